@@ -1,9 +1,42 @@
 // The frame that every front-end links: globals, working buffers and the routines of start-up,
-// settings, change of directory and the run-and-report step. Each front-end defines the values
-// marked "per front-end" in its own main module.
+// settings, change of directory, bounded building of a command and the run-and-report step.
+//
+// Each front-end compiles its own copy of the frame (FRAME_SOURCES, see CMakeLists.txt) and
+// defines, in its own modules, the values the frame asks for below:
+//
+//   const char szAppClass[]          window class name and window title, e.g. "TzlPKZip"
+//   const WORKBUF aWorkBufs[]        its working buffers in table order: command line, dialog name,
+//   const int nWorkBufs              source path, destination path, [exclusions, inclusions],
+//                                    [password], [zip file | lharc file], scratch; each row names
+//                                    the frame's handle and pointer globals and the size (BUFSIZE,
+//                                    PASSWORDSIZE for the password). Rows it does not have are left
+//                                    out; their globals stay 0 / nullptr.
+//   const DLGPROC pfnDlgProc         its dialog procedure (Dlg_PKZip, ...), exported at ordinal 2
+//   config Config                    its settings record: SHORT fields only, in file order
+//   const CONFIGINFO CfgInfo         where the record lives on disk and its defaults, e.g.
+//                                      static const config CfgDefaults = {0, 0, 100, 120, 110, 0};
+//                                      const CONFIGINFO CfgInfo = {"\\", "tzlpkz.cfg",
+//                                                                  &Config, &CfgDefaults, sizeof(config)};
+//                                    ("\\tzlcfg\\" as directory part for TZLPKUZ). The defaults are
+//                                    also the start-up values: the frame copies them into Config.
+//   int DoApp()                      win_chdir(lpSrcPath) (result ignored), then
+//                                      CmdStart(lpCmdLine, "pkzip ") and CmdAppend(lpCmdLine, ...)
+//                                      for every piece, CmdAppendPassword for the password itself;
+//                                      if CmdOverflow(): return ReportCmdTooLong();
+//                                      otherwise return RunAndReport();
+//
+// Its string table holds string 1000 (IDS_DLGNAME), the name of its dialog template. Its module
+// descriptor has kind Program, winMain WinMain, imports {"TZLAPP"}, and exports
+//   {"WND_TAZLEAPP", 1, AsFarProc(Wnd_TazleApp)} and {"DLG_...", 2, AsFarProc(<dialog procedure>)}.
 #pragma once
 
 #include "tzwin.h"
+
+// ---- Sizes -------------------------------------------------------------------------------------
+inline constexpr int BUFSIZE = 128;      // a path or command: 127 characters and the zero
+inline constexpr int PASSWORDSIZE = 32;
+inline constexpr int FIELDLIMIT = 20;    // edit fields are read with this limit (19 characters)
+inline constexpr UINT IDS_DLGNAME = 1000;
 
 // ---- Globals of the frame ----------------------------------------------------------------------
 extern HINSTANCE hInstTazleApp;   // the front-end's own instance
@@ -12,15 +45,12 @@ extern WORD hInstTazle;           // first number of the command line: the host'
 extern HWND hDlgTazle;            // second number: the host's dialog window
 extern FARPROC lpfnDlg;           // the dialog procedure's instance; null until made
 
-// Working buffers: handle and far pointer; null where a front-end has no such buffer.
+// Working buffers: handle and far pointer; 0 / nullptr where a front-end has no such buffer or
+// where it could not be had.
 extern HGLOBAL hCmdLine, hDlgName, hSrcPath, hDstPath, hExcludeBuf, hIncludeBuf, hPassword, hZipFile,
     hLharcFile, hBuf;
 extern LPSTR lpCmdLine, lpDlgName, lpSrcPath, lpDstPath, lpExcludeBuf, lpIncludeBuf, lpPassword, lpZipFile,
     lpLharcFile, lpBuf;
-
-inline constexpr int BUFSIZE = 128;      // a path or command: 127 characters and the zero
-inline constexpr int PASSWORDSIZE = 32;
-inline constexpr int FIELDLIMIT = 20;    // edit fields are read with this limit (19 characters)
 
 // One working buffer of a front-end, in the order of allocation.
 struct WORKBUF {
@@ -29,20 +59,85 @@ struct WORKBUF {
     WORD wSize;
 };
 
+// Where a front-end's settings record lives and what it holds at first.
+struct CONFIGINFO {
+    LPCSTR lpszDirPart;     // put after the executable's directory: "\\" or "\\tzlcfg\\"
+    LPCSTR lpszFileName;    // "tzlpkz.cfg", ...
+    void* lpConfig;         // &Config
+    const void* lpDefaults; // the defaults, also the start-up values
+    WORD wSize;             // record bytes: the file's size
+};
+
 // ---- Per front-end -----------------------------------------------------------------------------
-extern const char szAppClass[];          // window class name and window title
-extern const WORKBUF aWorkBufs[];        // the front-end's buffers in table order
+extern const char szAppClass[];
+extern const WORKBUF aWorkBufs[];
 extern const int nWorkBufs;
-extern const DLGPROC pfnDlgProc;        // the front-end's dialog procedure (Dlg_PKZip, ...)
-void SetStartupConfig();                 // Config to its start-up values
+extern const DLGPROC pfnDlgProc;
+extern const CONFIGINFO CfgInfo;
 int DoApp();
 
 // ---- Routines of the frame ---------------------------------------------------------------------
+// init
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
 int TazleAppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
+
+// global
+// Sets up the front-end. -1 when the class or the window cannot be made, when a working buffer
+// cannot be had (every buffer taken so far is given back and no dialog runs) or when the command
+// line is empty (not started by the host: the paths are not fetched and no dialog runs).
 int InitializeGlobals(LPSTR lpszCmdLine, HINSTANCE hInstance);
 int FreeGlobals();
 LRESULT Wnd_TazleApp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-int win_chdir(LPCSTR lpPath);
+void SetStartupConfig();                         // Config = CfgInfo's defaults
+WORD ReadHostNumber(LPCSTR lpText);              // one number: blanks, sign, digits; low 16 bits
+void ReadHostNumbers(LPCSTR lpszCmdLine);        // hInstTazle and hDlgTazle from the command line
+
+// config
+// Both build the file's path in lpBuf. A path that would not fit 127 characters is never built:
+// lpBuf is left empty and the file is out of reach, as one that cannot be opened (no read, no
+// write, Config unchanged). Both return 0.
 int LoadConfig();
 int SaveConfig();
+BOOL BuildConfigPath();                          // the path in lpBuf; FALSE when it cannot be had
+
+// dlgopena
+int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
+
+// Bounded building of texts. Nothing is ever cut: a piece that does not fit whole is refused.
+// TextAppend: appends lpSrc to the text in lpDst (a buffer of cbDst bytes) when the result fits;
+//   otherwise lpDst is left as it was and the result is FALSE. Keeps no state.
+// CmdStart: lpDst (BUFSIZE bytes) = lpSrc; clears the overflow mark and the password position.
+// CmdAppend: TextAppend with BUFSIZE that remembers a refusal: after one refused piece every
+//   later piece is refused too, so a command is never built with a piece missing in the middle.
+// CmdAppendPassword: CmdAppend of the password itself, remembering where it stands in the
+//   command so that the failure report shows it as asterisks.
+// CmdOverflow: TRUE when a piece was refused since the last CmdStart.
+// A command builder returns CMD_OK, or CMD_TOOLONG when CmdOverflow(); its DoApp then returns
+// ReportCmdTooLong() without starting anything.
+inline constexpr int CMD_OK = 0;
+inline constexpr int CMD_TOOLONG = 1;
+BOOL TextAppend(LPSTR lpDst, int cbDst, LPCSTR lpSrc);
+void CmdStart(LPSTR lpDst, LPCSTR lpSrc);
+BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc);
+BOOL CmdAppendPassword(LPSTR lpDst, LPCSTR lpPass);
+BOOL CmdOverflow();
+extern int iCmdPassword;   // offset of the password in the command, -1 for none
+extern int cbCmdPassword;  // its length
+
+// run-and-report (runapp)
+// Starts lpCmdLine with WinExec and SW_SHOW: 0 when started; otherwise the message box
+// "Could NOT run file <command>" (password as asterisks) and -1.
+int RunAndReport();
+// The command would not fit its 127 characters: says so in a message box, starts nothing, -1.
+int ReportCmdTooLong();
+// Builds the failure message for lpCmd into lpMsg (cbMsg bytes, never written past), with the
+// cbPass characters at iPass shown as asterisks. MSGBUFSIZE holds the whole message for any
+// command of up to 127 characters.
+inline constexpr int MSGBUFSIZE = 19 + BUFSIZE;
+void FormatRunFailure(LPSTR lpMsg, int cbMsg, LPCSTR lpCmd, int iPass, int cbPass);
+
+inline constexpr char szMsgCaption[] = "Tazle! Application Message";
+inline constexpr char szRunFailed[] = "Could NOT run file %s";
+inline constexpr char szCmdTooLong[] =
+    "The command line would be longer than 127 characters, so it was not run. "
+    "Use shorter paths, fewer masks or a shorter archive name.";
