@@ -1,0 +1,232 @@
+// The trap's matching rule over plain values: a matrix, one key event and the state of Shift and
+// Ctrl, with the key state queries counted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tzhk.h"
+
+namespace {
+
+constexpr DWORD kPress = 0;
+constexpr DWORD kRepeat = KF_PREVDOWN_BIT;
+constexpr DWORD kRelease = KF_RELEASE_BIT | KF_PREVDOWN_BIT;
+constexpr DWORD kAltRelease = kRelease | KF_ALTDOWN_BIT;
+constexpr DWORD kAltPress = KF_ALTDOWN_BIT;
+
+constexpr WORD kF5 = 116;
+constexpr WORD kA = 'A';
+
+struct FakeKeys {
+    bool shift = false;
+    bool ctrl = false;
+    int shiftAsks = 0;
+    int ctrlAsks = 0;
+    int otherAsks = 0;
+};
+FakeKeys g_keys;
+
+SHORT FakeKeyState(int vk)
+{
+    bool down = false;
+    if (vk == VK_SHIFT) {
+        ++g_keys.shiftAsks;
+        down = g_keys.shift;
+    } else if (vk == VK_CONTROL) {
+        ++g_keys.ctrlAsks;
+        down = g_keys.ctrl;
+    } else {
+        ++g_keys.otherAsks;
+    }
+    return down ? static_cast<SHORT>(-128) : 0;
+}
+
+struct Entry {
+    int row, entry;
+    WORD key, flags;
+    WORD inUse = 1;
+};
+
+enum class Held { None, Shift, Ctrl, ShiftCtrl };
+
+struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    WORD rows;
+    WORD key;
+    DWORD keyData;
+    Held held;
+    bool match;
+    int row = 0, entry = 0;
+    // Whether some in-use entry of the matrix needs Shift or Ctrl; if not, it must not be asked.
+    bool mayAskShift = true, mayAskCtrl = true;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+const Case kCases[] = {
+    // The F5 example: only the release fires, and it gives the place of the entry.
+    {"F5Press", {{2, 5, kF5, 0}}, 3, kF5, kPress, Held::None, false, 0, 0, false, false},
+    {"F5Repeat", {{2, 5, kF5, 0}}, 3, kF5, kRepeat, Held::None, false, 0, 0, false, false},
+    {"F5Release", {{2, 5, kF5, 0}}, 3, kF5, kRelease, Held::None, true, 2, 5, false, false},
+    {"F5ReleaseOtherKey", {{2, 5, kF5, 0}}, 3, kF5 + 1, kRelease, Held::None, false, 0, 0, false, false},
+    // Modifiers an entry does not require are not examined.
+    {"NoFlagsFiresWithEverythingHeld", {{0, 0, kF5, 0}}, 1, kF5, kAltRelease, Held::ShiftCtrl, true, 0, 0, false,
+     false},
+    {"HigherFlagBitsIgnored", {{0, 1, kF5, 0xFFF8}}, 1, kF5, kRelease, Held::None, true, 0, 1, false, false},
+    // First match, row-major: A at entry 2 beats A with Ctrl at entry 5.
+    {"FirstEntryWinsWithCtrl", {{0, 2, kA, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::Ctrl, true, 0, 2},
+    {"FirstEntryWinsWithoutCtrl", {{0, 2, kA, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::None, true, 0, 2},
+    {"SecondFiresWhenFirstUnused", {{0, 2, kA, 0, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::Ctrl, true, 0, 5,
+     false, true},
+    {"SecondNeedsItsCtrl", {{0, 2, kA, 0, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::None, false, 0, 0, false,
+     true},
+    {"RowBeforeLaterRow", {{1, 0, kA, 0}, {0, 11, kA, 0}}, 2, kA, kRelease, Held::None, true, 0, 11, false, false},
+    {"LaterEntryWhenEarlierFails", {{0, 3, kA, HK_SHIFT}, {4, 7, kA, 0}}, 5, kA, kRelease, Held::None, true, 4, 7,
+     true, false},
+    // Alt comes from bit 29 of the key data alone.
+    {"AltWithBit29", {{1, 1, kA, HK_ALT}}, 2, kA, kAltRelease, Held::None, true, 1, 1, false, false},
+    {"AltWithoutBit29", {{1, 1, kA, HK_ALT}}, 2, kA, kRelease, Held::ShiftCtrl, false, 0, 0, false, false},
+    {"AltPressDoesNotFire", {{1, 1, kA, HK_ALT}}, 2, kA, kAltPress, Held::None, false, 0, 0, false, false},
+    {"AltShiftNeedsShift", {{0, 0, kA, HK_ALT | HK_SHIFT}}, 1, kA, kAltRelease, Held::None, false, 0, 0, true,
+     false},
+    {"AltShiftWithShift", {{0, 0, kA, HK_ALT | HK_SHIFT}}, 1, kA, kAltRelease, Held::Shift, true, 0, 0, true, false},
+    // Shift and Ctrl come from the key state.
+    {"ShiftWithShiftAndCtrl", {{0, 4, kF5, HK_SHIFT}}, 1, kF5, kRelease, Held::ShiftCtrl, true, 0, 4, true, false},
+    {"ShiftWithoutShift", {{0, 4, kF5, HK_SHIFT}}, 1, kF5, kRelease, Held::Ctrl, false, 0, 0, true, false},
+    {"CtrlWithCtrlAndShift", {{0, 4, kF5, HK_CTRL}}, 1, kF5, kRelease, Held::ShiftCtrl, true, 0, 4, false, true},
+    {"ShiftCtrlWithShiftAlone", {{0, 4, kF5, HK_SHIFT | HK_CTRL}}, 1, kF5, kRelease, Held::Shift, false, 0, 0},
+    {"ShiftCtrlWithCtrlAlone", {{0, 4, kF5, HK_SHIFT | HK_CTRL}}, 1, kF5, kRelease, Held::Ctrl, false, 0, 0},
+    {"ShiftCtrlWithBoth", {{0, 4, kF5, HK_SHIFT | HK_CTRL}}, 1, kF5, kRelease, Held::ShiftCtrl, true, 0, 4},
+    {"AllThreeHeld", {{0, 6, kF5, HK_ALT | HK_SHIFT | HK_CTRL}}, 1, kF5, kAltRelease, Held::ShiftCtrl, true, 0, 6},
+    // The in-use flag: 0 never fires; any other value does.
+    {"UnusedNeverFires", {{0, 0, kF5, HK_SHIFT, 0}}, 1, kF5, kRelease, Held::Shift, false, 0, 0, false, false},
+    {"AnyNonzeroFlagIsInUse", {{0, 0, kF5, 0, 0xFFFF}}, 1, kF5, kRelease, Held::None, true, 0, 0, false, false},
+    // Rows at or beyond the row count never fire.
+    {"NoRows", {{0, 0, kF5, 0}}, 0, kF5, kRelease, Held::None, false, 0, 0, false, false},
+    {"RowAtCount", {{3, 0, kF5, 0}}, 3, kF5, kRelease, Held::None, false, 0, 0, false, false},
+    {"RowBelowCount", {{3, 0, kF5, 0}}, 4, kF5, kRelease, Held::None, true, 3, 0, false, false},
+    {"LastPlace", {{99, 11, kF5, 0}}, 100, kF5, kRelease, Held::None, true, 99, 11, false, false},
+    {"LastPlaceBeyondCount", {{99, 11, kF5, HK_CTRL}}, 99, kF5, kRelease, Held::Ctrl, false, 0, 0, false, false},
+};
+
+class MatchRule : public testing::TestWithParam<Case> {};
+
+TEST_P(MatchRule, GivesThePlaceOfTheFirstPassingEntry)
+{
+    const Case& c = GetParam();
+    static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+    std::memset(matrix, 0, sizeof(matrix));
+    for (const Entry& e : c.entries) {
+        matrix[e.row][e.entry][HK_INUSE] = e.inUse;
+        matrix[e.row][e.entry][HK_KEY] = e.key;
+        matrix[e.row][e.entry][HK_FLAGS] = e.flags;
+    }
+    g_keys = FakeKeys{};
+    g_keys.shift = c.held == Held::Shift || c.held == Held::ShiftCtrl;
+    g_keys.ctrl = c.held == Held::Ctrl || c.held == Held::ShiftCtrl;
+
+    WORD wRow = 0xBEEF, wEntry = 0xBEEF;
+    int result = MatchHotKey(matrix, c.rows, c.key, c.keyData, FakeKeyState, &wRow, &wEntry);
+
+    EXPECT_EQ(result, c.match ? 1 : 0);
+    if (c.match) {
+        EXPECT_EQ(wRow, c.row);
+        EXPECT_EQ(wEntry, c.entry);
+    } else {
+        EXPECT_EQ(wRow, 0xBEEF) << "no match leaves the row alone";
+        EXPECT_EQ(wEntry, 0xBEEF) << "no match leaves the entry alone";
+    }
+    if (!c.mayAskShift) {
+        EXPECT_EQ(g_keys.shiftAsks, 0);
+    }
+    if (!c.mayAskCtrl) {
+        EXPECT_EQ(g_keys.ctrlAsks, 0);
+    }
+    EXPECT_EQ(g_keys.otherAsks, 0) << "Alt comes from the key data";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MatchRule, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A full matrix of entries that each need Shift and Ctrl: the state is asked at most once an event.
+TEST(MatchRuleQueries, AsksEachModifierAtMostOnceAnEvent)
+{
+    static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+    for (auto& row : matrix)
+        for (auto& entry : row) {
+            entry[HK_INUSE] = 1;
+            entry[HK_KEY] = kF5;
+            entry[HK_FLAGS] = HK_SHIFT | HK_CTRL;
+        }
+    g_keys = FakeKeys{};
+    g_keys.shift = true;
+    WORD wRow = 0, wEntry = 0;
+    EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0);
+    EXPECT_EQ(g_keys.shiftAsks, 1);
+    EXPECT_EQ(g_keys.ctrlAsks, 1);
+}
+
+// A row count beyond the copy's 100 rows scans only those: row 100 of a larger table is never seen.
+TEST(MatchRuleBounds, NeverScansBeyondTheHundredRows)
+{
+    static WORD matrix[HK_MAXROWS + 1][HK_ENTRIES][HK_WORDS];
+    std::memset(matrix, 0, sizeof(matrix));
+    matrix[HK_MAXROWS][0][HK_INUSE] = 1;
+    matrix[HK_MAXROWS][0][HK_KEY] = kF5;
+    WORD wRow = 0, wEntry = 0;
+    g_keys = FakeKeys{};
+    EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS + 1, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0);
+    EXPECT_EQ(MatchHotKey(matrix, 0xFFFF, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0);
+
+    matrix[HK_MAXROWS - 1][11][HK_INUSE] = 1;
+    matrix[HK_MAXROWS - 1][11][HK_KEY] = kF5;
+    EXPECT_EQ(MatchHotKey(matrix, 0xFFFF, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 1);
+    EXPECT_EQ(wRow, HK_MAXROWS - 1);
+    EXPECT_EQ(wEntry, 11);
+}
+
+// ProgrammedHotKey runs the rule over the library's copy and stores the place of a match.
+class ProgrammedHotKeyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memset(hotmatrix, 0, sizeof(hotmatrix));
+        hotmatrix[2][5][HK_INUSE] = 1;
+        hotmatrix[2][5][HK_KEY] = kF5;
+        wCNum = 3;
+        wUser = 7;
+        wVButton = 9;
+    }
+    void TearDown() override
+    {
+        bDoHotKey = 0;
+        wCNum = 0;
+    }
+};
+
+TEST_F(ProgrammedHotKeyTest, MatchesOnlyWhileMatchingIsOn)
+{
+    bDoHotKey = 0;
+    EXPECT_EQ(ProgrammedHotKey(kF5, static_cast<LPARAM>(kRelease)), 0);
+    EXPECT_EQ(wUser, 7);
+    EXPECT_EQ(wVButton, 9);
+
+    bDoHotKey = 1;
+    EXPECT_EQ(ProgrammedHotKey(kF5, static_cast<LPARAM>(kPress)), 0);
+    EXPECT_EQ(ProgrammedHotKey(kF5, static_cast<LPARAM>(kRelease)), 1);
+    EXPECT_EQ(wUser, 2);
+    EXPECT_EQ(wVButton, 5);
+}
+
+TEST_F(ProgrammedHotKeyTest, ReadsOnlyTheRowsInForce)
+{
+    bDoHotKey = 1;
+    wCNum = 2;
+    EXPECT_EQ(ProgrammedHotKey(kF5, static_cast<LPARAM>(kRelease)), 0);
+    EXPECT_EQ(wUser, 7);
+}
+
+}  // namespace

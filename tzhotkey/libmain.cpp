@@ -1,0 +1,77 @@
+// Library state and start-up.
+#include <bit>
+#include <cstring>
+
+#include "tzhk.h"
+
+HINSTANCE hInstHK;
+HWND hWndParent;
+HGLOBAL hspeed;
+WORD wCNum;
+WORD hotmatrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+WORD bHotOn;
+WORD bDoHotKey;
+FARPROC lpfnHook;
+FARPROC lpfnOldHook;
+WORD wUser;
+WORD wVButton;
+HGLOBAL hbuf, hbuf2;
+LPSTR buf, buf2;
+
+WORD wCustom;
+WORD wTmpHotKey;
+WORD wTmpOtherReqd;
+HWND hProgHKDlg;
+FARPROC lpGetKHProc;
+FARPROC lpOldKH;
+
+static_assert(sizeof(hotmatrix) == HK_MAXROWS * HK_ROWBYTES);
+// The block is copied as it lies: its words are low byte first, as the copy's are here.
+static_assert(std::endian::native == std::endian::little);
+
+int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine)
+{
+    (void)wDataSeg;
+    (void)lpszCmdLine;
+    hInstHK = hModule;
+    if (cbHeapSize != 0)
+        UnlockSegment(static_cast<UINT>(-1));
+    return 1;
+}
+
+int HKBlockHolds(HGLOBAL h, int nRows)
+{
+    if (nRows < 0 || nRows > HK_MAXROWS)
+        return 0;
+    if (nRows == 0)
+        return 1;
+    return GlobalSize(h) >= static_cast<DWORD>(nRows) * HK_ROWBYTES;
+}
+
+int HKCopyFromBlock(HGLOBAL h, int nRows)
+{
+    if (!HKBlockHolds(h, nRows))
+        return 0;
+    if (nRows == 0)
+        return 1;
+    const void* lpBlock = GlobalLock(h);
+    if (!lpBlock)
+        return 0;
+    std::memcpy(hotmatrix, lpBlock, static_cast<std::size_t>(nRows) * HK_ROWBYTES);
+    GlobalUnlock(h);
+    return 1;
+}
+
+int HKCopyToBlock(HGLOBAL h, int nRows)
+{
+    if (!HKBlockHolds(h, nRows))
+        return 0;
+    if (nRows == 0)
+        return 1;
+    void* lpBlock = GlobalLock(h);
+    if (!lpBlock)
+        return 0;
+    std::memcpy(lpBlock, hotmatrix, static_cast<std::size_t>(nRows) * HK_ROWBYTES);
+    GlobalUnlock(h);
+    return 1;
+}

@@ -1,0 +1,83 @@
+// The hot key library's own declarations: its state, shared by every caller and by the hook
+// procedures whatever task they run in, and its internal routines.
+#pragma once
+
+#include <cstddef>
+
+#include "tzhotkey.h"
+#include "tzmodule.h"
+
+inline constexpr int HK_BUFSIZE = 80;           // the two text buffers of a registration
+inline constexpr WORD HK_KEYCAPTURED = 1026;     // WM_COMMAND from the capture hook to the dialog
+inline constexpr int IDC_HOTKEYTEXT = 205;       // the dialog's hot key text
+
+// ---- Library state (libmain) -------------------------------------------------------------------
+
+extern HINSTANCE hInstHK;       // the library's own instance
+extern HWND hWndParent;         // the host window that gets the notifications
+extern HGLOBAL hspeed;          // the host's matrix block, as given last
+extern WORD wCNum;              // rows of hotmatrix in force
+extern WORD hotmatrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+extern WORD bHotOn;             // the trap hook is installed
+extern WORD bDoHotKey;          // matching is on
+extern FARPROC lpfnHook;        // the trap hook as installed
+extern FARPROC lpfnOldHook;     // the hook after it
+extern WORD wUser;              // row of the last match; the dialog's row, counted from 1
+extern WORD wVButton;           // entry of the last match
+extern HGLOBAL hbuf, hbuf2;     // the registration's text buffers
+extern LPSTR buf, buf2;         // ... locked while held
+
+extern WORD wCustom;            // entry the dialog edits
+extern WORD wTmpHotKey;         // key chosen in the dialog
+extern WORD wTmpOtherReqd;      // modifiers chosen in the dialog
+extern HWND hProgHKDlg;         // the open dialog
+extern FARPROC lpGetKHProc;     // the capture hook as installed
+extern FARPROC lpOldKH;         // the hook after it
+
+int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine);
+
+// Whether nRows (0 to HK_MAXROWS) rows can be copied to or from block h.
+int HKBlockHolds(HGLOBAL h, int nRows);
+// Copy nRows rows from the start of block h into hotmatrix, or back; 0 when HKBlockHolds says
+// no or the block cannot be locked, and then nothing is copied.
+int HKCopyFromBlock(HGLOBAL h, int nRows);
+int HKCopyToBlock(HGLOBAL h, int nRows);
+
+// ---- regis ---------------------------------------------------------------------------------------
+
+int WEP(int bSystemExit);
+
+// ---- tzhook --------------------------------------------------------------------------------------
+
+using KEYSTATEPROC = SHORT (*)(int);
+
+LRESULT CBHook(int nCode, WPARAM wParam, LPARAM lParam);
+int ProgrammedHotKey(WPARAM wParam, LPARAM lParam);
+
+// The matching rule over plain values: the first in-use entry (row-major) of the first wRows rows
+// of lpMatrix whose key is wKey, released, with its required modifiers held. Shift and Ctrl are
+// asked of lpfnKeyState, and only for an entry that needs them. 1 with the place in *lpwRow and
+// *lpwEntry on a match, else 0 (and the two are left alone).
+int MatchHotKey(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData,
+                KEYSTATEPROC lpfnKeyState, WORD* lpwRow, WORD* lpwEntry);
+
+// ---- proghot -------------------------------------------------------------------------------------
+
+int MakeGetKH(HINSTANCE hInst);
+LRESULT GetKHProc(int nCode, WPARAM wParam, LPARAM lParam);
+int RemoveGetKH(void);
+
+// Keys the capture hook reports: 1 to 15, 19, 21 to 57, 65 to 90, 96 to 144.
+int AcceptedKey(WORD wKey);
+
+// ---- hkdlg ---------------------------------------------------------------------------------------
+
+BOOL SetHKDlg(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+int BuildHKString(LPSTR buffer, WORD key, WORD flags, HINSTANCE hInst);
+
+// ---- resources (tzhotkey_rc) ---------------------------------------------------------------------
+
+extern const tz::StringResource HKStrings[];
+extern const std::size_t cHKStrings;
+extern const tz::DialogTemplate HKDialogs[];
+extern const std::size_t cHKDialogs;
