@@ -1,0 +1,196 @@
+#include "lha/lha_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "lha/crc16.h"
+
+extern "C" {
+#include <lhasa.h>
+}
+
+namespace tz::arc::lha {
+namespace {
+
+// How far into a file the first header may stand (a self-extracting stub before it).
+constexpr std::uint64_t kFirstHeaderSearch = 1 << 16;
+
+int readCallback(void* handle, void* buf, size_t len)
+{
+    const int fd = *static_cast<int*>(handle);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, len);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int skipCallback(void* handle, size_t bytes)
+{
+    const int fd = *static_cast<int*>(handle);
+    return ::lseek(fd, static_cast<off_t>(bytes), SEEK_CUR) >= 0 ? 1 : 0;
+}
+
+void closeCallback(void*) {}
+
+const LHAInputStreamType kStreamType = {readCallback, skipCallback, closeCallback};
+
+std::vector<std::uint8_t> readAt(int fd, std::uint64_t offset, std::size_t length)
+{
+    std::vector<std::uint8_t> bytes(length);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+struct ArchiveReader::Lhasa {
+    int streamFd = -1;  // a second descriptor: liblhasa reads through it sequentially
+    LHAInputStream* stream = nullptr;
+    LHAReader* reader = nullptr;
+    ~Lhasa()
+    {
+        if (reader)
+            lha_reader_free(reader);
+        if (stream)
+            lha_input_stream_free(stream);
+        if (streamFd >= 0)
+            ::close(streamFd);
+    }
+};
+
+ArchiveReader::ArchiveReader(const std::filesystem::path& archive) : lhasa_(std::make_unique<Lhasa>())
+{
+    fd_ = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "open archive");
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        throw std::system_error(err, std::generic_category(), "open archive");
+    }
+    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    lhasa_->streamFd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lhasa_->streamFd < 0) {
+        const int err = errno;
+        ::close(fd_);
+        throw std::system_error(err, std::generic_category(), "open archive");
+    }
+    lhasa_->stream = lha_input_stream_new(&kStreamType, &lhasa_->streamFd);
+    lhasa_->reader = lhasa_->stream ? lha_reader_new(lhasa_->stream) : nullptr;
+    if (!lhasa_->reader) {
+        ::close(fd_);
+        throw std::system_error(ENOMEM, std::generic_category(), "open archive");
+    }
+    lha_reader_set_dir_policy(lhasa_->reader, LHA_READER_DIR_PLAIN);
+}
+
+ArchiveReader::~ArchiveReader()
+{
+    lhasa_.reset();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<ArchiveMember> ArchiveReader::next()
+{
+    current_.reset();
+    LHAFileHeader* header = lha_reader_next_file(lhasa_->reader);
+    if (header == nullptr) {
+        // liblhasa ends both at the end mark and at a header it cannot read; only the first is
+        // an end.
+        const auto rest = readAt(fd_, nextOffset_, 1);
+        if (!rest.empty() && rest[0] != 0)
+            throw DamagedArchive(first_ ? "not an LHA archive" : "damaged member header");
+        if (nextOffset_ > fileSize_)
+            throw DamagedArchive("archive is cut short");
+        return std::nullopt;
+    }
+
+    const std::span<const std::uint8_t> raw(header->raw_data, header->raw_data_len);
+    if (first_) {
+        // Find the first header; the later ones follow each other without a gap.
+        const auto head = readAt(fd_, 0, static_cast<std::size_t>(std::min(fileSize_, kFirstHeaderSearch + raw.size())));
+        const auto it = std::search(head.begin(), head.end(), raw.begin(), raw.end());
+        if (it == head.end())
+            throw DamagedArchive("cannot locate the first member");
+        nextOffset_ = static_cast<std::uint64_t>(it - head.begin());
+        first_ = false;
+    } else if (readAt(fd_, nextOffset_, raw.size()) != std::vector<std::uint8_t>(raw.begin(), raw.end())) {
+        throw DamagedArchive("members do not follow each other");
+    }
+
+    ArchiveMember m;
+    const std::string dir = header->path ? header->path : "";
+    m.name = header->filename ? header->filename : "";
+    m.path = dir + m.name;
+    m.method = header->compress_method;
+    m.originalSize = header->length;
+    m.compressedSize = header->compressed_length;
+    m.modified = static_cast<std::time_t>(header->timestamp);
+    m.crc = header->crc;
+    if (LHA_FILE_HAVE_EXTRA(header, LHA_FILE_UNIX_PERMS))
+        m.unixMode = header->unix_perms;
+    m.isSymlink = header->symlink_target != nullptr;
+    m.isDirectory = !m.isSymlink && std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) == 0;
+    m.rawOffset = nextOffset_;
+    m.rawLength = raw.size() + header->compressed_length;
+    nextOffset_ += m.rawLength;
+    if (nextOffset_ > fileSize_)
+        throw DamagedArchive("archive is cut short");
+    current_ = m;
+    return m;
+}
+
+void ArchiveReader::extractTo(int fd)
+{
+    if (!current_)
+        throw std::logic_error("no current member");
+    std::vector<std::uint8_t> buffer(1 << 16);
+    Crc16 crc;
+    std::uint64_t total = 0;
+    for (;;) {
+        const size_t n = lha_reader_read(lhasa_->reader, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        crc.update({buffer.data(), n});
+        total += n;
+        const std::uint8_t* p = buffer.data();
+        std::size_t left = n;
+        while (left > 0) {
+            const ssize_t w = ::write(fd, p, left);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw std::system_error(errno, std::generic_category(), "write file");
+            }
+            p += w;
+            left -= static_cast<std::size_t>(w);
+        }
+    }
+    if (total != current_->originalSize)
+        throw DamagedArchive("member '" + current_->path + "' is cut short or cannot be decoded");
+    if (crc.value() != current_->crc)
+        throw DamagedArchive("member '" + current_->path + "' fails its CRC check");
+}
+
+}  // namespace tz::arc::lha

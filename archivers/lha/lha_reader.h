@@ -1,0 +1,63 @@
+// Reads LHA archives (any header level, any method liblhasa knows) through liblhasa, and
+// tells where each member lies in the file so that an update can copy it unchanged.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tz::arc::lha {
+
+// The archive cannot be read: not an LHA archive, cut short, or a member fails its CRC.
+class DamagedArchive : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ArchiveMember {
+    std::string path;  // directory and name with '/' separators, as liblhasa cleaned it
+    std::string name;  // the last part of path ("" for a directory)
+    std::string method;
+    std::uint64_t originalSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::time_t modified = 0;
+    std::uint16_t crc = 0;
+    std::optional<unsigned> unixMode;
+    bool isDirectory = false;
+    bool isSymlink = false;
+    std::uint64_t rawOffset = 0;  // header and data, as stored
+    std::uint64_t rawLength = 0;
+};
+
+class ArchiveReader {
+public:
+    explicit ArchiveReader(const std::filesystem::path& archive);  // throws std::system_error
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    // The next member, or nothing at the end. Throws DamagedArchive where members stop
+    // before the end mark or the file.
+    std::optional<ArchiveMember> next();
+
+    // Decompresses the current member into `fd`, checking length and CRC (DamagedArchive);
+    // write failures throw std::system_error.
+    void extractTo(int fd);
+
+    int fd() const { return fd_; }
+
+private:
+    struct Lhasa;
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t nextOffset_ = 0;
+    bool first_ = true;
+    std::optional<ArchiveMember> current_;
+    std::unique_ptr<Lhasa> lhasa_;
+};
+
+}  // namespace tz::arc::lha

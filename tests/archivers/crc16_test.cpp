@@ -1,0 +1,77 @@
+#include "lha/crc16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+extern "C" {
+#include <lhasa.h>
+}
+
+namespace tz::arc::lha {
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(Crc16, MatchesTheArcCheckValues)
+{
+    struct Case {
+        std::string input;
+        std::uint16_t crc;
+    };
+    const std::vector<Case> cases = {
+        {"", 0x0000},
+        {"123456789", 0xBB3D},  // the published check value of CRC-16/ARC
+        {"A", 0x30C0},
+        {std::string(1, '\0'), 0x0000},
+        {std::string(1, '\xFF'), 0x4040},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(crc16(bytesOf(c.input)), c.crc) << "input of " << c.input.size() << " bytes";
+}
+
+TEST(Crc16, PiecewiseUpdateEqualsOneUpdate)
+{
+    const std::string data = test::makeRandom(10000, 7);
+    Crc16 pieces;
+    for (std::size_t at = 0; at < data.size(); at += 333)
+        pieces.update(bytesOf(data.substr(at, 333)));
+    EXPECT_EQ(pieces.value(), crc16(bytesOf(data)));
+}
+
+// liblhasa computes the same CRC while it decodes a stored member.
+TEST(Crc16, AgreesWithLiblhasa)
+{
+    const std::string data = test::makeText(50000, 3);
+    struct Source {
+        const std::string* data;
+        std::size_t at = 0;
+    } source{&data};
+    auto callback = [](void* buf, size_t len, void* user) -> size_t {
+        auto* s = static_cast<Source*>(user);
+        const size_t n = std::min(len, s->data->size() - s->at);
+        std::memcpy(buf, s->data->data() + s->at, n);
+        s->at += n;
+        return n;
+    };
+    char method[] = "-lh0-";
+    LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(method), callback, &source, data.size());
+    ASSERT_NE(decoder, nullptr);
+    std::vector<std::uint8_t> out(data.size() + 16);
+    std::size_t total = 0;
+    for (size_t n; (n = lha_decoder_read(decoder, out.data() + total, out.size() - total)) > 0;)
+        total += n;
+    EXPECT_EQ(total, data.size());
+    EXPECT_EQ(lha_decoder_get_crc(decoder), crc16(bytesOf(data)));
+    lha_decoder_free(decoder);
+}
+
+}  // namespace
+}  // namespace tz::arc::lha

@@ -1,0 +1,145 @@
+#include "lha/lh5_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lha/crc16.h"
+#include "test_support.h"
+
+extern "C" {
+#include <lhasa.h>
+}
+
+namespace tz::arc::lha {
+namespace {
+
+struct Decoded {
+    std::string data;
+    std::uint16_t crc = 0;
+};
+
+// Decodes with liblhasa's -lh5- decoder, the reader that the archives must satisfy.
+Decoded decodeWithLiblhasa(const std::vector<std::uint8_t>& compressed, std::size_t originalSize)
+{
+    struct Source {
+        const std::vector<std::uint8_t>* data;
+        std::size_t at = 0;
+    } source{&compressed};
+    auto callback = [](void* buf, size_t len, void* user) -> size_t {
+        auto* s = static_cast<Source*>(user);
+        const size_t n = std::min(len, s->data->size() - s->at);
+        std::memcpy(buf, s->data->data() + s->at, n);
+        s->at += n;
+        return n;
+    };
+    char method[] = "-lh5-";
+    LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(method), callback, &source, originalSize);
+    if (decoder == nullptr)
+        throw std::runtime_error("no lh5 decoder");
+    Decoded out;
+    std::vector<std::uint8_t> buf(1 << 16);
+    for (size_t n; (n = lha_decoder_read(decoder, buf.data(), buf.size())) > 0;)
+        out.data.append(reinterpret_cast<const char*>(buf.data()), n);
+    out.crc = lha_decoder_get_crc(decoder);
+    lha_decoder_free(decoder);
+    return out;
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string runsOfBytes()
+{
+    std::string s;
+    for (int i = 0; i < 40; ++i)
+        s += std::string(static_cast<std::size_t>(1 + i * 37 % 700), static_cast<char>('a' + i % 5));
+    return s;
+}
+
+std::string allByteValues()
+{
+    std::string s;
+    for (int round = 0; round < 20; ++round)
+        for (int b = 0; b < 256; ++b)
+            s += static_cast<char>((b * (round + 1)) & 0xFF);
+    return s;
+}
+
+std::string farRepeats()
+{
+    // The same 3000-byte text again at distances around the dictionary size.
+    const std::string unit = test::makeRandom(3000, 11);
+    return unit + test::makeRandom(5190, 12) + unit + test::makeRandom(5193, 13) + unit;
+}
+
+struct Case {
+    const char* name;
+    std::string data;
+    Lh5Settings settings;
+};
+
+class Lh5RoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Lh5RoundTrip, LiblhasaDecodesTheOriginalBytes)
+{
+    const Case& c = GetParam();
+    const auto compressed = lh5Compress(bytesOf(c.data), c.settings);
+    const Decoded decoded = decodeWithLiblhasa(compressed, c.data.size());
+    ASSERT_EQ(decoded.data.size(), c.data.size());
+    EXPECT_TRUE(decoded.data == c.data) << "decoded bytes differ";
+    EXPECT_EQ(decoded.crc, crc16(bytesOf(c.data)));
+}
+
+Lh5Settings smallBlocks()
+{
+    Lh5Settings s;
+    s.blockTokens = 100;
+    return s;
+}
+
+Lh5Settings greedy()
+{
+    Lh5Settings s;
+    s.maxChain = 1;
+    s.niceLength = 3;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Lh5RoundTrip,
+    ::testing::Values(Case{"one_byte", "x", {}}, Case{"three_bytes", "abc", {}},
+                      Case{"one_repeated_byte", std::string(100000, 'a'), {}},
+                      Case{"two_symbols", std::string(5000, 'a') + std::string(5000, 'b'), {}},
+                      Case{"runs", runsOfBytes(), {}}, Case{"all_byte_values", allByteValues(), {}},
+                      Case{"text", test::makeText(300000, 1), {}}, Case{"random", test::makeRandom(100000, 2), {}},
+                      Case{"far_repeats", farRepeats(), {}}, Case{"small_blocks", test::makeText(50000, 4), smallBlocks()},
+                      Case{"greedy_parse", test::makeText(50000, 5), greedy()},
+                      Case{"past_the_window_buffer", test::makeText(3 << 20, 6), {}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(Lh5Encoder, PiecewiseWritesGiveTheSameStream)
+{
+    const std::string data = test::makeText(200000, 9);
+    VectorSink sink;
+    Lh5Encoder encoder(sink);
+    for (std::size_t at = 0; at < data.size(); at += 777)
+        encoder.write(bytesOf(data.substr(at, 777)));
+    encoder.finish();
+    EXPECT_EQ(sink.data(), lh5Compress(bytesOf(data)));
+}
+
+TEST(Lh5Encoder, TextShrinksAndRandomDataBarelyGrows)
+{
+    const std::string text = test::makeText(500000, 10);
+    const std::string noise = test::makeRandom(500000, 10);
+    EXPECT_LT(lh5Compress(bytesOf(text)).size(), text.size() / 2);
+    EXPECT_LT(lh5Compress(bytesOf(noise)).size(), noise.size() + noise.size() / 50);
+}
+
+}  // namespace
+}  // namespace tz::arc::lha

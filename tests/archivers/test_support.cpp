@@ -1,0 +1,207 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace tz::arc::test {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tzarc-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& contents)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void setModified(const std::filesystem::path& path, std::int64_t seconds)
+{
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot set time of " + path.string());
+}
+
+std::int64_t modifiedOf(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw std::runtime_error("cannot stat " + path.string());
+    return st.st_mtime;
+}
+
+std::string makeText(std::size_t size, std::uint32_t seed)
+{
+    static const char* const words[] = {"the",   "archive", "member", "header", "window", "file",  "dialog", "button",
+                                        "press", "keyboard", "drive", "path",   "Tazle", "DOS",   "of",     "and",
+                                        "a",     "to",      "is",     "with",   "block", "table", "code",   "length"};
+    std::mt19937 rng(seed);
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) {
+        const auto r = rng();
+        if (r % 17 == 0)
+            text += std::to_string(r % 100000);
+        else
+            text += words[r % std::size(words)];
+        text += (r % 11 == 0) ? ".\n" : " ";
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string makeRandom(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(rng() & 0xFF);
+    return bytes;
+}
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
+{
+    ::signal(SIGPIPE, SIG_IGN);  // a program that ends without reading its input
+    int out[2];
+    int in[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!options.environment.contains(name))
+            envStrings.push_back(entry);
+    }
+    for (const auto& [name, value] : options.environment)
+        if (value)
+            envStrings.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (auto& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::setsid();  // no controlling terminal: a program that asks cannot reach the tester's
+        if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0)
+            ::_exit(126);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(in[0]);
+
+    RunResult result;
+    std::size_t written = 0;
+    bool inputOpen = true;
+    if (options.input.empty()) {
+        ::close(in[1]);
+        inputOpen = false;
+    }
+    char buf[4096];
+    for (;;) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {inputOpen ? in[1] : -1, POLLOUT, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(in[1], options.input.data() + written, options.input.size() - written);
+            if (n > 0)
+                written += static_cast<std::size_t>(n);
+            if (n < 0 || written == options.input.size()) {
+                ::close(in[1]);
+                inputOpen = false;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            result.output.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    if (inputOpen)
+        ::close(in[1]);
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string binDir()
+{
+    return TAZLE_BIN_DIR;
+}
+
+RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
+{
+    std::vector<std::string> argv{binDir() + "/" + program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, options);
+}
+
+std::vector<std::string> listFiles(const std::filesystem::path& root)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            names.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace tz::arc::test

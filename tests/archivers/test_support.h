@@ -1,0 +1,59 @@
+// Shared helpers for the archiver tests: temporary directories, files, generated contents, and
+// running a program (no shell) with a chosen directory, environment and input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tz::arc::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& part) const { return path_ / part; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& contents);
+std::string readFile(const std::filesystem::path& path);
+// Sets a file's modification time (seconds since the epoch).
+void setModified(const std::filesystem::path& path, std::int64_t seconds);
+std::int64_t modifiedOf(const std::filesystem::path& path);
+
+// Text made of words and numbers: compresses about as well as prose.
+std::string makeText(std::size_t size, std::uint32_t seed);
+// Bytes that do not compress.
+std::string makeRandom(std::size_t size, std::uint32_t seed);
+
+struct RunResult {
+    int exitCode = -1;   // -1 when the program did not end normally
+    std::string output;  // standard output and standard error together
+};
+
+struct RunOptions {
+    std::filesystem::path directory;                            // empty: the current one
+    std::map<std::string, std::optional<std::string>> environment;  // set, or unset with nullopt
+    std::string input;                                           // standard input (then closed)
+};
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// Runs `program` from the build's bin directory.
+RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
+
+// Names of the regular files under `root`, relative, with '/' separators, sorted.
+std::vector<std::string> listFiles(const std::filesystem::path& root);
+
+std::string binDir();
+
+}  // namespace tz::arc::test
