@@ -1,0 +1,63 @@
+// The LHARC command: built from the settings, the destination path and the archive name. The
+// archiver runs in the source directory, which the command does not name.
+#include "tzllha.h"
+
+namespace {
+
+const char szNoDest[] = "The destination path is empty, so the command was not run.";
+
+// The mode word of a files mode; none for a value outside the radio group.
+LPCSTR ModeWord(SHORT nFiles)
+{
+    switch (nFiles) {
+    case IDC_LHA_ADD:
+        return "a ";
+    case IDC_LHA_FRESHEN:
+        return "f ";
+    case IDC_LHA_UPDATE:
+        return "u ";
+    case IDC_LHA_MOVE:
+        return "m ";
+    default:
+        return "";
+    }
+}
+
+}  // namespace
+
+int BuildLharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpArchive)
+{
+    if (lpDst[0] == 0) {
+        lpCmd[0] = 0;
+        return CMD_NODEST;
+    }
+    // lha_selfx is kept with the settings but takes no part in the command.
+    CmdStart(lpCmd, "lharc ");
+    CmdAppend(lpCmd, ModeWord(lpCfg->lha_files));
+    if (lpCfg->lha_recur)
+        CmdAppend(lpCmd, "/r ");
+    CmdAppend(lpCmd, lpDst);
+    if (lpDst[lstrlen(lpDst) - 1] != '\\')
+        CmdAppend(lpCmd, "\\");
+    CmdAppend(lpCmd, lpArchive);
+    CmdAppend(lpCmd, " ");
+    if (CmdOverflow()) {
+        lpCmd[0] = 0;
+        return CMD_TOOLONG;
+    }
+    return CMD_OK;
+}
+
+int DoApp()
+{
+    win_chdir(lpSrcPath);
+    switch (BuildLharcCmd(lpCmdLine, &Config, lpDstPath, lpLharcFile)) {
+    case CMD_OK:
+        return RunAndReport();
+    case CMD_NODEST:
+        MessageBox(0, szNoDest, szMsgCaption, MB_OK);
+        return -1;
+    default:
+        return ReportCmdTooLong();
+    }
+}

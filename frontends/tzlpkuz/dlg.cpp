@@ -1,0 +1,77 @@
+// The setup dialog "Setup PKUnZip".
+#include "preset.h"
+#include "tzlpkuz.h"
+
+namespace {
+
+void SetChecks(HWND hDlg)
+{
+    CheckDlgButton(hDlg, IDC_PKU_DIRS, static_cast<UINT>(Config.pku_dirs));
+    CheckDlgButton(hDlg, IDC_PKU_NEWER, static_cast<UINT>(Config.pku_newer));
+    CheckDlgButton(hDlg, IDC_PKU_OVERWRITE, static_cast<UINT>(Config.pku_overwrite));
+    CheckDlgButton(hDlg, IDC_PKU_UNSCRAMBLE, static_cast<UINT>(Config.pku_unscramble));
+}
+
+void Toggle(HWND hDlg, int nId, SHORT* pnField)
+{
+    *pnField = *pnField == 0 ? 1 : 0;
+    CheckDlgButton(hDlg, nId, static_cast<UINT>(*pnField));
+}
+
+}  // namespace
+
+BOOL DLG_PKUNZIP(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        lpPassword[0] = 0;
+        LoadConfig();
+        SetChecks(hDlg);
+        PresetArchiveName(lpZipFile);
+        SetDlgItemText(hDlg, IDC_PKU_ZIPFILE, lpZipFile);
+        return TRUE;
+
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDOK:
+            GetDlgItemText(hDlg, IDC_PKU_ZIPFILE, lpZipFile, FIELDLIMIT);
+            // The password the field shows at OK is the one used, even if it never lost the focus.
+            GetDlgItemText(hDlg, IDC_PKU_PASSWORD, lpPassword, FIELDLIMIT);
+            EndDialog(hDlg, 1);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
+        case IDC_LOADCONFIG:
+            LoadConfig();
+            SetChecks(hDlg);
+            return TRUE;
+        case IDC_SAVECONFIG:
+            SaveConfig();
+            return TRUE;
+        case IDC_PKU_UNSCRAMBLE:
+            Toggle(hDlg, IDC_PKU_UNSCRAMBLE, &Config.pku_unscramble);
+            return TRUE;
+        case IDC_PKU_DIRS:
+            Toggle(hDlg, IDC_PKU_DIRS, &Config.pku_dirs);
+            return TRUE;
+        case IDC_PKU_NEWER:
+            Toggle(hDlg, IDC_PKU_NEWER, &Config.pku_newer);
+            return TRUE;
+        case IDC_PKU_OVERWRITE:
+            Toggle(hDlg, IDC_PKU_OVERWRITE, &Config.pku_overwrite);
+            return TRUE;
+        case IDC_PKU_PASSWORD:
+            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
+                GetDlgItemText(hDlg, IDC_PKU_PASSWORD, lpPassword, FIELDLIMIT);
+            return TRUE;
+        case IDC_PKU_ZIPFILE:
+            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
+                GetDlgItemText(hDlg, IDC_PKU_ZIPFILE, lpZipFile, FIELDLIMIT);
+            return TRUE;
+        default:   // IDC_ABOUT among them: no action
+            return FALSE;
+        }
+    }
+    return FALSE;
+}

@@ -1,0 +1,45 @@
+// The setup dialog "Setup UnLHarc".
+#include "preset.h"
+#include "tzlulha.h"
+
+BOOL Dlg_UnLharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        lpCmdLine[0] = 0;
+        LoadConfig();
+        CheckDlgButton(hDlg, IDC_ULH_DIRS, static_cast<UINT>(Config.ulh_dirs));
+        PresetArchiveName(lpLharcFile);
+        SetDlgItemText(hDlg, IDC_ULH_ARCHIVE, lpLharcFile);
+        return TRUE;
+
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDOK:
+            GetDlgItemText(hDlg, IDC_ULH_ARCHIVE, lpLharcFile, FIELDLIMIT);
+            EndDialog(hDlg, 1);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
+        case IDC_LOADCONFIG:
+            LoadConfig();
+            CheckDlgButton(hDlg, IDC_ULH_DIRS, static_cast<UINT>(Config.ulh_dirs));
+            return TRUE;
+        case IDC_SAVECONFIG:
+            SaveConfig();
+            return TRUE;
+        case IDC_ULH_DIRS:
+            Config.ulh_dirs = Config.ulh_dirs == 0 ? 1 : 0;
+            CheckDlgButton(hDlg, IDC_ULH_DIRS, static_cast<UINT>(Config.ulh_dirs));
+            return TRUE;
+        case IDC_ULH_ARCHIVE:
+            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
+                GetDlgItemText(hDlg, IDC_ULH_ARCHIVE, lpLharcFile, FIELDLIMIT);
+            return TRUE;
+        default:   // IDC_ABOUT among them: no action
+            return FALSE;
+        }
+    }
+    return FALSE;
+}
