@@ -1,4 +1,7 @@
 // The trap: its keyboard hook and the matching rule it runs on every key event.
+#include <cstdint>
+#include <cstring>
+
 #include "tzhk.h"
 
 int MakeHotKeyHook(HWND hWnd, SHORT nPanels)
@@ -44,9 +47,36 @@ int ProgrammedHotKey(WPARAM wParam, LPARAM lParam)
     return MatchHotKey(hotmatrix, wCNum, wParam, static_cast<DWORD>(lParam), GetKeyState, &wUser, &wVButton);
 }
 
+// Whether a row holds an entry of key wKey, whatever its other words: the row's 36 words compared
+// eight at a time, keeping the lanes that are key codes (words 1, 4, 7, ... 34 of the row).
+using Lanes = WORD __attribute__((vector_size(16)));
+
+static inline Lanes KeyLanes(const unsigned char* lpRow, int nFirstWord, Lanes key, Lanes keyLanes)
+{
+    Lanes words;
+    std::memcpy(&words, lpRow + 2 * nFirstWord, sizeof(words));
+    return reinterpret_cast<Lanes>(words == key) & keyLanes;
+}
+
+static int KeyInRow(const WORD (*lpRow)[HK_WORDS], WORD wKey)
+{
+    const unsigned char* lpBytes = reinterpret_cast<const unsigned char*>(lpRow);
+    const Lanes key = {wKey, wKey, wKey, wKey, wKey, wKey, wKey, wKey};
+    const WORD K = 0xFFFF;
+    Lanes hits = KeyLanes(lpBytes, 0, key, Lanes{0, K, 0, 0, K, 0, 0, K}) |    // words 1, 4, 7
+                 KeyLanes(lpBytes, 8, key, Lanes{0, 0, K, 0, 0, K, 0, 0}) |    // 10, 13
+                 KeyLanes(lpBytes, 16, key, Lanes{K, 0, 0, K, 0, 0, K, 0}) |   // 16, 19, 22
+                 KeyLanes(lpBytes, 24, key, Lanes{0, K, 0, 0, K, 0, 0, K}) |   // 25, 28, 31
+                 KeyLanes(lpBytes, 28, key, Lanes{0, 0, 0, 0, 0, 0, K, 0});    // 34, the last eight words
+    std::uint64_t half[2];
+    std::memcpy(half, &hits, sizeof(half));
+    return (half[0] | half[1]) != 0;
+}
+
 // The rule's six tests have no side effects, so the cheap ones come first: a press cannot match
-// at all, and an entry of another key is passed before its modifiers are looked at. Shift and Ctrl
-// are asked at most once an event, when the first entry that needs them gets that far.
+// at all, and a row without an entry of the key, or an entry of another key, is passed before any
+// modifier is looked at. Shift and Ctrl are asked at most once an event, when the first entry that
+// needs them gets that far.
 int MatchHotKey(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData,
                 KEYSTATEPROC lpfnKeyState, WORD* lpwRow, WORD* lpwEntry)
 {
@@ -58,8 +88,11 @@ int MatchHotKey(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM
     int nShift = -1;   // -1: not asked yet
     int nCtrl = -1;
     for (WORD i = 0; i < wRows; i++) {
+        const WORD (*lpRow)[HK_WORDS] = lpMatrix[i];
+        if (!KeyInRow(lpRow, wKey))
+            continue;
         for (WORD j = 0; j < HK_ENTRIES; j++) {
-            const WORD* lpEntry = lpMatrix[i][j];
+            const WORD* lpEntry = lpRow[j];
             if (lpEntry[HK_KEY] != wKey || lpEntry[HK_INUSE] == 0)
                 continue;
             WORD wFlags = lpEntry[HK_FLAGS];

@@ -169,6 +169,48 @@ TEST(MatchRuleQueries, AsksEachModifierAtMostOnceAnEvent)
     EXPECT_EQ(g_keys.ctrlAsks, 1);
 }
 
+// Each of the twelve places of a row, in the first, a middle and the last row, is found alone.
+TEST(MatchRulePlaces, EveryPlaceFires)
+{
+    static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+    for (int row : {0, 57, HK_MAXROWS - 1}) {
+        for (int entry = 0; entry < HK_ENTRIES; ++entry) {
+            std::memset(matrix, 0, sizeof(matrix));
+            matrix[row][entry][HK_INUSE] = 1;
+            matrix[row][entry][HK_KEY] = kF5;
+            // The words around the key hold the key code too, so that only word 1 may count.
+            matrix[row][entry][HK_FLAGS] = HK_ALT;
+            if (entry > 0)
+                matrix[row][entry - 1][HK_FLAGS] = kF5;
+            WORD wRow = 0xBEEF, wEntry = 0xBEEF;
+            g_keys = FakeKeys{};
+            ASSERT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kAltRelease, FakeKeyState, &wRow, &wEntry), 1)
+                << "row " << row << " entry " << entry;
+            EXPECT_EQ(wRow, row);
+            EXPECT_EQ(wEntry, entry);
+            EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0)
+                << "row " << row << " entry " << entry;
+        }
+    }
+}
+
+// A key code that stands only in the in-use flags and the modifier words is no key of an entry.
+TEST(MatchRulePlaces, OnlyTheKeyWordCounts)
+{
+    static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+    std::memset(matrix, 0, sizeof(matrix));
+    for (auto& row : matrix)
+        for (auto& entry : row) {
+            entry[HK_INUSE] = kF5;
+            entry[HK_KEY] = kA;
+            entry[HK_FLAGS] = kF5;
+        }
+    WORD wRow = 0, wEntry = 0;
+    g_keys = FakeKeys{};
+    EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kAltRelease, FakeKeyState, &wRow, &wEntry), 0);
+    EXPECT_EQ(g_keys.shiftAsks + g_keys.ctrlAsks, 0);
+}
+
 // A row count beyond the copy's 100 rows scans only those: row 100 of a larger table is never seen.
 TEST(MatchRuleBounds, NeverScansBeyondTheHundredRows)
 {
