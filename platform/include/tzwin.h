@@ -126,7 +126,9 @@ inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr WORD BN_CLICKED = 0;
 
 // Edit fields
-inline constexpr UINT EM_SETSEL = 0x00B1;
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;   // lParam: start in the low word, end in the high word (0xFFFF: the end)
+inline constexpr UINT EM_REPLACESEL = 0x00C2;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr WORD EN_SETFOCUS = 0x0100;
 inline constexpr WORD EN_KILLFOCUS = 0x0200;
@@ -338,6 +340,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 BOOL DestroyWindow(HWND hwnd);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND hwnd, int nCmdShow);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);   // cells
 BOOL IsWindow(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);

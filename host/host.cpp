@@ -1,0 +1,419 @@
+#include "host/host.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "dos/dos_path.h"
+#include "drivers/headless/key_names.h"
+#include "host/settings.h"
+#include "runtime/runtime.h"
+#include "tzhotkey.h"
+
+namespace tz::host {
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+// Client area 78 by 23 cells: a cell is 4 dialog units across and 8 down.
+constexpr short cx(int cells) { return static_cast<short>(cells * 4); }
+constexpr short cy(int cells) { return static_cast<short>(cells * 8); }
+
+std::vector<DialogItemTemplate> makeItems() {
+    std::vector<DialogItemTemplate> items = {
+        {kSourcePath, "STATIC", "", cx(0), cy(0), cx(38), cy(1), kChild | SS_LEFT},
+        {kDestinationPath, "STATIC", "", cx(40), cy(0), cx(38), cy(1), kChild | SS_LEFT},
+        {kSourceList, "LISTBOX", "", cx(0), cy(1), cx(39), cy(16),
+         kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_MULTIPLESEL},
+        {kDestinationList, "LISTBOX", "", cx(39), cy(1), cx(39), cy(16),
+         kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY},
+        {kStatus, "STATIC", "", cx(0), cy(17), cx(78), cy(1), kChild | SS_LEFT},
+        {kPreviousRow, "BUTTON", "&< Row", cx(0), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
+        {kNextRow, "BUTTON", "Row &>", cx(11), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
+        {kSetHotKey, "BUTTON", "Set &Hot Key", cx(22), cy(18), cx(15), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
+        {kSwap, "BUTTON", "S&wap", cx(38), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
+        {kQuit, "BUTTON", "&Quit", cx(68), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    for (int j = 0; j < kEntriesPerRow; ++j) {
+        int col = (j % 6) * 13, row = 19 + (j / 6) * 2;
+        items.push_back({static_cast<WORD>(kFirstButton + j), "BUTTON", "", cx(col), cy(row), cx(13), cy(1),
+                         kChild | BS_PUSHBUTTON | WS_TABSTOP});
+        items.push_back({static_cast<WORD>(kFirstHotKeyText + j), "STATIC", "", cx(col), cy(row + 1), cx(13), cy(1),
+                         kChild | SS_CENTER});
+    }
+    return items;
+}
+
+const std::vector<DialogItemTemplate>& items() {
+    static const std::vector<DialogItemTemplate> all = makeItems();
+    return all;
+}
+
+const std::array<DialogTemplate, 1>& dialogs() {
+    static const std::array<DialogTemplate, 1> d = {DialogTemplate{
+        "TAZLE", "Tazle", 0, 0, cx(78), cy(23), WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0, items().data(),
+        items().size()}};
+    return d;
+}
+
+HostConfig gConfig;
+
+// Everything the host holds while it runs.
+class Host {
+public:
+    HINSTANCE instance = 0;
+    HWND dialog = 0;
+    HostSettings settings;
+    int row = 0;
+    bool setMode = false;
+    std::string paths[2];     // source and destination, DOS paths
+    std::string srcHead, srcTail, dstHead, dstTail;   // handed to TZLAPP; stay until the next start
+    HGLOBAL matrix = 0;
+    bool hotKeysOn = false;
+    std::string lastError;
+
+    using SetPathsFn = WORD (*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
+    using HotKeyInFn = HINSTANCE (*)(HWND, HINSTANCE, HGLOBAL, SHORT);
+    using HotKeyOutFn = int (*)();
+    using MakeHookFn = int (*)(HWND, SHORT);
+    using RemoveHookFn = int (*)();
+    using DoSetHKFn = int (*)(HWND, WORD, WORD, HGLOBAL, SHORT);
+    SetPathsFn setPaths = nullptr;
+    HotKeyInFn hotKeyIn = nullptr;
+    HotKeyOutFn hotKeyOut = nullptr;
+    MakeHookFn makeHook = nullptr;
+    RemoveHookFn removeHook = nullptr;
+    DoSetHKFn doSetHK = nullptr;
+
+    SHORT rowCount() const { return static_cast<SHORT>(settings.rows.size()); }
+
+    void linkLibraries() {
+        HMODULE app = GetModuleHandle("TZLAPP");
+        HMODULE hk = GetModuleHandle("TZHOTKEY");
+        setPaths = reinterpret_cast<SetPathsFn>(GetProcAddress(app, "SETTAZLEPATHS"));
+        hotKeyIn = reinterpret_cast<HotKeyInFn>(GetProcAddress(hk, "TZHOTKEYIN"));
+        hotKeyOut = reinterpret_cast<HotKeyOutFn>(GetProcAddress(hk, "TZHOTKEYOUT"));
+        makeHook = reinterpret_cast<MakeHookFn>(GetProcAddress(hk, "MAKEHOTKEYHOOK"));
+        removeHook = reinterpret_cast<RemoveHookFn>(GetProcAddress(hk, "REMOVEHOTKEYHOOK"));
+        doSetHK = reinterpret_cast<DoSetHKFn>(GetProcAddress(hk, "DOSETHK"));
+    }
+
+    void writeMatrix() {
+        DWORD bytes = static_cast<DWORD>(settings.rows.size() * HK_ROWBYTES);
+        if (!matrix)
+            matrix = GlobalAlloc(GHND, bytes);
+        auto* p = static_cast<BYTE*>(GlobalLock(matrix));
+        if (!p)
+            return;
+        for (std::size_t r = 0; r < settings.rows.size(); ++r)
+            for (std::size_t j = 0; j < kEntriesPerRow; ++j) {
+                const ButtonEntry& e = settings.rows[r][j];
+                BYTE* at = p + r * HK_ROWBYTES + j * HK_ENTRYBYTES;
+                WORD words[3] = {static_cast<WORD>(e.inUse ? 1 : 0), e.key, e.flags};
+                for (int k = 0; k < 3; ++k) {
+                    at[2 * k] = LOBYTE(words[k]);
+                    at[2 * k + 1] = static_cast<BYTE>(words[k] >> 8);
+                }
+            }
+        GlobalUnlock(matrix);
+    }
+
+    void readMatrix() {
+        auto* p = static_cast<const BYTE*>(GlobalLock(matrix));
+        if (!p)
+            return;
+        for (std::size_t r = 0; r < settings.rows.size(); ++r)
+            for (std::size_t j = 0; j < kEntriesPerRow; ++j) {
+                const BYTE* at = p + r * HK_ROWBYTES + j * HK_ENTRYBYTES;
+                ButtonEntry& e = settings.rows[r][j];
+                e.key = static_cast<WORD>(at[2] | (at[3] << 8));
+                e.flags = static_cast<WORD>(at[4] | (at[5] << 8));
+            }
+        GlobalUnlock(matrix);
+    }
+
+    void save() {
+        std::string error;
+        if (!gConfig.settingsFile.empty() && !saveSettings(gConfig.settingsFile, settings, &error))
+            status(error);
+    }
+
+    void status(const std::string& text) { SetDlgItemText(dialog, kStatus, text.c_str()); }
+
+    void showRow() {
+        for (int j = 0; j < kEntriesPerRow; ++j) {
+            const ButtonEntry& e = settings.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)];
+            std::string label = e.label.empty() ? (e.command.empty() ? "-" : e.command) : e.label;
+            SetDlgItemText(dialog, kFirstButton + j, label.c_str());
+            std::string key = e.inUse ? keyChordName(e.key, e.flags) : std::string();
+            SetDlgItemText(dialog, kFirstHotKeyText + j, key.c_str());
+        }
+        std::string s = "Row " + std::to_string(row + 1) + " of " + std::to_string(settings.rows.size());
+        if (setMode)
+            s += "   Choose the button whose hot key to set";
+        if (!lastError.empty())
+            s += "   " + lastError;
+        status(s);
+    }
+
+    static std::string sizeText(const std::filesystem::path& p) {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(p, ec);
+        return ec ? std::string("?") : std::to_string(n);
+    }
+
+    static std::string dateText(const std::filesystem::path& p) {
+        std::error_code ec;
+        auto t = std::filesystem::last_write_time(p, ec);
+        if (ec)
+            return {};
+        // The file clock and the system clock differ by a fixed offset; take it now.
+        auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            t - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
+        std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+        std::tm tm{};
+        localtime_r(&tt, &tm);
+        char buf[20];
+        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+        return buf;
+    }
+
+    void fillPanel(int side) {
+        int list = side == 0 ? kSourceList : kDestinationList;
+        SetDlgItemText(dialog, side == 0 ? kSourcePath : kDestinationPath, paths[side].c_str());
+        SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
+        Runtime& rt = Runtime::instance();
+        auto dir = dos::resolve(rt.drives(), paths[side]);
+        if (!dir)
+            return;
+        if (paths[side].size() > 3)
+            SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
+        auto entries = dos::listDosDirectory(*dir);
+        std::stable_partition(entries.begin(), entries.end(), [](const auto& e) { return e.isDirectory; });
+        for (const auto& e : entries) {
+            std::string item = e.dosName + "\t";
+            if (e.isDirectory)
+                item += "<DIR>";
+            else
+                item += sizeText(*dir / e.hostName) + "\t" + dateText(*dir / e.hostName);
+            if (e.hostName != e.dosName)
+                item += "\t" + e.hostName;
+            if (item.size() > 127)
+                item.resize(127);
+            SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        }
+    }
+
+    void enter(int side) {
+        int list = side == 0 ? kSourceList : kDestinationList;
+        LRESULT index = SendDlgItemMessage(dialog, list, LB_GETCURSEL, 0, 0);
+        if (index < 0)
+            return;
+        char item[256] = {0};
+        if (SendDlgItemMessage(dialog, list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >= static_cast<LRESULT>(sizeof item))
+            return;
+        SendDlgItemMessage(dialog, list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item));
+        std::string text = item;
+        std::string name = text.substr(0, text.find('\t'));
+        bool isDir = text.find("\t<DIR>") != std::string::npos || name == "..";
+        if (!isDir)
+            return;
+        std::string& path = paths[side];
+        std::string next;
+        if (name == "..") {
+            auto slash = path.find_last_of('\\');
+            next = slash <= 2 ? path.substr(0, 3) : path.substr(0, slash);
+        } else {
+            next = path + (path.back() == '\\' ? "" : "\\") + name;
+        }
+        if (next.size() > dos::kMaxDosPath) {
+            lastError = "That path would be longer than 127 characters.";
+            showRow();
+            return;
+        }
+        path = next;
+        fillPanel(side);
+    }
+
+    static void split(const std::string& path, std::string& head, std::string& tail) {
+        if (path.size() >= 2 && path[1] == ':') {
+            head = path.substr(0, 2);
+            tail = path.substr(2);
+        } else {
+            head.clear();
+            tail = path;
+        }
+    }
+
+    void runEntry(int r, int j) {
+        if (r < 0 || r >= rowCount() || j < 0 || j >= kEntriesPerRow)
+            return;
+        const ButtonEntry& e = settings.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)];
+        if (e.command.empty())
+            return;
+        Runtime& rt = Runtime::instance();
+        std::string name = e.command.substr(0, e.command.find(' '));
+        std::string line;
+        if (rt.modules().locate(name) || rt.modules().byName(name)) {
+            split(paths[0], srcHead, srcTail);
+            split(paths[1], dstHead, dstTail);
+            if (setPaths)
+                setPaths(srcTail.c_str(), dstTail.c_str(), srcHead.c_str(), dstHead.c_str());
+            line = e.command + " " + std::to_string(instance) + " " + std::to_string(dialog);
+        } else {
+            // An outside program runs in the source directory.
+            if (paths[0].size() >= 2 && paths[0][1] == ':')
+                DosSelectDisk(static_cast<BYTE>((paths[0][0] | 0x20) - 'a'));
+            DosChangeDir(paths[0].c_str());
+            line = e.command;
+        }
+        UINT result = WinExec(line.c_str(), SW_SHOW);
+        if (result < 32) {
+            std::string text = "Could not start " + line + " (error " + std::to_string(result) + ")";
+            MessageBox(dialog, text.c_str(), "Tazle", MB_OK);
+        }
+    }
+
+    void programEntry(int j) {
+        setMode = false;
+        if (!doSetHK || !hotKeysOn) {
+            lastError = "Hot keys are not available.";
+            showRow();
+            return;
+        }
+        int result = doSetHK(dialog, static_cast<WORD>(row + 1), static_cast<WORD>(j), matrix, rowCount());
+        if (result == 1) {
+            readMatrix();
+            ButtonEntry& e = settings.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)];
+            e.inUse = e.key != 0;
+            // The host changed word 0 of its block by itself: the trap reads the block again.
+            writeMatrix();
+            if (removeHook && makeHook) {
+                removeHook();
+                makeHook(dialog, rowCount());
+            }
+            save();
+        }
+        showRow();
+    }
+
+    BOOL command(WPARAM id, LPARAM lParam) {
+        if (id >= kFirstButton && id < kFirstButton + kEntriesPerRow) {
+            int j = id - kFirstButton;
+            WORD low = LOWORD(static_cast<std::uintptr_t>(lParam));
+            // A click carries the button's window; the hot key notification carries the row.
+            bool click = low && IsWindow(low) && GetDlgCtrlID(low) == static_cast<int>(id);
+            if (click && setMode) {
+                programEntry(j);
+                return TRUE;
+            }
+            runEntry(click ? row : low, j);
+            return TRUE;
+        }
+        switch (id) {
+        case IDOK:
+            if (GetFocus() == GetDlgItem(dialog, kSourceList))
+                enter(0);
+            else if (GetFocus() == GetDlgItem(dialog, kDestinationList))
+                enter(1);
+            return TRUE;
+        case kSetHotKey:
+            setMode = !setMode;
+            lastError.clear();
+            showRow();
+            return TRUE;
+        case kPreviousRow:
+        case kNextRow:
+            row = (row + (id == kNextRow ? 1 : rowCount() - 1)) % rowCount();
+            showRow();
+            return TRUE;
+        case kSwap:
+            std::swap(paths[0], paths[1]);
+            fillPanel(0);
+            fillPanel(1);
+            return TRUE;
+        case kQuit:
+            DestroyWindow(dialog);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+};
+
+Host* gHost = nullptr;
+
+BOOL HostDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        gHost->dialog = hDlg;
+        gHost->fillPanel(0);
+        gHost->fillPanel(1);
+        gHost->showRow();
+        return TRUE;
+    case WM_COMMAND:
+        return gHost->command(wParam, lParam);
+    case WM_CLOSE:
+        DestroyWindow(hDlg);
+        return TRUE;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
+    if (hPrevInstance)
+        return 0;
+    Host host;
+    gHost = &host;
+    host.instance = hInstance;
+    host.paths[0] = gConfig.source;
+    host.paths[1] = gConfig.destination;
+    std::string error;
+    if (auto s = gConfig.settingsFile.empty() ? HostSettings::defaults() : loadSettings(gConfig.settingsFile, &error))
+        host.settings = *s;
+    else
+        host.lastError = error;
+    if (host.settings.rows.empty())
+        host.settings = HostSettings::defaults();
+    host.linkLibraries();
+    host.writeMatrix();
+    HWND dlg = CreateDialog(hInstance, "TAZLE", 0, AsFarProc(HostDlgProc));
+    if (!dlg) {
+        gHost = nullptr;
+        return 1;
+    }
+    if (host.hotKeyIn)
+        host.hotKeysOn = host.hotKeyIn(dlg, hInstance, host.matrix, host.rowCount()) != 0;
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (!IsWindow(host.dialog) || !IsDialogMessage(host.dialog, &msg))
+            DispatchMessage(&msg);
+    }
+    if (host.hotKeyOut)
+        host.hotKeyOut();
+    GlobalFree(host.matrix);
+    gHost = nullptr;
+    return 0;
+}
+
+const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
+
+const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
+                             HostWinMain, nullptr, 0, nullptr, 0, dialogs().data(), dialogs().size()};
+
+}  // namespace
+
+void setHostConfig(HostConfig config) { gConfig = std::move(config); }
+const ModuleDescriptor& hostDescriptor() { return kHost; }
+
+}  // namespace tz::host

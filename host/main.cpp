@@ -1,0 +1,195 @@
+// tazle: the reference host file manager and the runtime it runs on.
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/dos_path.h"
+#include "drivers/headless/headless_driver.h"
+#include "drivers/headless/script.h"
+#include "host/host.h"
+#include "host/settings.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tazle [OPTION]... [SOURCE [DESTINATION]]
+The Tazle file manager with its archiver front-ends and hot keys.
+
+SOURCE and DESTINATION are the directories of the two panels, as DOS paths (C:\WORK)
+or host paths (/home/me/work); both default to the current directory.
+
+Options:
+  --drive X=DIR      map drive X: to the host directory DIR (C: is / unless given)
+  --headless         run without a screen (needs --script)
+  --script FILE      run the commands of FILE on the headless driver, then stop
+  --settings FILE    the host's settings file (default: ~/.config/tazle/tazle.ini)
+  --modules DIR      the module directory (default: modules/ beside the program)
+  --check-memory     move unlocked global memory blocks, to catch stale pointers
+  --help             show this text and exit
+)";
+
+struct Options {
+    tz::RuntimeOptions runtime;
+    bool headless = false;
+    std::string script;
+    std::string settings;
+    std::vector<std::string> panels;
+};
+
+int usageError(const std::string& message) {
+    std::cerr << "tazle: " << message << "\nTry 'tazle --help'.\n";
+    return 2;
+}
+
+std::optional<std::string> dosPathOf(const tz::dos::DriveTable& drives, const std::string& given, std::string* error) {
+    if (given.size() >= 2 && given[1] == ':') {
+        tz::dos::DosState state;
+        std::string absolute = tz::dos::absoluteDosPath(state, given);
+        auto host = absolute.empty() ? std::nullopt : tz::dos::resolve(drives, absolute);
+        std::error_code ec;
+        if (!host || !std::filesystem::is_directory(*host, ec)) {
+            *error = "no such directory: " + given;
+            return std::nullopt;
+        }
+        return tz::dos::resolvePath(drives, state, absolute)->dosPath;
+    }
+    std::error_code ec;
+    auto host = std::filesystem::weakly_canonical(std::filesystem::absolute(given, ec), ec);
+    if (ec || !std::filesystem::is_directory(host, ec)) {
+        *error = "no such directory: " + given;
+        return std::nullopt;
+    }
+    auto dos = drives.toDosPath(host);
+    if (!dos) {
+        *error = "no drive covers " + host.string() + " (map one with --drive X=DIR)";
+        return std::nullopt;
+    }
+    return dos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            (void)name;
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--check-memory") {
+            o.runtime.moveOnUnlock = true;
+        } else if (a == "--drive") {
+            auto v = value("--drive");
+            if (!v || v->size() < 3 || (*v)[1] != '=' || !tz::dos::driveIndex((*v)[0]))
+                return usageError("--drive takes X=DIR");
+            std::error_code ec;
+            auto dir = std::filesystem::weakly_canonical(std::filesystem::absolute(v->substr(2), ec), ec);
+            if (ec || !std::filesystem::is_directory(dir, ec))
+                return usageError("--drive " + *v + ": no such directory");
+            o.runtime.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>((*v)[0]))), dir);
+        } else if (a == "--script") {
+            auto v = value("--script");
+            if (!v)
+                return usageError("--script takes a file");
+            o.script = *v;
+        } else if (a == "--settings") {
+            auto v = value("--settings");
+            if (!v)
+                return usageError("--settings takes a file");
+            o.settings = *v;
+        } else if (a == "--modules") {
+            auto v = value("--modules");
+            if (!v)
+                return usageError("--modules takes a directory");
+            o.runtime.moduleDir = *v;
+        } else if (a.starts_with("-") && a != "-") {
+            return usageError("unknown option " + a);
+        } else {
+            o.panels.push_back(a);
+        }
+    }
+    if (o.panels.size() > 2)
+        return usageError("at most two directories: SOURCE and DESTINATION");
+    if (o.headless && o.script.empty())
+        return usageError("--headless needs --script FILE");
+
+    std::vector<tz::ScriptCommand> commands;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script);
+        if (!in) {
+            std::cerr << "tazle: cannot read the script " << o.script << "\n";
+            return 2;
+        }
+        tz::ScriptError error;
+        auto parsed = tz::parseScript(in, &error);
+        if (!parsed) {
+            std::cerr << "tazle: " << o.script << ": " << error.text() << "\n";
+            return 2;
+        }
+        commands = std::move(*parsed);
+    }
+
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        o.runtime.programPath.push_back(exe.parent_path());
+
+    try {
+        tz::Runtime runtime(o.runtime);
+        if (!runtime.notice().empty())
+            std::cerr << "tazle: " << runtime.notice() << "\n";
+        std::string cwd = std::filesystem::current_path(ec).string();
+        std::string error;
+        auto source = dosPathOf(runtime.drives(), o.panels.size() > 0 ? o.panels[0] : cwd, &error);
+        if (!source)
+            return usageError(error);
+        auto destination = dosPathOf(runtime.drives(), o.panels.size() > 1 ? o.panels[1] : cwd, &error);
+        if (!destination)
+            return usageError(error);
+        tz::host::setHostConfig({*source, *destination,
+                                 o.settings.empty() ? tz::host::defaultSettingsFile() : std::filesystem::path(o.settings)});
+        runtime.registerBuiltinModule(tz::host::hostDescriptor());
+        if (WinExec("TAZLE", SW_SHOW) < 32) {
+            std::cerr << "tazle: the host cannot start: a library is missing from " << runtime.modules().moduleDir()
+                      << "\n";
+            return 1;
+        }
+        runtime.runUntilIdle();
+        if (!runtime.anyTaskAlive()) {
+            std::cerr << "tazle: the host ended at once\n";
+            return 1;
+        }
+        if (!o.headless && o.script.empty()) {
+            std::cerr << "tazle: the terminal driver is not built yet; run with --headless --script FILE\n";
+            runtime.shutdown();
+            return 1;
+        }
+        tz::HeadlessDriver driver(runtime);
+        tz::ScriptRunner runner(driver, std::cout);
+        tz::ScriptError scriptError;
+        bool ok = runner.run(commands, &scriptError);
+        runtime.shutdown();
+        if (!ok) {
+            std::cerr << "tazle: " << o.script << ": " << scriptError.text() << "\n";
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "tazle: " << e.what() << "\n";
+        return 1;
+    }
+}

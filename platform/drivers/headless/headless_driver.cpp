@@ -1,0 +1,162 @@
+#include "drivers/headless/headless_driver.h"
+
+#include <functional>
+
+#include "drivers/headless/key_names.h"
+
+namespace tz {
+
+namespace {
+
+HWND findChild(const WindowManager& windows, HWND parent, int id) {
+    const Window* w = windows.get(parent);
+    if (!w)
+        return 0;
+    for (HWND c : w->children)
+        if (const Window* cw = windows.get(c); cw && cw->id == static_cast<WORD>(id) && id != kNoControlId)
+            return c;
+    for (HWND c : w->children)
+        if (HWND deeper = findChild(windows, c, id))
+            return deeper;
+    return 0;
+}
+
+}  // namespace
+
+bool HeadlessDriver::fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+}
+
+void HeadlessDriver::keyEvent(WORD vk, bool down, char ch) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Key;
+    e.vk = vk;
+    e.down = down;
+    e.ch = ch;
+    runtime_.postInput(std::move(e));
+}
+
+bool HeadlessDriver::key(std::string_view chord) {
+    auto k = parseKeyChord(chord);
+    if (!k)
+        return fail("unknown key \"" + std::string(chord) + "\"");
+    if (k->ctrl)
+        keyEvent(VK_CONTROL, true);
+    if (k->shift)
+        keyEvent(VK_SHIFT, true);
+    if (k->alt)
+        keyEvent(VK_MENU, true);
+    keyEvent(k->vk, true);
+    keyEvent(k->vk, false);
+    if (k->alt)
+        keyEvent(VK_MENU, false);
+    if (k->shift)
+        keyEvent(VK_SHIFT, false);
+    if (k->ctrl)
+        keyEvent(VK_CONTROL, false);
+    runtime_.runUntilIdle();
+    return true;
+}
+
+bool HeadlessDriver::press(std::string_view name) {
+    auto vk = virtualKeyOf(name);
+    if (!vk)
+        return fail("unknown key \"" + std::string(name) + "\"");
+    keyEvent(*vk, true);
+    runtime_.runUntilIdle();
+    return true;
+}
+
+bool HeadlessDriver::release(std::string_view name) {
+    auto vk = virtualKeyOf(name);
+    if (!vk)
+        return fail("unknown key \"" + std::string(name) + "\"");
+    keyEvent(*vk, false);
+    runtime_.runUntilIdle();
+    return true;
+}
+
+void HeadlessDriver::type(std::string_view text) {
+    for (char c : text) {
+        WORD vk = virtualKeyOfChar(c);
+        keyEvent(vk, true, c);
+        keyEvent(vk, false);
+    }
+    runtime_.runUntilIdle();
+}
+
+HWND HeadlessDriver::control(int id) const {
+    HWND active = runtime_.windows().active();
+    return findChild(runtime_.windows(), active, id);
+}
+
+bool HeadlessDriver::set(int id, std::string_view text) {
+    HWND h = control(id);
+    if (!h)
+        return fail("no control " + std::to_string(id) + " in the active window");
+    InputEvent e;
+    e.kind = InputEvent::Kind::ReplaceText;
+    e.target = h;
+    e.text = std::string(text);
+    runtime_.postInput(std::move(e));
+    runtime_.runUntilIdle();
+    return true;
+}
+
+bool HeadlessDriver::focus(int id) {
+    HWND h = control(id);
+    if (!h)
+        return fail("no control " + std::to_string(id) + " in the active window");
+    InputEvent e;
+    e.kind = InputEvent::Kind::Focus;
+    e.target = h;
+    runtime_.postInput(std::move(e));
+    runtime_.runUntilIdle();
+    return true;
+}
+
+bool HeadlessDriver::click(int id) {
+    HWND h = control(id);
+    if (!h)
+        return fail("no control " + std::to_string(id) + " in the active window");
+    InputEvent e;
+    e.kind = InputEvent::Kind::Click;
+    e.target = h;
+    runtime_.postInput(std::move(e));
+    runtime_.runUntilIdle();
+    return true;
+}
+
+bool HeadlessDriver::pick(int id, std::string_view prefix) {
+    HWND h = control(id);
+    if (!h)
+        return fail("no control " + std::to_string(id) + " in the active window");
+    const Window* w = runtime_.windows().get(h);
+    if (!w || w->className != "LISTBOX")
+        return fail("control " + std::to_string(id) + " is no list box");
+    std::string wanted(prefix);
+    LRESULT index = runtime_.sendMessage(h, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+    if (index < 0)
+        return fail("no item of list " + std::to_string(id) + " begins with \"" + wanted + "\"");
+    // A person scrolls the item into view before clicking it.
+    int rows = std::max(1, w->rect.h);
+    LRESULT top = runtime_.sendMessage(h, LB_GETTOPINDEX, 0, 0);
+    if (index < top || index >= top + rows) {
+        runtime_.sendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        top = index;
+    }
+    InputEvent e;
+    e.kind = InputEvent::Kind::Click;
+    e.target = h;
+    e.row = static_cast<int>(index - top);
+    runtime_.postInput(std::move(e));
+    runtime_.runUntilIdle();
+    return true;
+}
+
+void HeadlessDriver::wait() { runtime_.waitForPrograms(); }
+
+std::string HeadlessDriver::screen() const { return runtime_.render().toText(); }
+
+}  // namespace tz

@@ -1,0 +1,41 @@
+// The headless driver: no screen. Tests and scripts drive the runtime through it: keys, text,
+// clicks and focus on controls found by id in the active window, and the screen read as text.
+// Every action runs the tasks until they wait again.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace tz {
+
+class HeadlessDriver {
+public:
+    explicit HeadlessDriver(Runtime& runtime) : runtime_(runtime) {}
+
+    // Each returns false, with the reason in error(), when it cannot be done.
+    bool key(std::string_view chord);     // press and release, with the modifiers around it
+    bool press(std::string_view name);
+    bool release(std::string_view name);
+    void type(std::string_view text);
+    bool set(int id, std::string_view text);
+    bool focus(int id);
+    bool click(int id);
+    bool pick(int id, std::string_view prefix);
+    void wait();
+    std::string screen() const;
+
+    // The control with that id in the active window, or 0.
+    HWND control(int id) const;
+    const std::string& error() const { return error_; }
+
+private:
+    void keyEvent(WORD vk, bool down, char ch = 0);
+    bool fail(std::string message);
+
+    Runtime& runtime_;
+    std::string error_;
+};
+
+}  // namespace tz

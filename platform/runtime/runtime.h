@@ -1,0 +1,147 @@
+// The runtime: the one process that plays the old platform's shared address space. It loads
+// modules, runs tasks, owns windows, the keyboard and the screen. Drivers feed it input and read
+// what it shows; the thread that makes it is the driver task.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/modules.h"
+#include "runtime/scheduler.h"
+#include "tzmodule.h"
+#include "tzwin.h"
+#include "user/canvas.h"
+#include "user/input.h"
+#include "user/window.h"
+
+namespace tz {
+
+class GlobalHeap;
+class FileService;
+class ProcessLauncher;
+
+struct RuntimeOptions {
+    std::filesystem::path moduleDir;                            // empty: beside the program
+    std::vector<std::pair<char, std::filesystem::path>> drives; // C: is "/" unless given
+    bool moveOnUnlock = false;                                  // the checking mode of global memory
+    std::vector<std::filesystem::path> programPath;             // put in front of PATH for outside programs
+    int screenWidth = 80;
+    int screenHeight = 32;
+};
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    UINT type = 0;
+    int result = 0;
+};
+
+struct ProgramRecord {
+    std::string commandLine;
+    std::filesystem::path workingDirectory;
+    UINT result = 0;   // what WinExec returned
+    int processId = 0;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& instance();
+    static Runtime* current();
+
+    const RuntimeOptions& options() const { return options_; }
+    // Where no drive covers the module directory a free letter is mapped to it; this says which.
+    const std::string& notice() const { return notice_; }
+
+    void registerBuiltinModule(const ModuleDescriptor& descriptor);
+
+    // Input from a driver; it is retrieved by the task whose window it goes to.
+    void postInput(InputEvent event);
+    // Runs the tasks until every one waits for input that has not come.
+    void runUntilIdle();
+    // Waits until every outside program started so far has ended.
+    void waitForPrograms();
+    // Closes what is still open as Esc would, ends the tasks and stops.
+    void shutdown();
+    bool anyTaskAlive() const;
+
+    // Runs `action` on the task that owns the window and returns its result.
+    LRESULT runOnTaskOf(HWND hwnd, const std::function<LRESULT()>& action);
+
+    Canvas render() const;
+    void setScreenSize(int width, int height);
+    std::pair<int, int> screenSize() const { return {options_.screenWidth, options_.screenHeight}; }
+
+    const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+    const std::vector<ProgramRecord>& startedPrograms() const { return programs_; }
+    ProcessLauncher& launcher() { return *launcher_; }
+
+    // ---- for the platform's own routines ------------------------------------------------------
+    Scheduler& scheduler() { return scheduler_; }
+    ModuleLoader& modules() { return modules_; }
+    WindowManager& windows() { return windows_; }
+    const WindowManager& windows() const { return windows_; }
+    KeyState& keys() { return keys_; }
+    HookChain& hooks() { return hooks_; }
+    GlobalHeap& heap() { return *heap_; }
+    FileService& files() { return *files_; }
+    dos::DriveTable& drives() { return *drives_; }
+    Task& currentTask() { return scheduler_.current(); }
+
+    UINT startModuleTask(Module* module, std::string commandLine, int show);
+    UINT startProgram(std::string_view commandLine, int show);
+
+    LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The next message for the running task; false at WM_QUIT or when the runtime stops.
+    bool getMessage(MSG* msg);
+    LRESULT dispatch(const MSG& msg);
+    void processSentMessages(Task& task);
+
+    HWND setFocus(HWND hwnd);
+    void activate(HWND topLevel);
+    bool destroyWindow(HWND hwnd);
+    std::size_t recordMessageBox(MessageBoxRecord record) {
+        messageBoxes_.push_back(std::move(record));
+        return messageBoxes_.size() - 1;
+    }
+    void setMessageBoxResult(std::size_t index, int result) { messageBoxes_.at(index).result = result; }
+
+private:
+    bool inputFor(const Task& task) const;
+    HWND inputTarget(const InputEvent& event) const;
+    bool retrieveInput(Task& task, MSG* msg);
+    bool pumpDriver();
+    void endTask(Task& task);
+
+    RuntimeOptions options_;
+    std::string notice_;
+    Scheduler scheduler_;
+    ModuleLoader modules_;
+    WindowManager windows_;
+    KeyState keys_;
+    HookChain hooks_;
+    std::deque<InputEvent> input_;
+    std::unique_ptr<GlobalHeap> heap_;
+    std::unique_ptr<FileService> files_;
+    std::unique_ptr<dos::DriveTable> drives_;
+    std::unique_ptr<ProcessLauncher> launcher_;
+    std::vector<MessageBoxRecord> messageBoxes_;
+    std::vector<ProgramRecord> programs_;
+    bool shutDown_ = false;
+};
+
+// Built-in window classes and the drawing of windows (platform/user).
+void registerBuiltinControls(WindowManager& windows);
+void drawWindows(const WindowManager& windows, Canvas& canvas);
+
+}  // namespace tz

@@ -1,0 +1,554 @@
+// The built-in controls: BUTTON (push buttons, check boxes, radio buttons, group boxes), STATIC
+// (texts and black rectangles), EDIT and LISTBOX, with their drawing.
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/ansi.h"
+#include "runtime/runtime.h"
+
+namespace tz {
+
+void registerDialogClass(WindowManager& windows);
+
+namespace {
+
+Runtime& rt() { return Runtime::instance(); }
+
+void notifyParent(const Window& w, WORD code) {
+    if (w.parent)
+        rt().sendMessage(w.parent, WM_COMMAND, w.id, MAKELPARAM(w.handle, code));
+}
+
+template <typename T>
+T& stateOf(Window& w) {
+    if (!w.control)
+        w.control = std::make_unique<T>();
+    return static_cast<T&>(*w.control);
+}
+
+CellStyle styleFor(bool focused, CellStyle normal) { return focused ? CellStyle::Focused : normal; }
+
+// Text with its mnemonic letter marked.
+void drawLabel(Canvas& canvas, int x, int y, const std::string& raw, int maxWidth, CellStyle style) {
+    int at = -1;
+    std::string text = stripMnemonic(raw, &at);
+    canvas.text(x, y, text, maxWidth, style);
+    if (at >= 0 && at < maxWidth)
+        canvas.put(x + at, y, text[static_cast<std::size_t>(at)], style == CellStyle::Focused ? style : CellStyle::Mnemonic);
+}
+
+// ---- BUTTON ------------------------------------------------------------------------------------------
+
+class ButtonControl : public Control {
+public:
+    UINT check = 0;
+
+    static DWORD kind(const Window& w) { return w.style & 0xF; }
+
+    void draw(Canvas& canvas, const Window& w, Rect r, bool focused) const override {
+        switch (kind(w)) {
+        case BS_GROUPBOX: {
+            canvas.frame(r.x, r.y, r.w, std::max(2, r.h), CellStyle::Frame);
+            std::string title = stripMnemonic(w.text);
+            if (!title.empty())
+                drawLabel(canvas, r.x + 1, r.y, w.text, r.w - 2, CellStyle::Frame);
+            break;
+        }
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX: {
+            canvas.text(r.x, r.y, check ? "[X]" : "[ ]", r.w, styleFor(focused, CellStyle::Normal));
+            drawLabel(canvas, r.x + 4, r.y, w.text, r.w - 4, CellStyle::Normal);
+            break;
+        }
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+            canvas.text(r.x, r.y, check ? "(*)" : "( )", r.w, styleFor(focused, CellStyle::Normal));
+            drawLabel(canvas, r.x + 4, r.y, w.text, r.w - 4, CellStyle::Normal);
+            break;
+        }
+        default: {
+            std::string label = stripMnemonic(w.text);
+            CellStyle s = styleFor(focused, CellStyle::Button);
+            canvas.fill(r.x, r.y, r.w, 1, ' ', s);
+            canvas.put(r.x, r.y, '[', s);
+            canvas.put(r.x + r.w - 1, r.y, ']', s);
+            int inner = std::max(0, r.w - 2);
+            int lx = r.x + 1 + std::max(0, (inner - static_cast<int>(label.size())) / 2);
+            drawLabel(canvas, lx, r.y, w.text, std::min<int>(inner, r.x + r.w - 1 - lx), s);
+            break;
+        }
+        }
+    }
+    bool takesFocus(const Window& w) const override { return kind(w) != BS_GROUPBOX; }
+};
+
+void clickButton(Window& w) {
+    auto& b = stateOf<ButtonControl>(w);
+    DWORD kind = ButtonControl::kind(w);
+    if (kind == BS_AUTOCHECKBOX)
+        b.check = b.check ? 0 : 1;
+    if (kind == BS_AUTORADIOBUTTON)
+        b.check = 1;
+    notifyParent(w, BN_CLICKED);
+}
+
+LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = rt().windows().get(hwnd);
+    if (!w)
+        return 0;
+    auto& b = stateOf<ButtonControl>(*w);
+    switch (message) {
+    case BM_GETCHECK:
+        return b.check;
+    case BM_SETCHECK:
+        b.check = wParam ? 1 : 0;
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (ButtonControl::kind(*w) == BS_GROUPBOX)
+            return 0;
+        rt().setFocus(hwnd);
+        if (Window* again = rt().windows().get(hwnd))
+            clickButton(*again);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && ButtonControl::kind(*w) != BS_GROUPBOX)
+            clickButton(*w);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- STATIC ------------------------------------------------------------------------------------------
+
+class StaticControl : public Control {
+public:
+    void draw(Canvas& canvas, const Window& w, Rect r, bool) const override {
+        DWORD kind = w.style & 0xF;
+        if (kind == SS_BLACKRECT) {
+            char ch = r.h == 1 && r.w > 1 ? '-' : (r.w == 1 ? '|' : '#');
+            canvas.fill(r.x, r.y, r.w, r.h, ch, CellStyle::Line);
+            return;
+        }
+        std::string text = stripMnemonic(w.text);
+        int x = r.x;
+        int len = static_cast<int>(text.size());
+        if (kind == SS_CENTER)
+            x += std::max(0, (r.w - len) / 2);
+        else if (kind == SS_RIGHT)
+            x += std::max(0, r.w - len);
+        drawLabel(canvas, x, r.y, w.text, r.x + r.w - x, CellStyle::Normal);
+    }
+    bool takesFocus(const Window&) const override { return false; }
+};
+
+LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = rt().windows().get(hwnd);
+    if (w)
+        stateOf<StaticControl>(*w);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// ---- EDIT --------------------------------------------------------------------------------------------
+
+class EditControl : public Control {
+public:
+    std::size_t limit = 30000;
+    std::size_t caret = 0;
+    std::size_t selStart = 0, selEnd = 0;
+
+    void draw(Canvas& canvas, const Window& w, Rect r, bool focused) const override {
+        std::string shown = (w.style & ES_PASSWORD) ? std::string(w.text.size(), '*') : w.text;
+        // Keep the caret in view.
+        std::size_t first = 0;
+        if (r.w > 1 && caret >= static_cast<std::size_t>(r.w))
+            first = caret - static_cast<std::size_t>(r.w) + 1;
+        CellStyle s = styleFor(focused, CellStyle::Field);
+        canvas.fill(r.x, r.y, r.w, 1, '_', s);
+        if (first < shown.size())
+            canvas.text(r.x, r.y, std::string_view(shown).substr(first), r.w, s);
+    }
+    bool takesFocus(const Window&) const override { return true; }
+
+    void replaceSelection(Window& w, std::string_view text) {
+        std::size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
+        a = std::min(a, w.text.size());
+        b = std::min(b, w.text.size());
+        std::size_t room = limit > w.text.size() - (b - a) ? limit - (w.text.size() - (b - a)) : 0;
+        std::string insert(text.substr(0, std::min(room, text.size())));
+        w.text.replace(a, b - a, insert);
+        caret = a + insert.size();
+        selStart = selEnd = caret;
+    }
+};
+
+LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = rt().windows().get(hwnd);
+    if (!w)
+        return 0;
+    auto& e = stateOf<EditControl>(*w);
+    switch (message) {
+    case WM_SETTEXT:
+        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        e.caret = w->text.size();
+        e.selStart = e.selEnd = e.caret;
+        return TRUE;
+    case EM_LIMITTEXT:
+        e.limit = wParam ? wParam : 30000;
+        return 0;
+    case EM_SETSEL: {
+        std::size_t a = LOWORD(static_cast<std::uintptr_t>(lParam)), b = HIWORD(static_cast<std::uintptr_t>(lParam));
+        if (b == 0xFFFF)
+            b = w->text.size();
+        e.selStart = std::min(a, w->text.size());
+        e.selEnd = std::min(b, w->text.size());
+        e.caret = e.selEnd;
+        return 0;
+    }
+    case EM_GETSEL:
+        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(e.selStart), static_cast<WORD>(e.selEnd)));
+    case EM_REPLACESEL:
+        e.replaceSelection(*w, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+        notifyParent(*w, EN_CHANGE);
+        return 0;
+    case WM_CHAR: {
+        unsigned char c = static_cast<unsigned char>(wParam);
+        if (c == '\b') {
+            if (e.selStart == e.selEnd && e.caret > 0) {
+                e.selStart = e.caret - 1;
+                e.selEnd = e.caret;
+            }
+            e.replaceSelection(*w, "");
+        } else if (c >= 32 && c != 127) {
+            char ch = static_cast<char>(c);
+            e.replaceSelection(*w, std::string_view(&ch, 1));
+        } else {
+            return 0;
+        }
+        notifyParent(*w, EN_CHANGE);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_LEFT: e.caret = e.caret ? e.caret - 1 : 0; break;
+        case VK_RIGHT: e.caret = std::min(e.caret + 1, w->text.size()); break;
+        case VK_HOME: e.caret = 0; break;
+        case VK_END: e.caret = w->text.size(); break;
+        case VK_DELETE:
+            if (e.selStart == e.selEnd && e.caret < w->text.size()) {
+                e.selStart = e.caret;
+                e.selEnd = e.caret + 1;
+            }
+            e.replaceSelection(*w, "");
+            notifyParent(*w, EN_CHANGE);
+            return 0;
+        default: return 0;
+        }
+        e.selStart = e.selEnd = e.caret;
+        return 0;
+    case WM_LBUTTONDOWN:
+        rt().setFocus(hwnd);
+        if (Window* again = rt().windows().get(hwnd)) {
+            auto& ea = stateOf<EditControl>(*again);
+            ea.caret = std::min<std::size_t>(LOWORD(static_cast<std::uintptr_t>(lParam)), again->text.size());
+            ea.selStart = ea.selEnd = ea.caret;
+        }
+        return 0;
+    case WM_SETFOCUS:
+        notifyParent(*w, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        notifyParent(*w, EN_KILLFOCUS);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- LISTBOX -----------------------------------------------------------------------------------------
+
+class ListControl : public Control {
+public:
+    struct Item {
+        std::string text;
+        bool selected = false;
+    };
+    std::vector<Item> items;
+    int current = -1;   // the caret item; in a list of one selection, the selected item
+    int top = 0;
+
+    static bool multiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+    int visibleRows(const Window& w) const { return std::max(1, w.rect.h); }
+
+    void ensureVisible(const Window& w, int index) {
+        int rows = visibleRows(w);
+        if (index < top)
+            top = index;
+        else if (index >= top + rows)
+            top = index - rows + 1;
+        top = std::max(0, top);
+    }
+
+    void draw(Canvas& canvas, const Window& w, Rect r, bool focused) const override {
+        const bool multi = multiple(w);
+        const bool scroll = (w.style & WS_VSCROLL) && static_cast<int>(items.size()) > r.h;
+        int textWidth = r.w - (scroll ? 1 : 0);
+        canvas.fill(r.x, r.y, r.w, r.h, ' ');
+        for (int row = 0; row < r.h; ++row) {
+            int i = top + row;
+            if (i >= static_cast<int>(items.size()))
+                break;
+            const Item& item = items[static_cast<std::size_t>(i)];
+            bool sel = multi ? item.selected : i == current;
+            CellStyle s = sel ? CellStyle::Selected : CellStyle::Normal;
+            if (focused && i == current)
+                s = CellStyle::Focused;
+            std::string line;
+            line += sel ? (multi ? '*' : '>') : ' ';
+            for (char c : item.text) {
+                if (c == '\t')
+                    do line += ' '; while ((line.size() - 1) % 8 != 0);
+                else
+                    line += c;
+            }
+            canvas.text(r.x, r.y + row, line, textWidth, s);
+        }
+        if (scroll) {
+            int x = r.x + r.w - 1;
+            for (int row = 0; row < r.h; ++row)
+                canvas.put(x, r.y + row, '|', CellStyle::Frame);
+            canvas.put(x, r.y, top > 0 ? '^' : '|', CellStyle::Frame);
+            canvas.put(x, r.y + r.h - 1, top + r.h < static_cast<int>(items.size()) ? 'v' : '|', CellStyle::Frame);
+        }
+    }
+    bool takesFocus(const Window&) const override { return true; }
+};
+
+int findPrefix(const ListControl& l, int start, std::string_view text) {
+    const int n = static_cast<int>(l.items.size());
+    for (int k = 1; k <= n; ++k) {
+        int i = (start + k) % n;
+        if (start < 0)
+            i = k - 1;
+        if (startsWithNoCase(l.items[static_cast<std::size_t>(i)].text, text))
+            return i;
+    }
+    return -1;
+}
+
+void notifySelChange(const Window& w) {
+    if (w.style & LBS_NOTIFY)
+        notifyParent(w, LBN_SELCHANGE);
+}
+
+LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = rt().windows().get(hwnd);
+    if (!w)
+        return 0;
+    auto& l = stateOf<ListControl>(*w);
+    const int count = static_cast<int>(l.items.size());
+    const bool multi = ListControl::multiple(*w);
+    const int index = static_cast<SHORT>(wParam);
+    auto text = [&] { return std::string(lParam ? reinterpret_cast<LPCSTR>(lParam) : ""); };
+    switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        std::string s = text();
+        int at = count;
+        if (message == LB_ADDSTRING && (w->style & LBS_SORT)) {
+            at = 0;
+            while (at < count && compareNoCase(l.items[static_cast<std::size_t>(at)].text, s) <= 0)
+                ++at;
+        } else if (message == LB_INSERTSTRING && index >= 0) {
+            if (index > count)
+                return LB_ERR;
+            at = index;
+        }
+        l.items.insert(l.items.begin() + at, ListControl::Item{s, false});
+        if (l.current >= at)
+            ++l.current;
+        return at;
+    }
+    case LB_DELETESTRING:
+        if (index < 0 || index >= count)
+            return LB_ERR;
+        l.items.erase(l.items.begin() + index);
+        if (l.current == index)
+            l.current = -1;
+        else if (l.current > index)
+            --l.current;
+        l.top = std::min(l.top, std::max(0, count - 1 - l.visibleRows(*w) + 1));
+        l.top = std::max(0, l.top);
+        return count - 1;
+    case LB_RESETCONTENT:
+        l.items.clear();
+        l.current = -1;
+        l.top = 0;
+        return 0;
+    case LB_GETCOUNT:
+        return count;
+    case LB_GETTEXT:
+        if (index < 0 || index >= count || !lParam)
+            return LB_ERR;
+        std::strcpy(reinterpret_cast<char*>(lParam), l.items[static_cast<std::size_t>(index)].text.c_str());
+        return static_cast<LRESULT>(l.items[static_cast<std::size_t>(index)].text.size());
+    case LB_GETTEXTLEN:
+        if (index < 0 || index >= count)
+            return LB_ERR;
+        return static_cast<LRESULT>(l.items[static_cast<std::size_t>(index)].text.size());
+    case LB_GETCURSEL:
+        return l.current >= 0 && l.current < count ? l.current : LB_ERR;
+    case LB_SETCURSEL:
+        if (multi)
+            return LB_ERR;
+        if (index < 0 || index >= count) {
+            l.current = -1;
+            return LB_ERR;
+        }
+        l.current = index;
+        l.ensureVisible(*w, index);
+        return index;
+    case LB_GETSEL:
+        if (index < 0 || index >= count)
+            return LB_ERR;
+        return multi ? (l.items[static_cast<std::size_t>(index)].selected ? 1 : 0) : (l.current == index ? 1 : 0);
+    case LB_SETSEL: {
+        if (!multi)
+            return LB_ERR;
+        int which = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+        if (which == -1) {
+            for (auto& item : l.items)
+                item.selected = wParam != 0;
+            return 0;
+        }
+        if (which < 0 || which >= count)
+            return LB_ERR;
+        l.items[static_cast<std::size_t>(which)].selected = wParam != 0;
+        return 0;
+    }
+    case LB_GETSELCOUNT:
+        if (!multi)
+            return LB_ERR;
+        return std::count_if(l.items.begin(), l.items.end(), [](const auto& i) { return i.selected; });
+    case LB_FINDSTRING:
+    case LB_SELECTSTRING: {
+        if (count == 0)
+            return LB_ERR;
+        int found = findPrefix(l, index >= count ? -1 : index, text());
+        if (found < 0)
+            return LB_ERR;
+        if (message == LB_SELECTSTRING) {
+            if (multi)
+                l.items[static_cast<std::size_t>(found)].selected = true;
+            l.current = found;
+            l.ensureVisible(*w, found);
+        }
+        return found;
+    }
+    case LB_GETTOPINDEX:
+        return l.top;
+    case LB_SETTOPINDEX:
+        if (index < 0 || index >= std::max(1, count))
+            return LB_ERR;
+        l.top = index;
+        return 0;
+    case WM_LBUTTONDOWN: {
+        rt().setFocus(hwnd);
+        Window* again = rt().windows().get(hwnd);
+        if (!again)
+            return 0;
+        auto& la = stateOf<ListControl>(*again);
+        int i = la.top + static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+        if (i < 0 || i >= static_cast<int>(la.items.size()))
+            return 0;
+        if (multi)
+            la.items[static_cast<std::size_t>(i)].selected = !la.items[static_cast<std::size_t>(i)].selected;
+        la.current = i;
+        notifySelChange(*again);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        if (count == 0)
+            return 0;
+        int target = l.current;
+        int rows = l.visibleRows(*w);
+        switch (wParam) {
+        case VK_UP: target = std::max(0, l.current - 1); break;
+        case VK_DOWN: target = std::min(count - 1, l.current + 1); break;
+        case VK_HOME: target = 0; break;
+        case VK_END: target = count - 1; break;
+        case VK_PRIOR: target = std::max(0, l.current - rows); break;
+        case VK_NEXT: target = std::min(count - 1, l.current + rows); break;
+        case VK_SPACE:
+            if (multi && l.current >= 0) {
+                l.items[static_cast<std::size_t>(l.current)].selected = !l.items[static_cast<std::size_t>(l.current)].selected;
+                notifySelChange(*w);
+            }
+            return 0;
+        default: return 0;
+        }
+        if (target < 0)
+            target = 0;
+        l.current = target;
+        l.ensureVisible(*w, target);
+        if (!multi)
+            notifySelChange(*w);
+        return 0;
+    }
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void drawTree(const WindowManager& windows, Canvas& canvas, HWND h, Rect clip) {
+    const Window* w = windows.get(h);
+    if (!w || !w->visible)
+        return;
+    Rect r = windows.screenRect(h);
+    canvas.setClip(clip.x, clip.y, clip.w, clip.h);
+    bool focused = windows.focus() == h;
+    if (w->control) {
+        w->control->draw(canvas, *w, r, focused);
+    } else if (w->hasFrame() || !w->isChild()) {
+        canvas.fill(r.x, r.y, r.w, r.h, ' ');
+        if (w->hasFrame()) {
+            canvas.frame(r.x, r.y, r.w, r.h, CellStyle::Frame);
+            if ((w->style & WS_CAPTION) == WS_CAPTION || w->dialog || !w->text.empty()) {
+                std::string caption = " " + w->text + " ";
+                int x = r.x + std::max(1, (r.w - static_cast<int>(caption.size())) / 2);
+                canvas.text(x, r.y, caption, r.x + r.w - 1 - x,
+                            windows.active() == h ? CellStyle::Caption : CellStyle::Frame);
+            }
+        }
+    }
+    Rect client = windows.clientRect(h);
+    Rect inner{std::max(clip.x, client.x), std::max(clip.y, client.y), 0, 0};
+    inner.w = std::min(clip.x + clip.w, client.x + client.w) - inner.x;
+    inner.h = std::min(clip.y + clip.h, client.y + client.h) - inner.y;
+    if (inner.w <= 0 || inner.h <= 0)
+        return;
+    for (HWND c : w->children)
+        drawTree(windows, canvas, c, inner);
+}
+
+}  // namespace
+
+void registerBuiltinControls(WindowManager& windows) {
+    windows.registerBuiltinClass("BUTTON", buttonProc);
+    windows.registerBuiltinClass("STATIC", staticProc);
+    windows.registerBuiltinClass("EDIT", editProc);
+    windows.registerBuiltinClass("LISTBOX", listProc);
+    registerDialogClass(windows);
+}
+
+void drawWindows(const WindowManager& windows, Canvas& canvas) {
+    Rect all{0, 0, canvas.width(), canvas.height()};
+    for (HWND h : windows.topLevel())
+        drawTree(windows, canvas, h, all);
+    canvas.clearClip();
+}
+
+}  // namespace tz

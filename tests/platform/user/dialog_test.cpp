@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "drivers/headless/headless_driver.h"
+#include "runtime/runtime.h"
+#include "support/test_program.h"
+
+namespace tz {
+namespace {
+
+struct Logged {
+    UINT message;
+    WPARAM wParam;
+    WORD notification;
+    bool visible;
+};
+std::vector<Logged> gLog;
+
+BOOL LoggingDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG || message == WM_COMMAND || message == WM_SHOWWINDOW) {
+        Runtime& rt = Runtime::instance();
+        gLog.push_back({message, wParam, HIWORD(static_cast<std::uintptr_t>(lParam)), rt.windows().get(hDlg)->visible});
+    }
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        EndDialog(hDlg, wParam == IDOK ? 7 : 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLog.clear();
+        runtime = std::make_unique<Runtime>(test::defaultOptions());
+        runtime->registerBuiltinModule(test::testProgramDescriptor());
+        driver = std::make_unique<HeadlessDriver>(*runtime);
+        test::setProgramBody([this](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
+            result = DialogBox(hInst, test::kEditsDialog, 0, AsFarProc(LoggingDlgProc));
+            return 0;
+        });
+        ASSERT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
+        runtime->runUntilIdle();
+        dialog = GetActiveWindow();
+        ASSERT_NE(dialog, 0);
+    }
+    void TearDown() override {
+        driver.reset();
+        runtime.reset();
+        test::setProgramBody({});
+    }
+    std::vector<Logged> commands(WORD id) const {
+        std::vector<Logged> out;
+        for (const auto& l : gLog)
+            if (l.message == WM_COMMAND && l.wParam == id)
+                out.push_back(l);
+        return out;
+    }
+
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<HeadlessDriver> driver;
+    HWND dialog = 0;
+    int result = -100;
+};
+
+TEST_F(DialogTest, InitDialogComesBeforeTheDialogIsShown) {
+    ASSERT_GE(gLog.size(), 2u);
+    EXPECT_EQ(gLog[0].message, WM_INITDIALOG);
+    EXPECT_FALSE(gLog[0].visible);
+    EXPECT_EQ(gLog[1].message, WM_SHOWWINDOW);
+    // The first control with a tab stop that takes the focus has it.
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
+}
+
+TEST_F(DialogTest, MovingTheFocusSendsKillFocusToTheOldFieldsParentFirst) {
+    gLog.clear();
+    ASSERT_TRUE(driver->focus(11));
+    ASSERT_EQ(gLog.size(), 2u);
+    EXPECT_EQ(gLog[0].wParam, 10);
+    EXPECT_EQ(gLog[0].notification, EN_KILLFOCUS);
+    EXPECT_EQ(gLog[1].wParam, 11);
+    EXPECT_EQ(gLog[1].notification, EN_SETFOCUS);
+
+    // A click on OK takes the focus first, then the command arrives and ends the dialog.
+    gLog.clear();
+    ASSERT_TRUE(driver->click(IDOK));
+    ASSERT_GE(gLog.size(), 2u);
+    EXPECT_EQ(gLog[0].wParam, 11);
+    EXPECT_EQ(gLog[0].notification, EN_KILLFOCUS);
+    EXPECT_EQ(gLog[1].wParam, IDOK);
+    EXPECT_EQ(result, 7);
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(DialogTest, PlainRadioButtonsAndCheckBoxesKeepTheirMarkUntilTheProcedureSetsIt) {
+    ASSERT_TRUE(driver->click(20));
+    ASSERT_TRUE(driver->click(21));
+    EXPECT_EQ(commands(20).size(), 1u);
+    EXPECT_EQ(commands(21).size(), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 20), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 21), 0u);
+    CheckRadioButton(dialog, 20, 20, 20);
+    CheckDlgButton(dialog, 21, 2);   // any non-zero value marks a plain check box
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 20), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, 21), 1u);
+}
+
+TEST_F(DialogTest, SortedListBoxOrdersWithoutRegardToCaseAndSelectsByPrefix) {
+    HWND list = GetDlgItem(dialog, 30);
+    for (const char* s : {"DATA.BAS", "data.bak", "Alpha"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    char buf[32];
+    std::vector<std::string> items;
+    for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        items.emplace_back(buf);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Alpha", "data.bak", "DATA.BAS"}));
+    EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("data.ba")), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("zz")), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), LB_ERR);   // a list with one selection
+    EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 2, 0), 8);
+    EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 3, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 1, 0), 2);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);   // the selected item went
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, 5, 0), LB_ERR);
+}
+
+TEST_F(DialogTest, PickingInAListOfSeveralSelectionsAddsToTheSelection) {
+    HWND list = GetDlgItem(dialog, 31);
+    for (const char* s : {"one", "two", "three"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    ASSERT_TRUE(driver->pick(31, "TH"));
+    ASSERT_TRUE(driver->pick(31, "one"));
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
+    EXPECT_GT(SendMessage(list, LB_GETSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETSEL, 1, 0), 0);
+    EXPECT_GT(SendMessage(list, LB_GETSEL, 2, 0), 0);
+    EXPECT_FALSE(driver->pick(31, "four"));
+}
+
+TEST_F(DialogTest, PickingInANotifyingListSendsSelChange) {
+    HWND list = GetDlgItem(dialog, 30);
+    for (const char* s : {"b", "a"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    gLog.clear();
+    ASSERT_TRUE(driver->pick(30, "b"));
+    ASSERT_FALSE(commands(30).empty());
+    EXPECT_EQ(commands(30).back().notification, LBN_SELCHANGE);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(DialogTest, KeysWorkTheDialogAsTheOldDialogManagerDid) {
+    driver->type("abc");
+    char buf[20];
+    GetDlgItemText(dialog, 10, buf, sizeof buf);
+    EXPECT_STREQ(buf, "abc");
+    ASSERT_TRUE(driver->key("Tab"));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 11));
+    ASSERT_TRUE(driver->key("shift+Tab"));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
+    ASSERT_TRUE(driver->key("alt+R"));   // "&Radio"
+    EXPECT_EQ(commands(20).size(), 1u);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 20));
+    ASSERT_TRUE(driver->key("Space"));
+    EXPECT_EQ(commands(20).size(), 2u);
+    ASSERT_TRUE(driver->key("alt+N"));   // the label "&Name" chooses the field after it
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
+    ASSERT_TRUE(driver->key("Esc"));
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DialogTest, EnterSendsOk) {
+    ASSERT_TRUE(driver->key("Enter"));
+    EXPECT_EQ(result, 7);
+}
+
+TEST_F(DialogTest, GetDlgItemTextTakesAtMostTheSizeLessOneAndSetReplacesTheWholeText) {
+    ASSERT_TRUE(driver->set(10, "first"));
+    ASSERT_TRUE(driver->set(10, "a longer text"));
+    char buf[6];
+    EXPECT_EQ(GetDlgItemText(dialog, 10, buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "a lon");
+    SendDlgItemMessage(dialog, 10, EM_LIMITTEXT, 4, 0);
+    ASSERT_TRUE(driver->set(10, "123456"));
+    char all[20];
+    GetDlgItemText(dialog, 10, all, sizeof all);
+    EXPECT_STREQ(all, "1234");
+}
+
+TEST_F(DialogTest, TheScreenShowsTheCaptionAndEveryControlAtItsCell) {
+    ASSERT_TRUE(driver->set(11, "secret"));
+    std::string screen = driver->screen();
+    std::vector<std::string> rows;
+    std::istringstream in(screen);
+    for (std::string l; std::getline(in, l);)
+        rows.push_back(l);
+    // Template at (8, 16) units: frame at cell (2, 2), client area from (3, 3).
+    auto at = [&](int col, int row) { return row < static_cast<int>(rows.size()) && col < static_cast<int>(rows[row].size()) ? rows[row].substr(col) : std::string(); };
+    EXPECT_EQ(at(2, 2).substr(0, 1), "+");
+    EXPECT_NE(rows[2].find(" Test Edits "), std::string::npos);
+    EXPECT_EQ(at(3 + 1, 3 + 0).substr(0, 4), "Name");           // static at (4, 4) units
+    EXPECT_EQ(at(3 + 12, 3 + 2).substr(0, 6), "******");        // password field at (48, 20)
+    EXPECT_EQ(at(3 + 1, 3 + 4).substr(0, 9), "( ) Radio");       // radio at (4, 36)
+    EXPECT_EQ(at(3 + 1, 3 + 6).substr(0, 9), "[ ] Check");       // check box at (4, 52)
+    EXPECT_EQ(at(3 + 1, 3 + 10).substr(0, 1), "[");              // OK at (4, 80)
+    EXPECT_NE(at(3 + 1, 3 + 10).find("Ok"), std::string::npos);
+    EXPECT_NE(at(3 + 15, 3 + 10).find("Cancel"), std::string::npos);
+    EXPECT_EQ(screen.find("secret"), std::string::npos);
+}
+
+TEST_F(DialogTest, MessageBoxIsModalAndReturnsTheButton) {
+    HWND report = 0;
+    int answer = -1;
+    test::setSecondProgramBody([&](HINSTANCE, HINSTANCE, LPSTR, int) {
+        answer = MessageBox(0, "Could NOT run file x", "Tazle! Application Message", MB_OK);
+        return 0;
+    });
+    (void)report;
+    runtime->registerBuiltinModule(test::secondProgramDescriptor());
+    ASSERT_GE(WinExec("TESTPRG2", SW_SHOW), 32u);
+    runtime->runUntilIdle();
+    ASSERT_EQ(runtime->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime->messageBoxes()[0].caption, "Tazle! Application Message");
+    EXPECT_NE(driver->screen().find("Could NOT run file x"), std::string::npos);
+    ASSERT_TRUE(driver->key("Enter"));
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(runtime->messageBoxes()[0].result, IDOK);
+}
+
+}  // namespace
+}  // namespace tz
