@@ -1,0 +1,473 @@
+#include "kernel/process_launcher.h"
+
+#include "kernel/unique_fd.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace tz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT kFirstHandle = 32;
+constexpr UINT kLastHandle = 0xFFFF;
+constexpr std::string_view kDrivesVariable = "TAZLE_DRIVES";
+constexpr std::string_view kCommandLineVariable = "TAZLE_COMMAND_LINE";
+
+struct Lookup {
+    fs::path program;
+    UINT error = 0;
+};
+
+bool isExecutableFile(const fs::path& p, const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && ::access(p.c_str(), X_OK) == 0;
+}
+
+// A program named by its own path: no search.
+Lookup checkProgramFile(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) {
+        struct stat dir {};
+        const bool dirThere = ::stat(p.parent_path().c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
+        return {{}, dirThere ? EXEC_FILE_NOT_FOUND : EXEC_PATH_NOT_FOUND};
+    }
+    if (!isExecutableFile(p, st)) return {{}, EXEC_ACCESS_DENIED};
+    return {p, 0};
+}
+
+std::string asciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The file names a program name may have on the host: as written, in lower case, and without a
+// DOS program extension, as DOS found PKZIP.EXE by the name PKZIP in either case.
+std::vector<std::string> candidateNames(std::string_view name) {
+    std::vector<std::string> names;
+    auto add = [&names](std::string n) {
+        if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+    };
+    add(std::string(name));
+    add(asciiLower(name));
+    if (name.size() > 4) {
+        const std::string ext = asciiLower(name.substr(name.size() - 4));
+        if (ext == ".exe" || ext == ".com" || ext == ".bat") {
+            const std::string_view stem = name.substr(0, name.size() - 4);
+            add(std::string(stem));
+            add(asciiLower(stem));
+        }
+    }
+    return names;
+}
+
+Lookup searchProgram(std::string_view name, const std::vector<fs::path>& dirs) {
+    bool denied = false;
+    const auto names = candidateNames(name);
+    for (const auto& dir : dirs) {
+        for (const auto& candidate : names) {
+            const fs::path p = fs::absolute(dir / candidate);
+            struct stat st {};
+            if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+            if (isExecutableFile(p, st)) return {p, 0};
+            denied = true;   // go on: a later directory may hold a runnable one
+        }
+    }
+    return {{}, denied ? EXEC_ACCESS_DENIED : EXEC_FILE_NOT_FOUND};
+}
+
+std::string valueOf(const std::vector<std::string>& environment, std::string_view name) {
+    for (const auto& entry : environment) {
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
+            return entry.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.emplace_back(*e);
+    return env;
+}
+
+// A copy of `fd` above the three standard descriptors, closed on exec; so that dup2 onto 0..2 in
+// the child always makes a fresh descriptor.
+UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)); }
+
+class SpawnActions {
+public:
+    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ~SpawnActions() {
+        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    bool ok_ = false;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
+    ~SpawnAttributes() {
+        if (ok_) ::posix_spawnattr_destroy(&attr_);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawnattr_t* get() { return &attr_; }
+
+private:
+    posix_spawnattr_t attr_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+struct ProcessLauncher::Record {
+    Child info;
+    std::thread reader;
+    std::thread reaper;
+    bool finished() const { return !info.running && info.outputComplete; }
+};
+
+ProcessLauncher::ProcessLauncher() = default;
+
+ProcessLauncher::ProcessLauncher(std::vector<std::string> environment) : fixedEnvironment_(std::move(environment)) {}
+
+ProcessLauncher::~ProcessLauncher() { waitAll(); }
+
+std::vector<std::string> ProcessLauncher::splitCommandLine(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        if (line[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        const std::size_t end = std::min(line.find(' ', pos), line.size());
+        words.emplace_back(line.substr(pos, end - pos));
+        pos = end;
+    }
+    return words;
+}
+
+UINT ProcessLauncher::resultForErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ELOOP:
+        case ENAMETOOLONG: return EXEC_FILE_NOT_FOUND;
+        case ENOTDIR: return EXEC_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ETXTBSY: return EXEC_ACCESS_DENIED;
+        case ENOMEM:
+        case EAGAIN:
+        case E2BIG:
+        case EMFILE:
+        case ENFILE: return EXEC_OUT_OF_MEMORY;
+        case ENOEXEC:
+        case ELIBBAD: return EXEC_NOT_A_PROGRAM;
+        default: return EXEC_FILE_NOT_FOUND;
+    }
+}
+
+std::vector<std::string> ProcessLauncher::environmentFor(const Request& request) const {
+    std::vector<std::string> env = fixedEnvironment_ ? *fixedEnvironment_ : currentEnvironment();
+    std::erase_if(env, [](const std::string& entry) {
+        auto is = [&entry](std::string_view name) {
+            return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+        };
+        return is(kDrivesVariable) || is(kCommandLineVariable);
+    });
+    env.push_back(std::string(kDrivesVariable) + "=" + request.drivesEnvironment);
+    env.push_back(std::string(kCommandLineVariable) + "=" + request.commandLine);
+    return env;
+}
+
+std::vector<fs::path> ProcessLauncher::searchDirectories(const Request& request) const {
+    std::vector<fs::path> dirs = request.searchPath;
+    std::string path = valueOf(fixedEnvironment_ ? *fixedEnvironment_ : currentEnvironment(), "PATH");
+    if (path.empty()) {
+        const std::size_t n = ::confstr(_CS_PATH, nullptr, 0);
+        path.resize(n);
+        if (n > 0) ::confstr(_CS_PATH, path.data(), n);
+        path.resize(n > 0 ? n - 1 : 0);
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        // An empty entry would mean the current directory; the source directory is never searched.
+        if (end > start) dirs.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+
+UINT ProcessLauncher::nextHandle() {
+    UINT candidate = lastHandle_;
+    for (UINT tries = kFirstHandle; tries <= kLastHandle && tries != 0; ++tries) {
+        candidate = (candidate < kFirstHandle || candidate >= kLastHandle) ? kFirstHandle : static_cast<UINT>(candidate + 1);
+        auto it = records_.find(candidate);
+        if (it != records_.end()) {
+            if (!it->second->finished()) continue;
+            joinThreads(*it->second);   // the oldest finished record gives its handle back
+            records_.erase(it);
+        }
+        lastHandle_ = candidate;
+        return candidate;
+    }
+    return 0;
+}
+
+void ProcessLauncher::joinThreads(Record& record) {
+    if (record.reader.joinable()) record.reader.join();
+    if (record.reaper.joinable()) record.reaper.join();
+}
+
+ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
+    std::vector<std::string> words = splitCommandLine(request.commandLine);
+    if (words.empty()) return {EXEC_FILE_NOT_FOUND, 0};
+
+    struct stat wd {};
+    if (request.workingDirectory.empty() || ::stat(request.workingDirectory.c_str(), &wd) != 0 || !S_ISDIR(wd.st_mode)) {
+        return {EXEC_PATH_NOT_FOUND, 0};
+    }
+
+    const std::string& name = words.front();
+    Lookup lookup;
+    if (name.find('\\') != std::string::npos || name.find(':') != std::string::npos) {
+        auto host = request.resolveDosPath ? request.resolveDosPath(name) : std::nullopt;
+        lookup = host ? checkProgramFile(*host) : Lookup{{}, EXEC_PATH_NOT_FOUND};
+    } else if (name.find('/') != std::string::npos) {
+        const fs::path p(name);
+        lookup = checkProgramFile(p.is_absolute() ? p : fs::absolute(request.workingDirectory / p));
+    } else {
+        lookup = searchProgram(name, searchDirectories(request));
+    }
+    if (lookup.error != 0) return {lookup.error, 0};
+
+    // Standard descriptors for the child.
+    UniqueFd outputRead;
+    UniqueFd outputWrite;
+    UniqueFd input;
+    if (request.stdio && request.stdio->output >= 0) {
+        outputWrite = copyAboveStdio(request.stdio->output);
+        if (!outputWrite) return {resultForErrno(errno), 0};
+    } else {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return {EXEC_OUT_OF_MEMORY, 0};
+        UniqueFd r(fds[0]);
+        UniqueFd w(fds[1]);
+        outputRead = copyAboveStdio(r.get());
+        outputWrite = copyAboveStdio(w.get());
+        if (!outputRead || !outputWrite) return {EXEC_OUT_OF_MEMORY, 0};
+        ::fcntl(outputRead.get(), F_SETFL, ::fcntl(outputRead.get(), F_GETFL) | O_NONBLOCK);
+    }
+    if (request.stdio && request.stdio->input >= 0) {
+        input = copyAboveStdio(request.stdio->input);
+        if (!input) return {resultForErrno(errno), 0};
+    }
+
+    SpawnActions actions;
+    SpawnAttributes attributes;
+    if (!actions.ok() || !attributes.ok()) return {EXEC_OUT_OF_MEMORY, 0};
+    int rc = 0;
+    auto step = [&rc](int r) {
+        if (rc == 0) rc = r;
+    };
+    if (input) step(::posix_spawn_file_actions_adddup2(actions.get(), input.get(), 0));
+    else step(::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0));
+    step(::posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), 1));
+    step(::posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), 2));
+    step(::posix_spawn_file_actions_addchdir_np(actions.get(), request.workingDirectory.c_str()));
+    step(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3));   // nothing else of the runtime leaks
+
+    sigset_t noSignals;
+    sigset_t allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // A group of its own keeps the terminal's signals of the runtime away from the child.
+    flags |= (request.stdio && request.stdio->newSession) ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+    step(::posix_spawnattr_setflags(attributes.get(), flags));
+    step(::posix_spawnattr_setsigmask(attributes.get(), &noSignals));
+    step(::posix_spawnattr_setsigdefault(attributes.get(), &allSignals));
+    step(::posix_spawnattr_setpgroup(attributes.get(), 0));
+    if (rc != 0) return {resultForErrno(rc), 0};
+
+    std::vector<std::string> env = environmentFor(request);
+    std::vector<char*> argvPointers;
+    for (auto& w : words) argvPointers.push_back(w.data());
+    argvPointers.push_back(nullptr);
+    std::vector<char*> envPointers;
+    for (auto& e : env) envPointers.push_back(e.data());
+    envPointers.push_back(nullptr);
+
+    auto record = std::make_unique<Record>();
+    record->info.commandLine = request.commandLine;
+    record->info.argv = words;
+    record->info.program = lookup.program;
+    record->info.workingDirectory = request.workingDirectory;
+
+    std::unique_lock lock(mutex_);
+    const UINT handle = nextHandle();
+    if (handle == 0) return {EXEC_OUT_OF_MEMORY, 0};
+    pid_t pid = 0;
+    rc = ::posix_spawn(&pid, lookup.program.c_str(), actions.get(), attributes.get(), argvPointers.data(), envPointers.data());
+    if (rc != 0) return {resultForErrno(rc), 0};
+    outputWrite.reset();
+    input.reset();
+
+    record->info.handle = handle;
+    record->info.processId = static_cast<int>(pid);
+    Record& r = *record;
+    records_.emplace(handle, std::move(record));
+    if (!watch(r, outputRead.release())) {
+        // No thread to be had: the child is reaped here and now.
+        lock.unlock();
+        reap(r, -1);
+    }
+    return {handle, static_cast<int>(pid)};
+} catch (const std::bad_alloc&) {
+    return {EXEC_OUT_OF_MEMORY, 0};
+}
+
+bool ProcessLauncher::watch(Record& record, int outputFd) {
+    UniqueFd output(outputFd);
+    UniqueFd wakeRead;
+    UniqueFd wakeWrite;
+    try {
+        if (output) {
+            int wake[2];
+            if (::pipe2(wake, O_CLOEXEC) != 0) return false;
+            wakeRead.reset(wake[0]);
+            wakeWrite.reset(wake[1]);
+            record.reader = std::thread(&ProcessLauncher::readOutput, this, std::ref(record), output.get(), wakeRead.get());
+            output.release();
+            wakeRead.release();
+        }
+        record.reaper = std::thread(&ProcessLauncher::reap, this, std::ref(record), wakeWrite.get());
+        wakeWrite.release();
+        return true;
+    } catch (const std::system_error&) {
+        return false;   // the reader, if it runs, ends once wakeWrite closes here
+    }
+}
+
+void ProcessLauncher::readOutput(Record& record, int outputFd, int wakeFd) {
+    UniqueFd output(outputFd);
+    UniqueFd wake(wakeFd);
+    char buffer[4096];
+    bool draining = false;
+    for (;;) {
+        pollfd fds[2] = {{output.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        // Once the child has ended, what it wrote is all in the pipe: read it and stop, even
+        // when something it left behind still holds the pipe open.
+        if (fds[1].revents != 0) draining = true;
+        bool ended = false;
+        for (;;) {
+            const ssize_t n = ::read(output.get(), buffer, sizeof buffer);
+            if (n > 0) {
+                std::lock_guard guard(mutex_);
+                std::string& text = record.info.output;
+                text.append(buffer, static_cast<std::size_t>(n));
+                if (text.size() > 2 * kMaxOutputBytes) {
+                    const std::size_t excess = text.size() - kMaxOutputBytes;
+                    text.erase(0, excess);
+                    record.info.droppedOutputBytes += excess;
+                }
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            ended = n == 0 || errno != EAGAIN;
+            break;
+        }
+        if (ended || draining) break;
+    }
+    {
+        std::lock_guard guard(mutex_);
+        std::string& text = record.info.output;
+        if (text.size() > kMaxOutputBytes) {
+            const std::size_t excess = text.size() - kMaxOutputBytes;
+            text.erase(0, excess);
+            record.info.droppedOutputBytes += excess;
+        }
+        record.info.outputComplete = true;
+    }
+    changed_.notify_all();
+}
+
+void ProcessLauncher::reap(Record& record, int wakeFd) {
+    int status = 0;
+    pid_t rc = 0;
+    do {
+        rc = ::waitpid(static_cast<pid_t>(record.info.processId), &status, 0);
+    } while (rc < 0 && errno == EINTR);
+    {
+        std::lock_guard guard(mutex_);
+        record.info.running = false;
+        if (rc > 0 && WIFEXITED(status)) record.info.exitStatus = WEXITSTATUS(status);
+        if (rc > 0 && WIFSIGNALED(status)) record.info.terminatingSignal = WTERMSIG(status);
+        if (wakeFd < 0 && !record.reader.joinable()) record.info.outputComplete = true;   // no reader
+    }
+    if (wakeFd >= 0) ::close(wakeFd);   // wakes the reader
+    changed_.notify_all();
+}
+
+std::optional<ProcessLauncher::Child> ProcessLauncher::child(UINT handle) const {
+    std::lock_guard guard(mutex_);
+    auto it = records_.find(handle);
+    if (it == records_.end()) return std::nullopt;
+    return it->second->info;
+}
+
+std::vector<ProcessLauncher::Child> ProcessLauncher::children() const {
+    std::lock_guard guard(mutex_);
+    std::vector<Child> all;
+    for (const auto& [handle, record] : records_) all.push_back(record->info);
+    return all;
+}
+
+bool ProcessLauncher::wait(UINT handle) {
+    std::unique_lock lock(mutex_);
+    auto it = records_.find(handle);
+    if (it == records_.end()) return false;
+    Record* record = it->second.get();
+    changed_.wait(lock, [record] { return record->finished(); });
+    return true;
+}
+
+void ProcessLauncher::waitAll() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+        return std::all_of(records_.begin(), records_.end(), [](const auto& entry) { return entry.second->finished(); });
+    });
+    for (auto& [handle, record] : records_) joinThreads(*record);
+}
+
+}  // namespace tz

@@ -1,0 +1,334 @@
+#include "kernel/process_launcher.h"
+
+#include "dos_temp_dir.h"
+#include "recorder_log.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tz::ProcessLauncher;
+using tz::test::readRecorderLog;
+using Words = std::vector<std::string>;
+
+constexpr const char* kDrives = "C=/;D=/srv/my%3Bfiles";
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bin = tmp.makeDir("bin");
+        work = tmp.makeDir("work dir");
+        log = tmp.path() / "recorder.log";
+        for (const char* name : {"pkzip", "pkunzip", "lharc"}) fs::create_symlink(tz::test::recorderProgram(), bin / name);
+    }
+
+    std::vector<std::string> environment(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> env = {"PATH=" + bin.string(), "RECORDER_LOG=" + log.string(), "KEEP=kept"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
+
+    ProcessLauncher::Request request(std::string line) const {
+        ProcessLauncher::Request r;
+        r.commandLine = std::move(line);
+        r.workingDirectory = work;
+        r.drivesEnvironment = kDrives;
+        return r;
+    }
+
+    // Starts one line, waits for it, and gives back its one record.
+    tz::test::RecorderRecord runOne(const std::string& line) {
+        ProcessLauncher launcher(environment());
+        auto started = launcher.start(request(line));
+        EXPECT_GE(started.result, 32) << line;
+        launcher.waitAll();
+        auto records = readRecorderLog(log);
+        fs::remove(log);
+        EXPECT_EQ(records.size(), 1u) << line;
+        return records.empty() ? tz::test::RecorderRecord{} : records.front();
+    }
+
+    tz::test::TempDir tmp;
+    fs::path bin;
+    fs::path work;
+    fs::path log;
+};
+
+TEST_F(Launcher, StartsTheProgramWithBlankSplitArgumentsInTheDirectory) {
+    const std::string line = "pkzip -a -ex C:\\ARC\\X.ZIP *.*";
+    auto rec = runOne(line);
+    EXPECT_EQ(rec.argv, (Words{"pkzip", "-a", "-ex", "C:\\ARC\\X.ZIP", "*.*"}));
+    EXPECT_EQ(fs::path(rec.cwd), fs::canonical(work));
+    EXPECT_EQ(rec.envValue("TAZLE_COMMAND_LINE"), line);
+    EXPECT_EQ(rec.envValue("TAZLE_DRIVES"), kDrives);
+    EXPECT_TRUE(rec.stdinIsNull);
+    EXPECT_EQ(rec.openDescriptors, 3);   // nothing of the runtime leaks into the child
+}
+
+TEST_F(Launcher, NoShellSeesTheLine) {
+    struct Case {
+        std::string line;
+        Words args;
+    };
+    const Case cases[] = {
+        {"pkzip -a x;rm -rf ~", {"-a", "x;rm", "-rf", "~"}},
+        {"pkzip $(touch MARK) `touch MARK2` >OUT |cat &", {"$(touch", "MARK)", "`touch", "MARK2`", ">OUT", "|cat", "&"}},
+        {"pkzip \"a b\" 'c d' a\\ b", {"\"a", "b\"", "'c", "d'", "a\\", "b"}},
+        {"pkzip $HOME ${KEEP} *", {"$HOME", "${KEEP}", "*"}},
+    };
+    for (const auto& c : cases) {
+        auto rec = runOne(c.line);
+        EXPECT_EQ(rec.args(), c.args) << c.line;
+        EXPECT_EQ(rec.envValue("TAZLE_COMMAND_LINE"), c.line);
+    }
+    for (const char* made : {"MARK", "MARK2", "OUT"}) EXPECT_FALSE(fs::exists(work / made)) << made;
+}
+
+TEST_F(Launcher, RunsOfBlanksGiveNoEmptyWordsButTheLineStaysWhole) {
+    const std::string line = "  pkunzip   -d    X.ZIP  ";
+    auto rec = runOne(line);
+    EXPECT_EQ(rec.argv, (Words{"pkunzip", "-d", "X.ZIP"}));
+    EXPECT_EQ(rec.envValue("TAZLE_COMMAND_LINE"), line);
+}
+
+TEST_F(Launcher, ArgumentsKeepTheirBytes) {
+    auto rec = runOne("lharc a\tb \xC4RGER.TXT \\\\x");
+    EXPECT_EQ(rec.args(), (Words{"a\tb", "\xC4RGER.TXT", "\\\\x"}));   // only the blank separates
+}
+
+TEST(SplitCommandLine, Words) {
+    EXPECT_EQ(ProcessLauncher::splitCommandLine(""), Words{});
+    EXPECT_EQ(ProcessLauncher::splitCommandLine("   "), Words{});
+    EXPECT_EQ(ProcessLauncher::splitCommandLine(" a  b "), (Words{"a", "b"}));
+    EXPECT_EQ(ProcessLauncher::splitCommandLine("a\tb"), (Words{"a\tb"}));
+}
+
+TEST_F(Launcher, EnvironmentIsTheLaunchersPlusTheTwoVariables) {
+    ProcessLauncher launcher(environment({"RECORDER_ENV=KEEP", "TAZLE_DRIVES=stale", "TAZLE_COMMAND_LINE=stale"}));
+    ASSERT_GE(launcher.start(request("pkzip x")).result, 32);
+    launcher.waitAll();
+    auto records = readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].envValue("KEEP"), "kept");
+    EXPECT_EQ(records[0].envValue("TAZLE_DRIVES"), kDrives);
+    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), "pkzip x");
+}
+
+TEST_F(Launcher, FailedStartsGiveTheOldErrors) {
+    auto plain = tmp.makeFile("bin/notexec", "#!/bin/sh\n");
+    auto garbage = tmp.makeFile("bin/garbage", "this is not a program\n");
+    fs::permissions(garbage, fs::perms::owner_exec, fs::perm_options::add);
+    tmp.makeDir("bin/adir");
+    struct Case {
+        std::string line;
+        fs::path dir;
+        UINT result;
+    };
+    const Case cases[] = {
+        {"nosuch -a", work, EXEC_FILE_NOT_FOUND},
+        {"", work, EXEC_FILE_NOT_FOUND},
+        {"    ", work, EXEC_FILE_NOT_FOUND},
+        {"adir", work, EXEC_FILE_NOT_FOUND},   // a directory is no program
+        {"pkzip -a", tmp.path() / "missing", EXEC_PATH_NOT_FOUND},
+        {"notexec", work, EXEC_ACCESS_DENIED},
+        {"garbage", work, EXEC_NOT_A_PROGRAM},
+        {(tmp.path() / "nodir/prog").string(), work, EXEC_PATH_NOT_FOUND},
+        {(tmp.path() / "bin/nofile").string(), work, EXEC_FILE_NOT_FOUND},
+        {"C:\\TOOLS\\PKZIP.EXE -a", work, EXEC_PATH_NOT_FOUND},   // no way to map a DOS path
+    };
+    ProcessLauncher launcher(environment());
+    for (const auto& c : cases) {
+        auto req = request(c.line);
+        req.workingDirectory = c.dir;
+        auto started = launcher.start(req);
+        EXPECT_EQ(started.result, c.result) << c.line;
+        EXPECT_EQ(started.processId, 0) << c.line;
+    }
+    EXPECT_TRUE(launcher.children().empty());
+    EXPECT_FALSE(fs::exists(log));
+}
+
+TEST(LauncherErrors, ResultForErrno) {
+    struct Case {
+        int error;
+        UINT result;
+    };
+    for (const Case c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EACCES, 5}, Case{EPERM, 5}, Case{ENOMEM, 8},
+                         Case{E2BIG, 8}, Case{EAGAIN, 8}, Case{ENOEXEC, 11}}) {
+        EXPECT_EQ(ProcessLauncher::resultForErrno(c.error), c.result) << "errno " << c.error;
+    }
+}
+
+TEST_F(Launcher, NamesAreFoundInEitherCaseAndWithADosExtension) {
+    for (const char* line : {"PKZIP -a", "PkZip.Exe -a", "pkzip.com -a"}) {
+        auto rec = runOne(line);
+        ASSERT_FALSE(rec.argv.empty()) << line;
+        EXPECT_EQ(rec.argv[0], std::string(line).substr(0, std::string(line).find(' ')));   // as written
+    }
+}
+
+TEST_F(Launcher, SearchPathComesFirstAndANotExecutableFileIsPassedOver) {
+    auto first = tmp.makeDir("first");
+    auto marker = tmp.path() / "first-ran";
+    auto script = tmp.makeFile("first/pkzip", "#!/bin/sh\n: > \"$MARKER\"\n");
+    fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
+    tmp.makeFile("first/lharc", "not runnable");   // no x bit: the one in PATH runs
+    ProcessLauncher launcher(environment({"MARKER=" + marker.string()}));
+    auto req = request("pkzip -a");
+    req.searchPath = {first};
+    ASSERT_GE(launcher.start(req).result, 32);
+    req.commandLine = "lharc a";
+    ASSERT_GE(launcher.start(req).result, 32);
+    launcher.waitAll();
+    EXPECT_TRUE(fs::exists(marker));
+    auto records = readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].argv, (Words{"lharc", "a"}));
+}
+
+TEST_F(Launcher, ProgramByHostOrDosPath) {
+    ProcessLauncher launcher(environment());
+    auto req = request("../bin/pkzip rel");   // relative to the working directory
+    auto first = launcher.start(req);
+    ASSERT_GE(first.result, 32);
+    launcher.wait(first.result);   // one after the other, so the log keeps their order
+    req.commandLine = "C:\\BIN\\PKZIP.EXE dos";
+    req.resolveDosPath = [this](std::string_view dos) -> std::optional<fs::path> {
+        if (dos == "C:\\BIN\\PKZIP.EXE") return bin / "pkzip";
+        return std::nullopt;
+    };
+    ASSERT_GE(launcher.start(req).result, 32);
+    req.commandLine = "C:\\NOPE\\X.EXE";
+    EXPECT_EQ(launcher.start(req).result, EXEC_PATH_NOT_FOUND);
+    launcher.waitAll();
+    auto records = readRecorderLog(log);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].args(), Words{"rel"});
+    EXPECT_EQ(records[1].args(), Words{"dos"});
+    EXPECT_EQ(records[1].argv[0], "C:\\BIN\\PKZIP.EXE");
+}
+
+TEST_F(Launcher, OutputIsCapturedAndTheExitStatusKept) {
+    ProcessLauncher launcher(environment({"RECORDER_STDOUT=to stdout\n", "RECORDER_STDERR=to stderr\n", "RECORDER_EXIT=3"}));
+    auto started = launcher.start(request("pkzip -a"));
+    ASSERT_GE(started.result, 32);
+    EXPECT_GT(started.processId, 0);
+    ASSERT_TRUE(launcher.wait(started.result));
+    auto child = launcher.child(started.result);
+    ASSERT_TRUE(child.has_value());
+    EXPECT_FALSE(child->running);
+    EXPECT_TRUE(child->outputComplete);
+    EXPECT_EQ(child->exitStatus, 3);
+    EXPECT_EQ(child->terminatingSignal, 0);
+    EXPECT_EQ(child->output, "to stdout\nto stderr\n");
+    EXPECT_EQ(child->argv, (Words{"pkzip", "-a"}));
+    EXPECT_EQ(child->program, bin / "pkzip");
+    EXPECT_EQ(child->processId, started.processId);
+    EXPECT_FALSE(launcher.wait(7));   // no such child
+}
+
+TEST_F(Launcher, RunningChildIsSeenUntilItEnds) {
+    auto gate = tmp.path() / "gate";
+    ProcessLauncher launcher(environment({"RECORDER_WAIT_FILE=" + gate.string()}));
+    auto started = launcher.start(request("pkzip -a"));
+    ASSERT_GE(started.result, 32);
+    EXPECT_TRUE(launcher.child(started.result)->running);
+    tmp.makeFile("gate");
+    launcher.wait(started.result);
+    EXPECT_FALSE(launcher.child(started.result)->running);
+    EXPECT_EQ(launcher.child(started.result)->exitStatus, 0);
+}
+
+TEST_F(Launcher, KilledChildReportsItsSignal) {
+    auto gate = tmp.path() / "gate";
+    ProcessLauncher launcher(environment({"RECORDER_WAIT_FILE=" + gate.string()}));
+    auto started = launcher.start(request("pkzip"));
+    ASSERT_GE(started.result, 32);
+    ASSERT_EQ(::kill(started.processId, SIGTERM), 0);
+    launcher.wait(started.result);
+    EXPECT_EQ(launcher.child(started.result)->terminatingSignal, SIGTERM);
+}
+
+TEST_F(Launcher, DestructorWaitsForChildrenStillRunning) {
+    auto gate = tmp.path() / "gate";
+    int pid = 0;
+    std::thread opener;
+    {
+        ProcessLauncher launcher(environment({"RECORDER_WAIT_FILE=" + gate.string()}));
+        auto started = launcher.start(request("pkzip -a"));
+        ASSERT_GE(started.result, 32);
+        pid = started.processId;
+        opener = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            tmp.makeFile("gate");
+        });
+    }
+    // Reaped, not merely ended: the process is gone.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    opener.join();
+}
+
+TEST_F(Launcher, WaitAllWaitsForEveryChild) {
+    ProcessLauncher launcher(environment());
+    std::vector<UINT> handles;
+    for (int i = 0; i < 4; ++i) {
+        auto started = launcher.start(request("pkzip " + std::to_string(i)));
+        ASSERT_GE(started.result, 32);
+        handles.push_back(started.result);
+    }
+    launcher.waitAll();
+    for (UINT h : handles) EXPECT_FALSE(launcher.child(h)->running);
+    EXPECT_EQ(std::set<UINT>(handles.begin(), handles.end()).size(), handles.size());
+    EXPECT_EQ(readRecorderLog(log).size(), 4u);
+}
+
+TEST_F(Launcher, GivenDescriptorsReplaceTheDefaults) {
+    int in[2];
+    int out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ProcessLauncher launcher(environment({"RECORDER_STDOUT=through the given descriptor"}));
+    auto req = request("pkzip");
+    req.stdio = ProcessLauncher::Stdio{in[0], out[1], false};
+    auto started = launcher.start(req);
+    ASSERT_GE(started.result, 32);
+    ::close(out[1]);   // the caller's copy; the child has its own
+    launcher.wait(started.result);
+    char buffer[64] = {};
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer - 1);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "through the given descriptor");
+    EXPECT_EQ(launcher.child(started.result)->output, "");
+    auto records = readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FALSE(records[0].stdinIsNull);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+}
+
+TEST_F(Launcher, OutputKeepsTheLatestBytesOnly) {
+    // A program that writes more than the record keeps.
+    auto script = tmp.makeFile("bin/chatty", "#!/bin/sh\nhead -c 3000000 /dev/zero | tr '\\0' a\necho END\n");
+    fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
+    ProcessLauncher launcher(environment({"PATH=" + bin.string() + ":/usr/bin:/bin"}));
+    auto started = launcher.start(request("chatty"));
+    ASSERT_GE(started.result, 32);
+    launcher.wait(started.result);
+    auto child = launcher.child(started.result);
+    EXPECT_EQ(child->output.size(), ProcessLauncher::kMaxOutputBytes);
+    EXPECT_EQ(child->droppedOutputBytes + child->output.size(), 3000004u);
+    EXPECT_EQ(child->output.substr(child->output.size() - 4), "END\n");
+}
+
+}  // namespace
