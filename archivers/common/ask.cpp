@@ -1,0 +1,68 @@
+#include "common/ask.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+namespace tz::arc {
+
+Asker::Asker(int inputFd, std::FILE* out, std::chrono::milliseconds wait)
+    : input_(inputFd), out_(out), wait_(wait), terminal_(::isatty(inputFd) == 1)
+{
+}
+
+Asker::Line Asker::readLine(std::string& line)
+{
+    line.clear();
+    const auto deadline = std::chrono::steady_clock::now() + wait_;
+    for (;;) {
+        if (!terminal_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd pfd{input_, POLLIN, 0};
+            const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0)
+                return Line::Timeout;
+        }
+        char c = 0;
+        const ssize_t n = ::read(input_, &c, 1);  // one byte at a time: nothing read past the line
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return line.empty() ? Line::End : Line::Read;
+        if (c == '\n')
+            return Line::Read;
+        if (c != '\r')
+            line += c;
+    }
+}
+
+bool Asker::confirm(const std::string& question)
+{
+    std::fprintf(out_, "%s (y/n)? ", question.c_str());
+    std::fflush(out_);
+    std::string answer;
+    const Line got = ended_ ? Line::End : readLine(answer);
+    if (got != Line::Read) {
+        ended_ = ended_ || got == Line::End;
+        std::fprintf(out_, "n\n  no answer (%s): taken as no\n",
+                     got == Line::Timeout ? "none came in time" : "end of input");
+        std::fflush(out_);
+        return false;
+    }
+    if (!terminal_)
+        std::fprintf(out_, "%s\n", answer.c_str());
+    std::fflush(out_);
+    std::size_t start = 0;
+    while (start < answer.size() && answer[start] == ' ')
+        ++start;
+    std::string word;
+    for (std::size_t i = start; i < answer.size() && answer[i] != ' '; ++i)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i])));
+    return word == "y" || word == "yes";
+}
+
+}  // namespace tz::arc

@@ -1,0 +1,32 @@
+// Asks the user a yes-or-no question before something is overwritten. The answer is a line
+// read from standard input: "y" or "yes" (either case) is yes, anything else no. When the input
+// is not a terminal, an answer must already be on its way: with none within a few seconds,
+// or at the end of the input, the answer is no, and the question says so.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace tz::arc {
+
+inline constexpr std::chrono::seconds kAnswerWait{5};
+
+class Asker {
+public:
+    explicit Asker(int inputFd = 0, std::FILE* out = stdout, std::chrono::milliseconds wait = kAnswerWait);
+
+    bool confirm(const std::string& question);
+
+private:
+    enum class Line { Read, End, Timeout };
+    Line readLine(std::string& line);
+
+    int input_;
+    std::FILE* out_;
+    std::chrono::milliseconds wait_;
+    bool terminal_;
+    bool ended_ = false;
+};
+
+}  // namespace tz::arc

@@ -1,0 +1,82 @@
+#include "common/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace tz::arc {
+
+std::vector<std::string> splitAtBlanks(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        const std::size_t start = at;
+        while (at < line.size() && line[at] != ' ')
+            ++at;
+        if (at > start)
+            words.emplace_back(line.substr(start, at - start));
+    }
+    return words;
+}
+
+bool isPasswordWord(std::string_view word)
+{
+    return word.size() > 2 && word[0] == '-' && (word[1] == 's' || word[1] == 'S');
+}
+
+std::string shownWord(std::string_view word)
+{
+    std::string shown(word);
+    if (isPasswordWord(word))
+        std::fill(shown.begin() + 2, shown.end(), '*');
+    return shown;
+}
+
+void wipePasswords(char* text, PasswordSwitch passwords)
+{
+    if (passwords == PasswordSwitch::None || text == nullptr)
+        return;
+    char* p = text;
+    while (*p) {
+        while (*p == ' ')
+            ++p;
+        char* start = p;
+        while (*p && *p != ' ')
+            ++p;
+        if (isPasswordWord(std::string_view(start, static_cast<std::size_t>(p - start))))
+            std::memset(start + 2, '*', static_cast<std::size_t>(p - start - 2));
+    }
+}
+
+Command takeCommand(int argc, char** argv, PasswordSwitch passwords)
+{
+    Command command;
+    const std::size_t nameLength = std::strlen(kCommandLineVariable);
+    char* line = nullptr;
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, kCommandLineVariable, nameLength) == 0 && (*e)[nameLength] == '=') {
+            line = *e + nameLength + 1;
+            break;
+        }
+    }
+    if (line) {
+        command.words = splitAtBlanks(line);
+        if (!command.words.empty())
+            command.words.erase(command.words.begin());  // the program name
+        command.fromEnvironment = true;
+        wipePasswords(line, passwords);
+        ::unsetenv(kCommandLineVariable);
+    } else {
+        for (int i = 1; i < argc; ++i)
+            command.words.emplace_back(argv[i]);
+    }
+    for (int i = 1; i < argc; ++i)
+        wipePasswords(argv[i], passwords);
+    return command;
+}
+
+}  // namespace tz::arc

@@ -1,0 +1,93 @@
+#include "common/dos_view.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "common/exit_status.h"
+#include "dos/cp1252.h"
+#include "dos/dos_path.h"
+
+namespace tz::arc {
+namespace fs = std::filesystem;
+
+DosView DosView::fromEnvironment()
+{
+    tz::dos::DriveTable drives;
+    if (const char* text = std::getenv(kDrivesVariable)) {
+        auto parsed = tz::dos::DriveTable::fromEnvironment(text);
+        if (!parsed)
+            throw Failure(ExitStatus::BadSwitches, std::string("malformed drive table in ") + kDrivesVariable);
+        drives = *parsed;
+    }
+    std::error_code ec;
+    fs::path current = fs::current_path(ec);
+    if (ec)
+        throw Failure(ExitStatus::FileError, "cannot tell the current directory");
+    return DosView(std::move(drives), current);
+}
+
+DosView::DosView(tz::dos::DriveTable drives, const fs::path& currentHostDir)
+    : drives_(std::move(drives)), current_(currentHostDir)
+{
+    // Relative DOS paths start from the current host directory: find its DOS path, or lend it
+    // a free drive letter when no drive covers it.
+    auto dos = drives_.toDosPath(current_);
+    if (!dos) {
+        const char letter = drives_.firstFreeLetter();
+        if (letter != 0 && drives_.map(letter, current_))
+            dos = std::string{letter, ':', '\\'};
+    }
+    if (dos && dos->size() >= 3) {
+        const auto drive = tz::dos::driveIndex((*dos)[0]);
+        if (drive) {
+            state_.currentDrive = *drive;
+            state_.currentDirs[*drive] = dos->substr(2);
+        }
+    }
+}
+
+std::optional<HostPath> DosView::map(std::string_view dosPath) const
+{
+    if (auto resolved = tz::dos::resolvePath(drives_, state_, dosPath))
+        return HostPath{resolved->host, resolved->exists, resolved->isDirectory};
+
+    // The DOS view makes only 8.3 names; a longer new name is made on the host as it stands.
+    const std::string_view name = lastDosPart(dosPath);
+    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view dir = dosPath.substr(0, dosPath.size() - name.size());
+    auto parent = tz::dos::resolvePath(drives_, state_, dir.empty() ? std::string_view(".") : dir);
+    if (!parent || !parent->exists || !parent->isDirectory)
+        return std::nullopt;
+    auto hostName = tz::dos::cp1252ToUtf8(name);
+    if (!hostName)
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path host = parent->host / *hostName;
+    const bool exists = fs::exists(host, ec);
+    return HostPath{host, exists, exists && fs::is_directory(host, ec)};
+}
+
+std::string DosView::show(const fs::path& host) const
+{
+    if (auto dos = drives_.toDosPath(host))
+        return tz::dos::cp1252ToUtf8Lossy(*dos);
+    return host.string();
+}
+
+std::string_view lastDosPart(std::string_view dosPath)
+{
+    const std::size_t cut = dosPath.find_last_of("\\/:");
+    return cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+}
+
+std::string withDefaultExtension(std::string_view dosPath, std::string_view extension)
+{
+    const std::string_view name = lastDosPart(dosPath);
+    std::string result(dosPath);
+    if (!name.empty() && name.find('.') == std::string_view::npos)
+        result += extension;
+    return result;
+}
+
+}  // namespace tz::arc

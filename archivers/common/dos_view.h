@@ -1,0 +1,52 @@
+// The DOS paths of a command, mapped back to host paths through the drive table that the
+// runtime puts in TAZLE_DRIVES (C: is the host's root when there is none). Relative paths are
+// taken from the directory the program was started in.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/drive_table.h"
+
+namespace tz::arc {
+
+inline constexpr char kDrivesVariable[] = "TAZLE_DRIVES";
+
+struct HostPath {
+    std::filesystem::path host;
+    bool exists = false;
+    bool isDirectory = false;
+};
+
+class DosView {
+public:
+    // Throws Failure(BadSwitches) for a malformed drive table.
+    static DosView fromEnvironment();
+    DosView(tz::dos::DriveTable drives, const std::filesystem::path& currentHostDir);
+
+    // The host file or directory a DOS path names. A missing last part is fine when its
+    // directory exists: it names a file to create (under its own name, even when that is no
+    // 8.3 name). Nothing when the path cannot be mapped.
+    std::optional<HostPath> map(std::string_view dosPath) const;
+
+    // The DOS path of a host path for messages; the host path itself where no drive covers it.
+    std::string show(const std::filesystem::path& host) const;
+
+    const std::filesystem::path& currentHostDir() const { return current_; }
+
+private:
+    tz::dos::DriveTable drives_;
+    tz::dos::DosState state_;
+    std::filesystem::path current_;
+};
+
+// The last part of a DOS path ("C:\A\B.ZIP" gives "B.ZIP"; "D:\" gives "").
+std::string_view lastDosPart(std::string_view dosPath);
+
+// The path with `extension` (".ZIP") added when its last part has none. A last part that ends
+// in a dot says "no extension" and is left as it is.
+std::string withDefaultExtension(std::string_view dosPath, std::string_view extension);
+
+}  // namespace tz::arc

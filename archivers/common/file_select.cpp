@@ -1,0 +1,198 @@
+#include "common/file_select.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_map>
+
+#include "common/dos_mask.h"
+#include "common/exit_status.h"
+#include "dos/cp1252.h"
+#include "dos/dos_names.h"
+
+namespace tz::arc {
+namespace fs = std::filesystem;
+namespace {
+
+struct Mask {
+    std::vector<std::string> parts;  // one part: a name mask; more: a path mask
+};
+
+std::vector<std::string> splitMask(const std::string& mask)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : mask) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+std::vector<Mask> parseMasks(const std::vector<std::string>& texts)
+{
+    std::vector<Mask> masks;
+    for (const auto& text : texts) {
+        if (text.find(':') != std::string::npos || (!text.empty() && (text[0] == '\\' || text[0] == '/')))
+            throw Failure(ExitStatus::BadSwitches, "mask \"" + tz::dos::cp1252ToUtf8Lossy(text) +
+                                                       "\" must be relative to the current directory");
+        Mask mask{splitMask(text)};
+        if (!mask.parts.empty())
+            masks.push_back(std::move(mask));
+    }
+    return masks;
+}
+
+// A path below the root, each part known under its host name (in the system's set) and its
+// DOS name.
+struct PathParts {
+    std::vector<std::string> hostNames;
+    std::vector<std::string> dosNames;
+};
+
+bool partMatches(const std::string& mask, const PathParts& path, std::size_t i)
+{
+    return matchesDosMask(mask, path.hostNames[i]) || matchesDosMask(mask, path.dosNames[i]);
+}
+
+bool maskMatches(const Mask& mask, const PathParts& path, bool anyDepth)
+{
+    const std::size_t depth = path.hostNames.size();
+    if (mask.parts.size() == 1)
+        return (anyDepth || depth == 1) && partMatches(mask.parts[0], path, depth - 1);
+    if (mask.parts.size() != depth)
+        return false;
+    for (std::size_t i = 0; i < depth; ++i)
+        if (!partMatches(mask.parts[i], path, i))
+            return false;
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+class Walker {
+public:
+    Walker(const Selection& selection, SelectionResult& result)
+        : selection_(selection), result_(result), includes_(parseMasks(selection.includes)),
+          excludes_(parseMasks(selection.excludes))
+    {
+        for (const auto& mask : includes_)
+            deepestPathMask_ = std::max(deepestPathMask_, mask.parts.size() > 1 ? mask.parts.size() : 1);
+        for (const auto& path : selection.skip) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0)
+                skip_.push_back(st);
+        }
+    }
+
+    void walk(const fs::path& dir, PathParts& parts, const std::string& relative)
+    {
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec);
+        if (ec) {
+            result_.warnings.push_back("cannot read directory " + dir.string() + ": " + ec.message());
+            return;
+        }
+        std::vector<std::string> names;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec)
+                break;
+            names.push_back(it->path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::unordered_map<std::string, std::string> dosNames;
+        for (auto& e : tz::dos::listDosDirectory(dir))
+            dosNames.emplace(std::move(e.hostName), std::move(e.dosName));
+
+        std::vector<std::pair<std::string, std::string>> subdirs;  // host name, DOS name
+        for (const auto& name : names) {
+            const fs::path path = dir / name;
+            const auto dos = dosNames.find(name);
+            const std::string dosName = dos == dosNames.end() ? std::string() : dos->second;
+            struct stat lst {};
+            if (::lstat(path.c_str(), &lst) != 0)
+                continue;
+            if (S_ISDIR(lst.st_mode)) {
+                subdirs.emplace_back(name, dosName);  // a link to a directory is not followed
+                continue;
+            }
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            parts.hostNames.push_back(tz::dos::utf8To1252Lossy(name));
+            parts.dosNames.push_back(dosName);
+            if (chosen(parts) && !skipped(st)) {
+                SelectedFile file;
+                file.host = path;
+                file.relative = relative + name;
+                file.name = name;
+                file.modified = st.st_mtime;
+                file.size = static_cast<std::uint64_t>(st.st_size);
+                file.mode = st.st_mode;
+                result_.files.push_back(std::move(file));
+            }
+            parts.hostNames.pop_back();
+            parts.dosNames.pop_back();
+        }
+        const std::size_t depth = parts.hostNames.size() + 1;  // of the files in a subdirectory
+        if (!selection_.recurse && depth >= deepestPathMask_)
+            return;
+        for (const auto& [name, dosName] : subdirs) {
+            parts.hostNames.push_back(tz::dos::utf8To1252Lossy(name));
+            parts.dosNames.push_back(dosName);
+            walk(dir / name, parts, relative + name + "/");
+            parts.hostNames.pop_back();
+            parts.dosNames.pop_back();
+        }
+    }
+
+private:
+    bool chosen(const PathParts& path) const
+    {
+        bool included = includes_.empty() ? (selection_.recurse || path.hostNames.size() == 1) : false;
+        for (const auto& mask : includes_)
+            included = included || maskMatches(mask, path, selection_.recurse);
+        if (!included)
+            return false;
+        for (const auto& mask : excludes_)
+            if (maskMatches(mask, path, true))
+                return false;
+        return true;
+    }
+
+    bool skipped(const struct stat& st) const
+    {
+        return std::any_of(skip_.begin(), skip_.end(), [&](const struct stat& s) { return sameFile(s, st); });
+    }
+
+    const Selection& selection_;
+    SelectionResult& result_;
+    std::vector<Mask> includes_;
+    std::vector<Mask> excludes_;
+    std::size_t deepestPathMask_ = 1;
+    std::vector<struct stat> skip_;
+};
+
+}  // namespace
+
+SelectionResult selectFiles(const fs::path& root, const Selection& selection)
+{
+    SelectionResult result;
+    Walker walker(selection, result);
+    PathParts parts;
+    walker.walk(root, parts, "");
+    return result;
+}
+
+}  // namespace tz::arc

@@ -1,0 +1,35 @@
+// Runs a helper program (zip, unzip) with an argument vector, never through a shell, in a
+// session of its own without a controlling terminal, so that it cannot ask the user anything
+// behind our back.
+//
+// A password goes over a pseudo-terminal made for the run: the helper reads it from /dev/tty
+// with echo off, as it would from a person. It never appears in an argument list or in an
+// environment, where other processes could read it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tz::arc {
+
+struct ProcessOptions {
+    std::string input;                      // standard input, then end of input
+    std::optional<std::string> password;    // answer for each password prompt
+    unsigned maxPasswordAnswers = 2;        // more prompts than this end the helper
+    std::function<void(std::string_view)> onLine;  // each line of output as it comes
+};
+
+struct ProcessResult {
+    int exitCode = -1;         // -1: killed, or ended by a signal
+    bool notFound = false;     // the program could not be started
+    bool tooManyPrompts = false;
+    unsigned passwordAnswers = 0;
+    std::vector<std::string> lines;
+};
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+}  // namespace tz::arc

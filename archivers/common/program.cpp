@@ -1,0 +1,52 @@
+#include "common/program.h"
+
+#include <cstdio>
+#include <new>
+#include <system_error>
+
+
+namespace tz::arc {
+
+void say(const std::string& line)
+{
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void warn(const char* program, const std::string& line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: warning: %s\n", program, line.c_str());
+    std::fflush(stderr);
+}
+
+int runProgram(const char* program, PasswordSwitch passwords, int argc, char** argv,
+               const std::function<ExitStatus(const Command&)>& body)
+{
+    const Command command = takeCommand(argc, argv, passwords);
+    auto fail = [&](ExitStatus status, const std::string& message) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+        std::fprintf(stderr, "%s: exit status %d (%s)\n", program, static_cast<int>(status), describe(status));
+        std::fflush(stderr);
+        return static_cast<int>(status);
+    };
+    try {
+        const ExitStatus status = body(command);
+        if (status != ExitStatus::Ok)
+            say(std::string(program) + ": exit status " + std::to_string(static_cast<int>(status)) + " (" +
+                describe(status) + ")");
+        return static_cast<int>(status);
+    } catch (const Failure& f) {
+        return fail(f.status(), f.what());
+    } catch (const std::system_error& e) {
+        return fail(statusForErrno(e.code().value()), e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(ExitStatus::FileError, "out of memory");
+    } catch (const std::exception& e) {
+        return fail(ExitStatus::ToolFailed, e.what());
+    }
+}
+
+}  // namespace tz::arc

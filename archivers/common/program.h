@@ -1,0 +1,22 @@
+// What the three programs share around their own work: taking the command (passwords wiped
+// first), reporting a failure as one clear line, and the exit status.
+#pragma once
+
+#include <functional>
+
+#include "common/command_line.h"
+#include "common/exit_status.h"
+
+namespace tz::arc {
+
+// Runs `body` with the command; a Failure (or an I/O error) becomes its message on standard
+// error and its exit status.
+int runProgram(const char* program, PasswordSwitch passwords, int argc, char** argv,
+               const std::function<ExitStatus(const Command&)>& body);
+
+// Prints one line of what the program does (standard output, flushed).
+void say(const std::string& line);
+// Prints a warning (standard error).
+void warn(const char* program, const std::string& line);
+
+}  // namespace tz::arc

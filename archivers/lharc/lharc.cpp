@@ -1,0 +1,341 @@
+#include "lharc/lharc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/ask.h"
+#include "common/dos_mask.h"
+#include "common/dos_view.h"
+#include "common/file_select.h"
+#include "common/placement.h"
+#include "common/program.h"
+#include "common/temp_dir.h"
+#include "dos/cp1252.h"
+#include "lha/lha_reader.h"
+#include "lha/lha_writer.h"
+#include "lharc/lharc_options.h"
+
+namespace tz::arc::lharc {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kProgram[] = "lharc";
+
+std::string upper(std::string_view text)
+{
+    return tz::dos::toUpper1252(tz::dos::utf8To1252Lossy(text));
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting a failed close (delayed write errors show up here).
+    void close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            throw std::system_error(errno, std::generic_category(), "close file");
+    }
+
+private:
+    int fd_;
+};
+
+struct Resolved {
+    HostPath archive;
+    std::string shown;
+};
+
+Resolved resolveArchive(const DosView& view, const Options& options)
+{
+    const std::string dos = withDefaultExtension(options.archive, ".LZH");
+    Resolved r;
+    r.shown = tz::dos::cp1252ToUtf8Lossy(dos);
+    if (hasWildcards(lastDosPart(dos)))
+        throw Failure(ExitStatus::BadSwitches, "an archive name has no wildcards: " + r.shown);
+    if (lastDosPart(dos).empty())
+        throw Failure(ExitStatus::BadSwitches, "no archive name in " + r.shown);
+    const auto mapped = view.map(dos);
+    if (!mapped) {
+        if (options.action == Action::Extract || options.action == Action::Freshen)
+            throw Failure(ExitStatus::ArchiveNotFound, "archive " + r.shown + " not found");
+        throw Failure(ExitStatus::FileError, "cannot find the directory for archive " + r.shown);
+    }
+    if (mapped->isDirectory)
+        throw Failure(ExitStatus::BadSwitches, r.shown + " is a directory, not an archive");
+    r.archive = *mapped;
+    return r;
+}
+
+lha::MemberHeader headerFor(const SelectedFile& file)
+{
+    lha::MemberHeader h;
+    const std::size_t cut = file.relative.rfind('/');
+    h.directory = cut == std::string::npos ? "" : file.relative.substr(0, cut + 1);
+    h.name = file.name;
+    h.modified = file.modified;
+    h.unixMode = static_cast<std::uint16_t>(file.mode);
+    return h;
+}
+
+std::string ratio(const lha::MemberHeader& h)
+{
+    if (h.originalSize == 0)
+        return h.method;
+    const auto percent = static_cast<unsigned>((100.0 * h.compressedSize) / h.originalSize + 0.5);
+    return h.method + " " + std::to_string(percent) + "%";
+}
+
+// Newer than the stored copy; DOS times keep only even seconds.
+bool newerThan(std::time_t file, std::time_t member)
+{
+    return (file & ~std::time_t{1}) > member;
+}
+
+ExitStatus addFiles(const Options& options, const DosView& view)
+{
+    const Resolved resolved = resolveArchive(view, options);
+    const HostPath& archive = resolved.archive;
+    if (!archive.exists && options.action == Action::Freshen)
+        throw Failure(ExitStatus::ArchiveNotFound, "archive " + resolved.shown + " not found");
+    if (archive.exists && ::access(archive.host.c_str(), W_OK) != 0)
+        throw Failure(ExitStatus::FileError, "archive " + resolved.shown + " is read-only");
+
+    // The members already there, in their order.
+    std::vector<lha::ArchiveMember> members;
+    std::optional<lha::ArchiveReader> reader;
+    if (archive.exists) {
+        reader.emplace(archive.host);
+        while (auto m = reader->next())
+            members.push_back(*m);
+    }
+    std::map<std::string, std::size_t> memberIndex;  // upper-cased path: DOS names are case-blind
+    for (std::size_t i = 0; i < members.size(); ++i)
+        memberIndex.emplace(upper(members[i].path), i);
+
+    const SelectionResult selection =
+        selectFiles(view.currentHostDir(), {options.masks, {}, options.recurse, {archive.host}});
+    for (const auto& w : selection.warnings)
+        warn(kProgram, w);
+
+    std::map<std::size_t, const SelectedFile*> replacements;  // member index -> file
+    std::vector<const SelectedFile*> additions;
+    std::map<std::string, const SelectedFile*> taken;
+    for (const auto& file : selection.files) {
+        const std::string key = upper(file.relative);
+        if (auto [it, fresh] = taken.emplace(key, &file); !fresh)
+            throw Failure(ExitStatus::BadSwitches,
+                          "both " + it->second->relative + " and " + file.relative + " would be stored under one name");
+        const auto existing = memberIndex.find(key);
+        if (existing == memberIndex.end()) {
+            if (options.action != Action::Freshen)
+                additions.push_back(&file);
+            continue;
+        }
+        const auto& member = members[existing->second];
+        if (options.action == Action::Add || newerThan(file.modified, member.modified))
+            replacements[existing->second] = &file;
+    }
+    if (replacements.empty() && additions.empty()) {
+        say(selection.files.empty() ? "No file matches: nothing to do." : "Every file is up to date: nothing to do.");
+        return ExitStatus::NothingToDo;
+    }
+
+    say(std::string(archive.exists ? "Updating" : "Creating") + " archive " + resolved.shown);
+    TempDir work(archive.host.parent_path(), ".lharc-");
+    const fs::path output = work.path() / "new.lzh";
+    std::vector<const SelectedFile*> archived;
+    {
+        Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (out.get() < 0)
+            throw std::system_error(errno, std::generic_category(), "create archive");
+        lha::ArchiveWriter writer(out.get());
+        auto add = [&](const SelectedFile& file, const char* verb) {
+            try {
+                const auto h = writer.addFile(file.host, headerFor(file));
+                say(std::string("  ") + verb + ": " + file.relative + "  (" + ratio(h) + ")");
+                archived.push_back(&file);
+            } catch (const std::length_error&) {
+                throw Failure(ExitStatus::FileError, file.relative + " is too large for an LHA archive (4 GiB or more)");
+            } catch (const std::system_error& e) {
+                if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+                    throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + resolved.shown);
+                throw Failure(ExitStatus::FileError, "cannot archive " + file.relative + ": " + e.code().message());
+            }
+        };
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const auto it = replacements.find(i);
+            if (it != replacements.end())
+                add(*it->second, options.action == Action::Add ? "Replacing" : "Updating");
+            else
+                writer.addRaw(reader->fd(), members[i].rawOffset, members[i].rawLength);
+        }
+        for (const auto* file : additions)
+            add(*file, "Adding");
+        writer.finish();
+        if (::fsync(out.get()) != 0)
+            throw std::system_error(errno, std::generic_category(), "write archive");
+        out.close();
+    }
+    if (archive.exists) {
+        struct stat st {};
+        if (::stat(archive.host.c_str(), &st) == 0)
+            ::chmod(output.c_str(), st.st_mode & 07777);
+    }
+    moveIntoPlace(output, archive.host);
+
+    unsigned moveFailures = 0;
+    if (options.action == Action::Move) {
+        for (const auto* file : archived) {
+            std::error_code ec;
+            if (fs::remove(file->host, ec))
+                say("  Moved: " + file->relative);
+            else {
+                warn(kProgram, "archived but could not delete " + file->relative + ": " + ec.message());
+                ++moveFailures;
+            }
+        }
+    }
+    say("Done: " + std::to_string(additions.size()) + " file(s) added, " + std::to_string(replacements.size()) +
+        " replaced.");
+    return moveFailures > 0 ? ExitStatus::FileError : ExitStatus::Ok;
+}
+
+bool wanted(const Options& options, const lha::ArchiveMember& member)
+{
+    if (options.masks.empty())
+        return true;
+    const std::vector<std::string> parts = safeParts(member.path);
+    for (const auto& mask : options.masks) {
+        if (!options.fullPaths) {
+            if (!parts.empty() && matchesDosMask(mask, tz::dos::utf8To1252Lossy(parts.back())))
+                return true;
+            continue;
+        }
+        // The whole path, part by part.
+        std::vector<std::string> maskParts;
+        std::string part;
+        for (char c : mask + "\\") {
+            if (c == '\\' || c == '/') {
+                if (!part.empty())
+                    maskParts.push_back(part);
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
+        if (maskParts.size() != parts.size())
+            continue;
+        bool all = true;
+        for (std::size_t i = 0; i < parts.size() && all; ++i)
+            all = matchesDosMask(maskParts[i], tz::dos::utf8To1252Lossy(parts[i]));
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+ExitStatus extract(const Options& options, const DosView& view)
+{
+    const Resolved resolved = resolveArchive(view, options);
+    if (!resolved.archive.exists)
+        throw Failure(ExitStatus::ArchiveNotFound, "archive " + resolved.shown + " not found");
+
+    fs::path target = view.currentHostDir();
+    if (options.target) {
+        const auto mapped = view.map(*options.target);
+        if (!mapped || !mapped->exists || !mapped->isDirectory)
+            throw Failure(ExitStatus::FileError,
+                          "target directory " + tz::dos::cp1252ToUtf8Lossy(*options.target) + " not found");
+        target = mapped->host;
+    }
+
+    lha::ArchiveReader reader(resolved.archive.host);
+    say("Extracting from " + resolved.shown + " to " + view.show(target));
+    TempDir work(target, ".lharc-");
+    Asker asker;
+    Placer placer(target, view, asker, kProgram, {});
+    unsigned damaged = 0, matched = 0, serial = 0;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    while (auto member = reader.next()) {
+        if (member->isSymlink) {
+            warn(kProgram, "skipped symbolic link " + member->path);
+            continue;
+        }
+        std::vector<std::string> parts = safeParts(member->path);
+        if (member->isDirectory) {
+            if (options.recurse && options.masks.empty())
+                placer.makeDirectory(parts);
+            continue;
+        }
+        if (!wanted(options, *member))
+            continue;
+        ++matched;
+        if (!options.recurse && !parts.empty())
+            parts.erase(parts.begin(), parts.end() - 1);
+
+        const fs::path extracted = work.path() / std::to_string(++serial);
+        try {
+            Fd out(::open(extracted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (out.get() < 0)
+                throw std::system_error(errno, std::generic_category(), "create file");
+            reader.extractTo(out.get());
+            const mode_t mode = member->unixMode ? (*member->unixMode & 0777) : (0666 & ~mask);
+            ::fchmod(out.get(), mode);
+            const struct timespec times[2] = {{member->modified, 0}, {member->modified, 0}};
+            ::futimens(out.get(), times);
+            out.close();
+        } catch (const lha::DamagedArchive& e) {
+            warn(kProgram, e.what());
+            ++damaged;
+            continue;
+        } catch (const std::system_error& e) {
+            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+                throw Failure(ExitStatus::DiskFull, "the disk is full while extracting " + member->path);
+            throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
+        }
+        placer.place(extracted, parts);
+    }
+
+    say("Done: " + std::to_string(placer.written()) + " file(s) extracted, " + std::to_string(placer.skipped()) +
+        " skipped.");
+    if (damaged > 0)
+        return ExitStatus::DamagedArchive;
+    if (placer.failed() > 0)
+        return ExitStatus::FileError;
+    return matched == 0 ? ExitStatus::NothingToDo : ExitStatus::Ok;
+}
+
+}  // namespace
+
+ExitStatus run(const Command& command)
+{
+    const Options options = parseCommand(command.words);
+    const DosView view = DosView::fromEnvironment();
+    try {
+        return options.action == Action::Extract ? extract(options, view) : addFiles(options, view);
+    } catch (const lha::DamagedArchive& e) {
+        throw Failure(ExitStatus::DamagedArchive, std::string("the archive is damaged: ") + e.what());
+    }
+}
+
+}  // namespace tz::arc::lharc

@@ -1,0 +1,171 @@
+#include "pkzip/pkzip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "common/dos_mask.h"
+#include "common/dos_view.h"
+#include "common/file_select.h"
+#include "common/process.h"
+#include "common/program.h"
+#include "common/temp_dir.h"
+#include "dos/cp1252.h"
+#include "pkzip/pkzip_options.h"
+#include "zip/info_zip.h"
+#include "zip/zip_directory.h"
+
+namespace tz::arc::pkzip {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kProgram[] = "pkzip";
+
+// A file's time against a stored one; DOS times keep only even seconds.
+bool newerThan(std::time_t file, const zip::ZipEntry& member)
+{
+    return (member.exactTime ? file : (file & ~std::time_t{1})) > member.modified;
+}
+
+bool differs(const SelectedFile& file, const zip::ZipEntry& member)
+{
+    const std::time_t fileTime = member.exactTime ? file.modified : (file.modified & ~std::time_t{1});
+    return fileTime != member.modified || file.size != member.size;
+}
+
+struct Planned {
+    const SelectedFile* file;
+    std::string stored;
+    bool replaces;
+};
+
+std::vector<std::string> zipArguments(const Options& options, const fs::path& output, const std::optional<fs::path>& input)
+{
+    std::vector<std::string> argv{"zip"};
+    if (!options.storePaths)
+        argv.push_back("-j");
+    if (options.compression == Compression::Fast)
+        argv.push_back("-1");
+    else if (options.compression == Compression::Maximal)
+        argv.push_back("-9");
+    if (options.date == DateMode::LatestFileDate)
+        argv.push_back("-o");
+    if (options.password)
+        argv.push_back("-e");
+    argv.push_back("-nw");  // names are taken literally
+    if (input) {
+        argv.push_back("--out");
+        argv.push_back(output.string());
+        argv.push_back(input->string());
+    } else {
+        argv.push_back(output.string());
+    }
+    argv.push_back("-@");
+    return argv;
+}
+
+}  // namespace
+
+ExitStatus run(const Command& command)
+{
+    const Options options = parseCommand(command.words);
+    const DosView view = DosView::fromEnvironment();
+
+    const std::string archiveDos = withDefaultExtension(options.archive, ".ZIP");
+    const std::string shownArchive = tz::dos::cp1252ToUtf8Lossy(archiveDos);
+    if (hasWildcards(lastDosPart(archiveDos)))
+        throw Failure(ExitStatus::BadSwitches, "an archive name has no wildcards: " + shownArchive);
+    if (lastDosPart(archiveDos).empty())
+        throw Failure(ExitStatus::BadSwitches, "no archive name in " + shownArchive);
+    const auto archive = view.map(archiveDos);
+    if (!archive)
+        throw Failure(ExitStatus::FileError, "cannot find the directory for archive " + shownArchive);
+    if (archive->isDirectory)
+        throw Failure(ExitStatus::BadSwitches, shownArchive + " is a directory, not an archive");
+
+    std::vector<zip::ZipEntry> members;
+    struct stat archiveStat {};
+    if (archive->exists) {
+        if (::access(archive->host.c_str(), W_OK) != 0)
+            throw Failure(ExitStatus::FileError, "archive " + shownArchive + " is read-only");
+        members = zip::readZipDirectory(archive->host);
+        ::stat(archive->host.c_str(), &archiveStat);
+    }
+    std::map<std::string, const zip::ZipEntry*> byName;
+    for (const auto& m : members)
+        byName[m.name] = &m;
+
+    const SelectionResult selection = selectFiles(view.currentHostDir(),
+        {options.includes, options.excludes, options.recurse, {archive->host}});
+    for (const auto& w : selection.warnings)
+        warn(kProgram, w);
+
+    std::vector<Planned> plan;
+    std::map<std::string, std::string> storedBy;  // stored name -> the file that takes it
+    for (const auto& file : selection.files) {
+        const std::string stored = options.storePaths ? file.relative : file.name;
+        if (stored.find('\n') != std::string::npos) {
+            warn(kProgram, "skipped a file whose name holds a line break: " + file.relative);
+            continue;
+        }
+        if (auto [it, fresh] = storedBy.emplace(stored, file.relative); !fresh)
+            throw Failure(ExitStatus::BadSwitches, "both " + it->second + " and " + file.relative + " would be stored as " +
+                                                       stored + "; use -p to store path names");
+        const auto member = byName.find(stored);
+        const bool inArchive = member != byName.end();
+        bool take = true;
+        if (options.files == FilesMode::Update)
+            take = !inArchive || newerThan(file.modified, *member->second);
+        else if (options.files == FilesMode::AddChanged)
+            take = !inArchive || differs(file, *member->second);
+        if (take)
+            plan.push_back({&file, stored, inArchive});
+    }
+
+    if (plan.empty()) {
+        say(selection.files.empty() ? "No file matches: nothing to do." : "Every file is up to date: nothing to do.");
+        return ExitStatus::NothingToDo;
+    }
+
+    say(std::string(archive->exists ? "Updating" : "Creating") + " archive " + shownArchive);
+    TempDir work(archive->host.parent_path(), ".pkzip-");
+    const fs::path output = work.path() / "new.zip";
+
+    ProcessOptions run;
+    for (const auto& p : plan)
+        run.input += p.file->relative + "\n";
+    run.password = options.password;
+    run.maxPasswordAnswers = 2;  // "Enter password", "Verify password"
+    run.onLine = [](std::string_view line) {
+        if (!zip::isPromptLine(std::string(line)))
+            say("  " + std::string(line));
+    };
+    const ProcessResult result = runProcess(
+        zipArguments(options, output, archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt), run);
+    const zip::Outcome outcome = zip::zipOutcome(result);
+    if (outcome.status != ExitStatus::Ok)
+        throw Failure(outcome.status, outcome.message);
+
+    std::error_code ec;
+    if (archive->exists) {
+        ::chmod(output.c_str(), archiveStat.st_mode & 07777);
+        if (options.date == DateMode::KeepArchiveDate) {
+            const struct timespec times[2] = {archiveStat.st_atim, archiveStat.st_mtim};
+            ::utimensat(AT_FDCWD, output.c_str(), times, 0);
+        }
+    }
+    moveIntoPlace(output, archive->host);
+
+    std::size_t replaced = 0;
+    for (const auto& p : plan)
+        replaced += p.replaces ? 1 : 0;
+    say("Done: " + std::to_string(plan.size() - replaced) + " file(s) added, " + std::to_string(replaced) +
+        " replaced" + (options.password ? ", scrambled" : "") + ".");
+    return ExitStatus::Ok;
+}
+
+}  // namespace tz::arc::pkzip

@@ -1,0 +1,85 @@
+#include "zip/info_zip.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tz::arc::zip {
+namespace {
+
+bool mentions(const ProcessResult& result, const char* text)
+{
+    return std::any_of(result.lines.begin(), result.lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+std::string lastLine(const ProcessResult& result)
+{
+    for (auto it = result.lines.rbegin(); it != result.lines.rend(); ++it)
+        if (!it->empty() && !isPromptLine(*it))
+            return *it;
+    return "no message";
+}
+
+}  // namespace
+
+bool isPromptLine(const std::string& line)
+{
+    std::string lower = line;
+    for (auto& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!lower.empty() && lower.back() == ' ')
+        lower.pop_back();
+    return lower.ends_with("password:") || lower.ends_with("reenter:");
+}
+
+Outcome zipOutcome(const ProcessResult& result)
+{
+    if (result.notFound)
+        return {ExitStatus::ToolFailed, "cannot run zip: is Info-ZIP zip installed?"};
+    if (result.tooManyPrompts)
+        return {ExitStatus::ToolFailed, "zip kept asking for the password"};
+    if (mentions(result, "No space left on device") || mentions(result, "Disk quota exceeded"))
+        return {ExitStatus::DiskFull, "the disk is full: " + lastLine(result)};
+    switch (result.exitCode) {
+    case 0: return {};
+    case 12: return {ExitStatus::NothingToDo, "zip found nothing to do"};
+    case 2:   // unexpected end of archive
+    case 3:   // archive structure invalid
+        return {ExitStatus::DamagedArchive, "the archive is damaged: " + lastLine(result)};
+    case 10:  // temporary file failure
+    case 14:  // write error
+        return {ExitStatus::FileError, "cannot write the archive: " + lastLine(result)};
+    case 11:  // read error
+    case 15:  // cannot create
+    case 18:  // cannot open a file to read
+        return {ExitStatus::FileError, lastLine(result)};
+    default:
+        return {ExitStatus::ToolFailed, "zip failed (status " + std::to_string(result.exitCode) + "): " + lastLine(result)};
+    }
+}
+
+Outcome unzipOutcome(const ProcessResult& result)
+{
+    if (result.notFound)
+        return {ExitStatus::ToolFailed, "cannot run unzip: is Info-ZIP unzip installed?"};
+    if (result.tooManyPrompts || result.exitCode == 82 || mentions(result, "incorrect password"))
+        return {ExitStatus::BadPassword, "wrong password for the scrambled files"};
+    if (result.exitCode == 50 || mentions(result, "No space left on device") || mentions(result, "disk full"))
+        return {ExitStatus::DiskFull, "the disk is full: " + lastLine(result)};
+    switch (result.exitCode) {
+    case 0:
+    case 1:  // warnings only; the files are there
+        return {};
+    case 2:
+    case 3:
+    case 9:
+    case 51:
+        return {ExitStatus::DamagedArchive, "the archive is damaged: " + lastLine(result)};
+    case 81:
+        return {ExitStatus::DamagedArchive, "unsupported compression or scrambling: " + lastLine(result)};
+    default:
+        return {ExitStatus::ToolFailed, "unzip failed (status " + std::to_string(result.exitCode) + "): " + lastLine(result)};
+    }
+}
+
+}  // namespace tz::arc::zip

@@ -1,0 +1,23 @@
+// How the results of Info-ZIP's zip and unzip translate into the stand-ins' exit statuses.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/exit_status.h"
+#include "common/process.h"
+
+namespace tz::arc::zip {
+
+struct Outcome {
+    ExitStatus status = ExitStatus::Ok;
+    std::string message;  // empty for success
+};
+
+Outcome zipOutcome(const ProcessResult& result);
+Outcome unzipOutcome(const ProcessResult& result);
+
+// Lines of the helper's output that are its password prompts (not to be shown).
+bool isPromptLine(const std::string& line);
+
+}  // namespace tz::arc::zip

@@ -1,0 +1,155 @@
+#include "zip/zip_directory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "common/exit_status.h"
+
+namespace tz::arc::zip {
+namespace {
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kMaxComment = 0xFFFF;
+constexpr std::uint16_t kExtendedTime = 0x5455;
+constexpr std::uint16_t kZip64Extra = 0x0001;
+constexpr std::uint16_t kFlagEncrypted = 0x0001;
+
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t u32(const std::uint8_t* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
+std::uint64_t u64(const std::uint8_t* p) { return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32; }
+
+[[noreturn]] void damaged(const std::string& why)
+{
+    throw Failure(ExitStatus::DamagedArchive, "not a readable ZIP archive: " + why);
+}
+
+class File {
+public:
+    explicit File(const std::filesystem::path& path) : in_(path, std::ios::binary)
+    {
+        if (!in_)
+            throw Failure(ExitStatus::FileError, "cannot read " + path.string() + ": " + std::strerror(errno));
+        in_.seekg(0, std::ios::end);
+        size_ = static_cast<std::uint64_t>(in_.tellg());
+    }
+    std::uint64_t size() const { return size_; }
+    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length)
+    {
+        if (at > size_ || length > size_ - at)
+            damaged("cut short");
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+        in_.seekg(static_cast<std::streamoff>(at));
+        in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+        if (!in_)
+            damaged("cut short");
+        return bytes;
+    }
+
+private:
+    std::ifstream in_;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
+{
+    std::tm t{};
+    t.tm_year = 80 + (date >> 9);
+    t.tm_mon = ((date >> 5) & 0x0F) - 1;
+    t.tm_mday = date & 0x1F;
+    t.tm_hour = time >> 11;
+    t.tm_min = (time >> 5) & 0x3F;
+    t.tm_sec = (time & 0x1F) * 2;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
+{
+    File file(archive);
+    if (file.size() < kEndSize)
+        damaged("too short");
+    const std::uint64_t tailSize = std::min<std::uint64_t>(file.size(), kEndSize + kMaxComment);
+    const std::uint64_t tailAt = file.size() - tailSize;
+    const auto tail = file.read(tailAt, tailSize);
+    std::size_t end = std::string::npos;
+    for (std::size_t i = tail.size() - kEndSize + 1; i-- > 0;) {
+        if (u32(&tail[i]) == kEndSignature) {
+            end = i;
+            break;
+        }
+    }
+    if (end == std::string::npos)
+        damaged("no end of central directory");
+
+    std::uint64_t count = u16(&tail[end + 10]);
+    std::uint64_t dirSize = u32(&tail[end + 12]);
+    std::uint64_t dirAt = u32(&tail[end + 16]);
+    if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
+        const std::uint64_t endAt = tailAt + end;
+        if (endAt < kZip64LocatorSize)
+            damaged("no Zip64 locator");
+        const auto locator = file.read(endAt - kZip64LocatorSize, kZip64LocatorSize);
+        if (u32(locator.data()) != kZip64LocatorSignature)
+            damaged("no Zip64 locator");
+        const auto end64 = file.read(u64(&locator[8]), 56);
+        if (u32(end64.data()) != kZip64EndSignature)
+            damaged("no Zip64 end record");
+        count = u64(&end64[32]);
+        dirSize = u64(&end64[40]);
+        dirAt = u64(&end64[48]);
+    }
+    const auto dir = file.read(dirAt, dirSize);
+
+    std::vector<ZipEntry> entries;
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at + 46 > dir.size() || u32(&dir[at]) != kCentralSignature)
+            damaged("bad central directory entry");
+        const std::uint8_t* h = &dir[at];
+        const std::size_t nameLen = u16(h + 28), extraLen = u16(h + 30), commentLen = u16(h + 32);
+        if (at + 46 + nameLen + extraLen + commentLen > dir.size())
+            damaged("bad central directory entry");
+        ZipEntry e;
+        e.name.assign(reinterpret_cast<const char*>(h + 46), nameLen);
+        e.encrypted = (u16(h + 8) & kFlagEncrypted) != 0;
+        e.isDirectory = !e.name.empty() && e.name.back() == '/';
+        e.modified = fromDosDateTime(u16(h + 14), u16(h + 12));
+        e.compressedSize = u32(h + 20);
+        e.size = u32(h + 24);
+
+        const std::uint8_t* extra = h + 46 + nameLen;
+        for (std::size_t x = 0; x + 4 <= extraLen;) {
+            const std::uint16_t id = u16(extra + x), len = u16(extra + x + 2);
+            if (x + 4 + len > extraLen)
+                break;
+            const std::uint8_t* data = extra + x + 4;
+            if (id == kExtendedTime && len >= 5 && (data[0] & 1)) {
+                e.modified = static_cast<std::time_t>(static_cast<std::int32_t>(u32(data + 1)));
+                e.exactTime = true;
+            } else if (id == kZip64Extra) {
+                std::size_t z = 0;
+                if (e.size == 0xFFFFFFFF && z + 8 <= len) {
+                    e.size = u64(data + z);
+                    z += 8;
+                }
+                if (e.compressedSize == 0xFFFFFFFF && z + 8 <= len)
+                    e.compressedSize = u64(data + z);
+            }
+            x += 4 + len;
+        }
+        entries.push_back(std::move(e));
+        at += 46 + nameLen + extraLen + commentLen;
+    }
+    return entries;
+}
+
+}  // namespace tz::arc::zip
