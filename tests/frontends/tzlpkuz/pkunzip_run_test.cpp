@@ -1,0 +1,297 @@
+// TZLPKUZ end to end: the host's list box and paths, the dialog worked by control ids, and the
+// recorder standing for pkunzip.
+#include <string>
+#include <vector>
+
+#include "frontend_run.h"
+#include "tzwin.h"
+
+namespace {
+
+using tz::test::HostList;
+
+constexpr int kName = 111, kPassword = 110, kUnscramble = 100, kDirs = 101, kNewer = 102, kOverwrite = 103;
+constexpr int kLoad = 4, kSave = 5, kAbout = 3;
+const char kCaption[] = "Setup PKUnZip";
+
+class PkunzipRun : public tz::test::FrontendRun {
+protected:
+    const char* moduleFile() const override { return "tzlpkuz.exe"; }
+    const char* moduleName() const override { return "TZLPKUZ"; }
+
+    void SetUp() override
+    {
+        FrontendRun::SetUp();
+        std::filesystem::create_directories(moduleDir_ / "tzlcfg");
+    }
+
+    // Opens the dialog with these paths and this host list, expecting it to appear.
+    void openWith(const std::string& src, const std::string& dst, HostList kind,
+                  const std::vector<std::string>& items = {}, const std::vector<int>& selected = {})
+    {
+        paths(src, dst);
+        hostList(kind, items, selected);
+        ASSERT_TRUE(open(kCaption));
+    }
+
+    std::string onlyCommand()
+    {
+        auto lines = commands();
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? "" : lines.back();
+    }
+};
+
+struct WorkedExample {
+    const char* src;
+    const char* dst;
+    std::vector<int> boxes;
+    std::vector<std::string> items;   // the host list; the first item is selected when there is one
+    const char* expected;
+    const char* cwd;                  // the source's host directory, below the temporary disk
+};
+
+class PkunzipWorked : public PkunzipRun, public ::testing::WithParamInterface<WorkedExample> {};
+
+TEST_P(PkunzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
+{
+    const WorkedExample& w = GetParam();
+    std::vector<int> selected;
+    if (!w.items.empty())
+        selected.push_back(0);
+    openWith(w.src, w.dst, HostList::Multiple, w.items, selected);
+    for (int id : w.boxes)
+        ASSERT_TRUE(driver().click(id)) << driver().error();
+    choose(IDOK);
+
+    EXPECT_EQ(onlyCommand(), w.expected);
+    auto recs = records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE").value_or("?"), w.expected);
+    EXPECT_EQ(std::filesystem::path(recs[0].argv[0]).filename(), "pkunzip");
+    EXPECT_EQ(std::filesystem::canonical(recs[0].cwd), std::filesystem::canonical(root_ / w.cwd));
+    EXPECT_NE(std::string(w.expected).back(), ' ');
+    EXPECT_TRUE(messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PkunzipWorked,
+    ::testing::Values(
+        WorkedExample{"C:\\DOWNLOAD", "C:\\WORK", {kDirs, kOverwrite}, {"files.zip\t1024\t01-02-91"},
+                      "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD"},
+        WorkedExample{"C:\\DOWNLOAD", "C:\\WORK", {}, {"files.zip\t1024\t01-02-91"},
+                      "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD"},
+        WorkedExample{"C:\\", "D:\\", {kNewer}, {}, "pkunzip -n C:\\tmp D:\\", "c"},
+        WorkedExample{"C:\\DL", "D:\\WORK", {}, {}, "pkunzip C:\\DL\\tmp D:\\WORK", "c/DL"}));
+
+TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1", "b.zip\t2"});
+    for (int id : {kUnscramble, kDirs, kNewer, kOverwrite})
+        EXPECT_EQ(checked(id), 0u) << id;
+    EXPECT_EQ(text(kName), "tmp");
+    EXPECT_EQ(text(kPassword), "");
+    EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")), std::vector<unsigned char>(8, 0));
+}
+
+struct PresetCase {
+    HostList kind;
+    std::vector<std::string> items;
+    std::vector<int> selected;
+    const char* preset;
+};
+
+class PkunzipPreset : public PkunzipRun, public ::testing::WithParamInterface<PresetCase> {};
+
+TEST_P(PkunzipPreset, FieldShowsTheNameOfTheFirstSelectedItem)
+{
+    const PresetCase& p = GetParam();
+    openWith("C:\\DL", "D:\\WORK", p.kind, p.items, p.selected);
+    EXPECT_EQ(text(kName), p.preset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostLists, PkunzipPreset,
+    ::testing::Values(
+        PresetCase{HostList::Multiple, {"files.zip\t1024\t01-02-91"}, {0}, "FILES.ZIP"},
+        PresetCase{HostList::Multiple, {"A.ZIP\t"}, {0}, "A.ZIP"},
+        PresetCase{HostList::Multiple, {"DOCUMENTS123.ZIP"}, {0}, "DOCUMENTS123"},
+        PresetCase{HostList::Multiple, {"files.zip\t1"}, {}, "tmp"},
+        PresetCase{HostList::Multiple, {}, {}, "tmp"},
+        // several selected: the lowest index gives the name
+        PresetCase{HostList::Multiple, {"..\t<UP>", "alpha.zip\t1", "beta.zip\t2", "gamma.zip\t3"}, {3, 1, 2},
+                   "ALPHA.ZIP"},
+        // a list of one selection answers the count with an error and gives its selected item
+        PresetCase{HostList::Single, {"one.zip\t1", "two.zip\t2"}, {1}, "TWO.ZIP"},
+        PresetCase{HostList::Single, {"one.zip\t1", "two.zip\t2"}, {}, "tmp"},
+        PresetCase{HostList::None, {}, {}, "tmp"},
+        // an item longer than the scratch buffer: its head gives the name, nothing is overrun
+        PresetCase{HostList::Multiple, {"verylongname.zip" + std::string(300, 'x')}, {0}, "VERYLONGNAME"},
+        PresetCase{HostList::Multiple, {std::string(200, 'q') + "\tcolumns"}, {0}, "QQQQQQQQQQQQ"}));
+
+TEST_F(PkunzipRun, TypedNameKeepsItsCaseAndIsCutToNineteen)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"files.zip\t1"}, {0});
+    ASSERT_TRUE(driver().set(kName, "MixedCaseArchive_Name.zip"));   // 25 characters
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK");
+}
+
+TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    EXPECT_EQ(checked(kUnscramble), 1u);
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
+}
+
+TEST_F(PkunzipRun, PasswordWithoutUnscrambleWritesNoSwitch)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().focus(kPassword));
+    driver().type("secret");
+    ASSERT_TRUE(driver().focus(kName));
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
+}
+
+TEST_F(PkunzipRun, PasswordTakenWhenTheFieldLosesTheFocus)
+{
+    openWith("C:\\DOWNLOAD", "C:\\WORK", HostList::Multiple, {"files.zip\t1"}, {0});
+    for (int id : {kDirs, kOverwrite, kUnscramble})
+        ASSERT_TRUE(driver().click(id));
+    ASSERT_TRUE(driver().focus(kPassword));
+    driver().type("abcde");
+    ASSERT_TRUE(driver().focus(kName));
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "pkunzip -d -o -sabcde C:\\DOWNLOAD\\FILES.ZIP C:\\WORK");
+}
+
+TEST_F(PkunzipRun, PasswordStillInItsFieldAtOkIsTaken)
+{
+    // Enter in the password field ends the dialog without the field losing the focus first.
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().focus(kPassword));
+    driver().type("abcde");
+    ASSERT_TRUE(driver().key("enter"));
+    runtime_->waitForPrograms();
+    EXPECT_EQ(onlyCommand(), "pkunzip -sabcde C:\\DL\\A.ZIP D:\\WORK");
+}
+
+TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)
+{
+    std::filesystem::remove(root_ / "bin" / "pkunzip");   // no pkunzip to start
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().set(kPassword, "abcde"));
+    ASSERT_TRUE(driver().key("enter"));
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+    EXPECT_EQ(messageBoxes()[0].text, "Could NOT run file pkunzip -s***** C:\\DL\\A.ZIP D:\\WORK");
+    EXPECT_EQ(messageBoxes()[0].type, MB_OK);
+    EXPECT_TRUE(driver().click(IDOK));
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PkunzipRun, WithoutTheSettingsDirectoryEveryRunStartsClearAndNothingIsReported)
+{
+    std::filesystem::remove(moduleDir_ / "tzlcfg");
+    for (int run = 0; run < 2; ++run) {
+        openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+        for (int id : {kUnscramble, kDirs, kNewer, kOverwrite})
+            EXPECT_EQ(checked(id), 0u) << "run " << run << " box " << id;
+        for (int id : {kDirs, kNewer, kOverwrite})
+            ASSERT_TRUE(driver().click(id));
+        ASSERT_TRUE(driver().click(kSave));
+        ASSERT_TRUE(driver().click(kLoad));   // a file that cannot be made: back to the defaults
+        for (int id : {kDirs, kNewer, kOverwrite})
+            EXPECT_EQ(checked(id), 0u) << "run " << run << " box " << id;
+        choose(IDCANCEL);
+    }
+    EXPECT_FALSE(std::filesystem::exists(moduleDir_ / "tzlcfg"));
+    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(PkunzipRun, SavedSettingsComeBackAtTheNextRun)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kNewer));
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().click(kSave));
+    choose(IDCANCEL);
+    EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")),
+              (std::vector<unsigned char>{0, 0, 1, 0, 0, 0, 1, 0}));
+
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    EXPECT_EQ(checked(kNewer), 1u);
+    EXPECT_EQ(checked(kUnscramble), 1u);
+    EXPECT_EQ(checked(kDirs), 0u);
+    EXPECT_EQ(text(kPassword), "");   // never stored
+}
+
+TEST_F(PkunzipRun, LoadConfigRestoresTheMarksAndKeepsNameAndPassword)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kDirs));
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().set(kName, "Typed.zip"));
+    ASSERT_TRUE(driver().focus(kPassword));
+    driver().type("pw");
+    ASSERT_TRUE(driver().focus(kName));
+    ASSERT_TRUE(driver().click(kLoad));
+    EXPECT_EQ(checked(kDirs), 0u);
+    EXPECT_EQ(checked(kUnscramble), 0u);
+    EXPECT_EQ(text(kName), "Typed.zip");
+    ASSERT_TRUE(driver().click(kUnscramble));
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "pkunzip -spw C:\\DL\\Typed.zip D:\\WORK");
+}
+
+TEST_F(PkunzipRun, AboutChangesNothingAndTheDialogStaysOpen)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    HWND before = dlg();
+    ASSERT_TRUE(driver().click(kAbout));
+    EXPECT_EQ(dlg(), before);
+    EXPECT_EQ(text(kName), "A.ZIP");
+    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(PkunzipRun, CancelStartsNothingAndWritesNoSettings)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    auto before = readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg"));
+    ASSERT_TRUE(driver().click(kDirs));
+    choose(IDCANCEL);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")), before);
+    EXPECT_FALSE(frontendRunning());
+}
+
+TEST_F(PkunzipRun, EmptySourceIsRefusedWithAMessage)
+{
+    openWith("", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    choose(IDOK);
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].text, "The source path is empty, so the command was not run.");
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+}
+
+TEST_F(PkunzipRun, CommandTooLongIsRefusedWithAMessage)
+{
+    std::string src = "C:\\" + std::string(60, 'S');
+    std::string dst = "D:\\" + std::string(60, 'D');
+    openWith(src, dst, HostList::Multiple, {"a.zip\t1"}, {0});
+    choose(IDOK);
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_NE(messageBoxes()[0].text.find("longer than 127 characters"), std::string::npos);
+}
+
+}  // namespace
