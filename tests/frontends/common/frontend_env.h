@@ -1,0 +1,160 @@
+// What an end-to-end test of a real front-end needs: a temporary tree with two drives, copies of
+// the front-end modules (so their settings files land in the tree), a directory on PATH where
+// the recorder stands for the archivers, and the test thread as a small host that keeps TZLAPP
+// loaded and hands over the paths.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drivers/headless/headless_driver.h"
+#include "recorder_log.h"
+#include "runtime/runtime.h"
+#include "tzwin.h"
+
+namespace tzfe {
+
+namespace fs = std::filesystem;
+
+// The tree: <root>/c is drive C:, <root>/d is drive D:, the modules lie in C:\MODS, the source
+// directory is C:\WORK, the destination C:\ARCHIVE; <root>/bin is the only directory on PATH.
+class TempTree {
+public:
+    TempTree()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tzfe-XXXXXX").string();
+        root = fs::path(mkdtemp(pattern.data()));
+        c = root / "c";
+        d = root / "d";
+        mods = c / "mods";
+        work = c / "work";
+        archive = c / "archive";
+        bin = root / "bin";
+        log = root / "recorder.log";
+        for (const fs::path& p : {c, d, mods, work, archive, bin})
+            fs::create_directories(p);
+        if (const char* path = std::getenv("PATH"))
+            savedPath_ = path;
+        setenv("PATH", bin.c_str(), 1);
+        setenv("RECORDER_LOG", log.c_str(), 1);
+    }
+    ~TempTree()
+    {
+        setenv("PATH", savedPath_.c_str(), 1);
+        unsetenv("RECORDER_LOG");
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // Copies the modules (file names in the build's module directory) into dir (C:\MODS by default).
+    void copyModules(std::initializer_list<const char*> files, const fs::path& dir = {}) const
+    {
+        const fs::path to = dir.empty() ? mods : dir;
+        for (const char* f : files)
+            fs::copy_file(fs::path(TAZLE_MODULE_DIR) / f, to / f, fs::copy_options::overwrite_existing);
+    }
+    // The recorder answers to this name on PATH.
+    void recorderAs(const char* name) const { fs::create_symlink(tz::test::recorderProgram(), bin / name); }
+    std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(log); }
+
+    tz::RuntimeOptions options(const fs::path& moduleDir = {}) const
+    {
+        tz::RuntimeOptions o;
+        o.moduleDir = moduleDir.empty() ? mods : moduleDir;
+        o.drives = {{'C', c}, {'D', d}};
+        o.moveOnUnlock = true;
+        o.programPath = {bin};
+        return o;
+    }
+
+    fs::path root, c, d, mods, work, archive, bin, log;
+
+private:
+    std::string savedPath_;
+};
+
+inline std::vector<unsigned char> FileBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const fs::path& p, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The test thread as the host: TZLAPP kept loaded, the paths handed over as head and tail.
+class TestHost {
+public:
+    TestHost()
+    {
+        hLib_ = LoadLibrary("TZLAPP");
+        set_ = reinterpret_cast<SetPaths>(GetProcAddress(hLib_, "SETTAZLEPATHS"));
+    }
+    ~TestHost()
+    {
+        if (hLib_ >= 32)
+            FreeLibrary(hLib_);
+    }
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    bool ready() const { return hLib_ >= 32 && set_ != nullptr; }
+
+    // Each path split into its drive (the head) and the rest (the tail).
+    void setPaths(const std::string& src, const std::string& dst)
+    {
+        srcHead_ = src.substr(0, 2);
+        srcTail_ = src.substr(2);
+        dstHead_ = dst.substr(0, 2);
+        dstTail_ = dst.substr(2);
+        set_(srcTail_.c_str(), dstTail_.c_str(), srcHead_.c_str(), dstHead_.c_str());
+    }
+
+    // Starts a front-end as the host does, with its two numbers, and runs it to its dialog.
+    UINT start(tz::Runtime& rt, const std::string& program, const std::string& numbers = "620 516")
+    {
+        UINT r = WinExec((program + " " + numbers).c_str(), SW_SHOW);
+        rt.runUntilIdle();
+        return r;
+    }
+
+private:
+    using SetPaths = WORD (*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
+    HINSTANCE hLib_ = 0;
+    SetPaths set_ = nullptr;
+    std::string srcHead_, srcTail_, dstHead_, dstTail_;
+};
+
+// The active window's caption, "" when there is none.
+inline std::string ActiveCaption()
+{
+    HWND h = GetActiveWindow();
+    if (!h)
+        return "";
+    char buf[128] = "";
+    GetWindowText(h, buf, sizeof buf);
+    return buf;
+}
+
+inline std::string ItemText(HWND hDlg, int id)
+{
+    char buf[256] = "";
+    GetDlgItemText(hDlg, id, buf, sizeof buf);
+    return buf;
+}
+
+}  // namespace tzfe

@@ -1,0 +1,488 @@
+// TZLPKZ end to end: a test host hands over the paths and starts the real module; the test works
+// its dialog by control ids; the recorder on PATH stands for pkzip and logs how it was started.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tzfe::ActiveCaption;
+using tzfe::FileBytes;
+using tzfe::ItemText;
+using tzfe::WriteBytes;
+
+constexpr const char* kCaption = "Setup PKZip";
+constexpr const char* kMsgCaption = "Tazle! Application Message";
+
+class PkzipRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.copyModules({"tzlpkz.exe", "tzlapp.dll"});
+        tree.recorderAs("pkzip");
+        rt = std::make_unique<tz::Runtime>(tree.options());
+        drv = std::make_unique<tz::HeadlessDriver>(*rt);
+        host = std::make_unique<tzfe::TestHost>();
+        ASSERT_TRUE(host->ready());
+        host->setPaths("C:\\WORK", "D:\\");
+    }
+    void TearDown() override
+    {
+        host.reset();
+        drv.reset();
+        rt.reset();
+    }
+
+    // Starts the front-end and returns its open dialog.
+    HWND Open()
+    {
+        host->start(*rt, "TZLPKZ");
+        EXPECT_EQ(ActiveCaption(), kCaption);
+        return GetActiveWindow();
+    }
+    void AddMask(int field, int add, const char* mask)
+    {
+        ASSERT_TRUE(drv->set(field, mask)) << drv->error();
+        ASSERT_TRUE(drv->click(add)) << drv->error();
+    }
+    LRESULT Count(HWND dlg, int list) { return SendDlgItemMessage(dlg, list, LB_GETCOUNT, 0, 0); }
+    std::string ListItem(HWND dlg, int list, int i)
+    {
+        char buf[128] = "";
+        SendDlgItemMessage(dlg, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        return buf;
+    }
+    // OK, then the command pkzip was started with, checked against the recorder's log.
+    std::string OkAndCommand()
+    {
+        EXPECT_TRUE(drv->click(IDOK)) << drv->error();
+        rt->waitForPrograms();
+        EXPECT_FALSE(rt->anyTaskAlive());
+        EXPECT_TRUE(rt->messageBoxes().empty());
+        if (rt->startedPrograms().size() != 1) {
+            ADD_FAILURE() << "started " << rt->startedPrograms().size() << " programs";
+            return "";
+        }
+        const tz::ProgramRecord& p = rt->startedPrograms()[0];
+        auto records = tree.records();
+        EXPECT_EQ(records.size(), 1u);
+        if (!records.empty()) {
+            EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), p.commandLine);
+            EXPECT_EQ(fs::path(records[0].cwd), fs::canonical(tree.work));   // started in the source directory
+            EXPECT_EQ(fs::path(records[0].argv[0]).filename(), "pkzip");
+        }
+        return p.commandLine;
+    }
+    fs::path CfgFile() const { return tree.mods / "tzlpkz.cfg"; }
+
+    tzfe::TempTree tree;
+    std::unique_ptr<tz::Runtime> rt;
+    std::unique_ptr<tz::HeadlessDriver> drv;
+    std::unique_ptr<tzfe::TestHost> host;
+};
+
+const std::vector<unsigned char> kDefaultBytes = {0, 0, 0, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
+
+TEST_F(PkzipRun, FirstRunCreatesTheSettingsAndOpensWithTheDefaults)
+{
+    ASSERT_FALSE(fs::exists(CfgFile()));
+    HWND dlg = Open();
+    EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);
+    for (int id : {100, 110, 120})
+        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
+    for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133})
+        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    EXPECT_EQ(ItemText(dlg, 140), "tmp");
+    EXPECT_EQ(ItemText(dlg, 131), "");
+    EXPECT_EQ(Count(dlg, 152), 0);
+    EXPECT_EQ(Count(dlg, 163), 0);
+}
+
+TEST_F(PkzipRun, FirstWorkedExampleToTheByte)
+{
+    host->setPaths("C:\\WORK", "C:\\ARCHIVE");
+    HWND dlg = Open();
+    drv->click(132);   // Store Path Names
+    drv->click(101);   // Add Changed
+    drv->click(121);   // Use Latest Date
+    drv->click(112);   // Maximal
+    AddMask(153, 151, "OLD.DOC");
+    AddMask(153, 151, "TEMP.BAK");
+    AddMask(160, 162, "LETTER.TXT");
+    AddMask(160, 162, "MEMO.TXT");
+    drv->set(140, "BACKUP");
+    EXPECT_EQ(Count(dlg, 152), 2);
+    EXPECT_EQ(OkAndCommand(), "pkzip -p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ");
+    EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);   // OK does not save
+}
+
+TEST_F(PkzipRun, SecondWorkedExampleToTheByte)
+{
+    Open();
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
+}
+
+TEST_F(PkzipRun, ScrambleWithAPasswordStandsBeforeTheArchive)
+{
+    Open();
+    drv->click(130);
+    drv->set(131, "abcde");
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k -sabcde D:\\tmp ");
+}
+
+TEST_F(PkzipRun, ScrambleWithoutPasswordWritesNoSwitch)
+{
+    Open();
+    drv->click(130);
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
+}
+
+TEST_F(PkzipRun, PasswordWithoutScrambleWritesNoSwitch)
+{
+    Open();
+    drv->focus(131);
+    drv->type("secret");
+    drv->focus(140);   // the field loses the focus: the password is taken
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
+}
+
+TEST_F(PkzipRun, ThePasswordTheFieldShowsAtOkIsUsed)
+{
+    Open();
+    drv->click(130);
+    drv->focus(131);
+    drv->type("abcde");
+    drv->key("enter");   // OK from the keyboard: the field never lost the focus
+    rt->waitForPrograms();
+    ASSERT_EQ(rt->startedPrograms().size(), 1u);
+    EXPECT_EQ(rt->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");
+}
+
+TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder)
+{
+    HWND dlg = Open();
+    AddMask(153, 151, "TEMP.BAK");
+    AddMask(153, 151, "OLD.DOC");
+    EXPECT_EQ(ListItem(dlg, 152, 0), "OLD.DOC");
+    EXPECT_EQ(ItemText(dlg, 153), "");   // the field is emptied after Add
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k -xOLD.DOC -xTEMP.BAK D:\\tmp ");
+}
+
+TEST_F(PkzipRun, TheSameMaskTwiceGivesTwoSwitches)
+{
+    HWND dlg = Open();
+    AddMask(153, 151, "A.B");
+    AddMask(153, 151, "A.B");
+    EXPECT_EQ(Count(dlg, 152), 2);
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k -xA.B -xA.B D:\\tmp ");
+}
+
+TEST_F(PkzipRun, DelRemovesTheFirstItemThatBeginsWithTheText)
+{
+    HWND dlg = Open();
+    AddMask(153, 151, "DATA.BAS");
+    AddMask(153, 151, "DATA.BAK");
+    AddMask(153, 151, "DATA.BA");   // keep the list honest: an item equal to the text also matches
+    drv->click(150);                // the field is empty after Add: Del removes nothing
+    EXPECT_EQ(Count(dlg, 152), 3);
+    drv->set(153, "DATA.BA");
+    drv->click(150);
+    ASSERT_EQ(Count(dlg, 152), 2);
+    EXPECT_EQ(ListItem(dlg, 152, 0), "DATA.BAK");
+    EXPECT_EQ(ListItem(dlg, 152, 1), "DATA.BAS");
+    drv->set(153, "DATA.BA");
+    drv->click(150);
+    ASSERT_EQ(Count(dlg, 152), 1);
+    EXPECT_EQ(ListItem(dlg, 152, 0), "DATA.BAS");
+    drv->set(153, "data.bas");   // without regard to case
+    drv->click(150);
+    EXPECT_EQ(Count(dlg, 152), 0);
+    EXPECT_EQ(ItemText(dlg, 153), "");
+}
+
+TEST_F(PkzipRun, DelWithTextNoItemBeginsWithKeepsListAndField)
+{
+    HWND dlg = Open();
+    AddMask(160, 162, "LETTER.TXT");
+    drv->set(160, "MEMO");
+    drv->click(161);
+    EXPECT_EQ(Count(dlg, 163), 1);
+    EXPECT_EQ(ItemText(dlg, 160), "MEMO");
+}
+
+TEST_F(PkzipRun, ChoosingAnItemShowsItAndDelRemovesIt)
+{
+    HWND dlg = Open();
+    AddMask(160, 162, "B.TXT");
+    AddMask(160, 162, "A.TXT");
+    ASSERT_TRUE(drv->pick(163, "B.TXT")) << drv->error();
+    EXPECT_EQ(ItemText(dlg, 160), "B.TXT");
+    drv->click(161);
+    ASSERT_EQ(Count(dlg, 163), 1);
+    EXPECT_EQ(ListItem(dlg, 163, 0), "A.TXT");
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp A.TXT  ");
+}
+
+TEST_F(PkzipRun, AMaskOf25CharactersIsAddedAsItsFirst19)
+{
+    HWND dlg = Open();
+    AddMask(153, 151, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    ASSERT_EQ(Count(dlg, 152), 1);
+    EXPECT_EQ(ListItem(dlg, 152, 0), "ABCDEFGHIJKLMNOPQRS");
+}
+
+TEST_F(PkzipRun, AddWithAnEmptyFieldDoesNothing)
+{
+    HWND dlg = Open();
+    drv->click(151);
+    drv->click(162);
+    EXPECT_EQ(Count(dlg, 152), 0);
+    EXPECT_EQ(Count(dlg, 163), 0);
+}
+
+TEST_F(PkzipRun, AnExclusionMaskThatWouldNotFitIsRefusedWithAMessage)
+{
+    HWND dlg = Open();
+    // Each 19-character exclusion mask takes 22 characters: five fit in 127, a sixth does not.
+    const char* masks[] = {"AAAAAAAAAAAAAAAAAA1", "AAAAAAAAAAAAAAAAAA2", "AAAAAAAAAAAAAAAAAA3", "AAAAAAAAAAAAAAAAAA4",
+                           "AAAAAAAAAAAAAAAAAA5"};
+    for (const char* m : masks)
+        AddMask(153, 151, m);
+    EXPECT_EQ(Count(dlg, 152), 5);
+    EXPECT_TRUE(rt->messageBoxes().empty());
+    AddMask(153, 151, "AAAAAAAAAAAAAAAAAA6");
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_NE(rt->messageBoxes()[0].text.find("exclusion masks"), std::string::npos);
+    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
+    drv->key("enter");   // close the message
+    ASSERT_EQ(ActiveCaption(), kCaption);
+    EXPECT_EQ(Count(dlg, 152), 5);
+    EXPECT_EQ(ItemText(dlg, 153), "AAAAAAAAAAAAAAAAAA6");   // the refused mask stays in its field
+    // A short one still fits: 5 * 22 + 4 = 114.
+    AddMask(153, 151, "B");
+    EXPECT_EQ(Count(dlg, 152), 6);
+}
+
+TEST_F(PkzipRun, AnInclusionMaskThatWouldNotFitIsRefusedWithAMessage)
+{
+    HWND dlg = Open();
+    // Each 19-character inclusion mask takes 20 characters: six fit in 127, and then only 7 more.
+    for (int i = 0; i < 6; i++)
+        AddMask(160, 162, (std::string(18, 'I') + char('0' + i)).c_str());
+    AddMask(160, 162, "ABCDEF");   // 6 + 1 = 7: exactly 127
+    EXPECT_EQ(Count(dlg, 163), 7);
+    EXPECT_TRUE(rt->messageBoxes().empty());
+    AddMask(160, 162, "Z");
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    EXPECT_NE(rt->messageBoxes()[0].text.find("inclusion masks"), std::string::npos);
+    drv->key("enter");
+    EXPECT_EQ(Count(dlg, 163), 7);
+}
+
+TEST_F(PkzipRun, ACommandThatWouldNotFitIsNotStartedAndTheUserIsTold)
+{
+    // A destination of 100 characters and masks that fit their own texts but not the command.
+    std::string deep = "D:\\" + std::string(8, 'A');
+    for (int i = 0; i < 10; i++)
+        deep += "\\" + std::string(8, 'B');
+    host->setPaths("C:\\WORK", deep);
+    Open();
+    AddMask(160, 162, "LETTER.TXT");
+    AddMask(153, 151, "OLD.DOC");
+    drv->click(IDOK);
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_NE(rt->messageBoxes()[0].text.find("longer than 127 characters"), std::string::npos);
+    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
+    drv->key("enter");
+    rt->waitForPrograms();
+    EXPECT_TRUE(rt->startedPrograms().empty());
+    EXPECT_TRUE(tree.records().empty());
+    EXPECT_FALSE(rt->anyTaskAlive());
+}
+
+TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists)
+{
+    HWND dlg = Open();
+    drv->set(140, "KEEP");
+    drv->set(131, "pw");
+    AddMask(153, 151, "X.X");
+    AddMask(160, 162, "Y.Y");
+    drv->click(102);
+    drv->click(111);
+    drv->click(123);
+    drv->click(130);
+    drv->click(132);
+    drv->click(133);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 0u);
+    drv->click(4);
+    for (int id : {100, 110, 120})
+        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
+    for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133})
+        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    EXPECT_EQ(ItemText(dlg, 140), "KEEP");
+    EXPECT_EQ(ItemText(dlg, 131), "pw");
+    EXPECT_EQ(Count(dlg, 152), 1);
+    EXPECT_EQ(Count(dlg, 163), 1);
+    // The record went back too: the command has the file's switches.
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k -xX.X D:\\KEEP Y.Y  ");
+}
+
+TEST_F(PkzipRun, LoadConfigAfterTheFileWasDeletedGoesBackToTheDefaultsAndMakesItAgain)
+{
+    HWND dlg = Open();
+    drv->click(102);
+    fs::remove(CfgFile());
+    drv->click(4);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 0u);
+    EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);
+}
+
+TEST_F(PkzipRun, SaveConfigWritesEveryFieldAndKeepsTheSize)
+{
+    Open();
+    drv->click(133);
+    drv->click(5);
+    EXPECT_EQ(FileBytes(CfgFile()), (std::vector<unsigned char>{0, 0, 1, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0}));
+    drv->click(132);
+    drv->click(101);
+    drv->click(123);
+    drv->click(111);
+    drv->click(130);
+    drv->click(5);
+    drv->click(5);
+    EXPECT_EQ(FileBytes(CfgFile()), (std::vector<unsigned char>{1, 0, 1, 0, 0x65, 0, 0x7B, 0, 0x6F, 0, 1, 0}));
+}
+
+TEST_F(PkzipRun, TheSavedChoicesOpenTheNextRun)
+{
+    Open();
+    drv->click(102);
+    drv->click(121);
+    drv->click(112);
+    drv->click(5);
+    drv->click(IDCANCEL);
+    HWND dlg = Open();
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 121), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 112), 1u);
+    EXPECT_EQ(OkAndCommand(), "pkzip -u -o -ex D:\\tmp ");
+}
+
+TEST_F(PkzipRun, AFileModeOffTheListIsLoadedUnchangedAndMarksNoButton)
+{
+    WriteBytes(CfgFile(), {0, 0, 0, 0, 105, 0, 0x78, 0, 0x6E, 0, 0, 0});
+    HWND dlg = Open();
+    for (int id : {100, 101, 102})
+        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    drv->click(5);
+    EXPECT_EQ(FileBytes(CfgFile())[4], 105);
+    EXPECT_EQ(OkAndCommand(), "pkzip -k D:\\tmp ");
+}
+
+TEST_F(PkzipRun, TheDateButtonsAreOneGroup)
+{
+    HWND dlg = Open();
+    for (int chosen : {123, 121, 120}) {
+        drv->click(chosen);
+        for (int id : {120, 121, 123})
+            EXPECT_EQ(IsDlgButtonChecked(dlg, id), id == chosen ? 1u : 0u) << "chose " << chosen << ", button " << id;
+    }
+}
+
+TEST_F(PkzipRun, AboutDoesNothingAndTheDialogStays)
+{
+    Open();
+    drv->click(3);
+    EXPECT_EQ(ActiveCaption(), kCaption);
+    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_TRUE(rt->anyTaskAlive());
+}
+
+TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile)
+{
+    Open();
+    auto before = FileBytes(CfgFile());
+    auto stamp = fs::last_write_time(CfgFile());
+    drv->click(102);
+    drv->click(133);
+    AddMask(153, 151, "OLD.DOC");
+    drv->click(IDCANCEL);
+    rt->waitForPrograms();
+    EXPECT_FALSE(rt->anyTaskAlive());
+    EXPECT_TRUE(rt->startedPrograms().empty());
+    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_TRUE(tree.records().empty());
+    EXPECT_EQ(FileBytes(CfgFile()), before);
+    EXPECT_EQ(fs::last_write_time(CfgFile()), stamp);
+}
+
+TEST_F(PkzipRun, ASecondStartReturnsAtOnceAndLeavesTheFirstAlone)
+{
+    HWND dlg = Open();
+    drv->click(102);
+    EXPECT_GE(WinExec("TZLPKZ 620 516", SW_SHOW), 32u);
+    rt->runUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), dlg);
+    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 1u);
+    EXPECT_EQ(OkAndCommand(), "pkzip -u -k D:\\tmp ");
+}
+
+TEST_F(PkzipRun, AFailedStartShowsTheCommandWithThePasswordAsAsterisks)
+{
+    fs::remove(tree.bin / "pkzip");
+    Open();
+    drv->click(130);
+    drv->set(131, "abcde");
+    drv->click(IDOK);
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    const tz::MessageBoxRecord& m = rt->messageBoxes()[0];
+    EXPECT_EQ(m.caption, kMsgCaption);
+    EXPECT_EQ(m.text, "Could NOT run file pkzip -a -k -s***** D:\\tmp ");
+    EXPECT_EQ(m.type, MB_OK);
+    ASSERT_EQ(rt->startedPrograms().size(), 1u);
+    EXPECT_EQ(rt->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");   // tried unchanged
+    EXPECT_EQ(rt->startedPrograms()[0].result, EXEC_FILE_NOT_FOUND);
+    EXPECT_TRUE(rt->anyTaskAlive());   // until the user closes the message
+    drv->key("enter");
+    EXPECT_FALSE(rt->anyTaskAlive());
+    EXPECT_EQ(rt->messageBoxes().size(), 1u);   // nothing retried
+}
+
+TEST_F(PkzipRun, AFailedStartOfALongCommandShowsAllOfIt)
+{
+    fs::remove(tree.bin / "pkzip");
+    std::string deep = "D:";
+    for (int i = 0; i < 11; i++)
+        deep += "\\" + std::string(8, 'B');   // 101 characters
+    host->setPaths("C:\\WORK", deep);
+    Open();
+    drv->set(140, "ABCDEFGHIJKL");
+    drv->click(IDOK);
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    std::string cmd = "pkzip -a -k " + deep + "\\ABCDEFGHIJKL ";
+    ASSERT_EQ(cmd.size(), 127u);   // a full command line: 146 characters with the message
+    EXPECT_EQ(rt->messageBoxes()[0].text, "Could NOT run file " + cmd);
+    drv->key("enter");
+}
+
+TEST_F(PkzipRun, AChangeIntoAMissingSourceGoesUnnoticed)
+{
+    host->setPaths("C:\\NOSUCH", "D:\\");
+    Open();
+    EXPECT_EQ(drv->click(IDOK), true);
+    rt->waitForPrograms();
+    ASSERT_EQ(rt->startedPrograms().size(), 1u);
+    EXPECT_EQ(rt->startedPrograms()[0].commandLine, "pkzip -a -k D:\\tmp ");
+    EXPECT_TRUE(rt->messageBoxes().empty());
+}
+
+}  // namespace
