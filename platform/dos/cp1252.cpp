@@ -132,6 +132,12 @@ bool equalsNoCase1252(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::optional<char32_t> nextUtf8(std::string_view utf8, std::size_t& pos) {
+    auto cp = decodeOne(utf8, pos);
+    if (!cp) ++pos;
+    return cp;
+}
+
 std::optional<char32_t> codePointOf1252(char c) {
     const unsigned char b = byte(c);
     if (b < 0x80 || b >= 0xA0) return b;

@@ -20,6 +20,10 @@ std::optional<char32_t> codePointOf1252(char c);
 // The byte for a code point, or nothing when the set has no place for it.
 std::optional<char> byteFor1252(char32_t codePoint);
 
+// The code point at `pos` of a UTF-8 text, moving pos past it; nothing for a malformed, overlong
+// or surrogate form, pos then moving on by one byte.
+std::optional<char32_t> nextUtf8(std::string_view utf8, std::size_t& pos);
+
 // UTF-8 to the set; nothing when the text is not valid UTF-8 or holds a character without a
 // place in the set.
 std::optional<std::string> utf8To1252(std::string_view utf8);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 namespace tz::dos {
 
@@ -33,31 +34,139 @@ bool isValidDosName(std::string_view name) {
     return true;
 }
 
-std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
-    std::vector<DosDirEntry> entries;
+namespace {
+
+constexpr int kMaxAliasNumber = 999999;   // "~999999" leaves one character of the basis
+
+// The name's characters in the set, '_' for each one it has no place for (a malformed UTF-8
+// byte included).
+std::string toSetOrUnderscore(std::string_view utf8) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        auto cp = nextUtf8(utf8, pos);
+        auto b = cp ? byteFor1252(*cp) : std::nullopt;
+        out += b ? *b : '_';
+    }
+    return out;
+}
+
+std::string basisPart(std::string_view text, std::size_t max) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() == max) break;
+        if (c == '.') continue;
+        const char upper = toUpper1252(c);
+        out += isDosNameChar(upper) ? upper : '_';
+    }
+    return out;
+}
+
+std::string aliasName(const AliasBasis& basis, int number) {
+    const std::string tail = "~" + std::to_string(number);
+    std::string name = basis.base.substr(0, kMaxBaseLength - tail.size()) + tail;
+    if (!basis.extension.empty()) name += "." + basis.extension;
+    return name;
+}
+
+struct HostEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+std::vector<HostEntry> readHostDirectory(const fs::path& hostDir) {
+    std::vector<HostEntry> entries;
     std::error_code ec;
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string hostName = it->path().filename().string();
-        auto name = utf8To1252(hostName);
-        if (!name) continue;
         std::error_code statError;
-        entries.push_back({*name, std::move(hostName), it->is_directory(statError)});
+        entries.push_back({it->path().filename().string(), it->is_directory(statError)});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.hostName < b.hostName; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return entries;
 }
 
-std::optional<DosDirEntry> findDosEntry(const fs::path& hostDir, std::string_view dosName) {
-    std::optional<DosDirEntry> caseBlind;
-    for (auto& entry : listDosDirectory(hostDir)) {
-        if (entry.dosName == dosName) return entry;
-        if (!caseBlind && equalsNoCase1252(entry.dosName, dosName)) caseBlind = entry;
-    }
-    return caseBlind;
+}  // namespace
+
+AliasBasis aliasBasis(std::string_view hostName) {
+    std::string text = toSetOrUnderscore(hostName);
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\xA0'; });
+    const std::size_t firstKept = text.find_first_not_of('.');
+    text.erase(0, firstKept == std::string::npos ? text.size() : firstKept);
+    const std::size_t lastDot = text.rfind('.');
+    AliasBasis basis;
+    basis.base = basisPart(std::string_view(text).substr(0, lastDot), kMaxBaseLength);
+    if (lastDot != std::string::npos) basis.extension = basisPart(std::string_view(text).substr(lastDot + 1), kMaxExtensionLength);
+    if (basis.base.empty()) basis.base = "_";
+    return basis;
 }
 
-std::optional<std::string> dosNameOf(const fs::path&, std::string_view hostName) {
-    return utf8To1252(hostName);
+std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
+    const std::vector<HostEntry> host = readHostDirectory(hostDir);
+    std::vector<DosDirEntry> entries;
+    entries.reserve(host.size());
+    std::unordered_set<std::string> taken;   // upper-case DOS names given so far
+
+    // Valid DOS names keep themselves, the first of a case-blind group in byte order.
+    for (const auto& h : host) {
+        DosDirEntry entry;
+        entry.hostName = h.name;
+        entry.longName = utf8To1252Lossy(h.name);
+        entry.isDirectory = h.isDirectory;
+        auto inSet = utf8To1252(h.name);
+        if (inSet && isValidDosName(*inSet) && taken.insert(toUpper1252(*inSet)).second) {
+            entry.dosName = *inSet;
+        } else {
+            entry.aliased = true;
+        }
+        entries.push_back(std::move(entry));
+    }
+    // Then the aliases, in the same order, each with the lowest number still free.
+    for (auto& entry : entries) {
+        if (!entry.aliased) continue;
+        const AliasBasis basis = aliasBasis(entry.hostName);
+        for (int number = 1; number <= kMaxAliasNumber; ++number) {
+            std::string name = aliasName(basis, number);
+            if (taken.insert(toUpper1252(name)).second) {
+                entry.dosName = std::move(name);
+                break;
+            }
+        }
+    }
+    std::erase_if(entries, [](const DosDirEntry& e) { return e.dosName.empty(); });   // no number left
+    return entries;
+}
+
+std::optional<DosDirEntry> findDosEntry(const fs::path& hostDir, std::string_view typed) {
+    const auto entries = listDosDirectory(hostDir);
+    for (const auto& entry : entries) {
+        if (entry.dosName == typed) return entry;
+    }
+    for (const auto& entry : entries) {
+        if (equalsNoCase1252(entry.dosName, typed)) return entry;
+    }
+    // A long name as the host shows it.
+    const DosDirEntry* caseBlind = nullptr;
+    for (const auto& entry : entries) {
+        auto inSet = utf8To1252(entry.hostName);
+        if (!inSet) continue;
+        if (*inSet == typed) return entry;
+        if (caseBlind == nullptr && equalsNoCase1252(*inSet, typed)) caseBlind = &entry;
+    }
+    if (caseBlind != nullptr) return *caseBlind;
+    return std::nullopt;
+}
+
+std::optional<std::string> dosNameOf(const fs::path& hostDir, std::string_view hostName) {
+    const auto entries = listDosDirectory(hostDir);
+    for (const auto& entry : entries) {
+        if (entry.hostName == hostName) return entry.dosName;
+    }
+    auto inSet = utf8To1252(hostName);
+    if (!inSet || !isValidDosName(*inSet)) return std::nullopt;
+    for (const auto& entry : entries) {
+        if (equalsNoCase1252(entry.dosName, *inSet)) return std::nullopt;   // that name is another file's
+    }
+    return inSet;
 }
 
 }  // namespace tz::dos

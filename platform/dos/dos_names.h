@@ -21,22 +21,41 @@ bool isDosNameChar(char c);
 bool isValidDosName(std::string_view name);
 
 // One entry of a host directory as the DOS view shows it.
+//
+// Every entry has a DOS name, unique in its directory without regard to case. A host name that is
+// a valid DOS name in the character set keeps it; of several that differ only in case, the first
+// in the host's byte order keeps it. Every other entry gets an alias: the first letters of the
+// name (blanks, leading dots and inner dots dropped, a character the set or DOS cannot take
+// written '_', upper case), "~" and the lowest number free in the directory, and the first three
+// letters of its last extension. The names depend only on the directory's list of names, so they
+// stay the same while that does not change.
 struct DosDirEntry {
-    std::string dosName;    // in the system's character set
+    std::string dosName;    // in the system's character set; never holds a blank
     std::string hostName;   // the host's own name (bytes, normally UTF-8)
+    std::string longName;   // the host name in the character set, '?' for what it has no place for
     bool isDirectory = false;
+    bool aliased = false;
 };
 
-// The entries of a host directory under their DOS names ("." and ".." left out), in the order
-// of their host names. Empty when the directory cannot be read.
+// The entries of a host directory ("." and ".." left out), in the byte order of their host names.
+// Empty when the directory cannot be read.
 std::vector<DosDirEntry> listDosDirectory(const std::filesystem::path& hostDir);
 
-// The entry of the host directory that the DOS name `dosName` names: an exact match first,
-// otherwise one without regard to case.
-std::optional<DosDirEntry> findDosEntry(const std::filesystem::path& hostDir, std::string_view dosName);
+// The entry that a name typed in a DOS path names: its DOS name exactly, otherwise its DOS name
+// without regard to case; failing both, its host name in the character set, exactly and then
+// without regard to case (so a long name that a person types still finds its file).
+std::optional<DosDirEntry> findDosEntry(const std::filesystem::path& hostDir, std::string_view typed);
 
 // The DOS name of the entry `hostName` of the host directory; for a name that is not there, the
-// name itself when it is a valid DOS name in the character set.
+// name itself when it is a valid DOS name that no entry holds.
 std::optional<std::string> dosNameOf(const std::filesystem::path& hostDir, std::string_view hostName);
+
+// The alias basis of a host name: the part before the "~" (at most 8 characters) and the
+// extension (at most 3), both upper case.
+struct AliasBasis {
+    std::string base;
+    std::string extension;
+};
+AliasBasis aliasBasis(std::string_view hostName);
 
 }  // namespace tz::dos

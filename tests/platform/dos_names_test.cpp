@@ -26,3 +26,175 @@ TEST(DosNameRule, ValidAndInvalidNames) {
 }
 
 }  // namespace
+
+#include "dos/cp1252.h"
+#include "dos/drive_table.h"
+
+#include "dos_temp_dir.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosAliases : public ::testing::Test {
+protected:
+    void SetUp() override { drives.map('D', tmp.path()); }
+
+    std::map<std::string, DosDirEntry> byHostName(const fs::path& dir) {
+        std::map<std::string, DosDirEntry> out;
+        for (auto& e : listDosDirectory(dir)) out[e.hostName] = e;
+        return out;
+    }
+
+    tz::test::TempDir tmp;
+    DriveTable drives;
+};
+
+TEST(AliasBasis, FirstLettersAndLastExtension) {
+    struct Case {
+        const char* host;
+        const char* base;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"My Documents", "MYDOCUME", ""},
+        {"report.final.txt", "REPORTFI", "TXT"},
+        {"a b", "AB", ""},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__", "TXT"},            // 日本.txt
+        {".bashrc", "BASHRC", ""},
+        {"archive.tar.gz", "ARCHIVET", "GZ"},
+        {"a+b,c;d=e[f].html", "A_B_C_D_", "HTM"},
+        {"\xC3\xA4rger final.doc", "\xC4RGERFIN", "DOC"},        // ärger final.doc
+        {"...", "_", ""},
+        {"x.\xE6\x97\xA5", "X", "_"},
+        {"\xFF\xFE.txt", "__", "TXT"},                            // not UTF-8
+    };
+    for (const auto& c : cases) {
+        const AliasBasis basis = aliasBasis(c.host);
+        EXPECT_EQ(basis.base, c.base) << c.host;
+        EXPECT_EQ(basis.extension, c.ext) << c.host;
+    }
+}
+
+TEST_F(DosAliases, LongAndForeignNamesGetValidUniqueAliasesThatResolveBack) {
+    const std::map<std::string, std::string> expected = {
+        {"My Documents", "MYDOCU~1"},
+        {"report.final.txt", "REPORT~1.TXT"},
+        {"a b", "AB~1"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},
+        {"README.TXT", "README.TXT"},
+        {"readme.txt", "README~1.TXT"},   // differs from README.TXT only in case
+        {"\xC3\x84RGER.TXT", "\xC4RGER.TXT"},   // ÄRGER.TXT in the old set
+        {"lower.c", "lower.c"},
+    };
+    tmp.makeDir("My Documents");
+    for (const auto& [host, dos] : expected) {
+        if (host != "My Documents") tmp.makeFile(host, host);
+    }
+    auto listed = byHostName(tmp.path());
+    ASSERT_EQ(listed.size(), expected.size());
+    std::set<std::string> seen;
+    for (const auto& [host, dos] : expected) {
+        const DosDirEntry& e = listed.at(host);
+        EXPECT_EQ(e.dosName, dos) << host;
+        EXPECT_TRUE(isValidDosName(e.dosName)) << e.dosName;
+        EXPECT_EQ(e.dosName.find(' '), std::string::npos);
+        EXPECT_EQ(e.aliased, utf8To1252(host) != std::optional<std::string>(dos)) << host;
+        EXPECT_TRUE(seen.insert(toUpper1252(e.dosName)).second) << "twice: " << e.dosName;
+        // Listing, typed path and the path a program gets back agree.
+        EXPECT_EQ(resolve(drives, "D:\\" + e.dosName), tmp.path() / host) << e.dosName;
+        EXPECT_EQ(resolve(drives, "d:\\" + toUpper1252(e.dosName)), tmp.path() / host) << e.dosName;
+        EXPECT_EQ(drives.toDosPath(tmp.path() / host), "D:\\" + dos) << host;
+    }
+    EXPECT_EQ(listed.at("My Documents").longName, "My Documents");
+    EXPECT_EQ(listed.at("\xE6\x97\xA5\xE6\x9C\xAC.txt").longName, "??.txt");
+    EXPECT_TRUE(listed.at("My Documents").isDirectory);
+}
+
+TEST_F(DosAliases, OnlyNamesThatAreNotDosNamesAreAliased) {
+    for (const char* host : {"My Documents", "KEEP.ME", "keep2.me"}) tmp.makeFile(host);
+    auto listed = byHostName(tmp.path());
+    EXPECT_TRUE(listed.at("My Documents").aliased);
+    EXPECT_FALSE(listed.at("KEEP.ME").aliased);
+    EXPECT_FALSE(listed.at("keep2.me").aliased);
+    EXPECT_EQ(listed.at("keep2.me").dosName, "keep2.me");   // a valid name keeps its case
+}
+
+TEST_F(DosAliases, NumbersSkipNamesAlreadyTakenAndGrowWithTheBasis) {
+    tmp.makeFile("MYDOCU~1");   // a real file that looks like an alias keeps its name
+    for (char c = 'a'; c <= 'k'; ++c) tmp.makeFile(std::string("My Documents ") + c);   // in byte order
+    auto entries = listDosDirectory(tmp.path());
+    std::set<std::string> names;
+    for (const auto& e : entries) {
+        EXPECT_TRUE(isValidDosName(e.dosName)) << e.dosName;
+        names.insert(toUpper1252(e.dosName));
+    }
+    EXPECT_EQ(names.size(), 12u);
+    auto listed = byHostName(tmp.path());
+    EXPECT_EQ(listed.at("MYDOCU~1").dosName, "MYDOCU~1");
+    EXPECT_EQ(listed.at("My Documents a").dosName, "MYDOCU~2");
+    EXPECT_EQ(listed.at("My Documents h").dosName, "MYDOCU~9");
+    EXPECT_EQ(listed.at("My Documents i").dosName, "MYDOC~10");
+    EXPECT_EQ(listed.at("My Documents k").dosName, "MYDOC~12");
+}
+
+TEST_F(DosAliases, NamesStayWhileTheDirectoryDoesNotChange) {
+    for (const char* host : {"b long name", "a long name", "c.d.e", "Zz Top"}) tmp.makeFile(host);
+    auto first = listDosDirectory(tmp.path());
+    auto second = listDosDirectory(tmp.path());
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].hostName, second[i].hostName);
+        EXPECT_EQ(first[i].dosName, second[i].dosName);
+    }
+    // Opening a file does not change its directory's list of names.
+    tz::test::readFile(tmp.path() / "b long name");
+    const auto before = std::find_if(first.begin(), first.end(), [](const auto& e) { return e.hostName == "b long name"; });
+    ASSERT_NE(before, first.end());
+    EXPECT_EQ(byHostName(tmp.path()).at("b long name").dosName, before->dosName);
+}
+
+TEST_F(DosAliases, PathThroughAnAliasedDirectory) {
+    tmp.makeFile("My Documents/Old Letters/brief.txt", "text");
+    EXPECT_EQ(resolve(drives, "D:\\MYDOCU~1\\OLDLET~1\\BRIEF.TXT"), tmp.path() / "My Documents/Old Letters/brief.txt");
+    EXPECT_EQ(drives.toDosPath(tmp.path() / "My Documents/Old Letters/brief.txt"), "D:\\MYDOCU~1\\OLDLET~1\\brief.txt");
+    auto fresh = resolvePath(drives, DosState{}, "D:\\MYDOCU~1\\NEW.TXT");   // a file to be made there
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_FALSE(fresh->exists);
+    EXPECT_EQ(fresh->host, tmp.path() / "My Documents/NEW.TXT");
+    EXPECT_EQ(fresh->dosPath, "D:\\MYDOCU~1\\NEW.TXT");
+}
+
+TEST_F(DosAliases, ChangeDirThroughAnAlias) {
+    tmp.makeDir("My Files/Sub Dir");
+    DosState state;
+    state.currentDrive = 3;
+    ASSERT_EQ(changeDir(drives, state, "\\myfile~1"), DosError::None);
+    EXPECT_EQ(state.currentDirs[3], "\\MYFILE~1");
+    ASSERT_EQ(changeDir(drives, state, "SUBDIR~1"), DosError::None);
+    EXPECT_EQ(state.currentDirs[3], "\\MYFILE~1\\SUBDIR~1");
+    EXPECT_EQ(resolve(drives, state, "."), tmp.path() / "My Files/Sub Dir");
+}
+
+TEST_F(DosAliases, TypedLongNamesStillFindTheirFiles) {
+    tmp.makeFile("My Documents/report.final.txt");
+    EXPECT_EQ(resolve(drives, "D:\\My Documents\\report.final.txt"), tmp.path() / "My Documents/report.final.txt");
+    EXPECT_EQ(resolve(drives, "D:\\my documents\\REPORT.FINAL.TXT"), tmp.path() / "My Documents/report.final.txt");
+    // The DOS path given back holds the aliases, never a blank.
+    auto r = resolvePath(drives, DosState{}, "D:\\My Documents\\report.final.txt");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->dosPath, "D:\\MYDOCU~1\\REPORT~1.TXT");
+}
+
+TEST_F(DosAliases, DosNameOfAFileNotYetThere) {
+    tmp.makeFile("My Documents");
+    EXPECT_EQ(dosNameOf(tmp.path(), "NEW.ZIP"), "NEW.ZIP");
+    EXPECT_EQ(dosNameOf(tmp.path(), "new file.zip"), std::nullopt);   // no DOS name to give
+    EXPECT_EQ(dosNameOf(tmp.path(), "MYDOCU~1"), std::nullopt);       // the alias of another file
+}
+
+}  // namespace

@@ -102,11 +102,15 @@ TEST_F(DosPathOnDisk, MissingLastPartResolvesWhenItsDirectoryExists) {
     EXPECT_EQ(resolve(drives, "D:\\DOS\\TOOLONGNAME.CFG"), std::nullopt);
 }
 
-TEST_F(DosPathOnDisk, ExactMatchComesFirst) {
+TEST_F(DosPathOnDisk, NamesDifferingOnlyInCaseAreTwoDosNames) {
+    // The first in byte order keeps its name for every spelling; the other is reached by its alias.
     tmp.makeFile("DOS/ab.txt", "lower");
     tmp.makeFile("DOS/AB.TXT", "upper");
-    EXPECT_EQ(resolve(drives, "D:\\DOS\\ab.txt"), tmp.path() / "DOS/ab.txt");
-    EXPECT_EQ(resolve(drives, "D:\\DOS\\AB.TXT"), tmp.path() / "DOS/AB.TXT");
+    for (const char* typed : {"D:\\DOS\\AB.TXT", "D:\\DOS\\ab.txt", "D:\\DOS\\Ab.Txt"}) {
+        EXPECT_EQ(resolve(drives, typed), tmp.path() / "DOS/AB.TXT") << typed;
+    }
+    EXPECT_EQ(resolve(drives, "D:\\DOS\\ab~1.txt"), tmp.path() / "DOS/ab.txt");
+    EXPECT_EQ(drives.toDosPath(tmp.path() / "DOS/ab.txt"), "D:\\DOS\\AB~1.TXT");
 }
 
 TEST_F(DosPathOnDisk, WithoutDriveOrMappingNothingResolves) {

@@ -224,6 +224,22 @@ TEST_F(Files, PathNameOfTheLongestPathFits) {
     EXPECT_EQ(of.nErrCode, 3);
 }
 
+TEST_F(Files, OpenThroughAnAliasedDirectory) {
+    tmp.makeFile("My Documents/report.final.txt", "final");
+    HFILE h = open("D:\\MYDOCU~1\\REPORT~1.TXT", OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "D:\\MYDOCU~1\\REPORT~1.TXT");
+    char buffer[8] = {};
+    EXPECT_EQ(files.read(h, buffer, 5), 5);
+    EXPECT_STREQ(buffer, "final");
+    files.close(h);
+    h = open("d:\\mydocu~1\\NEW.CFG", OF_CREATE | OF_READWRITE);
+    ASSERT_NE(h, HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "D:\\MYDOCU~1\\NEW.CFG");
+    files.close(h);
+    EXPECT_TRUE(fs::exists(tmp.path() / "My Documents/NEW.CFG"));
+}
+
 TEST(FileServiceLifetime, DestructorClosesOpenFiles) {
     tz::test::TempDir tmp;
     tmp.makeFile("X.BIN", "x");

@@ -1,5 +1,6 @@
 #include "kernel/process_launcher.h"
 
+#include "dos/drive_table.h"
 #include "dos_temp_dir.h"
 #include "recorder_log.h"
 
@@ -329,6 +330,30 @@ TEST_F(Launcher, OutputKeepsTheLatestBytesOnly) {
     EXPECT_EQ(child->output.size(), ProcessLauncher::kMaxOutputBytes);
     EXPECT_EQ(child->droppedOutputBytes + child->output.size(), 3000004u);
     EXPECT_EQ(child->output.substr(child->output.size() - 4), "END\n");
+}
+
+TEST_F(Launcher, WorkingDirectoryReachedThroughAnAlias) {
+    // The task's current DOS directory is the alias of "work dir"; the program runs in that host directory.
+    tz::dos::DriveTable drives;
+    drives.map('D', tmp.path());
+    tz::dos::DosState state;
+    state.currentDrive = 3;
+    ASSERT_EQ(tz::dos::changeDir(drives, state, "D:\\WORKDI~1"), tz::dos::DosError::None);
+    auto dir = tz::dos::resolve(drives, state, ".");
+    ASSERT_TRUE(dir.has_value());
+    ProcessLauncher launcher(environment());
+    auto req = request("pkzip -a D:\\WORKDI~1\\X.ZIP");
+    req.workingDirectory = *dir;
+    req.drivesEnvironment = drives.toEnvironment();
+    ASSERT_GE(launcher.start(req).result, 32);
+    launcher.waitAll();
+    auto records = readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(fs::path(records[0].cwd), fs::canonical(work));
+    // The stand-in maps the argument back through the drive table it was given.
+    auto table = tz::dos::DriveTable::fromEnvironment(*records[0].envValue("TAZLE_DRIVES"));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(tz::dos::resolve(*table, records[0].args()[1]), work / "X.ZIP");
 }
 
 }  // namespace
