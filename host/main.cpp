@@ -56,7 +56,7 @@ std::optional<std::string> dosPathOf(const tz::dos::DriveTable& drives, const st
             *error = "no such directory: " + given;
             return std::nullopt;
         }
-        return tz::dos::resolvePath(drives, state, absolute)->dosPath;
+        return absolute;   // as the person wrote it, made absolute
     }
     std::error_code ec;
     auto host = std::filesystem::weakly_canonical(std::filesystem::absolute(given, ec), ec);

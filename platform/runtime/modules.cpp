@@ -119,7 +119,9 @@ std::optional<std::filesystem::path> ModuleLoader::locate(std::string_view name)
         std::string file = upperAscii(entry.path().filename().string());
         if (file == wanted)
             return entry.path();
-        if (!byStem && stemOf(entry.path()) == wanted)
+        // Without an extension a name means a program or a library, never a data file beside it.
+        std::string ext = upperAscii(entry.path().extension().string());
+        if (!byStem && stemOf(entry.path()) == wanted && (ext == ".EXE" || ext == ".DLL" || ext.empty()))
             byStem = entry.path();
     }
     return byStem;
@@ -149,6 +151,11 @@ Module* ModuleLoader::byName(std::string_view name) const {
 
 Module* ModuleLoader::acquire(std::string_view name, std::string* error) {
     if (Module* m = byName(name)) {
+        if (m->builtin && !m->importsLoaded) {
+            if (!loadImports(*m->descriptor, m->imports, error, 0))
+                return nullptr;
+            m->importsLoaded = true;
+        }
         ++m->users;
         return m;
     }
@@ -194,22 +201,9 @@ Module* ModuleLoader::loadFile(const std::filesystem::path& file, std::string* e
         return same;
     }
     std::vector<Module*> imports;
-    for (std::size_t i = 0; i < descriptor->importCount; ++i) {
-        Module* imported = byName(descriptor->imports[i]);
-        if (imported) {
-            ++imported->users;
-        } else if (auto importFile = locate(descriptor->imports[i])) {
-            imported = loadFile(*importFile, error, depth + 1);
-        }
-        if (!imported) {
-            for (Module* m : imports)
-                release(m);
-            dlclose(library);
-            if (error && error->empty())
-                *error = std::string("missing library ") + descriptor->imports[i];
-            return nullptr;
-        }
-        imports.push_back(imported);
+    if (!loadImports(*descriptor, imports, error, depth)) {
+        dlclose(library);
+        return nullptr;
     }
     auto m = std::make_unique<Module>();
     m->name = upperAscii(descriptor->name);
@@ -234,9 +228,42 @@ Module* ModuleLoader::loadFile(const std::filesystem::path& file, std::string* e
     return raw;
 }
 
+bool ModuleLoader::loadImports(const ModuleDescriptor& descriptor, std::vector<Module*>& imports, std::string* error,
+                               int depth) {
+    for (std::size_t i = 0; i < descriptor.importCount; ++i) {
+        Module* imported = byName(descriptor.imports[i]);
+        if (imported) {
+            ++imported->users;
+        } else if (auto importFile = locate(descriptor.imports[i])) {
+            imported = loadFile(*importFile, error, depth + 1);
+        }
+        if (!imported) {
+            for (Module* m : imports)
+                release(m);
+            imports.clear();
+            if (error && error->empty())
+                *error = std::string("missing library ") + descriptor.imports[i];
+            return false;
+        }
+        imports.push_back(imported);
+    }
+    return true;
+}
+
 void ModuleLoader::release(Module* module) {
-    if (!module || module->builtin)
+    if (!module)
         return;
+    if (module->builtin) {
+        // Registration holds one use; the last real user gives back the libraries it linked.
+        if (module->users > 1 && --module->users == 1 && module->importsLoaded) {
+            std::vector<Module*> imports = std::move(module->imports);
+            module->imports.clear();
+            module->importsLoaded = false;
+            for (Module* m : imports)
+                release(m);
+        }
+        return;
+    }
     if (--module->users > 0)
         return;
     unload(module);

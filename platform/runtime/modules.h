@@ -23,6 +23,7 @@ struct Module {
     int users = 0;
     std::vector<Module*> imports;
     bool builtin = false;
+    bool importsLoaded = false;   // a built-in module links its libraries while it is in use
 
     bool isLibrary() const { return descriptor->kind == ModuleKind::Library; }
     FARPROC findExport(LPCSTR nameOrOrdinal) const;
@@ -61,6 +62,7 @@ public:
 
 private:
     Module* loadFile(const std::filesystem::path& file, std::string* error, int depth);
+    bool loadImports(const ModuleDescriptor& descriptor, std::vector<Module*>& imports, std::string* error, int depth);
     void unload(Module* module);
     WORD nextHandle();
 

@@ -165,6 +165,9 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     request.resolveDosPath = [this](std::string_view dosPath) {
         return dos::resolve(*drives_, currentTask().dos, dosPath);
     };
+    if (programStdio_)
+        if (auto fds = programStdio_(line))
+            request.stdio = ProcessLauncher::Stdio{fds->input, fds->output, fds->newSession};
     auto started = launcher_->start(request);
     ProgramRecord record;
     record.commandLine = line;

@@ -41,6 +41,12 @@ struct MessageBoxRecord {
     int result = 0;
 };
 
+struct ProgramStdioSet {
+    int input = -1;
+    int output = -1;
+    bool newSession = false;
+};
+
 struct ProgramRecord {
     std::string commandLine;
     std::filesystem::path workingDirectory;
@@ -84,6 +90,11 @@ public:
     const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
     const std::vector<ProgramRecord>& startedPrograms() const { return programs_; }
     ProcessLauncher& launcher() { return *launcher_; }
+
+    // A driver that shows outside programs in windows of its own gives them their standard
+    // descriptors (a pty, say) through this; it is asked at every start. Nothing: the defaults.
+    using ProgramStdio = std::function<std::optional<ProgramStdioSet>(const std::string& commandLine)>;
+    void setProgramStdio(ProgramStdio provider) { programStdio_ = std::move(provider); }
 
     // ---- for the platform's own routines ------------------------------------------------------
     Scheduler& scheduler() { return scheduler_; }
@@ -137,6 +148,7 @@ private:
     std::unique_ptr<ProcessLauncher> launcher_;
     std::vector<MessageBoxRecord> messageBoxes_;
     std::vector<ProgramRecord> programs_;
+    ProgramStdio programStdio_;
     bool shutDown_ = false;
 };
 

@@ -223,13 +223,20 @@ BOOL IsDialogMessage(HWND hDlg, MSG* msg) {
     case WM_KEYDOWN:
         switch (msg->wParam) {
         case VK_TAB: {
-            std::vector<HWND> order = tz::tabOrder(hDlg);
-            if (order.empty())
-                return TRUE;
-            auto it = std::find(order.begin(), order.end(), windows.focus());
-            std::size_t i = it == order.end() ? (shift ? 0 : order.size() - 1) : static_cast<std::size_t>(it - order.begin());
-            std::size_t next = shift ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
-            tz::focusByKeyboard(order[next]);
+            // The next control with a tab stop after the focus in template order, wrapping.
+            tz::Window* d = windows.get(hDlg);
+            const auto& kids = d->children;
+            const int n = static_cast<int>(kids.size());
+            auto at = std::find(kids.begin(), kids.end(), windows.focus());
+            int i = at == kids.end() ? (shift ? 0 : n - 1) : static_cast<int>(at - kids.begin());
+            for (int k = 1; k <= n; ++k) {
+                int j = ((shift ? i - k : i + k) % n + n) % n;
+                tz::Window* c = windows.get(kids[static_cast<std::size_t>(j)]);
+                if (c && (c->style & WS_TABSTOP) && tz::focusable(c->handle)) {
+                    tz::focusByKeyboard(c->handle);
+                    break;
+                }
+            }
             return TRUE;
         }
         case VK_RETURN:

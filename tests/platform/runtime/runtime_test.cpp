@@ -1,10 +1,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "runtime/runtime.h"
 #include "support/test_program.h"
+#include "tools/recorder_log.h"
 
 namespace tz {
 namespace {
@@ -131,6 +136,74 @@ TEST_F(RuntimeTest, AStalePointerPastGlobalUnlockPointsAtMovedStorage) {
     EXPECT_EQ(second[0], 'x');
     GlobalUnlock(h);
     GlobalFree(h);
+}
+
+}  // namespace
+}  // namespace tz
+
+namespace tz {
+namespace {
+
+class OutsideProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() / ("tz-exec-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "bin");
+        std::filesystem::create_directories(root / "disk" / "work");
+        std::filesystem::create_symlink(test::recorderProgram(), root / "bin" / "pkzip");
+        log = root / "log.txt";
+        ::setenv("RECORDER_LOG", log.c_str(), 1);
+        RuntimeOptions o = test::defaultOptions();
+        o.drives = {{'D', root / "disk"}};
+        o.programPath = {root / "bin"};
+        runtime = std::make_unique<Runtime>(o);
+    }
+    void TearDown() override {
+        runtime.reset();
+        ::unsetenv("RECORDER_LOG");
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root, log;
+    std::unique_ptr<Runtime> runtime;
+};
+
+TEST_F(OutsideProgramTest, RunsInTheMappedDirectoryWithBlankSplitArgumentsAndNoShell) {
+    ASSERT_EQ(DosSelectDisk(3), 26);
+    ASSERT_EQ(DosChangeDir("\\WORK"), 0) << "found without regard to case";
+    const char* line = "pkzip -a x;rm -rf ~  $(touch gotcha) `id` D:\\tmp ";
+    ASSERT_GE(WinExec(line, SW_SHOW), 32u);
+    runtime->waitForPrograms();
+    auto records = test::readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].args(), (std::vector<std::string>{"-a", "x;rm", "-rf", "~", "$(touch", "gotcha)", "`id`", "D:\\tmp"}));
+    EXPECT_EQ(std::filesystem::path(records[0].cwd), root / "disk" / "work");
+    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string(line));
+    EXPECT_NE(records[0].envValue("TAZLE_DRIVES")->find("D=" + (root / "disk").string()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(root / "disk" / "work" / "gotcha"));
+    ASSERT_EQ(runtime->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime->startedPrograms()[0].commandLine, line);
+}
+
+TEST_F(OutsideProgramTest, DriveSelectionOfAnUnmappedLetterLeavesTheDriveUnchanged) {
+    BYTE before = DosGetCurrentDisk();
+    DosSelectDisk(16);   // Q: has no mapping
+    EXPECT_EQ(DosGetCurrentDisk(), before);
+    DosSelectDisk(3);
+    EXPECT_EQ(DosGetCurrentDisk(), 3);
+    EXPECT_NE(DosChangeDir("\\NOWHERE"), 0);
+}
+
+TEST_F(OutsideProgramTest, FilesHonourTheHostsWriteBitsAsTheOldAttributes) {
+    auto file = root / "disk" / "RO.TXT";
+    { std::ofstream(file) << "x"; }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    OFSTRUCT of{};
+    EXPECT_EQ(OpenFile("D:\\RO.TXT", &of, OF_READWRITE), HFILE_ERROR);
+    HFILE h = OpenFile("D:\\ro.txt", &of, OF_READ);
+    EXPECT_NE(h, HFILE_ERROR);
+    _lclose(h);
+    EXPECT_EQ(OpenFile("D:\\MISSING\\NEW.TXT", &of, OF_CREATE | OF_READWRITE), HFILE_ERROR);
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// tazle as a person or a script runs it: options, scripts, and the host contract end to end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/settings.h"
+#include "tools/recorder_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TazleRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs tazle with the arguments (no shell: the words go to execv as they are).
+TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, const std::vector<std::string>& env = {}) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipefd[1], 1);
+        dup2(pipefd[1], 2);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        for (const auto& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<std::string> all = {std::string(TAZLE_BIN_DIR) + "/tazle"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    TazleRun r;
+    std::array<char, 4096> buf;
+    for (ssize_t n; (n = read(pipefd[0], buf.data(), buf.size())) > 0;)
+        r.out.append(buf.data(), static_cast<std::size_t>(n));
+    close(pipefd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class TazleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("tz-host-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "src");
+        fs::create_directories(root / "dst");
+        fs::create_directories(root / "bin");
+        std::ofstream(root / "src" / "LETTER.TXT") << "dear";
+        std::ofstream(root / "src" / "MEMO.TXT") << "note";
+        for (const char* p : {"pkzip", "pkunzip", "lharc"})
+            fs::create_symlink(tz::test::recorderProgram(), root / "bin" / p);
+        log = root / "log.txt";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    TazleRun script(const std::string& text, std::vector<std::string> extra = {}) {
+        std::ofstream(root / "script.txt") << text;
+        std::vector<std::string> args = {"--headless", "--script", (root / "script.txt").string(), "--drive",
+                                         "D=" + root.string(), "--settings", (root / "tazle.ini").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (extra.empty()) {
+            args.push_back("D:\\SRC");
+            args.push_back("D:\\DST");
+        }
+        return runTazle(args, root,
+                        {"RECORDER_LOG=" + log.string(), "PATH=" + (root / "bin").string() + ":/usr/bin:/bin"});
+    }
+
+    fs::path root, log;
+};
+
+TEST(TazleOptions, HelpListsEveryOptionAndBadInputGetsAClearMessage) {
+    auto help = runTazle({"--help"}, fs::temp_directory_path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--drive", "--headless", "--script", "--settings", "--modules", "--help"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    auto bad = runTazle({"--frobnicate"}, fs::temp_directory_path());
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("unknown option --frobnicate"), std::string::npos);
+
+    auto missing = runTazle({"--headless", "--script", "/dev/null", "/no/such/dir"}, fs::temp_directory_path());
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.out.find("no such directory: /no/such/dir"), std::string::npos);
+
+    auto noScript = runTazle({"--headless"}, fs::temp_directory_path());
+    EXPECT_NE(noScript.status, 0);
+    EXPECT_NE(noScript.out.find("--headless needs --script"), std::string::npos);
+}
+
+TEST_F(TazleTest, ABadScriptLineNamesItsLineAndFails) {
+    auto r = script("key F5\nclick 9999\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("line 2: no control 9999 in the active window"), std::string::npos) << r.out;
+    auto p = script("jump 3\n");
+    EXPECT_EQ(p.status, 2);
+    EXPECT_NE(p.out.find("line 1: unknown command \"jump\""), std::string::npos) << p.out;
+}
+
+TEST_F(TazleTest, TheHostShowsBothPanelsAsDosPaths) {
+    auto r = script("expect \"D:\\SRC\"\nexpect \"D:\\DST\"\nexpect \"LETTER.TXT\"\nexpect \"MEMO.TXT\"\nscreen\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("PKZip"), std::string::npos) << r.out;
+}
+
+TEST_F(TazleTest, AFrontEndStartedFromTheButtonRowGetsBothPathsAndRunsInTheSource) {
+    auto r = script("pick 301 \"MEMO\"\nclick 1360\nexpect \"Setup PKZip\"\nkey Enter\nwait\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto records = tz::test::readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u) << r.out;
+    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("pkzip -a -k D:\\DST\\tmp "));
+    EXPECT_EQ(fs::path(records[0].cwd), root / "src");
+}
+
+TEST_F(TazleTest, EscInAFrontEndsDialogStartsNothing) {
+    auto r = script("click 1360\nexpect \"Setup PKZip\"\nkey Esc\nwait\nexpect \"Tazle\"\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(tz::test::readRecorderLog(log).empty());
+}
+
+TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
+    fs::create_directories(root / "src" / "SUB");
+    std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
+    auto r = script("focus 301\nkey Down\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nkey Home\nkey Enter\n"
+                    "expect \"LETTER.TXT\"\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(HostSettings, TheFileFormatRoundTrips) {
+    auto s = tz::host::HostSettings::defaults();
+    s.rows[1][3] = {true, 116, 4, "Zip \"it\"", "TZLPKZ"};
+    std::string error;
+    auto again = tz::host::HostSettings::parse(s.format(), &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->rows.size(), s.rows.size());
+    EXPECT_EQ(again->rows[1][3].label, "Zip \"it\"");
+    EXPECT_EQ(again->rows[1][3].key, 116);
+    EXPECT_EQ(again->rows[1][3].flags, 4);
+    EXPECT_TRUE(again->rows[1][3].inUse);
+    EXPECT_EQ(again->rows[0][0].command, "TZLPKZ");
+    EXPECT_FALSE(tz::host::HostSettings::parse("entry 0 12 1 65 0 \"x\" Y\n", &error));
+    EXPECT_EQ(error, "line 1: an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND");
+    EXPECT_FALSE(tz::host::HostSettings::parse("rows 101\n", &error));
+}
+
+}  // namespace
