@@ -1,0 +1,221 @@
+// TZLULHA end to end: the host's list box and paths, the dialog worked by control ids, and the
+// recorder standing for lharc.
+#include <string>
+#include <vector>
+
+#include "frontend_run.h"
+#include "tzwin.h"
+
+namespace {
+
+using tz::test::HostList;
+
+constexpr int kDirs = 111, kName = 130, kAbout = 3, kSetIni = 4, kLoadIni = 5;
+const char kCaption[] = "Setup UnLHarc";
+
+class UnlharcRun : public tz::test::FrontendRun {
+protected:
+    const char* moduleFile() const override { return "tzlulha.exe"; }
+    const char* moduleName() const override { return "TZLULHA"; }
+
+    void openWith(const std::string& src, const std::string& dst, HostList kind,
+                  const std::vector<std::string>& items = {}, const std::vector<int>& selected = {})
+    {
+        paths(src, dst);
+        hostList(kind, items, selected);
+        ASSERT_TRUE(open(kCaption));
+    }
+
+    std::filesystem::path cfg() const { return settingsFile("tzlulha.cfg"); }
+
+    std::string onlyCommand()
+    {
+        auto lines = commands();
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? "" : lines.back();
+    }
+};
+
+struct WorkedExample {
+    const char* src;
+    const char* dst;
+    std::int16_t dirs;               // as the settings file holds it
+    std::vector<std::string> items;  // the host list; the first item is selected when there is one
+    const char* expected;
+    const char* cwd;
+};
+
+class UnlharcWorked : public UnlharcRun, public ::testing::WithParamInterface<WorkedExample> {};
+
+TEST_P(UnlharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
+{
+    const WorkedExample& w = GetParam();
+    writeSettings(cfg(), {w.dirs});
+    std::vector<int> selected;
+    if (!w.items.empty())
+        selected.push_back(0);
+    openWith(w.src, w.dst, HostList::Multiple, w.items, selected);
+    choose(IDOK);
+
+    EXPECT_EQ(onlyCommand(), w.expected);
+    auto recs = records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE").value_or("?"), w.expected);
+    EXPECT_EQ(std::filesystem::path(recs[0].argv[0]).filename(), "lharc");
+    EXPECT_EQ(std::filesystem::canonical(recs[0].cwd), std::filesystem::canonical(root_ / w.cwd));
+    EXPECT_TRUE(messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, UnlharcWorked,
+    ::testing::Values(
+        WorkedExample{"C:\\DL", "D:\\WORK", 0, {"game.lzh\t2048\t01-02-91"}, "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
+                      "c/DL"},
+        WorkedExample{"C:\\DL", "D:\\WORK", 1, {"game.lzh\t2048\t01-02-91"},
+                      "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "c/DL"},
+        WorkedExample{"C:\\", "D:\\WORK", 0, {"TOOLS.LZH\t999"}, "lharc e -x -p C:\\TOOLS.LZH D:\\WORK\\", "c"},
+        WorkedExample{"C:\\DL", "D:\\WORK", 0, {}, "lharc e -x -p C:\\DL\\tmp D:\\WORK\\", "c/DL"},
+        // a root destination gets a second backslash
+        WorkedExample{"C:\\DL", "D:\\", 0, {"game.lzh\t1"}, "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\", "c/DL"},
+        // any non-zero setting from the file adds the switch
+        WorkedExample{"C:\\DL", "D:\\WORK", 2, {"game.lzh\t1"}, "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
+                      "c/DL"}));
+
+TEST_F(UnlharcRun, FirstRunShowsAClearBoxAndTmp)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.lzh\t1"});
+    EXPECT_EQ(checked(kDirs), 0u);
+    EXPECT_EQ(text(kName), "tmp");
+    EXPECT_EQ(readBytes(cfg()), (std::vector<unsigned char>{0, 0}));
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "lharc e -x -p C:\\DL\\tmp D:\\WORK\\");
+}
+
+TEST_F(UnlharcRun, CreateDirectoriesSetInTheDialogStandsRightAfterTheCommandWord)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    ASSERT_TRUE(driver().click(kDirs));
+    EXPECT_EQ(checked(kDirs), 1u);
+    choose(IDOK);
+    std::string cmd = onlyCommand();
+    EXPECT_EQ(cmd.rfind("lharc e /r -x ", 0), 0u) << cmd;
+    EXPECT_EQ(cmd, "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\");
+}
+
+TEST_F(UnlharcRun, DirsTwoFromTheFileIsOnAndOneClickTurnsItOff)
+{
+    writeSettings(cfg(), {2});
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    EXPECT_NE(checked(kDirs), 0u);
+    ASSERT_TRUE(driver().click(kDirs));
+    EXPECT_EQ(checked(kDirs), 0u);
+    ASSERT_TRUE(driver().click(kLoadIni));   // "Load Tazle.INI" writes the file
+    EXPECT_EQ(readBytes(cfg()), (std::vector<unsigned char>{0, 0}));
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\");
+}
+
+TEST_F(UnlharcRun, SettingsButtonsKeepTheirTextsAndActions)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    EXPECT_EQ(text(kSetIni), "Set Tazle.INI");
+    EXPECT_EQ(text(kLoadIni), "Load Tazle.INI");
+    ASSERT_TRUE(driver().click(kDirs));
+    ASSERT_TRUE(driver().click(kLoadIni));   // writes
+    EXPECT_EQ(readBytes(cfg()), (std::vector<unsigned char>{1, 0}));
+    ASSERT_TRUE(driver().click(kDirs));
+    EXPECT_EQ(checked(kDirs), 0u);
+    ASSERT_TRUE(driver().set(kName, "Typed.lzh"));
+    ASSERT_TRUE(driver().click(kSetIni));    // reads back, keeps the name
+    EXPECT_EQ(checked(kDirs), 1u);
+    EXPECT_EQ(text(kName), "Typed.lzh");
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "lharc e /r -x -p C:\\DL\\Typed.lzh D:\\WORK\\");
+}
+
+struct PresetCase {
+    HostList kind;
+    std::vector<std::string> items;
+    std::vector<int> selected;
+    const char* preset;
+};
+
+class UnlharcPreset : public UnlharcRun, public ::testing::WithParamInterface<PresetCase> {};
+
+TEST_P(UnlharcPreset, FieldShowsTheNameOfTheFirstSelectedItem)
+{
+    const PresetCase& p = GetParam();
+    openWith("C:\\DL", "D:\\WORK", p.kind, p.items, p.selected);
+    EXPECT_EQ(text(kName), p.preset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostLists, UnlharcPreset,
+    ::testing::Values(
+        PresetCase{HostList::Multiple, {"game.lzh\t2048\t01-02-91"}, {0}, "GAME.LZH"},
+        PresetCase{HostList::Multiple, {"LONGARCHIVE1.LZH"}, {0}, "LONGARCHIVE1"},
+        PresetCase{HostList::Multiple, {"game.lzh\t1"}, {}, "tmp"},
+        PresetCase{HostList::Multiple, {"a.lzh\t1", "b.lzh\t2", "c.lzh\t3"}, {2, 1}, "B.LZH"},
+        PresetCase{HostList::Single, {"one.lzh\t1", "two.lzh\t2"}, {0}, "ONE.LZH"},
+        // one selection allowed and none made: the count is an error value, no item reads as
+        // selected, and the walk ends past the last item
+        PresetCase{HostList::Single, {"one.lzh\t1", "two.lzh\t2"}, {}, "tmp"},
+        PresetCase{HostList::None, {}, {}, "tmp"},
+        PresetCase{HostList::Multiple, {"longarchive1.lzh" + std::string(200, 'z') + "\t1"}, {0}, "LONGARCHIVE1"}));
+
+TEST_F(UnlharcRun, TypedNameKeepsItsCaseAndIsCutToNineteen)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    ASSERT_TRUE(driver().focus(kName));
+    ASSERT_TRUE(driver().set(kName, "MixedCaseArchive_Name.lzh"));
+    ASSERT_TRUE(driver().focus(kDirs));   // the field gives up the focus: its text is taken
+    choose(IDOK);
+    EXPECT_EQ(onlyCommand(), "lharc e -x -p C:\\DL\\MixedCaseArchive_Na D:\\WORK\\");
+}
+
+TEST_F(UnlharcRun, AboutChangesNothingAndTheDialogStaysOpen)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    HWND before = dlg();
+    ASSERT_TRUE(driver().click(kAbout));
+    EXPECT_EQ(dlg(), before);
+    EXPECT_EQ(text(kName), "GAME.LZH");
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(messageBoxes().empty());
+}
+
+TEST_F(UnlharcRun, CancelStartsNothingAndWritesNoSettings)
+{
+    writeSettings(cfg(), {0});
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    ASSERT_TRUE(driver().click(kDirs));
+    choose(IDCANCEL);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_EQ(readBytes(cfg()), (std::vector<unsigned char>{0, 0}));
+    EXPECT_FALSE(frontendRunning());
+}
+
+TEST_F(UnlharcRun, EmptySourceIsRefusedWithAMessage)
+{
+    openWith("", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
+    choose(IDOK);
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].text, "The source path is empty, so the command was not run.");
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+}
+
+TEST_F(UnlharcRun, PathsTooLongTogetherAreRefusedWithAMessage)
+{
+    writeSettings(cfg(), {1});
+    openWith("C:\\" + std::string(41, 'S'), "D:\\" + std::string(42, 'D'), HostList::Multiple, {"game.lzh\t1"}, {0});
+    ASSERT_TRUE(driver().set(kName, "ABCDEFGHIJKLMNOPQRS"));
+    choose(IDOK);
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_NE(messageBoxes()[0].text.find("longer than 127 characters"), std::string::npos);
+}
+
+}  // namespace
