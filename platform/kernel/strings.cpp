@@ -41,7 +41,7 @@ private:
     std::size_t length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -59,14 +59,14 @@ int readNumber(const char*& f) {
     return value < kMaxFieldWidth ? value : kMaxFieldWidth;
 }
 
-void putField(BoundedOut& out, const Spec& spec, std::string_view prefix, std::string_view body) {
+void putField(BoundedOut& out, const Conversion& conv, std::string_view prefix, std::string_view body) {
     const int length = static_cast<int>(prefix.size() + body.size());
-    const int pad = spec.width > length ? spec.width - length : 0;
-    if (spec.left) {
+    const int pad = conv.width > length ? conv.width - length : 0;
+    if (conv.left) {
         out.put(prefix);
         out.put(body);
         out.repeat(' ', pad);
-    } else if (spec.zero) {
+    } else if (conv.zero) {
         out.put(prefix);
         out.repeat('0', pad);
         out.put(body);
@@ -77,7 +77,7 @@ void putField(BoundedOut& out, const Spec& spec, std::string_view prefix, std::s
     }
 }
 
-void putNumber(BoundedOut& out, Spec spec, std::uint32_t magnitude, bool negative, unsigned base, bool upper) {
+void putNumber(BoundedOut& out, Conversion conv, std::uint32_t magnitude, bool negative, unsigned base, bool upper) {
     char digits[16];
     int n = 0;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -86,15 +86,15 @@ void putNumber(BoundedOut& out, Spec spec, std::uint32_t magnitude, bool negativ
         magnitude /= base;
     } while (magnitude != 0);
     std::string_view prefix = negative ? "-" : "";
-    if (spec.alternate && base == 16) prefix = upper ? "0X" : "0x";
+    if (conv.alternate && base == 16) prefix = upper ? "0X" : "0x";
     // A precision gives the least number of digits; with it, '0' does not pad.
     char body[kMaxFieldWidth + 16];
     int len = 0;
-    const int wanted = spec.precision > n ? spec.precision : n;
+    const int wanted = conv.precision > n ? conv.precision : n;
     for (int i = n; i < wanted; ++i) body[len++] = '0';
     while (n > 0) body[len++] = digits[--n];
-    if (spec.precision >= 0) spec.zero = false;
-    putField(out, spec, prefix, std::string_view(body, static_cast<std::size_t>(len)));
+    if (conv.precision >= 0) conv.zero = false;
+    putField(out, conv, prefix, std::string_view(body, static_cast<std::size_t>(len)));
 }
 
 int formatInto(char* buffer, std::size_t capacity, const char* format, va_list args) {
@@ -106,53 +106,53 @@ int formatInto(char* buffer, std::size_t capacity, const char* format, va_list a
             continue;
         }
         ++f;
-        Spec spec;
+        Conversion conv;
         for (;; ++f) {
-            if (*f == '-') spec.left = true;
-            else if (*f == '0') spec.zero = true;
-            else if (*f == '#') spec.alternate = true;
+            if (*f == '-') conv.left = true;
+            else if (*f == '0') conv.zero = true;
+            else if (*f == '#') conv.alternate = true;
             else break;
         }
-        spec.width = readNumber(f);
+        conv.width = readNumber(f);
         if (*f == '.') {
             ++f;
-            spec.precision = readNumber(f);
+            conv.precision = readNumber(f);
         }
-        if (*f == 'l' || *f == 'h') spec.size = *f++;
+        if (*f == 'l' || *f == 'h') conv.size = *f++;
         switch (*f) {
             case '\0':
                 return out.finish();   // a lone '%' at the end
             case 'd':
             case 'i': {
                 std::int32_t value = va_arg(args, int);
-                if (spec.size == 'h') value = static_cast<std::int16_t>(value);
+                if (conv.size == 'h') value = static_cast<std::int16_t>(value);
                 const bool negative = value < 0;
                 const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-                putNumber(out, spec, magnitude, negative, 10, false);
+                putNumber(out, conv, magnitude, negative, 10, false);
                 break;
             }
             case 'u':
             case 'x':
             case 'X': {
                 std::uint32_t value = va_arg(args, unsigned);
-                if (spec.size == 'h') value = static_cast<std::uint16_t>(value);
-                putNumber(out, spec, value, false, *f == 'u' ? 10 : 16, *f == 'X');
+                if (conv.size == 'h') value = static_cast<std::uint16_t>(value);
+                putNumber(out, conv, value, false, *f == 'u' ? 10 : 16, *f == 'X');
                 break;
             }
             case 'c': {
                 const char c = static_cast<char>(va_arg(args, int));
-                spec.zero = false;
-                putField(out, spec, "", std::string_view(&c, 1));
+                conv.zero = false;
+                putField(out, conv, "", std::string_view(&c, 1));
                 break;
             }
             case 's': {
                 const char* s = va_arg(args, const char*);
                 std::string_view text = s != nullptr ? std::string_view(s) : std::string_view("(null)");
-                if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < text.size()) {
-                    text = text.substr(0, static_cast<std::size_t>(spec.precision));
+                if (conv.precision >= 0 && static_cast<std::size_t>(conv.precision) < text.size()) {
+                    text = text.substr(0, static_cast<std::size_t>(conv.precision));
                 }
-                spec.zero = false;
-                putField(out, spec, "", text);
+                conv.zero = false;
+                putField(out, conv, "", text);
                 break;
             }
             default:
