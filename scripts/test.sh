@@ -2,6 +2,7 @@
 # Builds the normal and the sanitizer configuration and runs every test in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/setup.sh
 jobs=$(nproc)
 for config in normal sanitize; do
   dir=build-ci-$config

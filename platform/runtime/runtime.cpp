@@ -147,8 +147,10 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
         (base.find('.') != std::string::npos && modules_.locate(base.substr(0, base.find('.'))))) {
         std::string error;
         Module* module = modules_.acquire(base, &error);
-        if (!module)
+        if (!module) {
+            lastLoadError_ = error;
             return EXEC_FILE_NOT_FOUND;
+        }
         if (module->isLibrary()) {
             modules_.release(module);
             return EXEC_NOT_A_PROGRAM;

@@ -110,6 +110,8 @@ public:
 
     UINT startModuleTask(Module* module, std::string commandLine, int show);
     UINT startProgram(std::string_view commandLine, int show);
+    // Why the last start of a module failed, for a message to the user.
+    const std::string& lastLoadError() const { return lastLoadError_; }
 
     LRESULT sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -149,6 +151,7 @@ private:
     std::vector<MessageBoxRecord> messageBoxes_;
     std::vector<ProgramRecord> programs_;
     ProgramStdio programStdio_;
+    std::string lastLoadError_;
     bool shutDown_ = false;
 };
 

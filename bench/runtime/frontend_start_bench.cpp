@@ -1,0 +1,34 @@
+// A front-end's start, from WinExec to its open setup dialog, and the building of each command.
+#include <benchmark/benchmark.h>
+
+#include "drivers/headless/headless_driver.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+void StartToOpenDialog(benchmark::State& state, const char* module) {
+    tz::RuntimeOptions options;
+    options.moduleDir = TAZLE_MODULE_DIR;
+    tz::Runtime runtime(options);
+    tz::HeadlessDriver driver(runtime);
+    std::string line = std::string(module) + " 0 0";
+    for (auto _ : state) {
+        WinExec(line.c_str(), SW_SHOW);
+        runtime.runUntilIdle();
+        benchmark::DoNotOptimize(GetActiveWindow());
+        state.PauseTiming();
+        if (!GetActiveWindow())
+            state.SkipWithError("the dialog did not open");
+        driver.key("Esc");
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK_CAPTURE(StartToOpenDialog, tzlpkz, "TZLPKZ")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StartToOpenDialog, tzlpkuz, "TZLPKUZ")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StartToOpenDialog, tzllha, "TZLLHA")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(StartToOpenDialog, tzlulha, "TZLULHA")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
