@@ -1,6 +1,7 @@
 // tazle: the reference host file manager and the runtime it runs on.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -143,10 +144,15 @@ int main(int argc, char** argv) {
         commands = std::move(*parsed);
     }
 
+    // The archiver stand-ins lie beside tazle: they come last on PATH, so that a program of the
+    // same name that the user put on PATH wins.
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        o.runtime.programPath.push_back(exe.parent_path());
+    if (!ec) {
+        const char* path = std::getenv("PATH");
+        std::string extended = (path && *path ? std::string(path) + ":" : std::string()) + exe.parent_path().string();
+        ::setenv("PATH", extended.c_str(), 1);
+    }
 
     try {
         tz::Runtime runtime(o.runtime);
