@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "dos/dos_path.h"
 #include "host/settings.h"
 #include "tools/recorder_log.h"
 
@@ -162,6 +163,60 @@ TEST(HostSettings, TheFileFormatRoundTrips) {
     EXPECT_FALSE(tz::host::HostSettings::parse("entry 0 12 1 65 0 \"x\" Y\n", &error));
     EXPECT_EQ(error, "line 1: an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND");
     EXPECT_FALSE(tz::host::HostSettings::parse("rows 101\n", &error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TazleTest, AProgrammedKeyReleasedAnywhereStartsItsEntryEvenInAFrontEndsDialog) {
+    std::ofstream(root / "tazle.ini") << "rows 2\n"
+                                         "entry 0 0 0 0 0 \"PKZip\" TZLPKZ\n"
+                                         "entry 1 5 1 118 4 \"Record\" lharc from-hotkey\n";   // ctrl+F7
+    auto r = script("click 1360\nexpect \"Setup PKZip\"\nkey ctrl+F7\nwait\nexpect \"Setup PKZip\"\nkey Esc\nwait\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto records = tz::test::readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].args(), (std::vector<std::string>{"from-hotkey"}));
+    EXPECT_EQ(fs::path(records[0].cwd), root / "src");
+}
+
+TEST_F(TazleTest, AHotKeyProgrammedThroughTheDialogWorksAfterARestart) {
+    auto first = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+                        "expect \"Ctl F6\"\nclick 1\nexpect \"ctrl+F6\"\n");
+    ASSERT_EQ(first.status, 0) << first.out;
+    std::string error;
+    auto saved = tz::host::loadSettings(root / "tazle.ini", &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_TRUE(saved->rows[0][1].inUse);
+    EXPECT_EQ(saved->rows[0][1].key, 117);
+    EXPECT_EQ(saved->rows[0][1].flags, 4);
+
+    auto second = script("key ctrl+F6\nexpect \"Setup PKUnZip\"\nkey Esc\n");
+    EXPECT_EQ(second.status, 0) << second.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TazleTest, AFrontEndOnADirectoryWithABlankMakesACommandWhoseArgumentsAllResolve) {
+    fs::create_directories(root / "My Files");
+    std::ofstream(root / "My Files" / "Big Archive.zip") << "PK";
+    auto r = script("pick 301 \"BIGARC\"\nclick 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\n",
+                    {"D:\\MYFILE~1", "D:\\DST"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto records = tz::test::readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u) << r.out;
+    auto args = records[0].args();
+    ASSERT_EQ(args.size(), 2u);
+    for (const auto& a : args)
+        EXPECT_EQ(a.find(' '), std::string::npos) << a;
+    auto drives = tz::dos::DriveTable::fromEnvironment(*records[0].envValue("TAZLE_DRIVES"));
+    ASSERT_TRUE(drives);
+    EXPECT_EQ(tz::dos::resolve(*drives, args[0]), root / "My Files" / "Big Archive.zip") << args[0];
+    EXPECT_EQ(tz::dos::resolve(*drives, args[1]), root / "dst") << args[1];
+    EXPECT_EQ(fs::path(records[0].cwd), root / "My Files");
 }
 
 }  // namespace
