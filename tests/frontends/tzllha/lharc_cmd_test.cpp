@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tzllha.h"
@@ -14,6 +15,12 @@ struct LharcCase {
     const char* name;
     const char* expected;
 };
+
+void PrintTo(const LharcCase& c, std::ostream* os)
+{
+    *os << "recur " << c.cfg.lha_recur << " selfx " << c.cfg.lha_selfx << " files " << c.cfg.lha_files << " to \"" << c.dst
+        << "\" name \"" << c.name << "\"";
+}
 
 const LharcCase kCases[] = {
     {{0, 0, 100}, "D:\\ARC", "tmp", "lharc a D:\\ARC\\tmp "},

@@ -1,5 +1,6 @@
 // TZLLHA end to end: the paths from a small host, the dialog worked by control ids, and the
 // recorder standing for lharc.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ struct WorkedExample {
     const char* name;
     const char* expected;
 };
+
+void PrintTo(const WorkedExample& w, std::ostream* os)
+{
+    *os << "\"" << w.expected << "\"";
+}
 
 class LharcWorked : public LharcRun, public ::testing::WithParamInterface<WorkedExample> {};
 

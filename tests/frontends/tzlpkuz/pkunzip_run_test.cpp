@@ -1,5 +1,6 @@
 // TZLPKUZ end to end: the host's list box and paths, the dialog worked by control ids, and the
 // recorder standing for pkunzip.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,25 @@
 namespace {
 
 using tz::test::HostList;
+
+// An item text as a test name shows it: tabs and bytes outside ASCII written as escapes.
+std::string Shown(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c > 0x7E) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 constexpr int kName = 111, kPassword = 110, kUnscramble = 100, kDirs = 101, kNewer = 102, kOverwrite = 103;
 constexpr int kLoad = 4, kSave = 5, kAbout = 3;
@@ -50,6 +70,11 @@ struct WorkedExample {
     const char* expected;
     const char* cwd;                  // the source's host directory, below the temporary disk
 };
+
+void PrintTo(const WorkedExample& w, std::ostream* os)
+{
+    *os << "\"" << w.expected << "\"";
+}
 
 class PkunzipWorked : public PkunzipRun, public ::testing::WithParamInterface<WorkedExample> {};
 
@@ -100,6 +125,17 @@ struct PresetCase {
     std::vector<int> selected;
     const char* preset;
 };
+
+void PrintTo(const PresetCase& p, std::ostream* os)
+{
+    static const char* const kKinds[] = {"no list", "one selection", "several selections"};
+    *os << kKinds[static_cast<int>(p.kind)] << ", items";
+    for (const auto& item : p.items)
+        *os << " \"" << Shown(item.substr(0, 24)) << "\"";
+    *os << ", selected";
+    for (int i : p.selected)
+        *os << " " << i;
+}
 
 class PkunzipPreset : public PkunzipRun, public ::testing::WithParamInterface<PresetCase> {};
 

@@ -2,6 +2,7 @@
 // upper case in the platform's character set.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,34 @@
 
 namespace {
 
+// An item text as a test name shows it: tabs and bytes outside ASCII written as escapes.
+std::string Shown(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c > 0x7E) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 struct CutCase {
     const char* item;
     const char* expected;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << "\"" << Shown(c.item) << "\"";
+}
 
 const CutCase kCases[] = {
     {"files.zip\t12345\t01-02-91", "FILES.ZIP"},

@@ -1,8 +1,8 @@
 // The PKUNZIP command, built from the settings, the paths, the archive name and the password.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tzlpkuz.h"
@@ -35,6 +35,11 @@ const UnzipCase kCases[] = {
     {"empty archive name", {0, 0, 0, 0}, "C:\\DL", "D:\\W", "", "", "pkunzip C:\\DL\\ D:\\W"},
 };
 
+void PrintTo(const UnzipCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class UnzipCmd : public ::testing::TestWithParam<UnzipCase> {};
 
 TEST_P(UnzipCmd, BuildsTheCommandToTheByte)
@@ -46,13 +51,7 @@ TEST_P(UnzipCmd, BuildsTheCommandToTheByte)
     EXPECT_NE(std::string(szCmd).back(), ' ');
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, UnzipCmd, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<UnzipCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, UnzipCmd, ::testing::ValuesIn(kCases));
 
 // A command buffer with guard bytes behind it: nothing may reach them.
 struct GuardedCmd {

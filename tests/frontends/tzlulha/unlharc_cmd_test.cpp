@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "tzlulha.h"
@@ -15,6 +16,11 @@ struct UnlharcCase {
     const char* name;
     const char* expected;
 };
+
+void PrintTo(const UnlharcCase& c, std::ostream* os)
+{
+    *os << "dirs " << c.cfg.ulh_dirs << " from \"" << c.src << "\" to \"" << c.dst << "\" name \"" << c.name << "\"";
+}
 
 const UnlharcCase kCases[] = {
     {{0}, "C:\\DL", "D:\\WORK", "GAME.LZH", "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\"},

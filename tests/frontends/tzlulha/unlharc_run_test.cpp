@@ -1,5 +1,6 @@
 // TZLULHA end to end: the host's list box and paths, the dialog worked by control ids, and the
 // recorder standing for lharc.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,25 @@
 namespace {
 
 using tz::test::HostList;
+
+// An item text as a test name shows it: tabs and bytes outside ASCII written as escapes.
+std::string Shown(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c > 0x7E) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 constexpr int kDirs = 111, kName = 130, kAbout = 3, kSetIni = 4, kLoadIni = 5;
 const char kCaption[] = "Setup UnLHarc";
@@ -44,6 +64,11 @@ struct WorkedExample {
     const char* expected;
     const char* cwd;
 };
+
+void PrintTo(const WorkedExample& w, std::ostream* os)
+{
+    *os << "dirs " << w.dirs << " \"" << w.expected << "\"";
+}
 
 class UnlharcWorked : public UnlharcRun, public ::testing::WithParamInterface<WorkedExample> {};
 
@@ -139,6 +164,17 @@ struct PresetCase {
     std::vector<int> selected;
     const char* preset;
 };
+
+void PrintTo(const PresetCase& p, std::ostream* os)
+{
+    static const char* const kKinds[] = {"no list", "one selection", "several selections"};
+    *os << kKinds[static_cast<int>(p.kind)] << ", items";
+    for (const auto& item : p.items)
+        *os << " \"" << Shown(item.substr(0, 24)) << "\"";
+    *os << ", selected";
+    for (int i : p.selected)
+        *os << " " << i;
+}
 
 class UnlharcPreset : public UnlharcRun, public ::testing::WithParamInterface<PresetCase> {};
 
