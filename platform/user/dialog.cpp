@@ -115,11 +115,29 @@ const DialogTemplate* findTemplate(HINSTANCE hInst, LPCSTR name) {
     return m ? m->findDialog(name) : nullptr;
 }
 
-int runModal(HWND dlg, HWND owner) {
-    HWND ownerTop = owner ? rt().windows().topLevelOf(owner) : 0;
-    bool ownerWasEnabled = ownerTop && rt().windows().get(ownerTop)->enabled;
-    if (ownerWasEnabled)
-        EnableWindow(ownerTop, FALSE);
+// The owner is disabled before the dialog is made, as on the old platform, and enabled again
+// before the dialog goes.
+class DisabledOwner {
+public:
+    explicit DisabledOwner(HWND owner) : owner_(owner ? rt().windows().topLevelOf(owner) : 0) {
+        Window* w = rt().windows().get(owner_);
+        disabled_ = w && w->enabled;
+        if (disabled_)
+            EnableWindow(owner_, FALSE);
+    }
+    ~DisabledOwner() { restore(); }
+    void restore() {
+        if (disabled_ && rt().windows().get(owner_))
+            EnableWindow(owner_, TRUE);
+        disabled_ = false;
+    }
+
+private:
+    HWND owner_;
+    bool disabled_ = false;
+};
+
+int runModal(HWND dlg, DisabledOwner& owner) {
     int result = -1;
     for (;;) {
         Window* w = rt().windows().get(dlg);
@@ -138,8 +156,7 @@ int runModal(HWND dlg, HWND owner) {
         if (!IsDialogMessage(dlg, &msg))
             rt().dispatch(msg);
     }
-    if (ownerWasEnabled && rt().windows().get(ownerTop))
-        EnableWindow(ownerTop, TRUE);
+    owner.restore();
     rt().destroyWindow(dlg);
     return result;
 }
@@ -187,10 +204,11 @@ int DialogBox(HINSTANCE hInst, LPCSTR templateName, HWND owner, FARPROC dialogPr
     const tz::DialogTemplate* t = tz::findTemplate(hInst, templateName);
     if (!t)
         return -1;
+    tz::DisabledOwner disabled(owner);
     HWND dlg = tz::buildDialog(hInst, *t, owner, reinterpret_cast<DLGPROC>(dialogProc), true, 0);
     if (!dlg)
         return -1;
-    return tz::runModal(dlg, owner);
+    return tz::runModal(dlg, disabled);
 }
 
 HWND CreateDialog(HINSTANCE hInst, LPCSTR templateName, HWND owner, FARPROC dialogProc) {
@@ -323,13 +341,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     DialogTemplate t{"#MSGBOX", title.c_str(), static_cast<short>(4 * x), static_cast<short>(8 * y),
                      static_cast<short>(4 * width), static_cast<short>(8 * height), WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE,
                      nullptr, 0, items.data(), items.size()};
+    DisabledOwner disabled(owner);
     HWND dlg = buildDialog(0, t, 0, messageBoxProc, true, 0);
     if (!dlg)
         return 0;
     if (Window* w = rt().windows().get(dlg))
         w->dialog->isMessageBox = true;
     std::size_t record = rt().recordMessageBox({title, body, type, 0});
-    int result = runModal(dlg, owner);
+    int result = runModal(dlg, disabled);
     rt().setMessageBoxResult(record, result);
     return result;
 }

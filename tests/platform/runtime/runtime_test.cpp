@@ -208,3 +208,48 @@ TEST_F(OutsideProgramTest, FilesHonourTheHostsWriteBitsAsTheOldAttributes) {
 
 }  // namespace
 }  // namespace tz
+
+namespace tz {
+namespace {
+
+TEST(RuntimeDrives, TheModuleDirectoryIsAlwaysReachableAndTheRuntimeSaysWhichLetter) {
+    RuntimeOptions o = test::defaultOptions();
+    o.drives = {{'C', std::filesystem::temp_directory_path()}};
+    Runtime runtime(o);
+    EXPECT_NE(runtime.notice().find("drive D: is the module directory"), std::string::npos) << runtime.notice();
+    HINSTANCE lib = LoadLibrary("TESTLIB");
+    char buf[128];
+    ASSERT_GT(GetModuleFileName(lib, buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), "D:\\testlib.dll");
+    FreeLibrary(lib);
+}
+
+TEST_F(RuntimeTest, DialogBoxGivesMinusOneForAMissingTemplateAndDisablesItsOwnerMeanwhile) {
+    int missing = 0;
+    bool ownerEnabledInside = true;
+    test::setProgramBody([&](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
+        missing = DialogBox(hInst, "NO_SUCH_DIALOG", 0, nullptr);
+        HWND owner = CreateWindow("TESTSINK", "owner", WS_VISIBLE, 0, 0, 5, 5, 0, 0, hInst, nullptr);
+        static bool* seen;
+        static HWND ownerHandle;
+        seen = &ownerEnabledInside;
+        ownerHandle = owner;
+        DialogBox(hInst, test::kEditsDialog, owner, AsFarProc(+[](HWND hDlg, UINT m, WPARAM, LPARAM) -> BOOL {
+                      if (m == WM_INITDIALOG) {
+                          *seen = IsWindowEnabled(ownerHandle) != FALSE;
+                          EndDialog(hDlg, 0);
+                      }
+                      return m == WM_INITDIALOG;
+                  }));
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        DestroyWindow(owner);
+        return 0;
+    });
+    ASSERT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
+    runtime->runUntilIdle();
+    EXPECT_EQ(missing, -1);
+    EXPECT_FALSE(ownerEnabledInside);
+}
+
+}  // namespace
+}  // namespace tz
