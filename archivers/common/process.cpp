@@ -167,6 +167,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     std::size_t written = 0;
     if (options.input.empty())
         inWrite.reset();
+    else
+        ::fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);  // a full pipe must not stop us reading
     std::string partial[2];  // unfinished line of stdout, of stderr
     std::string errSincePrompt;
     bool promptPending = false;
@@ -205,7 +207,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
             const ssize_t n = ::write(inWrite.get(), options.input.data() + written, options.input.size() - written);
             if (n > 0)
                 written += static_cast<std::size_t>(n);
-            if (n < 0 || written == options.input.size())
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size())
                 inWrite.reset();
         }
         for (int which = 0; which < 2; ++which) {

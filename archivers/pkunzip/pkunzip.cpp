@@ -85,6 +85,13 @@ ExitStatus run(const Command& command)
     const zip::Outcome outcome = zip::unzipOutcome(result);
     if (outcome.status != ExitStatus::Ok)
         throw Failure(outcome.status, outcome.message);
+    // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
+    for (const auto& m : members) {
+        std::error_code ec;
+        if (m.encrypted && !m.isDirectory && !safeParts(m.name).empty() &&
+            !fs::exists(unpacked / fs::path(m.name), ec))
+            throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+    }
 
     Asker asker;
     Placer placer(target, view, asker, kProgram, {options.overwrite, options.newerOnly});

@@ -62,7 +62,8 @@ Outcome unzipOutcome(const ProcessResult& result)
 {
     if (result.notFound)
         return {ExitStatus::ToolFailed, "cannot run unzip: is Info-ZIP unzip installed?"};
-    if (result.tooManyPrompts || result.exitCode == 82 || mentions(result, "incorrect password"))
+    if (result.tooManyPrompts || result.exitCode == 82 || mentions(result, "incorrect password") ||
+        mentions(result, "password incorrect"))
         return {ExitStatus::BadPassword, "wrong password for the scrambled files"};
     if (result.exitCode == 50 || mentions(result, "No space left on device") || mentions(result, "disk full"))
         return {ExitStatus::DiskFull, "the disk is full: " + lastLine(result)};

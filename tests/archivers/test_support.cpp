@@ -147,6 +147,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
     if (options.input.empty()) {
         ::close(in[1]);
         inputOpen = false;
+    } else {
+        ::fcntl(in[1], F_SETFL, O_NONBLOCK);
     }
     char buf[4096];
     for (;;) {
@@ -160,7 +162,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
             const ssize_t n = ::write(in[1], options.input.data() + written, options.input.size() - written);
             if (n > 0)
                 written += static_cast<std::size_t>(n);
-            if (n < 0 || written == options.input.size()) {
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
                 ::close(in[1]);
                 inputOpen = false;
             }

@@ -1,0 +1,72 @@
+// A full disk ends each stand-in with status 5 and leaves no partial archive or file behind;
+// an archive that was there stays as it was. The disk is a 64 KiB tmpfs in a mount namespace
+// of the test's own (skipped where such namespaces are not allowed).
+#include <gtest/gtest.h>
+
+#include "archiver_fixture.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+
+class DiskFull : public ArchiverTest {
+protected:
+    void SetUp() override
+    {
+        const auto probe = run({"/usr/bin/unshare", "-Urm", "/bin/true"});
+        if (probe.exitCode != 0)
+            GTEST_SKIP() << "no user and mount namespaces here: " << probe.output;
+        writeFile(src / "noise.bin", makeRandom(400000, 9));  // does not compress
+    }
+
+    // Runs the line with D: (dst) on the small disk; gives the output with its LEFT lines.
+    RunResult onSmallDisk(const std::string& line, const std::vector<std::filesystem::path>& seeds = {})
+    {
+        std::vector<std::string> argv{"/usr/bin/unshare", "-Urm", TMPFS_RUN, dst.string(), "64"};
+        for (const auto& s : seeds) {
+            argv.push_back("--seed");
+            argv.push_back(s.string());
+        }
+        argv.push_back("--");
+        auto words = splitAtBlanks(line);
+        argv.push_back(binDir() + "/" + words.front());
+        argv.insert(argv.end(), words.begin() + 1, words.end());
+        RunOptions options;
+        options.directory = src;
+        options.environment = {{"TAZLE_COMMAND_LINE", line}, {"TAZLE_DRIVES", drives()}};
+        return run(argv, options);
+    }
+};
+
+TEST_F(DiskFull, PkzipStopsAndKeepsTheOldArchive)
+{
+    writeFile(src / "small.txt", "small");
+    ASSERT_EQ(command("pkzip -a D:\\OLD small.txt").exitCode, 0);
+    std::filesystem::rename(dst / "OLD.ZIP", root / "OLD.ZIP");
+    const auto size = std::to_string(std::filesystem::file_size(root / "OLD.ZIP"));
+
+    const auto r = onSmallDisk("pkzip -a D:\\OLD ", {root / "OLD.ZIP"});
+    EXPECT_EQ(r.exitCode, 5) << r.output;
+    EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("LEFT OLD.ZIP " + size + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LEFT .pkzip-"), std::string::npos) << r.output;
+}
+
+TEST_F(DiskFull, LharcStopsAndLeavesNothing)
+{
+    const auto r = onSmallDisk("lharc a D:\\NEW ");
+    EXPECT_EQ(r.exitCode, 5) << r.output;
+    EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
+}
+
+TEST_F(DiskFull, PkunzipStopsAndLeavesNothing)
+{
+    ASSERT_EQ(command("pkzip -a E:\\BIG noise.bin").exitCode, 0);
+    const auto r = onSmallDisk("pkunzip E:\\BIG.ZIP D:\\");
+    EXPECT_EQ(r.exitCode, 5) << r.output;
+    EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace tz::arc::test

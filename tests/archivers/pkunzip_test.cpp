@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "archiver_fixture.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+
+class Pkunzip : public ArchiverTest {
+protected:
+    // FILES.ZIP on D:, made by Info-ZIP zip (an independent writer) from a small tree.
+    void makeArchive(const std::string& password = "")
+    {
+        const auto tree = root / "tree";
+        writeFile(tree / "readme.txt", "top level");
+        writeFile(tree / "docs/guide.txt", makeText(100000, 3));
+        writeFile(tree / "docs/deep/notes.doc", "deep notes");
+        setModified(tree / "readme.txt", 1500000000);
+        std::vector<std::string> argv{"/usr/bin/zip", "-q", "-r"};
+        if (!password.empty()) {
+            argv.push_back("-P");
+            argv.push_back(password);
+        }
+        argv.insert(argv.end(), {(dst / "FILES.ZIP").string(), "readme.txt", "docs"});
+        ASSERT_EQ(run(argv, {.directory = tree}).exitCode, 0);
+    }
+};
+
+TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack)
+{
+    makeArchive();
+    const auto r = command("pkunzip -d -o D:\\FILES.ZIP E:\\");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"docs/deep/notes.doc", "docs/guide.txt", "readme.txt"}));
+    EXPECT_EQ(readFile(work / "docs/guide.txt"), readFile(root / "tree/docs/guide.txt"));
+    EXPECT_EQ(modifiedOf(work / "readme.txt"), 1500000000);
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
+TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget)
+{
+    makeArchive();
+    const auto r = command("pkunzip D:\\FILES E:\\");  // ".ZIP" added
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"guide.txt", "notes.doc", "readme.txt"}));
+    EXPECT_EQ(readFile(work / "notes.doc"), "deep notes");
+}
+
+TEST_F(Pkunzip, MasksChooseMembers)
+{
+    makeArchive();
+    const auto r = command("pkunzip -d D:\\FILES.ZIP E:\\ *.TXT");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"docs/guide.txt", "readme.txt"}));
+}
+
+TEST_F(Pkunzip, AsksBeforeItOverwrites)
+{
+    makeArchive();
+    struct Case {
+        const char* line;
+        std::string input;
+        bool replaced;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "y\n", true, "Overwrite (y/n)?"},
+        {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "no\n", false, "not overwritten"},
+        {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "", false, "taken as no"},
+        {"pkunzip -o D:\\FILES.ZIP E:\\ README.TXT", "", true, "Extracting"},
+    };
+    for (const auto& c : cases) {
+        writeFile(work / "readme.txt", "mine");
+        const auto r = command(c.line, c.input);
+        EXPECT_EQ(r.exitCode, 0) << c.line << "\n" << r.output;
+        EXPECT_EQ(readFile(work / "readme.txt"), c.replaced ? "top level" : "mine") << c.line << " [" << c.input << "]";
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        if (std::string(c.line).find("-o") != std::string::npos) {
+            EXPECT_EQ(r.output.find("Overwrite"), std::string::npos) << "-o must not ask";
+        }
+    }
+}
+
+TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles)
+{
+    makeArchive();
+    writeFile(work / "readme.txt", "a newer copy");
+    setModified(work / "readme.txt", 1600000000);
+    writeFile(work / "guide.txt", "an older copy");
+    setModified(work / "guide.txt", 1000000000);
+    const auto r = command("pkunzip -n -o D:\\FILES.ZIP E:\\");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(readFile(work / "readme.txt"), "a newer copy");
+    EXPECT_EQ(readFile(work / "guide.txt"), readFile(root / "tree/docs/guide.txt"));
+    EXPECT_EQ(readFile(work / "notes.doc"), "deep notes");  // not there before: extracted
+}
+
+TEST_F(Pkunzip, ScrambledArchives)
+{
+    makeArchive("PASS");
+    auto r = command("pkunzip -d -o -sWRONG D:\\FILES.ZIP E:\\");
+    EXPECT_EQ(r.exitCode, 4) << r.output;
+    EXPECT_NE(r.output.find("wrong password"), std::string::npos) << r.output;
+    EXPECT_TRUE(listFiles(work).empty());
+    EXPECT_TRUE(leftovers(work).empty());
+
+    r = command("pkunzip -d -o D:\\FILES.ZIP E:\\");
+    EXPECT_EQ(r.exitCode, 4) << r.output;
+    EXPECT_NE(r.output.find("give its password with -s"), std::string::npos) << r.output;
+
+    r = command("pkunzip -d -o -sPASS D:\\FILES.ZIP E:\\");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(readFile(work / "docs/deep/notes.doc"), "deep notes");
+    EXPECT_EQ(r.output.find("PASS"), std::string::npos) << r.output;
+}
+
+TEST_F(Pkunzip, FailuresEndWithTheirStatus)
+{
+    writeFile(dst / "BROKEN.ZIP", "PK not really");
+    struct Case {
+        const char* line;
+        int status;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"pkunzip -d D:\\MISSING.ZIP E:\\", 3, "not found"},
+        {"pkunzip D:\\MISSING E:\\", 3, "D:\\MISSING.ZIP not found"},
+        {"pkunzip -z D:\\BROKEN.ZIP E:\\", 2, "unknown switch -z"},
+        {"pkunzip", 2, "no archive named"},
+        {"pkunzip D:\\BROKEN.ZIP E:\\", 6, "not a readable ZIP"},
+        {"pkunzip D:\\BROKEN.ZIP E:\\NOWHERE", 7, "target directory"},
+    };
+    for (const auto& c : cases) {
+        const auto r = command(c.line);
+        EXPECT_EQ(r.exitCode, c.status) << c.line << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.line << "\n" << r.output;
+    }
+    EXPECT_TRUE(listFiles(work).empty());
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
+// pkzip and pkunzip together: what one writes the other reads back unchanged.
+TEST_F(Pkunzip, RoundTripWithPkzip)
+{
+    writeFile(src / "one.txt", makeText(50000, 1));
+    writeFile(src / "two.bin", makeRandom(20000, 2));
+    writeFile(src / "sub/three.txt", "three");
+    ASSERT_EQ(command("pkzip -p -r -ex -sKEY D:\\BOTH ").exitCode, 0);
+    const auto r = command("pkunzip -d -sKEY D:\\BOTH.ZIP E:\\");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"one.txt", "two.bin", "sub/three.txt"})
+        EXPECT_TRUE(readFile(work / name) == readFile(src / name)) << name;
+}
+
+}  // namespace
+}  // namespace tz::arc::test

@@ -1,0 +1,89 @@
+#include "common/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "test_support.h"
+
+namespace tz::arc {
+namespace {
+
+const std::string kFake = FAKE_HELPER;
+
+TEST(Process, ExitCodeAndLinesOfBothStreams)
+{
+    std::vector<std::string> seen;
+    ProcessOptions options;
+    options.onLine = [&](std::string_view line) { seen.emplace_back(line); };
+    const auto result = runProcess({kFake, "exit", "7"}, options);
+    EXPECT_EQ(result.exitCode, 7);
+    EXPECT_FALSE(result.notFound);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"line one", "line two", "no newline at the end"}));
+}
+
+TEST(Process, FeedsStandardInput)
+{
+    ProcessOptions options;
+    options.input = test::makeText(200000, 4);  // more than a pipe holds
+    const auto result = runProcess({kFake, "cat"}, options);
+    std::string joined;
+    for (const auto& l : result.lines)
+        joined += l + "\n";
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(joined.size(), options.input.size() + (options.input.back() == '\n' ? 0 : 1));
+}
+
+TEST(Process, AMissingProgramIsReported)
+{
+    const auto result = runProcess({"/nonexistent/zip"}, {});
+    EXPECT_TRUE(result.notFound);
+    EXPECT_NE(result.exitCode, 0);
+}
+
+// The password reaches the helper through its terminal only: not in its arguments, not in its
+// environment; and the helper gets no option variables from ours.
+TEST(Process, PasswordGoesOverTheTerminalOnly)
+{
+    test::TempDir dir;
+    ::setenv("ZIPOPT", "-P leaked", 1);
+    ::setenv("UNZIP", "-P leaked", 1);
+    ProcessOptions options;
+    options.password = "S3cr\xE9t!";
+    const auto result = runProcess({kFake, "record", (dir / "record").string()}, options);
+    ::unsetenv("ZIPOPT");
+    ::unsetenv("UNZIP");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.passwordAnswers, 2u);
+    const std::string record = test::readFile(dir / "record");
+    EXPECT_NE(record.find("PASSWORD=S3cr\xE9t!\nVERIFY=S3cr\xE9t!\n"), std::string::npos) << record;
+    const std::string before = record.substr(0, record.find("PASSWORD="));
+    EXPECT_EQ(before.find("S3cr"), std::string::npos) << before;
+    EXPECT_EQ(before.find("ENV=ZIPOPT"), std::string::npos);
+    EXPECT_EQ(before.find("ENV=UNZIP="), std::string::npos);
+    EXPECT_NE(before.find("ENV=LC_ALL=C.UTF-8"), std::string::npos);
+}
+
+TEST(Process, WithoutAPasswordTheHelperHasNoTerminal)
+{
+    test::TempDir dir;
+    const auto result = runProcess({kFake, "record", (dir / "record").string()}, {});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(test::readFile(dir / "record").find("NO TERMINAL"), std::string::npos);
+}
+
+TEST(Process, AHelperThatKeepsAskingIsStopped)
+{
+    ProcessOptions options;
+    options.password = "wrong";
+    options.maxPasswordAnswers = 3;
+    const auto result = runProcess({kFake, "nag"}, options);
+    EXPECT_TRUE(result.tooManyPrompts);
+    EXPECT_EQ(result.passwordAnswers, 3u);
+    EXPECT_EQ(result.exitCode, -1);
+}
+
+}  // namespace
+}  // namespace tz::arc
