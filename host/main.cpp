@@ -15,6 +15,9 @@
 #include "host/host.h"
 #include "host/settings.h"
 #include "runtime/runtime.h"
+#if TAZLE_HAVE_TERMINAL
+#include "drivers/terminal/terminal_driver.h"
+#endif
 
 namespace {
 
@@ -32,6 +35,15 @@ Options:
   --modules DIR      the module directory (default: modules/ beside the program)
   --check-memory     move unlocked global memory blocks, to catch stale pointers
   --help             show this text and exit
+
+Without --headless tazle runs in the terminal. Keys there:
+  Tab, Shift+Tab     next, previous control      Enter, Esc   OK, Cancel
+  Arrows, PgUp/PgDn  move in a list              Space        mark a file, press a button
+  Alt+letter         the control whose letter is underlined
+  Enter on <DIR>     enter a directory ("..": the one above)
+  The mouse          click controls and list items; the wheel scrolls a list
+An outside program runs in a window of its own that takes the keys while it is open; once
+the program has ended, Enter or Esc closes that window.
 )";
 
 struct Options {
@@ -112,10 +124,17 @@ int main(int argc, char** argv) {
             if (!v)
                 return usageError("--settings takes a file");
             o.settings = *v;
+            std::error_code ec;
+            auto parent = std::filesystem::absolute(*v, ec).parent_path();
+            if (ec || !std::filesystem::is_directory(parent, ec))
+                return usageError("--settings " + *v + ": no such directory " + parent.string());
         } else if (a == "--modules") {
             auto v = value("--modules");
             if (!v)
                 return usageError("--modules takes a directory");
+            std::error_code ec;
+            if (!std::filesystem::is_directory(*v, ec))
+                return usageError("--modules " + *v + ": no such directory");
             o.runtime.moduleDir = *v;
         } else if (a.starts_with("-") && a != "-") {
             return usageError("unknown option " + a);
@@ -127,6 +146,7 @@ int main(int argc, char** argv) {
         return usageError("at most two directories: SOURCE and DESTINATION");
     if (o.headless && o.script.empty())
         return usageError("--headless needs --script FILE");
+    const bool terminal = !o.headless && o.script.empty();
 
     std::vector<tz::ScriptCommand> commands;
     if (!o.script.empty()) {
@@ -166,6 +186,12 @@ int main(int argc, char** argv) {
         auto destination = dosPathOf(runtime.drives(), o.panels.size() > 1 ? o.panels[1] : cwd, &error);
         if (!destination)
             return usageError(error);
+#if TAZLE_HAVE_TERMINAL
+        if (terminal && (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))) {
+            std::cerr << "tazle: standard input and output must be a terminal (or run with --headless --script FILE)\n";
+            return 2;
+        }
+#endif
         tz::host::setHostConfig({*source, *destination,
                                  o.settings.empty() ? tz::host::defaultSettingsFile() : std::filesystem::path(o.settings)});
         runtime.registerBuiltinModule(tz::host::hostDescriptor());
@@ -179,10 +205,21 @@ int main(int argc, char** argv) {
             std::cerr << "tazle: the host ended at once\n";
             return 1;
         }
-        if (!o.headless && o.script.empty()) {
-            std::cerr << "tazle: the terminal driver is not built yet; run with --headless --script FILE\n";
+        if (terminal) {
+#if TAZLE_HAVE_TERMINAL
+            tz::TerminalDriver screen(runtime);
+            const bool ok = screen.run();
+            runtime.shutdown();
+            if (!ok) {
+                std::cerr << "tazle: " << screen.error() << "\n";
+                return 1;
+            }
+            return 0;
+#else
+            std::cerr << "tazle: this tazle was built without the terminal driver; run with --headless --script FILE\n";
             runtime.shutdown();
             return 1;
+#endif
         }
         tz::HeadlessDriver driver(runtime);
         tz::ScriptRunner runner(driver, std::cout);

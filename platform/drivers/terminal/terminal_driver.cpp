@@ -1,0 +1,533 @@
+#include "drivers/terminal/terminal_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "drivers/terminal/curses_screen.h"
+#include "drivers/terminal/input_decoder.h"
+#include "drivers/terminal/key_translator.h"
+#include "drivers/terminal/program_console.h"
+#include "drivers/terminal/screen_cells.h"
+#include "drivers/terminal/viewport.h"
+#include "kernel/process_launcher.h"
+
+namespace tz {
+
+namespace {
+
+using namespace tz::term;
+
+// Terminal modes: SGR mouse reports of presses and releases, focus reports, the kitty keyboard
+// query followed by the device attributes request (whose answer ends the wait for the first).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr std::string_view kFocusOn = "\x1b[?1004h";
+constexpr std::string_view kFocusOff = "\x1b[?1004l";
+constexpr std::string_view kAskKeyboard = "\x1b[?u\x1b[c";
+// Disambiguate, event types, alternate keys, all keys as escape codes, associated text.
+constexpr std::string_view kKittyPush = "\x1b[>31u\x1b[?u";
+constexpr std::string_view kKittyPop = "\x1b[<u";
+// xterm's modifyOtherKeys, for terminals without kitty's protocol: Ctrl and Alt with more keys.
+constexpr std::string_view kOtherKeysOn = "\x1b[>4;1m";
+constexpr std::string_view kOtherKeysOff = "\x1b[>4m";
+
+constexpr int kIdlePollMs = 100;   // program output and program ends show within this
+
+int gWakeWrite = -1;
+
+void onWindowChange(int) {
+    const int saved = errno;
+    if (gWakeWrite >= 0) {
+        const char b = 1;
+        [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &b, 1);
+    }
+    errno = saved;
+}
+
+// Where a program's window stands on a terminal of w x h.
+Rect consoleBox(int w, int h) {
+    Rect r{2, 1, w - 4, h - 2};
+    if (w < 30)
+        r.x = 0, r.w = w;
+    if (h < 10)
+        r.y = 0, r.h = h;
+    r.w = std::max(r.w, 4);
+    r.h = std::max(r.h, 3);
+    return r;
+}
+
+}  // namespace
+
+struct TerminalDriver::Impl {
+    Runtime& rt;
+    TerminalOptions options;
+    std::string error;
+    CursesScreen screen;
+    InputDecoder decoder;
+    KeyTranslator keys;
+    View view;
+    int width = 80, height = 25;
+    std::vector<std::unique_ptr<ProgramConsole>> consoles;   // open windows, the top one last
+    std::vector<std::unique_ptr<ProgramConsole>> pending;    // given to a start not yet seen
+    std::size_t programsSeen = 0;
+    UniqueFd wakeRead, wakeWrite;
+    struct sigaction oldWinch {};
+    bool winchInstalled = false;
+    bool kittyPushed = false;
+    bool otherKeys = false;
+    bool modesOn = false;
+    bool dirty = true;
+
+    Impl(Runtime& r, TerminalOptions o) : rt(r), options(o) {}
+
+    // ---- set-up and tear-down ------------------------------------------------------------------
+
+    bool begin() {
+        if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+            error = "standard input and output must be a terminal";
+            return false;
+        }
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            error = "no pipe for the window size signal";
+            return false;
+        }
+        wakeRead.reset(fds[0]);
+        wakeWrite.reset(fds[1]);
+        gWakeWrite = wakeWrite.get();
+        // Installed before ncurses starts, so that ncurses leaves the signal to us.
+        struct sigaction sa {};
+        sa.sa_handler = onWindowChange;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;
+        winchInstalled = ::sigaction(SIGWINCH, &sa, &oldWinch) == 0;
+        if (!screen.begin(&error))
+            return false;
+        readSize();
+        rt.setScreenSize(width, height);
+        rt.setProgramStdio([this](const std::string& line) { return provideStdio(line); });
+        std::string modes(kFocusOn);
+        if (options.mouse)
+            modes += kMouseOn;
+        if (options.askKeyboardProtocol)
+            modes += kAskKeyboard;
+        screen.writeRaw(modes);
+        modesOn = true;
+        return true;
+    }
+
+    void end() {
+        rt.setProgramStdio(nullptr);
+        for (const InputEvent& e : keys.releaseAll())
+            rt.postInput(e);
+        if (modesOn) {
+            std::string modes(kFocusOff);
+            if (options.mouse)
+                modes += kMouseOff;
+            if (kittyPushed)
+                modes += kKittyPop;
+            if (otherKeys)
+                modes += kOtherKeysOff;
+            screen.writeRaw(modes);
+            modesOn = false;
+        }
+        screen.end();
+        if (winchInstalled)
+            ::sigaction(SIGWINCH, &oldWinch, nullptr);
+        winchInstalled = false;
+        gWakeWrite = -1;
+    }
+
+    void readSize() {
+        winsize ws{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            width = ws.ws_col;
+            height = ws.ws_row;
+            screen.resize(width, height);
+        } else {
+            width = screen.width();
+            height = screen.height();
+        }
+    }
+
+    void onResize() {
+        char drain[64];
+        while (::read(wakeRead.get(), drain, sizeof drain) > 0) {
+        }
+        readSize();
+        rt.setScreenSize(width, height);
+        const Rect box = consoleBox(width, height);
+        for (auto& c : consoles)
+            c->resize(box.h - 2, box.w - 2);
+        dirty = true;
+    }
+
+    // ---- outside programs ------------------------------------------------------------------------
+
+    std::optional<ProgramStdioSet> provideStdio(const std::string& line) {
+        const Rect box = consoleBox(width, height);
+        std::string why;
+        auto pty = Pty::open(box.h - 2, box.w - 2, &why);
+        if (!pty)
+            return std::nullopt;   // the launcher's defaults: output kept, no window
+        auto console = std::make_unique<ProgramConsole>(line, std::move(*pty), box.h - 2, box.w - 2);
+        ProgramStdioSet set{console->inputFd(), console->inputFd(), true};
+        pending.push_back(std::move(console));
+        return set;
+    }
+
+    // Windows for the programs started since the last look.
+    void adoptPrograms() {
+        const auto& records = rt.startedPrograms();
+        bool opened = false;
+        for (; programsSeen < records.size(); ++programsSeen) {
+            const ProgramRecord& r = records[programsSeen];
+            auto it = std::find_if(pending.begin(), pending.end(),
+                                   [&](const auto& c) { return c->commandLine() == r.commandLine; });
+            if (it == pending.end())
+                continue;
+            std::unique_ptr<ProgramConsole> console = std::move(*it);
+            pending.erase(it);
+            if (r.result < 32)
+                continue;   // it did not start; the starter says so
+            console->attach(r.result, r.processId);
+            consoles.push_back(std::move(console));
+            opened = true;
+        }
+        pending.clear();
+        if (opened) {
+            // The program's window has the keyboard now: nothing stays held in the runtime.
+            for (const InputEvent& e : keys.releaseAll())
+                rt.postInput(e);
+            rt.runUntilIdle();
+            dirty = true;
+        }
+    }
+
+    void watchPrograms() {
+        for (auto& c : consoles) {
+            if (c->pump())
+                dirty = true;
+            if (c->ended())
+                continue;
+            auto child = rt.launcher().child(c->handle());
+            if (!child || !child->running) {
+                c->pump();
+                c->setEnded(child ? endedText(child->exitStatus, child->terminatingSignal) : "Ended");
+                dirty = true;
+            }
+        }
+    }
+
+    // ---- input -----------------------------------------------------------------------------------
+
+    void onKey(const KeyInput& k) {
+        dirty = true;
+        if (!consoles.empty()) {
+            ProgramConsole& top = *consoles.back();
+            if (top.ended()) {
+                const bool closes = k.action == KeyAction::Press && !k.modifierKey &&
+                                    (k.vk == VK_RETURN || k.vk == VK_ESCAPE) && !(k.mods & (kModCtrl | kModAlt));
+                if (closes)
+                    consoles.pop_back();
+                return;
+            }
+            top.type(k);
+            return;
+        }
+        for (const InputEvent& e : keys.translate(k))
+            rt.postInput(e);
+        rt.runUntilIdle();
+        adoptPrograms();
+    }
+
+    void onMouse(const MouseInput& m) {
+        if (!consoles.empty() || m.motion || !m.press)
+            return;
+        if (m.row < 0 || m.col < 0 || m.row >= view.height || m.col >= view.width)
+            return;   // the status line, or outside
+        const int x = m.col + view.x, y = m.row + view.y;
+        HWND h = rt.windows().windowAt(x, y);
+        if (!h)
+            return;
+        dirty = true;
+        if (m.button == 64 || m.button == 65) {
+            scrollList(h, m.button == 64 ? -3 : 3);
+            return;
+        }
+        if (m.button != 0)
+            return;
+        const Rect r = rt.windows().screenRect(h);
+        InputEvent e;
+        e.kind = InputEvent::Kind::Click;
+        e.target = h;
+        e.col = x - r.x;
+        e.row = y - r.y;
+        rt.postInput(std::move(e));
+        rt.runUntilIdle();
+        adoptPrograms();
+    }
+
+    // The mouse wheel scrolls a list without moving its selection.
+    void scrollList(HWND h, int by) {
+        const Window* w = rt.windows().get(h);
+        if (!w || w->className != "LISTBOX")
+            return;
+        const LRESULT count = rt.sendMessage(h, LB_GETCOUNT, 0, 0);
+        const LRESULT top = rt.sendMessage(h, LB_GETTOPINDEX, 0, 0);
+        if (count <= 0 || top < 0)
+            return;
+        const LRESULT last = std::max<LRESULT>(0, count - std::max(1, w->rect.h));
+        const LRESULT next = std::clamp<LRESULT>(top + by, 0, last);
+        if (next != top)
+            rt.sendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(next), 0);
+    }
+
+    void onReply(const TerminalReply& r) {
+        switch (r.kind) {
+        case TerminalReply::Kind::KeyboardFlags:
+            if (!kittyPushed) {
+                // The terminal speaks kitty's protocol: ask for releases and modifier keys.
+                kittyPushed = true;
+                screen.writeRaw(kKittyPush);
+            } else {
+                decoder.setReleasesReported((r.value & 2) != 0);
+            }
+            break;
+        case TerminalReply::Kind::DeviceAttributes:
+            if (!kittyPushed && !otherKeys) {
+                otherKeys = true;
+                screen.writeRaw(kOtherKeysOn);
+            }
+            break;
+        case TerminalReply::Kind::FocusOut:
+            // Keys released while the terminal had no focus are never reported.
+            for (const InputEvent& e : keys.releaseAll())
+                rt.postInput(e);
+            rt.runUntilIdle();
+            break;
+        case TerminalReply::Kind::FocusIn:
+            break;
+        }
+    }
+
+    void handle(std::vector<TerminalEvent> events) {
+        for (const TerminalEvent& e : events) {
+            if (const auto* k = std::get_if<KeyInput>(&e))
+                onKey(*k);
+            else if (const auto* m = std::get_if<MouseInput>(&e))
+                onMouse(*m);
+            else if (const auto* r = std::get_if<TerminalReply>(&e))
+                onReply(*r);
+        }
+    }
+
+    // ---- drawing ---------------------------------------------------------------------------------
+
+    std::optional<Rect> focusRect() const {
+        const WindowManager& w = rt.windows();
+        if (HWND f = w.focus(); f && w.effectivelyVisible(f))
+            return w.screenRect(f);
+        if (HWND a = w.active(); a && w.effectivelyVisible(a))
+            return w.screenRect(a);
+        return std::nullopt;
+    }
+
+    void drawCanvas() {
+        const Canvas canvas = rt.render();
+        CellOwners owners(canvas.width(), canvas.height());
+        int layer = 0;
+        for (HWND h : rt.windows().topLevel()) {
+            const Window* w = rt.windows().get(h);
+            if (!w || !w->visible)
+                continue;
+            const Rect r = rt.windows().screenRect(h);
+            owners.fill(r.x, r.y, r.w, r.h, layer++);
+        }
+        view = placeView(width, height, canvas.width(), canvas.height(), focusRect(), view);
+        ScreenCell desktop;
+        desktop.look.palette = Palette::Desktop;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x) {
+                const int cx = x + view.x, cy = y + view.y;
+                if (cx < canvas.width() && cy < canvas.height())
+                    screen.put(x, y, screenCellAt(canvas, cx, cy, owners));
+                else
+                    screen.put(x, y, desktop);
+            }
+        if (view.clipped) {
+            Look status;
+            status.palette = Palette::Caption;
+            status.reverse = !screen.colours();
+            std::string text = clippedNotice(width, height, canvas.width(), canvas.height(), view);
+            text.resize(static_cast<std::size_t>(width), ' ');
+            screen.text(0, height - 1, text, width, status);
+        }
+    }
+
+    void drawConsole(const ProgramConsole& c, bool top) {
+        const Rect box = consoleBox(width, height);
+        Look frame;
+        frame.palette = Palette::Caption;
+        frame.bold = top;
+        frame.reverse = !screen.colours();
+        auto put = [&](int x, int y, Glyph g) {
+            ScreenCell cell;
+            cell.glyph = g;
+            cell.look = frame;
+            screen.put(x, y, cell);
+        };
+        for (int x = box.x + 1; x < box.x + box.w - 1; ++x) {
+            put(x, box.y, Glyph::HLine);
+            put(x, box.y + box.h - 1, Glyph::HLine);
+        }
+        for (int y = box.y + 1; y < box.y + box.h - 1; ++y) {
+            put(box.x, y, Glyph::VLine);
+            put(box.x + box.w - 1, y, Glyph::VLine);
+        }
+        put(box.x, box.y, Glyph::UpperLeft);
+        put(box.x + box.w - 1, box.y, Glyph::UpperRight);
+        put(box.x, box.y + box.h - 1, Glyph::LowerLeft);
+        put(box.x + box.w - 1, box.y + box.h - 1, Glyph::LowerRight);
+        const std::string title = " " + c.commandLine() + " ";
+        screen.text(box.x + 2, box.y, title, box.w - 4, frame);
+        const std::string foot = c.ended() ? " " + c.endText() + " - Enter or Esc closes this window "
+                                           : " Running - the keys go to the program ";
+        screen.text(box.x + 2, box.y + box.h - 1, foot, box.w - 4, frame);
+
+        const VtScreen& vt = c.screen();
+        Look text;
+        text.palette = Palette::Program;
+        for (int row = 0; row < std::min(vt.rows(), box.h - 2); ++row)
+            for (int col = 0; col < std::min(vt.cols(), box.w - 2); ++col) {
+                const VtScreen::Cell v = vt.cell(row, col);
+                if (v.width == 0)
+                    continue;
+                ScreenCell cell;
+                cell.ch = v.ch;
+                cell.look = text;
+                cell.look.bold = v.bold;
+                cell.look.underline = v.underline;
+                cell.look.reverse = v.reverse;
+                screen.put(box.x + 1 + col, box.y + 1 + row, cell);
+            }
+    }
+
+    // The cursor: in a running program's window where its terminal has it, else at the caret of
+    // a focused edit field.
+    void placeCursor() {
+        screen.hideCursor();
+        if (!consoles.empty()) {
+            const ProgramConsole& c = *consoles.back();
+            const Rect box = consoleBox(width, height);
+            if (!c.ended() && c.screen().cursorVisible())
+                screen.cursor(box.x + 1 + c.screen().cursorCol(), box.y + 1 + c.screen().cursorRow());
+            return;
+        }
+        const WindowManager& w = rt.windows();
+        const HWND f = w.focus();
+        const Window* fw = w.get(f);
+        if (!fw || !w.effectivelyVisible(f))
+            return;
+        const Rect r = w.screenRect(f);
+        if (fw->className == "LISTBOX") {
+            // On the caret item; on the first row of a list without one, so the focus shows.
+            const LRESULT current = rt.sendMessage(f, LB_GETCURSEL, 0, 0);
+            const LRESULT top = rt.sendMessage(f, LB_GETTOPINDEX, 0, 0);
+            const int row = current >= top && top >= 0 ? static_cast<int>(current - top) : 0;
+            const int x = r.x - view.x, y = r.y + row - view.y;
+            if (row < r.h && x >= 0 && y >= 0 && x < view.width && y < view.height)
+                screen.cursor(x, y);
+            return;
+        }
+        if (fw->className != "EDIT")
+            return;
+        const int caret = HIWORD(static_cast<std::uintptr_t>(rt.sendMessage(f, EM_GETSEL, 0, 0)));
+        const int first = (r.w > 1 && caret >= r.w) ? caret - r.w + 1 : 0;
+        const int x = r.x + caret - first - view.x, y = r.y - view.y;
+        if (x >= 0 && y >= 0 && x < view.width && y < view.height)
+            screen.cursor(x, y);
+    }
+
+    void redraw() {
+        screen.clear();
+        drawCanvas();
+        for (std::size_t i = 0; i < consoles.size(); ++i)
+            drawConsole(*consoles[i], i + 1 == consoles.size());
+        placeCursor();
+        screen.show();
+        dirty = false;
+    }
+
+    // ---- the loop ----------------------------------------------------------------------------------
+
+    bool run() {
+        if (!begin()) {
+            end();
+            return false;
+        }
+        rt.runUntilIdle();
+        adoptPrograms();
+        redraw();
+        auto lastInput = std::chrono::steady_clock::now();
+        while (rt.anyTaskAlive()) {
+            std::vector<pollfd> fds = {{STDIN_FILENO, POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
+            for (auto& c : consoles)
+                fds.push_back({c->masterFd(), POLLIN, 0});
+            const int timeout = decoder.pending() ? options.escapeDelayMs : kIdlePollMs;
+            const int ready = ::poll(fds.data(), fds.size(), timeout);
+            if (ready < 0 && errno != EINTR) {
+                error = "poll on the terminal failed";
+                break;
+            }
+            if (fds[1].revents & POLLIN)
+                onResize();
+            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buffer[4096];
+                const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+                    error = "the terminal went away";
+                    break;
+                }
+                if (n > 0) {
+                    decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+                    lastInput = std::chrono::steady_clock::now();
+                }
+            }
+            handle(decoder.take());
+            if (decoder.pending() &&
+                std::chrono::steady_clock::now() - lastInput >= std::chrono::milliseconds(options.escapeDelayMs))
+                handle(decoder.flush());
+            rt.runUntilIdle();
+            adoptPrograms();
+            watchPrograms();
+            if (dirty)
+                redraw();
+        }
+        const bool ok = error.empty();
+        end();
+        return ok;
+    }
+};
+
+TerminalDriver::TerminalDriver(Runtime& runtime, TerminalOptions options)
+    : impl_(std::make_unique<Impl>(runtime, options)) {}
+
+TerminalDriver::~TerminalDriver() {
+    if (impl_)
+        impl_->end();
+}
+
+bool TerminalDriver::run() { return impl_->run(); }
+
+const std::string& TerminalDriver::error() const { return impl_->error; }
+
+}  // namespace tz
