@@ -306,6 +306,14 @@ TEST_F(Trap, RowCountOutsideTheContractIsRefused)
     EXPECT_EQ(commands[0].wParam, 1371);
     EXPECT_EQ(commands[0].lParam, 99);
 
+    // A bad repeat registration stores nothing: notifications still go to the first window.
+    EXPECT_EQ(In(host2, 0, matrix.handle(), 101), 0);
+    Clear();
+    ASSERT_TRUE(driver->key("F5"));
+    commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].hwnd, host);
+
     Remove();
     EXPECT_EQ(Make(host, 101), 0);
     EXPECT_EQ(Make(host, -1), 0);
@@ -367,6 +375,28 @@ TEST_F(Trap, BuffersThatCannotBeHadLeaveTheTrapWorking)
     Out();
     EXPECT_EQ(In(host, 0, matrix.handle(), 1), hLib);
     EXPECT_EQ(runtime->heap().blockCount(), unhogged + 2);
+}
+
+TEST_F(Trap, LoadedAgainStartsFromZeroedData)
+{
+    Matrix matrix(1);
+    matrix.set(0, 0, 1, kF5, 0);
+    ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
+    Out();
+    FreeLibrary(hLib);
+    EXPECT_FALSE(runtime->modules().isLoaded("TZHOTKEY")) << "nothing pins the module";
+
+    hLib = LoadLibrary("TZHOTKEY");
+    ASSERT_GE(hLib, 32);
+    In = reinterpret_cast<decltype(&TZHotKeyIn)>(GetProcAddress(hLib, "TZHOTKEYIN"));
+    Out = reinterpret_cast<decltype(&TZHotKeyOut)>(GetProcAddress(hLib, "TZHOTKEYOUT"));
+    Make = reinterpret_cast<decltype(&MakeHotKeyHook)>(GetProcAddress(hLib, "MAKEHOTKEYHOOK"));
+    // No block is registered in fresh data, so there is nothing to copy one row from.
+    EXPECT_EQ(Make(host, 1), 0);
+    EXPECT_EQ(runtime->hooks().size(), 1u);
+    ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
+    ASSERT_TRUE(driver->key("F5"));
+    EXPECT_EQ(Commands().size(), 1u);
 }
 
 }  // namespace
