@@ -48,21 +48,10 @@ int HKBlockHolds(HGLOBAL h, int nRows)
     return GlobalSize(h) >= static_cast<DWORD>(nRows) * HK_ROWBYTES;
 }
 
-int HKCopyFromBlock(HGLOBAL h, int nRows)
-{
-    if (!HKBlockHolds(h, nRows))
-        return 0;
-    if (nRows == 0)
-        return 1;
-    const void* lpBlock = GlobalLock(h);
-    if (!lpBlock)
-        return 0;
-    std::memcpy(hotmatrix, lpBlock, static_cast<std::size_t>(nRows) * HK_ROWBYTES);
-    GlobalUnlock(h);
-    return 1;
-}
+enum class CopyTo { Matrix, Block };
 
-int HKCopyToBlock(HGLOBAL h, int nRows)
+// Copies nRows rows between the start of block h and hotmatrix, the block locked for the copy only.
+static int CopyRows(HGLOBAL h, int nRows, CopyTo to)
 {
     if (!HKBlockHolds(h, nRows))
         return 0;
@@ -71,7 +60,14 @@ int HKCopyToBlock(HGLOBAL h, int nRows)
     void* lpBlock = GlobalLock(h);
     if (!lpBlock)
         return 0;
-    std::memcpy(lpBlock, hotmatrix, static_cast<std::size_t>(nRows) * HK_ROWBYTES);
+    const std::size_t cb = static_cast<std::size_t>(nRows) * HK_ROWBYTES;
+    if (to == CopyTo::Matrix)
+        std::memcpy(hotmatrix, lpBlock, cb);
+    else
+        std::memcpy(lpBlock, hotmatrix, cb);
     GlobalUnlock(h);
     return 1;
 }
+
+int HKCopyFromBlock(HGLOBAL h, int nRows) { return CopyRows(h, nRows, CopyTo::Matrix); }
+int HKCopyToBlock(HGLOBAL h, int nRows) { return CopyRows(h, nRows, CopyTo::Block); }

@@ -17,16 +17,14 @@ static void FreeHKBuffers(void)
 }
 
 // Takes the two text buffers, locked. Either both are held afterwards or neither.
-static int GetHKBuffers(void)
+static void GetHKBuffers(void)
 {
     hbuf = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HK_BUFSIZE);
     hbuf2 = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HK_BUFSIZE);
     buf = hbuf ? static_cast<LPSTR>(GlobalLock(hbuf)) : nullptr;
     buf2 = hbuf2 ? static_cast<LPSTR>(GlobalLock(hbuf2)) : nullptr;
-    if (buf && buf2)
-        return 1;
-    FreeHKBuffers();
-    return 0;
+    if (!buf || !buf2)
+        FreeHKBuffers();
 }
 
 HINSTANCE TZHotKeyIn(HWND hWnd, HINSTANCE hInst, HGLOBAL hmatrix, SHORT nPanels)

@@ -192,10 +192,7 @@ TEST_F(SetupDialog, OkWritesTheEntryAndRewritesEveryRowFromTheCopy)
     // The new key is in force at once.
     EXPECT_EQ(runtime->hooks().size(), 2u);
     ASSERT_TRUE(driver->key("alt+A"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 1364);
-    EXPECT_EQ(commands[0].lParam, 2);
+    EXPECT_TRUE(Fired(1364, 2, host));
 }
 
 TEST_F(SetupDialog, CancelLeavesTheBlockButTheTrapTakesItsCopy)
@@ -222,9 +219,7 @@ TEST_F(SetupDialog, CancelLeavesTheBlockButTheTrapTakesItsCopy)
     ASSERT_TRUE(driver->key("F5"));
     EXPECT_TRUE(Commands().empty());
     ASSERT_TRUE(driver->key("F8"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 1360);
+    EXPECT_TRUE(Fired(1360, 0, host));
 }
 
 TEST_F(SetupDialog, RefusedOutsideARegistration)

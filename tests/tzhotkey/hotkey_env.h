@@ -171,6 +171,18 @@ protected:
                 v.push_back(s);
         return v;
     }
+    // Exactly one notification since the last Clear: wParam and lParam to window `to`.
+    testing::AssertionResult Fired(WPARAM wParam, LPARAM lParam, HWND to) const
+    {
+        auto commands = Commands();
+        if (commands.size() != 1)
+            return testing::AssertionFailure() << commands.size() << " notifications";
+        const Seen& c = commands[0];
+        if (c.wParam != wParam || c.lParam != lParam || c.hwnd != to)
+            return testing::AssertionFailure() << "wParam " << c.wParam << " lParam " << c.lParam << " to window "
+                                               << c.hwnd;
+        return testing::AssertionSuccess();
+    }
     bool HostGot(UINT message, WPARAM key) const
     {
         for (const Seen& s : gHostSeen)

@@ -55,11 +55,7 @@ TEST_F(Trap, F5ReleaseAtRow2Entry5NotifiesAndIsSwallowed)
 
     Clear();
     ASSERT_TRUE(driver->release("F5"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].hwnd, host);
-    EXPECT_EQ(commands[0].wParam, 1365);
-    EXPECT_EQ(commands[0].lParam, 2) << "row 2 in the low word, 0 in the high word";
+    EXPECT_TRUE(Fired(1365, 2, host)) << "row 2 in the low word, 0 in the high word";
     EXPECT_FALSE(HostGot(WM_KEYUP, kF5)) << "the release is swallowed";
     EXPECT_TRUE(gBehindSeen.empty()) << "no later hook sees the release";
 
@@ -95,13 +91,10 @@ TEST_F(Trap, ModifiersOfTheReleaseDecide)
     for (const KeyCase& c : cases) {
         Clear();
         ASSERT_TRUE(driver->key(c.chord)) << driver->error();
-        auto commands = Commands();
         if (c.fired < 0) {
-            EXPECT_TRUE(commands.empty()) << c.chord;
+            EXPECT_TRUE(Commands().empty()) << c.chord;
         } else {
-            ASSERT_EQ(commands.size(), 1u) << c.chord;
-            EXPECT_EQ(commands[0].wParam, HK_NOTIFY + c.fired) << c.chord;
-            EXPECT_EQ(commands[0].lParam, 0) << c.chord;
+            EXPECT_TRUE(Fired(HK_NOTIFY + c.fired, 0, host)) << c.chord;
         }
     }
 }
@@ -153,10 +146,7 @@ TEST_F(Trap, ReleasedAnywhereInAnotherTasksDialog)
     ASSERT_NE(dlg, host);
     ASSERT_TRUE(driver->focus(10));
     ASSERT_TRUE(driver->key("A"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 1363);
-    EXPECT_EQ(commands[0].lParam, 1);
+    EXPECT_TRUE(Fired(1363, 1, host));
     ASSERT_TRUE(driver->click(IDOK));
     EXPECT_EQ(editText, "a") << "the press reached the dialog's edit field";
 }
@@ -183,10 +173,7 @@ TEST_F(Trap, RemoveStopsTheTrapAndMakeRereadsTheBlock)
     EXPECT_EQ(runtime->hooks().size(), 2u);
     Clear();
     ASSERT_TRUE(driver->key("ctrl+F6"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 1360);
-    EXPECT_EQ(commands[0].lParam, 1);
+    EXPECT_TRUE(Fired(1360, 1, host));
     Clear();
     ASSERT_TRUE(driver->key("F5"));
     EXPECT_TRUE(Commands().empty());
@@ -199,9 +186,7 @@ TEST_F(Trap, RemoveStopsTheTrapAndMakeRereadsTheBlock)
     ASSERT_TRUE(driver->key("F7"));
     EXPECT_TRUE(Commands().empty()) << "the block is not read again";
     ASSERT_TRUE(driver->key("ctrl+F6"));
-    commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].hwnd, host2);
+    EXPECT_TRUE(Fired(1360, 1, host2));
 }
 
 TEST_F(Trap, SecondRegistrationIsRefusedAndOutRemovesTheTrap)
@@ -220,9 +205,7 @@ TEST_F(Trap, SecondRegistrationIsRefusedAndOutRemovesTheTrap)
 
     // The trap stays, with its copy, and tells the window given last.
     ASSERT_TRUE(driver->key("F5"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].hwnd, host2);
+    EXPECT_TRUE(Fired(1365, 2, host2));
     Clear();
     ASSERT_TRUE(driver->key("F7"));
     EXPECT_TRUE(Commands().empty());
@@ -301,18 +284,13 @@ TEST_F(Trap, RowCountOutsideTheContractIsRefused)
 
     ASSERT_EQ(In(host, 0, matrix.handle(), HK_MAXROWS), hLib);
     ASSERT_TRUE(driver->key("F5"));
-    auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, 1371);
-    EXPECT_EQ(commands[0].lParam, 99);
+    EXPECT_TRUE(Fired(1371, 99, host));
 
     // A bad repeat registration stores nothing: notifications still go to the first window.
     EXPECT_EQ(In(host2, 0, matrix.handle(), 101), 0);
     Clear();
     ASSERT_TRUE(driver->key("F5"));
-    commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].hwnd, host);
+    EXPECT_TRUE(Fired(1371, 99, host));
 
     Remove();
     EXPECT_EQ(Make(host, 101), 0);
