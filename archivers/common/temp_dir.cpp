@@ -35,7 +35,10 @@ void moveIntoPlace(const fs::path& from, const fs::path& to)
         return;
     if (ec != std::errc::cross_device_link)
         throw Failure(statusForErrno(ec.value()), "cannot put " + to.string() + " in place: " + ec.message());
-    const fs::path near = to.parent_path() / ("." + to.filename().string() + ".tazle-part");
+    std::string partName = ".";
+    partName += to.filename().string();
+    partName += ".tazle-part";
+    const fs::path near = to.parent_path() / partName;
     fs::copy_file(from, near, fs::copy_options::overwrite_existing, ec);
     if (!ec)
         fs::last_write_time(near, fs::last_write_time(from, ec), ec);
