@@ -1,0 +1,98 @@
+// The real host under a script: tazle runs headless with C: and D: on a temporary tree, its
+// modules in C:\TAZLE, and the recorder on PATH standing for pkunzip and lharc.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "recorder_log.h"
+
+extern char** environ;
+
+namespace tz::test {
+
+class TazleScript {
+public:
+    TazleScript(std::initializer_list<const char*> modules)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tzhs-XXXXXX").string();
+        root_ = std::filesystem::path(mkdtemp(pattern.data()));
+        for (const char* d : {"c/TAZLE", "d", "bin"})
+            std::filesystem::create_directories(root_ / d);
+        for (const char* m : modules)
+            std::filesystem::copy_file(std::filesystem::path(TAZLE_MODULE_DIR) / m, root_ / "c/TAZLE" / m);
+        for (const char* program : {"pkunzip", "lharc"})
+            std::filesystem::create_symlink(recorderProgram(), root_ / "bin" / program);
+    }
+    ~TazleScript()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    TazleScript(const TazleScript&) = delete;
+    TazleScript& operator=(const TazleScript&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // A file of the tree, by its host path below the root ("c/DL/game.lzh").
+    void file(const std::string& path) const
+    {
+        std::filesystem::create_directories((root_ / path).parent_path());
+        std::ofstream(root_ / path) << "data";
+    }
+
+    // Runs tazle on the script with the two paths; its exit status.
+    int run(const std::string& script, const std::string& source, const std::string& destination) const
+    {
+        std::ofstream(root_ / "script.txt") << script;
+        std::vector<std::string> args = {std::string(TAZLE_BIN_DIR) + "/tazle", "--headless", "--script",
+                                         (root_ / "script.txt").string(), "--drive", "C=" + (root_ / "c").string(),
+                                         "--drive", "D=" + (root_ / "d").string(), "--modules",
+                                         (root_ / "c/TAZLE").string(), "--settings", (root_ / "tazle.ini").string(),
+                                         source, destination};
+        std::vector<std::string> env = {"PATH=" + (root_ / "bin").string(),
+                                        "RECORDER_LOG=" + (root_ / "log").string()};
+        for (char** e = environ; *e; e++)
+            if (std::string(*e).rfind("ASAN_", 0) == 0 || std::string(*e).rfind("UBSAN_", 0) == 0)
+                env.push_back(*e);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (root_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string output() const
+    {
+        std::ifstream in(root_ / "out");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<RecorderRecord> records() const { return readRecorderLog(root_ / "log"); }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace tz::test
