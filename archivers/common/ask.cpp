@@ -19,7 +19,7 @@ Asker::Line Asker::readLine(std::string& line)
     const auto deadline = std::chrono::steady_clock::now() + wait_;
     for (;;) {
         if (!terminal_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd pfd{input_, POLLIN, 0};
             const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
             if (ready < 0 && errno == EINTR)
@@ -45,11 +45,12 @@ bool Asker::confirm(const std::string& question)
     std::fprintf(out_, "%s (y/n)? ", question.c_str());
     std::fflush(out_);
     std::string answer;
-    const Line got = ended_ ? Line::End : readLine(answer);
+    const bool before = gaveUp_;
+    const Line got = gaveUp_ ? Line::End : readLine(answer);
     if (got != Line::Read) {
-        ended_ = ended_ || got == Line::End;
+        gaveUp_ = true;
         std::fprintf(out_, "n\n  no answer (%s): taken as no\n",
-                     got == Line::Timeout ? "none came in time" : "end of input");
+                     before ? "none came before" : got == Line::Timeout ? "none came in time" : "end of input");
         std::fflush(out_);
         return false;
     }

@@ -1,7 +1,8 @@
 // Asks the user a yes-or-no question before something is overwritten. The answer is a line
 // read from standard input: "y" or "yes" (either case) is yes, anything else no. When the input
 // is not a terminal, an answer must already be on its way: with none within a few seconds,
-// or at the end of the input, the answer is no, and the question says so.
+// or at the end of the input, the answer is no, and the question says so. Once the input has
+// stayed silent or ended, later questions get no at once.
 #pragma once
 
 #include <chrono>
@@ -26,7 +27,7 @@ private:
     std::FILE* out_;
     std::chrono::milliseconds wait_;
     bool terminal_;
-    bool ended_ = false;
+    bool gaveUp_ = false;  // the input ended or stayed silent
 };
 
 }  // namespace tz::arc

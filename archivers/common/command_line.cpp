@@ -1,5 +1,7 @@
 #include "common/command_line.h"
 
+#include "common/exit_status.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +36,16 @@ std::string shownWord(std::string_view word)
     if (isPasswordWord(word))
         std::fill(shown.begin() + 2, shown.end(), '*');
     return shown;
+}
+
+void checkPassword(const std::string& password)
+{
+    constexpr std::size_t kMaxPassword = 79;
+    if (password.size() > kMaxPassword)
+        throw Failure(ExitStatus::BadSwitches, "the password is longer than 79 characters");
+    for (char c : password)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw Failure(ExitStatus::BadSwitches, "the password holds a control character");
 }
 
 void wipePasswords(char* text, PasswordSwitch passwords)

@@ -27,6 +27,10 @@ bool isPasswordWord(std::string_view word);
 // The word as it may be shown: a password replaced by as many '*'.
 std::string shownWord(std::string_view word);
 
+// Throws Failure(BadSwitches) for a password that zip and unzip cannot take: they read it as
+// one line of at most 79 characters, and a terminal would act on control characters.
+void checkPassword(const std::string& password);
+
 // Overwrites, in place, the password of every password word in `text` (words split at blanks).
 void wipePasswords(char* text, PasswordSwitch passwords);
 

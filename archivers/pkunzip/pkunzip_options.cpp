@@ -25,6 +25,7 @@ Options parseCommand(const std::vector<std::string>& words)
             if (options.password && *options.password != word.substr(2))
                 throw Failure(ExitStatus::BadSwitches, "two different passwords given");
             options.password = word.substr(2);
+            checkPassword(*options.password);
         } else if (word.size() == 2 && letter == 'd') {
             options.createDirectories = true;
         } else if (word.size() == 2 && letter == 'n') {

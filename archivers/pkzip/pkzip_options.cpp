@@ -60,6 +60,7 @@ Options parseCommand(const std::vector<std::string>& words)
             if (options.password && *options.password != word.substr(2))
                 bad("two different passwords given");
             options.password = word.substr(2);
+            checkPassword(*options.password);
             continue;
         }
         const std::string whole = lower(word.substr(1));

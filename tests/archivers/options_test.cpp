@@ -68,6 +68,9 @@ TEST(PkzipOptions, RefusesBadSwitches)
     EXPECT_NE(refusal(parse, "-a -k").find("no archive"), std::string::npos);
     EXPECT_NE(refusal(parse, "-x D:\\tmp").find("needs a mask"), std::string::npos);
     EXPECT_NE(refusal(parse, "-s D:\\tmp").find("needs a password"), std::string::npos);
+    EXPECT_NE(refusal(parse, ("-s" + std::string(80, 'p') + " D:\\tmp").c_str()).find("longer than 79"), std::string::npos);
+    EXPECT_NE(refusal(parse, "-sA\x1b[B D:\\tmp").find("control character"), std::string::npos);
+    EXPECT_EQ(pkzip::parseCommand(words(("-s" + std::string(79, 'p') + " D:\\tmp").c_str())).password->size(), 79u);
     // A refused password is never repeated in the message.
     const std::string message = refusal(parse, "-sONE -sTWO D:\\tmp");
     EXPECT_EQ(message.find("ONE"), std::string::npos);
@@ -102,6 +105,7 @@ TEST(PkunzipOptions, RefusesBadSwitches)
     EXPECT_NE(refusal(parse, "-do C:\\A.ZIP").find("unknown switch"), std::string::npos);
     EXPECT_NE(refusal(parse, "-d -o").find("no archive"), std::string::npos);
     EXPECT_NE(refusal(parse, "- C:\\A.ZIP").find("unknown switch"), std::string::npos);
+    EXPECT_NE(refusal(parse, "-sA\x7f C:\\A.ZIP").find("control character"), std::string::npos);
 }
 
 TEST(LharcOptions, TheFrontEndCommands)
