@@ -19,7 +19,7 @@ bool connectsAcross(const Canvas& c, int x, int y) {
         return false;
     const Cell& cell = c.at(x, y);
     // A title on a frame's top line continues it; a vertical line beside a corner does not.
-    return isFrameStyle(cell.style) && cell.ch != ' ' && cell.ch != '|';
+    return isFrameStyle(cell.style) && cell.ch != ' ' && cell.ch != '|' && cell.ch != '#';
 }
 
 bool connectsDown(const Canvas& c, int x, int y) {
@@ -72,10 +72,15 @@ Glyph frameGlyph(const Canvas& canvas, int x, int y, const CellOwners* owners) {
     case '+': break;
     default: return Glyph::None;
     }
-    auto across = [&](int dx) { return sameOwner(owners, x, y, x + dx, y) && connectsAcross(canvas, x + dx, y); };
-    auto vertical = [&](int dy) { return sameOwner(owners, x, y, x, y + dy) && connectsDown(canvas, x, y + dy); };
-    const bool left = across(-1), right = across(1), up = vertical(-1), down = vertical(1);
-    const int mask = (left ? 1 : 0) | (right ? 2 : 0) | (up ? 4 : 0) | (down ? 8 : 0);
+    auto joins = [&](const CellOwners* by) {
+        auto across = [&](int dx) { return sameOwner(by, x, y, x + dx, y) && connectsAcross(canvas, x + dx, y); };
+        auto vertical = [&](int dy) { return sameOwner(by, x, y, x, y + dy) && connectsDown(canvas, x, y + dy); };
+        return (across(-1) ? 1 : 0) | (across(1) ? 2 : 0) | (vertical(-1) ? 4 : 0) | (vertical(1) ? 8 : 0);
+    };
+    int mask = joins(owners);
+    // A corner whose other arm lies under a window over it: the arm is there all the same.
+    if (owners && (mask == 1 || mask == 2 || mask == 4 || mask == 8))
+        mask = joins(nullptr);
     switch (mask) {
     case 2 | 8: return Glyph::UpperLeft;
     case 1 | 8: return Glyph::UpperRight;

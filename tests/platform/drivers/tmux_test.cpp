@@ -1,0 +1,432 @@
+// tazle in a real terminal: tmux runs it in a pane of a fixed size, the test types keys and sends
+// mouse reports into the pane and reads the pane's screen. The recorder stands for pkzip.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recorder_log.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Long enough for the sanitizer build on a busy machine; a passing test never waits it out.
+constexpr auto kPatience = 20s;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program without a shell, its output and errors captured.
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+               bool stdinFromNull = true) {
+    ProgramRun r;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    if (stdinFromNull)
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (const auto& e : extraEnv)
+        env.push_back(e);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return r;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        r.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+std::optional<fs::path> findOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0)
+            return fs::path(dir) / name;
+    return std::nullopt;
+}
+
+std::u32string decodeUtf8(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+        char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out += cp;
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+struct Cell {
+    int col = 0, row = 0;
+};
+
+// Where a text stands on a captured screen, in cells.
+std::optional<Cell> locate(const std::string& screen, const std::string& text) {
+    std::istringstream in(screen);
+    const std::u32string wanted = decodeUtf8(text);
+    int row = 0;
+    for (std::string line; std::getline(in, line); ++row) {
+        const std::u32string cells = decodeUtf8(line);
+        if (auto at = cells.find(wanted); at != std::u32string::npos)
+            return Cell{static_cast<int>(at), row};
+    }
+    return std::nullopt;
+}
+
+// One tmux server of the test's own, with one session "tz".
+class Tmux {
+public:
+    Tmux(fs::path tmux, fs::path dir) : tmux_(std::move(tmux)), dir_(std::move(dir)) {
+        std::ofstream(dir_ / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\nset -g history-limit 0\n";
+    }
+    ~Tmux() { run({"kill-server"}); }
+
+    ProgramRun run(std::vector<std::string> args) const {
+        std::vector<std::string> argv = {tmux_.string(), "-S", (dir_ / "tmux.sock").string(), "-f", (dir_ / "tmux.conf").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runProgram(argv);
+    }
+    bool start(int width, int height, const std::vector<std::string>& command) {
+        std::vector<std::string> args = {"new-session", "-d", "-s", "tz", "-x", std::to_string(width), "-y", std::to_string(height), "--"};
+        args.insert(args.end(), command.begin(), command.end());
+        return run(args).status == 0;
+    }
+    std::string screen() const { return run({"capture-pane", "-p", "-t", "tz"}).out; }
+    void keys(const std::vector<std::string>& names) const {
+        std::vector<std::string> args = {"send-keys", "-t", "tz"};
+        args.insert(args.end(), names.begin(), names.end());
+        run(args);
+    }
+    void literal(const std::string& text) const { run({"send-keys", "-t", "tz", "-l", text}); }
+    // Raw bytes into the pane, as the terminal would send them.
+    void bytes(const std::string& raw) const {
+        std::vector<std::string> args = {"send-keys", "-t", "tz", "-H"};
+        for (unsigned char c : raw) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            args.emplace_back(hex);
+        }
+        run(args);
+    }
+    // A left click at a cell, as an SGR mouse report.
+    void click(Cell at) const {
+        const std::string where = std::to_string(at.col + 1) + ";" + std::to_string(at.row + 1);
+        bytes("\x1b[<0;" + where + "M\x1b[<0;" + where + "m");
+    }
+    void resize(int width, int height) const {
+        run({"resize-window", "-t", "tz", "-x", std::to_string(width), "-y", std::to_string(height)});
+    }
+    // The exit status once the pane's program has ended (128 + the signal for one ended by a signal).
+    std::optional<int> exitStatus() const {
+        const std::string out = run({"display-message", "-p", "-t", "tz", "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:"}).out;
+        std::vector<std::string> fields;
+        std::stringstream in(out);
+        for (std::string f; std::getline(in, f, ':');)
+            fields.push_back(f);
+        if (fields.size() < 3 || fields[0] != "1")
+            return std::nullopt;
+        if (!fields[1].empty())
+            return std::stoi(fields[1]);
+        return fields[2].empty() ? -1 : 128 + std::stoi(fields[2]);
+    }
+
+private:
+    fs::path tmux_;
+    fs::path dir_;
+};
+
+class TazleInTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto tmux = findOnPath("tmux");
+        if (!tmux)
+            GTEST_SKIP() << "tmux is not installed";
+        char pattern[] = "/tmp/tzterm-XXXXXX";   // short: a socket path has a small limit
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "src");
+        fs::create_directories(dir / "dst");
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "modules");
+        for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
+            std::ofstream(dir / "src" / name) << name << "\n";
+        fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-recorder", dir / "bin" / "pkzip");
+        fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-prompter", dir / "bin" / "tazle-prompter");
+        // A copy of the modules: each front-end writes its settings beside itself.
+        for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR)) {
+            const std::string ext = e.path().extension().string();
+            if (ext == ".exe" || ext == ".dll")
+                fs::copy_file(e.path(), dir / "modules" / e.path().filename());
+        }
+        session.emplace(*tmux, dir);
+    }
+
+    void TearDown() override {
+        session.reset();
+        std::error_code ec;
+        if (!dir.empty())
+            fs::remove_all(dir, ec);
+    }
+
+    void writeSettings(const std::string& text) { std::ofstream(dir / "tazle.ini") << text; }
+
+    bool start(int width = 100, int height = 40) {
+        std::vector<std::string> command = {
+            "env",
+            "LANG=C.UTF-8",
+            "LC_ALL=C.UTF-8",
+            "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin",
+            "RECORDER_LOG=" + (dir / "recorder.log").string(),
+            "RECORDER_STDOUT=PKZIP stand-in output\n",
+            "RECORDER_EXIT=3",
+            std::string(TAZLE_BIN_DIR) + "/tazle",
+            "--drive", "D=" + dir.string(),
+            "--settings", (dir / "tazle.ini").string(),
+            "--modules", (dir / "modules").string(),
+            "D:\\SRC", "D:\\DST",
+        };
+        if (!session->start(width, height, command))
+            return false;
+        return waitFor({"ALPHA.TXT", "Row 1 of"});
+    }
+
+    // Polls the screen until every text shows (or, with `absent`, none does), within kPatience.
+    bool waitUntil(const std::function<bool(const std::string&)>& ready) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        do {
+            last = session->screen();
+            if (ready(last))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    bool waitFor(const std::vector<std::string>& texts) {
+        return waitUntil([&](const std::string& s) {
+            for (const auto& t : texts)
+                if (s.find(t) == std::string::npos)
+                    return false;
+            return true;
+        });
+    }
+    bool waitGone(const std::string& text) {
+        return waitUntil([&](const std::string& s) { return s.find(text) == std::string::npos; });
+    }
+    // Clicks on a text of the screen (its first cell).
+    bool clickOn(const std::string& text) {
+        if (!waitFor({text}))
+            return false;
+        auto at = locate(last, text);
+        if (!at)
+            return false;
+        session->click(*at);
+        return true;
+    }
+
+    std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(dir / "recorder.log"); }
+
+    fs::path dir;
+    std::optional<Tmux> session;
+    std::string last;   // the screen as last read
+};
+
+TEST_F(TazleInTmux, TheHostsPanelsShowAfterStart) {
+    ASSERT_TRUE(start()) << last;
+    EXPECT_TRUE(waitFor({"Tazle", "D:\\SRC", "D:\\DST", "ALPHA.TXT", "BETA.TXT", "GAMMA.DOC", "Row 1 of 4", "PKUnZip",
+                         "Set Hot Key", "Quit"}))
+        << last;
+    // Frames are drawn with line-drawing characters, not with the headless driver's +-|.
+    EXPECT_NE(last.find("┌"), std::string::npos) << last;
+    EXPECT_NE(last.find("┘"), std::string::npos) << last;
+    EXPECT_EQ(last.find("+---"), std::string::npos) << last;
+    // Everything fits in 100 by 40: no status line about the size.
+    EXPECT_EQ(last.find("is smaller than"), std::string::npos) << last;
+}
+
+TEST_F(TazleInTmux, MarkingTwoFilesAndStartingPkzipFromItsButtonRunsTheArchiverInAWindowOfItsOwn) {
+    ASSERT_TRUE(start()) << last;
+    // The source list has the focus: Down to "..", then to each file, Space marks it.
+    session->keys({"Down", "Down", "Space"});
+    ASSERT_TRUE(waitFor({"*ALPHA.TXT"})) << last;
+    session->keys({"Down", "Space"});
+    ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", " GAMMA.DOC"})) << last;
+
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "Archive Name:", "Ok", "Cancel"})) << last;
+    EXPECT_TRUE(records().empty());
+
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Exit status 3", "PKZIP stand-in output", "pkzip -a -k D:\\DST\\tmp", "Enter or Esc closes"})) << last;
+    EXPECT_EQ(last.find("Setup PKZip"), std::string::npos) << last;
+
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-a", "-k", "D:\\DST\\tmp"}));
+    EXPECT_EQ(fs::path(log[0].cwd), fs::canonical(dir / "src"));
+    EXPECT_FALSE(log[0].stdinIsNull);   // the window's pty
+
+    // Enter closes the window; the host is back, with the marks.
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("Exit status 3")) << last;
+    EXPECT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", "Row 1 of 4"})) << last;
+}
+
+TEST_F(TazleInTmux, EscInAFrontEndsDialogStartsNothing) {
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+    // Give a wrongly started program time to show up: it must not.
+    std::this_thread::sleep_for(500ms);
+    last = session->screen();
+    EXPECT_EQ(last.find("Running"), std::string::npos) << last;
+    EXPECT_EQ(last.find("Exit status"), std::string::npos) << last;
+    EXPECT_TRUE(records().empty());
+    EXPECT_NE(last.find("ALPHA.TXT"), std::string::npos) << last;
+}
+
+TEST_F(TazleInTmux, AHotKeyProgrammedThroughTheDialogStartsItsProgram) {
+    writeSettings("rows 2\n"
+                  "entry 0 0 0 0 0 \"PKZip\" TZLPKZ\n"
+                  "entry 0 4 0 0 0 \"Recorder\" pkzip -hot\n");
+    ASSERT_TRUE(start()) << last;
+    session->keys({"M-h"});   // Alt+H: Set Hot Key; the next button chosen gets its key
+    ASSERT_TRUE(waitFor({"Choose the button"})) << last;
+    ASSERT_TRUE(clickOn("Recorder")) << last;
+    ASSERT_TRUE(waitFor({"Program Hot Keys", "None"})) << last;
+    // Ctrl+F7 as the terminal sends it; the dialog shows the key released with its modifier.
+    session->keys({"C-F7"});
+    ASSERT_TRUE(waitFor({"Ctl F7"})) << last;
+    // While the dialog captures keys, OK is chosen with the mouse.
+    ASSERT_TRUE(clickOn("OK")) << last;
+    ASSERT_TRUE(waitGone("Program Hot Keys")) << last;
+    ASSERT_TRUE(waitFor({"ctrl+F7"})) << last;
+    EXPECT_TRUE(records().empty());
+
+    std::ifstream in(dir / "tazle.ini");
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("entry 0 4 1 118 4 \"Recorder\" pkzip -hot"), std::string::npos) << settings;
+
+    session->keys({"C-F7"});
+    ASSERT_TRUE(waitFor({"pkzip -hot", "Exit status 3", "PKZIP stand-in output"})) << last;
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-hot"}));
+}
+
+TEST_F(TazleInTmux, AProgramsQuestionIsAnsweredInItsWindow) {
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("Ask")) << last;
+    ASSERT_TRUE(waitFor({"Overwrite A.TXT (y/n)?", "Running"})) << last;
+    // The keys go to the program, not to the host: "q" would be Quit's letter there.
+    session->literal("qy");
+    session->keys({"BSpace", "BSpace", "y", "Enter"});
+    ASSERT_TRUE(waitFor({"answer: y", "Exit status 0"})) << last;
+    // Once it has ended, Esc closes its window.
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Exit status 0")) << last;
+    EXPECT_TRUE(waitFor({"ALPHA.TXT", "Row 1 of 1"})) << last;
+    EXPECT_FALSE(session->exitStatus().has_value());
+}
+
+TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
+    ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
+                                        "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
+                                        "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"}));
+    ASSERT_TRUE(waitFor({"Terminal 60x20 is smaller than the 80x25 needed", "D:\\SRC", "ALPHA.TXT"})) << last;
+    EXPECT_EQ(last.find("Quit"), std::string::npos) << last;
+    // Tab to the Quit button, far right and low: the view follows.
+    for (int i = 0; i < 6; ++i)
+        session->keys({"Tab"});
+    ASSERT_TRUE(waitFor({"Quit"})) << last;
+
+    // Grown, the terminal shows everything and the status line goes.
+    session->resize(100, 40);
+    ASSERT_TRUE(waitGone("is smaller than")) << last;
+    EXPECT_TRUE(waitFor({"D:\\SRC", "D:\\DST", "Quit", "PKZip"})) << last;
+    session->resize(70, 22);
+    EXPECT_TRUE(waitFor({"Terminal 70x22 is smaller than the 80x25 needed"})) << last;
+}
+
+TEST_F(TazleInTmux, QuitEndsTazleAndGivesTheTerminalBack) {
+    ASSERT_TRUE(start()) << last;
+    session->keys({"M-q"});
+    std::optional<int> status;
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!(status = session->exitStatus()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(status.has_value()) << session->screen();
+    EXPECT_EQ(*status, 0) << session->screen();
+    EXPECT_EQ(session->screen().find("ALPHA.TXT"), std::string::npos);   // the alternate screen is gone
+}
+
+TEST(TazleTerminalOptions, WithoutATerminalOrWithAMissingDirectoryTazleSaysSoAndFails) {
+    const std::string tazle = std::string(TAZLE_BIN_DIR) + "/tazle";
+    ProgramRun noTerminal = runProgram({tazle, "/"});
+    EXPECT_EQ(noTerminal.status, 2);
+    EXPECT_NE(noTerminal.out.find("must be a terminal"), std::string::npos) << noTerminal.out;
+
+    ProgramRun modules = runProgram({tazle, "--modules", "/no/such/dir"});
+    EXPECT_EQ(modules.status, 2);
+    EXPECT_NE(modules.out.find("--modules /no/such/dir: no such directory"), std::string::npos) << modules.out;
+
+    ProgramRun settings = runProgram({tazle, "--settings", "/no/such/dir/tazle.ini"});
+    EXPECT_EQ(settings.status, 2);
+    EXPECT_NE(settings.out.find("no such directory /no/such/dir"), std::string::npos) << settings.out;
+
+    ProgramRun help = runProgram({tazle, "--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--drive", "--headless", "--script", "--settings", "--modules", "--check-memory", "--help"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find("Enter or Esc closes"), std::string::npos) << help.out;
+}
+
+}  // namespace
