@@ -220,3 +220,28 @@ TEST_F(TazleTest, AFrontEndOnADirectoryWithABlankMakesACommandWhoseArgumentsAllR
 }
 
 }  // namespace
+
+namespace {
+
+// With the real archiver stand-ins (tazle's own directory on PATH, no recorder in front of it).
+TEST_F(TazleTest, ARoundTripMakesAnArchiveOfTheMarkedFilesAndExtractsItElsewhere) {
+    fs::create_directories(root / "out");
+    std::ofstream(root / "script.txt") << "pick 301 \"LETTER\"\npick 301 \"MEMO\"\n"
+                                          "click 1360\nset 140 \"PAIR\"\nkey Enter\nwait\n"
+                                          "click 1385\nexpect \"PAIR.ZIP\"\n"
+                                          "pick 311 \"..\"\nkey Enter\npick 311 \"OUT\"\nkey Enter\nexpect \"D:\\out\"\n"
+                                          "pick 301 \"PAIR.ZIP\"\nclick 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\n";
+    auto r = runTazle({"--headless", "--script", (root / "script.txt").string(), "--drive", "D=" + root.string(),
+                  "--settings", (root / "tazle.ini").string(), "D:\\SRC", "D:\\DST"},
+                 root, {"PATH=/usr/bin:/bin"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(fs::exists(root / "dst" / "PAIR.ZIP")) << r.out;
+    for (const char* name : {"LETTER.TXT", "MEMO.TXT"}) {
+        std::ifstream original(root / "src" / name), copy(root / "out" / name);
+        ASSERT_TRUE(copy) << name;
+        std::string a((std::istreambuf_iterator<char>(original)), {}), b((std::istreambuf_iterator<char>(copy)), {});
+        EXPECT_EQ(a, b) << name;
+    }
+}
+
+}  // namespace
