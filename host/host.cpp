@@ -202,8 +202,9 @@ public:
                 item += "<DIR>";
             else
                 item += sizeText(*dir / e.hostName) + "\t" + dateText(*dir / e.hostName);
-            if (e.hostName != e.dosName)
-                item += "\t" + e.hostName;
+            // The long name follows in the old character set, for a name that has an alias.
+            if (e.aliased)
+                item += "\t" + e.longName;
             if (item.size() > 127)
                 item.resize(127);
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
