@@ -472,8 +472,14 @@ std::vector<TerminalEvent> InputDecoder::decode(bool final) {
         if (step.used == 0)
             break;
         at += step.used;
-        for (auto& e : step.events)
+        bool reply = false;
+        for (auto& e : step.events) {
+            reply = reply || std::holds_alternative<TerminalReply>(e);
             out.push_back(std::move(e));
+        }
+        // A reply may change how the bytes after it read (kitty's flags): the driver acts on it first.
+        if (reply)
+            break;
     }
     buffer_.erase(0, at);
     return out;

@@ -70,7 +70,8 @@ class InputDecoder {
 public:
     // Bytes as they come; a sequence cut short waits for the rest.
     void feed(std::string_view bytes) { buffer_.append(bytes); }
-    // Everything complete so far.
+    // Everything complete so far, up to and with the first reply to a query (which may change how
+    // what follows reads): call again until it gives nothing.
     std::vector<TerminalEvent> take() { return decode(false); }
     // Bytes wait for the rest of a sequence (a lone ESC, say).
     bool pending() const { return !buffer_.empty(); }

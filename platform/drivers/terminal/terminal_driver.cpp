@@ -502,7 +502,8 @@ struct TerminalDriver::Impl {
                     lastInput = std::chrono::steady_clock::now();
                 }
             }
-            handle(decoder.take());
+            for (auto events = decoder.take(); !events.empty(); events = decoder.take())
+                handle(std::move(events));
             if (decoder.pending() &&
                 std::chrono::steady_clock::now() - lastInput >= std::chrono::milliseconds(options.escapeDelayMs))
                 handle(decoder.flush());

@@ -70,7 +70,9 @@ void check(const std::vector<Case>& cases) {
         InputDecoder d;
         d.setReleasesReported(c.releases);
         d.feed(c.bytes);
-        std::vector<TerminalEvent> got = d.take();
+        std::vector<TerminalEvent> got;
+        for (auto events = d.take(); !events.empty(); events = d.take())
+            got.insert(got.end(), events.begin(), events.end());
         for (auto& e : d.flush())
             got.push_back(e);
         EXPECT_EQ(describeAll(got), describeAll(c.expected)) << "bytes: " << printable(c.bytes);
@@ -234,6 +236,16 @@ TEST(InputDecoder, RepliesToTheDriversQueries) {
         {"\x1B[?62;22c", {TerminalReply{TerminalReply::Kind::DeviceAttributes, 0}}},
         {"\x1B[I\x1B[O", {TerminalReply{TerminalReply::Kind::FocusIn, 0}, TerminalReply{TerminalReply::Kind::FocusOut, 0}}},
     });
+}
+
+TEST(InputDecoder, AReplyStopsTheTakeSoThatItsFlagsApplyToTheBytesAfterIt) {
+    InputDecoder d;
+    d.feed("a\x1B[?31u\x1B[97u");
+    EXPECT_EQ(describeAll(d.take()),
+              describeAll({K('A', 0, 'a'), TerminalReply{TerminalReply::Kind::KeyboardFlags, 31}}));
+    d.setReleasesReported(true);
+    EXPECT_EQ(describeAll(d.take()), describeAll({K('A', 0, 'a', KeyAction::Press, true)}));
+    EXPECT_TRUE(d.take().empty());
 }
 
 TEST(InputDecoder, NoiseIsDroppedAndWhatFollowsStillCounts) {
