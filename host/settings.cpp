@@ -42,6 +42,19 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
+// A command is written as its words where they read back to it; otherwise (a quote, a word that
+// starts with '#', blanks that are not single separators) as one quoted word, which reads back
+// whole.
+std::string commandText(const std::string& command) {
+    std::string why;
+    auto words = splitScriptLine(command, &why);
+    std::string joined;
+    if (words)
+        for (std::size_t i = 0; i < words->size(); ++i)
+            joined += (i > 0 ? " " : "") + (*words)[i];
+    return words && joined == command ? command : quoted(command);
+}
+
 }  // namespace
 
 std::optional<HostSettings> HostSettings::parse(const std::string& text, std::string* error) {
@@ -100,7 +113,7 @@ std::string HostSettings::format() const {
             if (!e.inUse && !e.key && e.label.empty() && e.command.empty())
                 continue;
             out << "entry " << r << " " << j << " " << (e.inUse ? 1 : 0) << " " << e.key << " " << e.flags << " "
-                << quoted(e.label) << (e.command.empty() ? "" : " ") << e.command << "\n";
+                << quoted(e.label) << (e.command.empty() ? "" : " ") << commandText(e.command) << "\n";
         }
     return out.str();
 }
