@@ -1,5 +1,7 @@
 #include "drivers/terminal/key_translator.h"
 
+#include <algorithm>
+
 #include "dos/cp1252.h"
 
 namespace tz::term {
@@ -79,6 +81,12 @@ std::vector<InputEvent> KeyTranslator::translate(const KeyInput& key) {
         return out;
     }
     if (key.action == KeyAction::Release) {
+        // A release of a key the runtime does not hold down (it went up in releaseAll, or its
+        // press went to a program's window) is dropped.
+        auto it = std::find(down_.begin(), down_.end(), key.vk);
+        if (it == down_.end())
+            return out;
+        down_.erase(it);
         out.push_back(keyEvent(key.vk, false));
         releaseMadeUp(out);
         return out;
@@ -91,7 +99,10 @@ std::vector<InputEvent> KeyTranslator::translate(const KeyInput& key) {
         if ((key.mods & kModifierBits[i]) && !held_[i].down)
             press(i, true, out);
     out.push_back(keyEvent(key.vk, true, characterFor(key)));
-    if (!key.releaseFollows) {
+    if (key.releaseFollows) {
+        if (std::find(down_.begin(), down_.end(), key.vk) == down_.end())
+            down_.push_back(key.vk);
+    } else {
         out.push_back(keyEvent(key.vk, false));
         releaseMadeUp(out);
     }
@@ -100,6 +111,9 @@ std::vector<InputEvent> KeyTranslator::translate(const KeyInput& key) {
 
 std::vector<InputEvent> KeyTranslator::releaseAll() {
     std::vector<InputEvent> out;
+    for (auto it = down_.rbegin(); it != down_.rend(); ++it)
+        out.push_back(keyEvent(*it, false));
+    down_.clear();
     for (std::size_t i = held_.size(); i-- > 0;)
         release(i, out);
     return out;

@@ -18,7 +18,9 @@ namespace tz::term {
 class KeyTranslator {
 public:
     std::vector<InputEvent> translate(const KeyInput& key);
-    // Releases whatever is held (the terminal lost the focus, or the driver stops).
+    // Releases whatever is held (the terminal lost the focus, a program's window took the
+    // keyboard, the driver stops): keys waiting for their reported release, then the modifiers.
+    // A release the terminal reports later for such a key is dropped.
     std::vector<InputEvent> releaseAll();
 
     // The character a key event carries to the runtime (Windows-1252), or 0.
@@ -31,6 +33,7 @@ private:
     };
     // Ctrl, Shift, Alt: the order the headless driver presses them in.
     std::array<Held, 3> held_{};
+    std::vector<WORD> down_;   // keys pressed whose reported release is still to come
     void press(std::size_t which, bool madeUp, std::vector<InputEvent>& out);
     void release(std::size_t which, std::vector<InputEvent>& out);
     void releaseMadeUp(std::vector<InputEvent>& out);

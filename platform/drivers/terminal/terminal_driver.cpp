@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "drivers/terminal/curses_screen.h"
@@ -42,15 +43,30 @@ constexpr std::string_view kOtherKeysOff = "\x1b[>4m";
 constexpr int kIdlePollMs = 100;   // program output and program ends show within this
 
 int gWakeWrite = -1;
+volatile sig_atomic_t gStopSignal = 0;
 
-void onWindowChange(int) {
-    const int saved = errno;
+void wake() {
     if (gWakeWrite >= 0) {
         const char b = 1;
         [[maybe_unused]] ssize_t n = ::write(gWakeWrite, &b, 1);
     }
+}
+
+void onWindowChange(int) {
+    const int saved = errno;
+    wake();
     errno = saved;
 }
+
+// SIGTERM, SIGHUP, SIGINT: the loop ends and the terminal is given back as it was.
+void onStop(int signal) {
+    const int saved = errno;
+    gStopSignal = signal;
+    wake();
+    errno = saved;
+}
+
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Where a program's window stands on a terminal of w x h.
 Rect consoleBox(int w, int h) {
@@ -80,7 +96,9 @@ struct TerminalDriver::Impl {
     std::size_t programsSeen = 0;
     UniqueFd wakeRead, wakeWrite;
     struct sigaction oldWinch {};
+    struct sigaction oldStop[std::size(kStopSignals)] {};
     bool winchInstalled = false;
+    bool stopInstalled = false;
     bool kittyPushed = false;
     bool otherKeys = false;
     bool modesOn = false;
@@ -109,6 +127,11 @@ struct TerminalDriver::Impl {
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = 0;
         winchInstalled = ::sigaction(SIGWINCH, &sa, &oldWinch) == 0;
+        gStopSignal = 0;
+        sa.sa_handler = onStop;
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            ::sigaction(kStopSignals[i], &sa, &oldStop[i]);
+        stopInstalled = true;
         if (!screen.begin(&error))
             return false;
         readSize();
@@ -143,6 +166,10 @@ struct TerminalDriver::Impl {
         if (winchInstalled)
             ::sigaction(SIGWINCH, &oldWinch, nullptr);
         winchInstalled = false;
+        if (stopInstalled)
+            for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+                ::sigaction(kStopSignals[i], &oldStop[i], nullptr);
+        stopInstalled = false;
         gWakeWrite = -1;
     }
 
@@ -490,6 +517,10 @@ struct TerminalDriver::Impl {
             }
             if (fds[1].revents & POLLIN)
                 onResize();
+            if (gStopSignal) {
+                error = std::string("stopped by SIG") + (::sigabbrev_np(gStopSignal) ? ::sigabbrev_np(gStopSignal) : "?");
+                break;
+            }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                 char buffer[4096];
                 const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);

@@ -94,6 +94,7 @@ public:
     const VtScreen& screen() const { return screen_; }
     const std::string& output() const { return output_; }
     int flags() const { return flags_; }
+    pid_t pid() const { return pid_; }
     bool flagsPushed() const { return pushed_; }
 
     bool waitUntil(const std::function<bool()>& ready) {
@@ -282,6 +283,22 @@ TEST_F(TazleOnAFakeTerminal, OnAKittyTerminalAHotKeyFiresOnlyWhenItsKeyIsRelease
     ASSERT_TRUE(status.has_value()) << terminal->text();
     EXPECT_EQ(*status, 0);
     EXPECT_NE(terminal->output().find("\x1b[<u"), std::string::npos);   // kitty's flags popped
+    EXPECT_EQ(terminal->flags(), 0);
+}
+
+TEST_F(TazleOnAFakeTerminal, SigtermEndsTazleAndGivesTheTerminalBack) {
+    ASSERT_TRUE(start(true, "xterm-256color"));
+    ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT"})) << terminal->text();
+    ASSERT_TRUE(terminal->waitUntil([&] { return terminal->flagsPushed(); }));
+    const std::size_t before = terminal->output().size();
+    ASSERT_EQ(::kill(terminal->pid(), SIGTERM), 0);
+    auto status = terminal->waitExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    const std::string after = terminal->output().substr(before);
+    EXPECT_NE(after.find("\x1b[<u"), std::string::npos);        // kitty's flags popped
+    EXPECT_NE(after.find("\x1b[?1000l"), std::string::npos);    // mouse reports off
+    EXPECT_NE(after.find("stopped by SIGTERM"), std::string::npos);
     EXPECT_EQ(terminal->flags(), 0);
 }
 

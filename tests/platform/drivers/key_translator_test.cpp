@@ -107,7 +107,19 @@ TEST(KeyTranslator, AHeldModifierIsNotPressedTwiceAndReleaseAllLetsEverythingGo)
     EXPECT_EQ(run(t, {Mod(VK_MENU, KeyAction::Press), Mod(VK_MENU, KeyAction::Repeat)}), "+" + n(A) + " ");
     EXPECT_EQ(run(t, {K('Q', kModAlt, 'q', KeyAction::Press, true)}), "+81:q ");
     EXPECT_EQ(run(t, {Mod(VK_CONTROL, KeyAction::Press)}), "+" + n(C) + " ");
-    EXPECT_EQ(log(t.releaseAll()), "-" + n(A) + " -" + n(C) + " ");
+    EXPECT_EQ(log(t.releaseAll()), "-81 -" + n(A) + " -" + n(C) + " ");   // Q waited for its release
+    EXPECT_TRUE(t.releaseAll().empty());
+}
+
+TEST(KeyTranslator, ReleaseAllLetsHeldKeysGoAndTheirLateReleasesAreDropped) {
+    KeyTranslator t;
+    // Enter pressed on OK opens a program's window, which takes the keyboard before the release.
+    run(t, {Mod(VK_SHIFT, KeyAction::Press), K(VK_RETURN, kModShift, 0, KeyAction::Press, true)});
+    EXPECT_EQ(log(t.releaseAll()), "-13 -" + n(S) + " ");
+    // The terminal's release of Enter, once the window is closed, reaches nothing.
+    EXPECT_EQ(run(t, {K(VK_RETURN, 0, 0, KeyAction::Release, true)}), "");
+    // Nor does the release of a key pressed while the window had the keyboard.
+    EXPECT_EQ(run(t, {K('Y', 0, 'y', KeyAction::Release, true)}), "");
     EXPECT_TRUE(t.releaseAll().empty());
 }
 
