@@ -91,41 +91,33 @@ HWND HeadlessDriver::control(int id) const {
     return findChild(runtime_.windows(), active, id);
 }
 
-bool HeadlessDriver::set(int id, std::string_view text) {
+bool HeadlessDriver::postToControl(int id, InputEvent event) {
     HWND h = control(id);
     if (!h)
         return fail("no control " + std::to_string(id) + " in the active window");
-    InputEvent e;
-    e.kind = InputEvent::Kind::ReplaceText;
-    e.target = h;
-    e.text = std::string(text);
-    runtime_.postInput(std::move(e));
+    event.target = h;
+    runtime_.postInput(std::move(event));
     runtime_.runUntilIdle();
     return true;
+}
+
+bool HeadlessDriver::set(int id, std::string_view text) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::ReplaceText;
+    e.text = std::string(text);
+    return postToControl(id, std::move(e));
 }
 
 bool HeadlessDriver::focus(int id) {
-    HWND h = control(id);
-    if (!h)
-        return fail("no control " + std::to_string(id) + " in the active window");
     InputEvent e;
     e.kind = InputEvent::Kind::Focus;
-    e.target = h;
-    runtime_.postInput(std::move(e));
-    runtime_.runUntilIdle();
-    return true;
+    return postToControl(id, std::move(e));
 }
 
 bool HeadlessDriver::click(int id) {
-    HWND h = control(id);
-    if (!h)
-        return fail("no control " + std::to_string(id) + " in the active window");
     InputEvent e;
     e.kind = InputEvent::Kind::Click;
-    e.target = h;
-    runtime_.postInput(std::move(e));
-    runtime_.runUntilIdle();
-    return true;
+    return postToControl(id, std::move(e));
 }
 
 bool HeadlessDriver::pick(int id, std::string_view prefix) {
@@ -148,11 +140,8 @@ bool HeadlessDriver::pick(int id, std::string_view prefix) {
     }
     InputEvent e;
     e.kind = InputEvent::Kind::Click;
-    e.target = h;
     e.row = static_cast<int>(index - top);
-    runtime_.postInput(std::move(e));
-    runtime_.runUntilIdle();
-    return true;
+    return postToControl(id, std::move(e));
 }
 
 void HeadlessDriver::wait() { runtime_.waitForPrograms(); }

@@ -32,6 +32,8 @@ public:
 
 private:
     void keyEvent(WORD vk, bool down, char ch = 0);
+    // Posts the event to the control with that id in the active window and runs until idle.
+    bool postToControl(int id, InputEvent event);
     bool fail(std::string message);
 
     Runtime& runtime_;
