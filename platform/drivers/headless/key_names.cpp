@@ -49,6 +49,8 @@ std::optional<WORD> virtualKeyOf(std::string_view name) {
             if (n[i] < '0' || n[i] > '9')
                 return std::nullopt;
             f = f * 10 + (n[i] - '0');
+            if (f > 16)
+                return std::nullopt;   // no such key, and a long run of digits cannot overflow
         }
         if (f >= 1 && f <= 16)
             return static_cast<WORD>(VK_F1 + f - 1);
