@@ -38,9 +38,10 @@ View placeView(int termW, int termH, int screenW, int screenH, std::optional<Rec
 }
 
 std::string clippedNotice(int termW, int termH, int screenW, int screenH, const View& view) {
-    return "Terminal " + std::to_string(termW) + "x" + std::to_string(termH) + " is smaller than the " +
-           std::to_string(screenW) + "x" + std::to_string(screenH) + " needed: showing from column " +
-           std::to_string(view.x + 1) + ", row " + std::to_string(view.y + 1) + "; the view follows the focus";
+    // What matters first, for a narrow terminal cuts the end off.
+    return "Terminal " + std::to_string(termW) + "x" + std::to_string(termH) + " too small for " + std::to_string(screenW) +
+           "x" + std::to_string(screenH) + ": the view follows the focus (column " + std::to_string(view.x + 1) + ", row " +
+           std::to_string(view.y + 1) + ")";
 }
 
 }  // namespace tz::term

@@ -171,7 +171,7 @@ TEST(Viewport, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     }
     View v = placeView(60, 20, 80, 31, tz::Rect{68, 25, 10, 1}, {});
     EXPECT_EQ(clippedNotice(60, 20, 80, 31, v),
-              "Terminal 60x20 is smaller than the 80x31 needed: showing from column 19, row 8; the view follows the focus");
+              "Terminal 60x20 too small for 80x31: the view follows the focus (column 19, row 8)");
 }
 
 }  // namespace

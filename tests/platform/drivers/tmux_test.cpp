@@ -285,7 +285,7 @@ TEST_F(TazleInTmux, TheHostsPanelsShowAfterStart) {
     EXPECT_NE(last.find("┘"), std::string::npos) << last;
     EXPECT_EQ(last.find("+---"), std::string::npos) << last;
     // Everything fits in 100 by 40: no status line about the size.
-    EXPECT_EQ(last.find("is smaller than"), std::string::npos) << last;
+    EXPECT_EQ(last.find("too small for"), std::string::npos) << last;
 }
 
 TEST_F(TazleInTmux, MarkingTwoFilesAndStartingPkzipFromItsButtonRunsTheArchiverInAWindowOfItsOwn) {
@@ -381,7 +381,7 @@ TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
                                         "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
                                         "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"}));
-    ASSERT_TRUE(waitFor({"Terminal 60x20 is smaller than the 80x25 needed", "D:\\SRC", "ALPHA.TXT"})) << last;
+    ASSERT_TRUE(waitFor({"Terminal 60x20 too small for 80x25: the view follows", "D:\\SRC", "ALPHA.TXT"})) << last;
     EXPECT_EQ(last.find("Quit"), std::string::npos) << last;
     // Tab to the Quit button, far right and low: the view follows.
     for (int i = 0; i < 6; ++i)
@@ -390,10 +390,10 @@ TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
 
     // Grown, the terminal shows everything and the status line goes.
     session->resize(100, 40);
-    ASSERT_TRUE(waitGone("is smaller than")) << last;
+    ASSERT_TRUE(waitGone("too small for")) << last;
     EXPECT_TRUE(waitFor({"D:\\SRC", "D:\\DST", "Quit", "PKZip"})) << last;
     session->resize(70, 22);
-    EXPECT_TRUE(waitFor({"Terminal 70x22 is smaller than the 80x25 needed"})) << last;
+    EXPECT_TRUE(waitFor({"Terminal 70x22 too small for 80x25"})) << last;
 }
 
 TEST_F(TazleInTmux, QuitEndsTazleAndGivesTheTerminalBack) {
