@@ -6,6 +6,7 @@
 #include "drivers/headless/key_names.h"
 #include "drivers/headless/script.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -17,14 +18,19 @@ const std::map<std::string, std::size_t> kArity = {
     {"click", 1}, {"pick", 2}, {"wait", 0},   {"screen", 0}, {"expect", 1},
 };
 
-bool IsId(const std::string& w)
+// A decimal number from 0 to 65535 (leading zeros, and "-0", read as the number they write).
+bool IsId(std::string w)
 {
-    if (w.empty() || w.size() > 5)
+    bool negative = !w.empty() && w[0] == '-';
+    if (negative)
+        w.erase(0, 1);
+    if (w.empty())
         return false;
     for (char c : w)
         if (c < '0' || c > '9')
             return false;
-    return std::stoi(w) <= 0xFFFF;
+    w.erase(0, std::min(w.find_first_not_of('0'), w.size() - 1));
+    return w.size() <= 5 && std::stoi(w) <= 0xFFFF && (!negative || w == "0");
 }
 
 std::string Quoted(const std::string& w)
