@@ -19,11 +19,10 @@
 //                                                                  &Config, &CfgDefaults, sizeof(config)};
 //                                    ("\\tzlcfg\\" as directory part for TZLPKUZ). The defaults are
 //                                    also the start-up values: the frame copies them into Config.
-//   int DoApp()                      win_chdir(lpSrcPath) (result ignored), then
-//                                      CmdStart(lpCmdLine, "pkzip ") and CmdAppend(lpCmdLine, ...)
-//                                      for every piece, CmdAppendPassword for the password itself;
-//                                      if CmdOverflow(): return ReportCmdTooLong();
-//                                      otherwise return RunAndReport();
+//   int DoApp()                      win_chdir(lpSrcPath) (result ignored), then its command
+//                                      builder: CmdStart(lpCmdLine, "pkzip ") and CmdAppend(lpCmdLine,
+//                                      ...) for every piece, CmdAppendPassword for the password
+//                                      itself; then return RunBuiltCmd(<the builder's result>);
 //
 // Its string table holds string 1000 (IDS_DLGNAME), the name of its dialog template. Its module
 // descriptor has kind Program, winMain WinMain, imports {"TZLAPP"}, and exports
@@ -112,10 +111,14 @@ int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
 // CmdAppendPassword: CmdAppend of the password itself, remembering where it stands in the
 //   command so that the failure report shows it as asterisks.
 // CmdOverflow: TRUE when a piece was refused since the last CmdStart.
-// A command builder returns CMD_OK, or CMD_TOOLONG when CmdOverflow(); its DoApp then returns
-// ReportCmdTooLong() without starting anything.
+// A command builder returns CMD_OK; CMD_TOOLONG when CmdOverflow(); CMD_NOSOURCE or CMD_NODEST
+// when a path that must name the archive's directory is empty (the archive would lose its
+// directory, and the closing backslash has no last character to test). On a refusal it leaves its
+// command empty.
 inline constexpr int CMD_OK = 0;
 inline constexpr int CMD_TOOLONG = 1;
+inline constexpr int CMD_NOSOURCE = 2;
+inline constexpr int CMD_NODEST = 3;
 BOOL TextAppend(LPSTR lpDst, int cbDst, LPCSTR lpSrc);
 void CmdStart(LPSTR lpDst, LPCSTR lpSrc);
 BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc);
@@ -128,8 +131,12 @@ extern int cbCmdPassword;  // its length
 // Starts lpCmdLine with WinExec and SW_SHOW: 0 when started; otherwise the message box
 // "Could NOT run file <command>" (password as asterisks) and -1.
 int RunAndReport();
-// The command would not fit its 127 characters: says so in a message box, starts nothing, -1.
-int ReportCmdTooLong();
+// A command the builder refused (CMD_TOOLONG, CMD_NOSOURCE, CMD_NODEST): says why in a message
+// box, starts nothing, -1.
+int ReportCmdRefused(int nBuilt);
+// The end of every DoApp, given its builder's result: RunAndReport() for CMD_OK, otherwise
+// ReportCmdRefused().
+int RunBuiltCmd(int nBuilt);
 // Builds the failure message for lpCmd into lpMsg (cbMsg bytes, never written past), with the
 // cbPass characters at iPass shown as asterisks. MSGBUFSIZE holds the whole message for any
 // command of up to 127 characters.
@@ -141,3 +148,5 @@ inline constexpr char szRunFailed[] = "Could NOT run file %s";
 inline constexpr char szCmdTooLong[] =
     "The command line would be longer than 127 characters, so it was not run. "
     "Use shorter paths, fewer masks or a shorter archive name.";
+inline constexpr char szNoSource[] = "The source path is empty, so the command was not run.";
+inline constexpr char szNoDest[] = "The destination path is empty, so the command was not run.";

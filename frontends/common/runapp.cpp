@@ -1,4 +1,5 @@
-// The end of every DoApp: start the command, and report a start that failed.
+// The end of every DoApp: start the command and report a start that failed, or say why the
+// command was refused.
 #include "frame.h"
 
 #include <cstring>
@@ -31,8 +32,18 @@ int RunAndReport()
     return -1;
 }
 
-int ReportCmdTooLong()
+int ReportCmdRefused(int nBuilt)
 {
-    MessageBox(0, szCmdTooLong, szMsgCaption, MB_OK);
+    LPCSTR lpText = szCmdTooLong;
+    if (nBuilt == CMD_NOSOURCE)
+        lpText = szNoSource;
+    else if (nBuilt == CMD_NODEST)
+        lpText = szNoDest;
+    MessageBox(0, lpText, szMsgCaption, MB_OK);
     return -1;
+}
+
+int RunBuiltCmd(int nBuilt)
+{
+    return nBuilt == CMD_OK ? RunAndReport() : ReportCmdRefused(nBuilt);
 }

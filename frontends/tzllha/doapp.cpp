@@ -4,8 +4,6 @@
 
 namespace {
 
-const char szNoDest[] = "The destination path is empty, so the command was not run.";
-
 // The mode word of a files mode; none for a value outside the radio group.
 LPCSTR ModeWord(SHORT nFiles)
 {
@@ -51,13 +49,5 @@ int BuildLharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpArchi
 int DoApp()
 {
     win_chdir(lpSrcPath);
-    switch (BuildLharcCmd(lpCmdLine, &Config, lpDstPath, lpLharcFile)) {
-    case CMD_OK:
-        return RunAndReport();
-    case CMD_NODEST:
-        MessageBox(0, szNoDest, szMsgCaption, MB_OK);
-        return -1;
-    default:
-        return ReportCmdTooLong();
-    }
+    return RunBuiltCmd(BuildLharcCmd(lpCmdLine, &Config, lpDstPath, lpLharcFile));
 }

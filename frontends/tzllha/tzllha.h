@@ -24,9 +24,6 @@ inline constexpr int IDC_LHA_SELFX = 110;
 inline constexpr int IDC_LHA_RECUR = 111;
 inline constexpr int IDC_LHA_ARCHIVE = 130;
 
-// A command with an empty destination path is refused: there is no directory for the archive.
-inline constexpr int CMD_NODEST = 2;
-
 BOOL Dlg_Lharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Builds the LHARC command in lpCmd (BUFSIZE bytes) from the record, the destination path and the

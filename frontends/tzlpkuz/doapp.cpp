@@ -1,12 +1,6 @@
 // The PKUNZIP command: built from the settings, the paths, the archive name and the password.
 #include "tzlpkuz.h"
 
-namespace {
-
-const char szNoSource[] = "The source path is empty, so the command was not run.";
-
-}  // namespace
-
 int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass)
 {
     if (lpSrc[0] == 0) {
@@ -41,13 +35,5 @@ int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, 
 int DoApp()
 {
     win_chdir(lpSrcPath);
-    switch (BuildUnzipCmd(lpCmdLine, &Config, lpSrcPath, lpDstPath, lpZipFile, lpPassword)) {
-    case CMD_OK:
-        return RunAndReport();
-    case CMD_NOSOURCE:
-        MessageBox(0, szNoSource, szMsgCaption, MB_OK);
-        return -1;
-    default:
-        return ReportCmdTooLong();
-    }
+    return RunBuiltCmd(BuildUnzipCmd(lpCmdLine, &Config, lpSrcPath, lpDstPath, lpZipFile, lpPassword));
 }

@@ -24,9 +24,6 @@ inline constexpr int IDC_PKU_OVERWRITE = 103;
 inline constexpr int IDC_PKU_PASSWORD = 110;
 inline constexpr int IDC_PKU_ZIPFILE = 111;
 
-// A command with an empty source path is refused: there is no directory to name the archive in.
-inline constexpr int CMD_NOSOURCE = 2;
-
 BOOL DLG_PKUNZIP(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Builds the extract command in lpCmd (BUFSIZE bytes) from the record, the paths, the archive name

@@ -1,11 +1,13 @@
 // The PKZIP command: built from the choices, the paths and the masks, then started.
 #include "tzlpkz.h"
 
-#include <cstring>
-
 int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass, LPCSTR lpExclude,
                 LPCSTR lpInclude)
 {
+    if (lpDst[0] == 0) {
+        lpCmd[0] = 0;
+        return CMD_NODEST;
+    }
     CmdStart(lpCmd, "pkzip ");
     if (lpCfg->pkz_path)
         CmdAppend(lpCmd, "-p ");
@@ -37,11 +39,9 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
         CmdAppend(lpCmd, " ");
     }
 
-    // The archive in the destination directory. An empty destination adds no backslash, so
-    // the archive is made in the current directory rather than in the root of the drive.
+    // The archive in the destination directory.
     CmdAppend(lpCmd, lpDst);
-    std::size_t cbDst = std::strlen(lpDst);
-    if (cbDst > 0 && lpDst[cbDst - 1] != '\\')
+    if (lpDst[lstrlen(lpDst) - 1] != '\\')
         CmdAppend(lpCmd, "\\");
     CmdAppend(lpCmd, lpZip);
     CmdAppend(lpCmd, " ");
@@ -61,7 +61,5 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
 int DoApp()
 {
     win_chdir(lpSrcPath);
-    if (BuildZipCmd(lpCmdLine, &Config, lpDstPath, lpZipFile, lpPassword, lpExcludeBuf, lpIncludeBuf) != CMD_OK)
-        return ReportCmdTooLong();
-    return RunAndReport();
+    return RunBuiltCmd(BuildZipCmd(lpCmdLine, &Config, lpDstPath, lpZipFile, lpPassword, lpExcludeBuf, lpIncludeBuf));
 }

@@ -46,7 +46,8 @@ inline constexpr int IDC_INCL_LIST = 163;
 BOOL Dlg_PKZip(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Builds the PKZIP command in lpCmd (BUFSIZE bytes) from the record, the destination path, the
-// archive name, the password and the two mask texts. CMD_OK, or CMD_TOOLONG with lpCmd empty.
+// archive name, the password and the two mask texts: CMD_OK, or CMD_TOOLONG or CMD_NODEST with
+// lpCmd left empty.
 int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass, LPCSTR lpExclude,
                 LPCSTR lpInclude);
 

@@ -1,12 +1,6 @@
 // The LHARC extract command: built from the settings, the paths and the archive name.
 #include "tzlulha.h"
 
-namespace {
-
-const char szNoSource[] = "The source path is empty, so the command was not run.";
-
-}  // namespace
-
 int BuildUnlharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpArchive)
 {
     if (lpSrc[0] == 0) {
@@ -35,13 +29,5 @@ int BuildUnlharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst
 int DoApp()
 {
     win_chdir(lpSrcPath);
-    switch (BuildUnlharcCmd(lpCmdLine, &Config, lpSrcPath, lpDstPath, lpLharcFile)) {
-    case CMD_OK:
-        return RunAndReport();
-    case CMD_NOSOURCE:
-        MessageBox(0, szNoSource, szMsgCaption, MB_OK);
-        return -1;
-    default:
-        return ReportCmdTooLong();
-    }
+    return RunBuiltCmd(BuildUnlharcCmd(lpCmdLine, &Config, lpSrcPath, lpDstPath, lpLharcFile));
 }

@@ -17,9 +17,6 @@ inline constexpr int IDC_SAVECONFIG = 5;   // "Load Tazle.INI": writes it
 inline constexpr int IDC_ULH_DIRS = 111;
 inline constexpr int IDC_ULH_ARCHIVE = 130;
 
-// A command with an empty source path is refused: there is no directory to name the archive in.
-inline constexpr int CMD_NOSOURCE = 2;
-
 BOOL Dlg_UnLharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Builds the extract command in lpCmd (BUFSIZE bytes) from the record, the paths and the archive

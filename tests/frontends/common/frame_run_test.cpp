@@ -32,6 +32,7 @@ protected:
         gTestCommand = "pkzip ";
         gTestPassword.clear();
         gTestTail = "-a D:\\ARC\\tmp ";
+        gTestRefusal = CMD_OK;
         gDoAppRuns = 0;
         gDoAppResult = 99;
         blocksBefore = rt->heap().blockCount();
@@ -222,6 +223,40 @@ TEST_F(FrameRun, ACommandThatWouldNotFitIsRefusedWithAMessage)
     EXPECT_TRUE(rt->startedPrograms().empty());
     ExpectAllGivenBack();
 }
+
+struct RefusalCase {
+    const char* what;
+    int refusal;
+    const char* message;
+};
+
+class FrameRefusal : public FrameRun, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(FrameRefusal, IsToldUnderTheFrameCaptionAndStartsNothing)
+{
+    gTestRefusal = GetParam().refusal;
+    Start("TZLTEST 620 516");
+    drv->click(IDOK);
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_EQ(rt->messageBoxes()[0].text, GetParam().message);
+    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
+    EXPECT_TRUE(rt->anyTaskAlive());   // until the user closes the message
+    drv->key("enter");
+    rt->waitForPrograms();
+    EXPECT_EQ(gDoAppResult, -1);
+    EXPECT_TRUE(rt->startedPrograms().empty());
+    EXPECT_TRUE(tree.records().empty());
+    ExpectAllGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, FrameRefusal,
+    ::testing::Values(
+        RefusalCase{"TooLong", CMD_TOOLONG, szCmdTooLong},
+        RefusalCase{"NoSource", CMD_NOSOURCE, "The source path is empty, so the command was not run."},
+        RefusalCase{"NoDestination", CMD_NODEST, "The destination path is empty, so the command was not run."}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // ---- win_chdir over the DOS services, from the test's own task -----------------------------
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,10 +118,10 @@ public:
     // Each path split into its drive (the head) and the rest (the tail).
     void setPaths(const std::string& src, const std::string& dst)
     {
-        srcHead_ = src.substr(0, 2);
-        srcTail_ = src.substr(2);
-        dstHead_ = dst.substr(0, 2);
-        dstTail_ = dst.substr(2);
+        srcHead_ = src.substr(0, std::min<std::size_t>(2, src.size()));
+        srcTail_ = src.substr(srcHead_.size());
+        dstHead_ = dst.substr(0, std::min<std::size_t>(2, dst.size()));
+        dstTail_ = dst.substr(dstHead_.size());
         set_(srcTail_.c_str(), dstTail_.c_str(), srcHead_.c_str(), dstHead_.c_str());
     }
 

@@ -6,6 +6,7 @@
 std::string gTestCommand = "pkzip ";
 std::string gTestPassword;
 std::string gTestTail;
+int gTestRefusal = CMD_OK;
 int gDoAppRuns;
 int gDoAppResult;
 
@@ -56,7 +57,10 @@ int DoApp()
         CmdAppend(lpCmdLine, " ");
     }
     CmdAppend(lpCmdLine, gTestTail.c_str());
-    gDoAppResult = CmdOverflow() ? ReportCmdTooLong() : RunAndReport();
+    int nBuilt = CmdOverflow() ? CMD_TOOLONG : gTestRefusal;
+    if (nBuilt != CMD_OK)
+        lpCmdLine[0] = 0;
+    gDoAppResult = RunBuiltCmd(nBuilt);
     return gDoAppResult;
 }
 

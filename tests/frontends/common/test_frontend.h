@@ -18,10 +18,12 @@ extern config Config;
 inline constexpr int IDC_TEST_EDIT = 10;
 
 // What DoApp builds: gTestCommand, then "-s", the password and a blank when gTestPassword is not
-// empty, then gTestTail. Each run records what DoApp saw.
+// empty, then gTestTail; gTestRefusal stands for a builder that refuses the command. Each run
+// records what DoApp returned.
 extern std::string gTestCommand;
 extern std::string gTestPassword;
 extern std::string gTestTail;
+extern int gTestRefusal;   // CMD_OK, or the refusal DoApp reports in place of the build's result
 extern int gDoAppRuns;
 extern int gDoAppResult;
 

@@ -149,8 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:\\ARC\\", "x.zip", "pkzip -a -k C:\\ARC\\x.zip "},
                       PathCase{"C:\\ARCHIVE", "", "pkzip -a -k C:\\ARCHIVE\\ "},   // empty name
                       PathCase{"D:\\", "", "pkzip -a -k D:\\ "},
-                      PathCase{"", "tmp", "pkzip -a -k tmp "},                     // empty destination
                       PathCase{"C:\\A", "Mixed.Case", "pkzip -a -k C:\\A\\Mixed.Case "}));
+
+TEST(PkzipCommand, AnEmptyDestinationIsRefused)
+{
+    // No directory for the archive: refused rather than made in whatever directory is current.
+    Inputs in;
+    in.cfg = {1, 1, 101, 121, 112, 1};
+    in.dst = "";
+    in.pass = "abcde";
+    in.exclude = "-xOLD.DOC ";
+    in.include = "LETTER.TXT ";
+    Built b = Build(in);
+    EXPECT_EQ(b.result, CMD_NODEST);
+    EXPECT_EQ(b.cmd, "");
+    EXPECT_TRUE(b.guardIntact);
+}
 
 TEST(PkzipCommand, The127thCharacterStillFits)
 {

@@ -474,6 +474,25 @@ TEST_F(PkzipRun, AFailedStartOfALongCommandShowsAllOfIt)
     drv->key("enter");
 }
 
+TEST_F(PkzipRun, AnEmptyDestinationIsRefusedWithAMessage)
+{
+    host->setPaths("C:\\WORK", "");
+    Open();
+    AddMask(160, 162, "LETTER.TXT");
+    drv->click(IDOK);
+    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_EQ(rt->messageBoxes()[0].text, "The destination path is empty, so the command was not run.");
+    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
+    EXPECT_TRUE(rt->anyTaskAlive());   // until the user closes the message
+    drv->key("enter");
+    rt->waitForPrograms();
+    EXPECT_FALSE(rt->anyTaskAlive());
+    EXPECT_TRUE(rt->startedPrograms().empty());
+    EXPECT_TRUE(tree.records().empty());
+    EXPECT_EQ(rt->messageBoxes().size(), 1u);
+}
+
 TEST_F(PkzipRun, AChangeIntoAMissingSourceGoesUnnoticed)
 {
     host->setPaths("C:\\NOSUCH", "D:\\");
