@@ -74,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          std::to_string(c.pkz_comp) + " " + std::to_string(c.pkz_scramble) + "\ndst " +
                          tzfuzz::shown(dst) + "\nzip " + tzfuzz::shown(zip) + "\npass " + tzfuzz::shown(pass) +
                          "\nexcl " + tzfuzz::shown(excl) + "\nincl " + tzfuzz::shown(incl);
+    if (dst.empty() && built.result != CMD_OK && built.result != CMD_TOOLONG) {
+        // An empty destination may be refused: the archive would have no directory.
+        FUZZ_CHECK(built.command.empty(), inputs + "\na refusal leaves the command empty");
+        return 0;
+    }
     tzfuzz::CheckCommand(built, CMD_OK, CMD_TOOLONG, expected, withPass ? pass : "", passAt, inputs);
     if (built.result == CMD_OK)
         tzfuzz::CheckFailureMessage(built.command, cbMsg);
