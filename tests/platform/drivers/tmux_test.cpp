@@ -172,7 +172,22 @@ public:
             return std::nullopt;
         if (!fields[1].empty())
             return std::stoi(fields[1]);
-        return fields[2].empty() ? -1 : 128 + std::stoi(fields[2]);
+        if (!fields[2].empty())
+            return 128 + std::stoi(fields[2]);
+        return std::nullopt;   // its terminal closed, the process not reaped yet
+    }
+    // The pane's program has ended: tmux says so, or the process is gone or a zombie (tmux 3.3
+    // now and then leaves a quickly ended program unreaped, and its status unknown).
+    bool ended() const {
+        if (exitStatus())
+            return true;
+        const std::string pid = run({"display-message", "-p", "-t", "tz", "#{pane_pid}"}).out;
+        std::ifstream stat("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const auto close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
     }
 
 private:
@@ -399,12 +414,14 @@ TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
 TEST_F(TazleInTmux, QuitEndsTazleAndGivesTheTerminalBack) {
     ASSERT_TRUE(start()) << last;
     session->keys({"M-q"});
-    std::optional<int> status;
     const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!(status = session->exitStatus()) && std::chrono::steady_clock::now() < until)
+    while (!session->ended() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(status.has_value()) << session->screen();
-    EXPECT_EQ(*status, 0) << session->screen();
+    ASSERT_TRUE(session->ended()) << session->screen();
+    // The exit status, where tmux has it (the test on a terminal of its own always checks it).
+    if (auto status = session->exitStatus()) {
+        EXPECT_EQ(*status, 0) << session->screen();
+    }
     EXPECT_EQ(session->screen().find("ALPHA.TXT"), std::string::npos);   // the alternate screen is gone
 }
 
