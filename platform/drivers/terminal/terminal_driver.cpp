@@ -125,7 +125,7 @@ struct TerminalDriver::Impl {
         struct sigaction sa {};
         sa.sa_handler = onWindowChange;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = 0;
+        sa.sa_flags = SA_RESTART;   // the other threads' calls go on; poll here wakes by the pipe
         winchInstalled = ::sigaction(SIGWINCH, &sa, &oldWinch) == 0;
         gStopSignal = 0;
         sa.sa_handler = onStop;
