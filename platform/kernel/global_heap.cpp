@@ -87,6 +87,17 @@ DWORD GlobalHeap::size(HGLOBAL h) const {
     return it == blocks_.end() ? 0 : it->second.bytes;
 }
 
+std::optional<std::size_t> GlobalHeap::roomAt(const void* p) const {
+    std::lock_guard guard(mutex_);
+    const auto* at = static_cast<const std::byte*>(p);
+    for (const auto& [h, block] : blocks_) {
+        const std::byte* start = block.data.get();
+        if (start && at >= start && at < start + block.bytes)
+            return static_cast<std::size_t>(start + block.bytes - at);
+    }
+    return std::nullopt;
+}
+
 unsigned GlobalHeap::lockCount(HGLOBAL h) const {
     std::lock_guard guard(mutex_);
     auto it = blocks_.find(h);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace tz {
@@ -37,6 +38,10 @@ public:
 
     // The size asked for at allocation; 0 for a bad handle.
     DWORD size(HGLOBAL h) const;
+
+    // The bytes from p to the end of the block whose storage holds p; nothing when p lies in no
+    // block. Lets a copy of unknown length into a block stop at its end.
+    std::optional<std::size_t> roomAt(const void* p) const;
 
     // The lock count of a moveable block (always 0 for a fixed one or a bad handle).
     unsigned lockCount(HGLOBAL h) const;

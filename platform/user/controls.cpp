@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/ansi.h"
+#include "kernel/global_heap.h"
 #include "runtime/runtime.h"
 
 namespace tz {
@@ -388,11 +389,21 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case LB_GETCOUNT:
         return count;
-    case LB_GETTEXT:
+    case LB_GETTEXT: {
         if (index < 0 || index >= count || !lParam)
             return LB_ERR;
-        std::strcpy(reinterpret_cast<char*>(lParam), l.items[static_cast<std::size_t>(index)].text.c_str());
-        return static_cast<LRESULT>(l.items[static_cast<std::size_t>(index)].text.size());
+        // The old message has no size. Into a global block the text stops at the block's end: an
+        // item that grew after LB_GETTEXTLEN was asked (the list's task ran in between) cannot
+        // run past the buffer that was sized for it.
+        const std::string& text = l.items[static_cast<std::size_t>(index)].text;
+        auto* out = reinterpret_cast<char*>(lParam);
+        std::size_t n = text.size();
+        if (auto room = rt().heap().roomAt(out))
+            n = std::min(n, *room - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
     case LB_GETTEXTLEN:
         if (index < 0 || index >= count)
             return LB_ERR;
