@@ -180,7 +180,7 @@ public:
         std::tm tm{};
         localtime_r(&tt, &tm);
         char buf[20];
-        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+        std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
         return buf;
     }
 
