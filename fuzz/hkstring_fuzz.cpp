@@ -58,6 +58,10 @@ std::string Expected(WORD key, WORD flags)
 
 }  // namespace
 
+namespace {
+void CheckText(WORD key, WORD flags);
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tz::RuntimeOptions opts;
@@ -68,16 +72,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     gInst = GetModuleHandle("TZHOTKEY");
     if (!gInst)
         std::abort();
+    // Every key code with every combination of the three flags, once, before the inputs.
+    for (unsigned key = 0; key <= 0xFFFF; key++)
+        for (WORD flags = 0; flags < 8; flags++)
+            CheckText(static_cast<WORD>(key), flags);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    FuzzedDataProvider in(data, size);
-    const WORD key = in.ConsumeIntegral<WORD>();
-    const WORD flags = in.ConsumeIntegral<WORD>();
-    const std::string expected = Expected(key, flags);
+namespace {
 
+// One text, checked: into a guarded buffer and into a block of exactly 80 bytes.
+void CheckText(WORD key, WORD flags)
+{
+    const std::string expected = Expected(key, flags);
     // The registration's scratch buffer, which holds one formatted character.
     auto scratch = tzfuzz::ExactBlock(HK_BUFSIZE);
     buf = scratch.get();
@@ -93,5 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BuildHKString(exact.get(), key, flags, gInst);
     FUZZ_CHECK(std::string(exact.get()) == expected, "the text in a block of 80 bytes differs");
     buf = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const WORD key = in.ConsumeIntegral<WORD>();
+    const WORD flags = in.ConsumeIntegral<WORD>();
+    CheckText(key, flags);
     return 0;
 }
