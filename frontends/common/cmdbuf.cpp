@@ -50,3 +50,34 @@ BOOL CmdOverflow()
 {
     return bCmdOverflow;
 }
+
+BOOL CmdAppendDir(LPSTR lpDst, LPCSTR lpDir)
+{
+    std::size_t cbDir = std::strlen(lpDir);
+    if (cbDir == 0)
+        return TRUE;
+    if (!CmdAppend(lpDst, lpDir))
+        return FALSE;
+    return lpDir[cbDir - 1] == '\\' ? TRUE : CmdAppend(lpDst, "\\");
+}
+
+BOOL CmdAppendPasswordSwitch(LPSTR lpDst, LPCSTR lpPass)
+{
+    CmdAppend(lpDst, "-s");
+    CmdAppendPassword(lpDst, lpPass);
+    return CmdAppend(lpDst, " ");
+}
+
+int CmdRefuse(LPSTR lpDst, int nRefusal)
+{
+    lpDst[0] = 0;
+    return nRefusal;
+}
+
+int CmdFinish(LPSTR lpDst)
+{
+    if (!CmdOverflow())
+        return CMD_OK;
+    lpDst[0] = 0;
+    return CMD_TOOLONG;
+}

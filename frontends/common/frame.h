@@ -1,5 +1,6 @@
 // The frame that every front-end links: globals, working buffers and the routines of start-up,
-// settings, change of directory, bounded building of a command and the run-and-report step.
+// settings, change of directory, the dialogs' check boxes, bounded building of a command and the
+// run-and-report step.
 //
 // Each front-end compiles its own copy of the frame (FRAME_SOURCES, see CMakeLists.txt) and
 // defines, in its own modules, the values the frame asks for below:
@@ -102,6 +103,10 @@ BOOL BuildConfigPath();                          // the path in lpBuf; FALSE whe
 // dlgopena
 int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
 
+// dlgctl: what the dialog procedures share
+// A plain check box's field: 1 when it was 0, 0 when it was anything else; the box shows it.
+void ToggleCheck(HWND hDlg, int nId, SHORT* pnField);
+
 // Bounded building of texts. Nothing is ever cut: a piece that does not fit whole is refused.
 // TextAppend: appends lpSrc to the text in lpDst (a buffer of cbDst bytes) when the result fits;
 //   otherwise lpDst is left as it was and the result is FALSE. Keeps no state.
@@ -111,6 +116,12 @@ int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
 // CmdAppendPassword: CmdAppend of the password itself, remembering where it stands in the
 //   command so that the failure report shows it as asterisks.
 // CmdOverflow: TRUE when a piece was refused since the last CmdStart.
+// CmdAppendDir: CmdAppend of a directory and, unless it already ends in one, a backslash, so that
+//   a name can follow. An empty directory appends nothing (a builder refuses it before).
+// CmdAppendPasswordSwitch: "-s", the password (CmdAppendPassword) and a blank.
+// CmdRefuse: empties the command and returns nRefusal (CMD_NOSOURCE, CMD_NODEST).
+// CmdFinish: the builder's result once every piece is appended: CMD_OK, or CMD_TOOLONG with the
+//   command emptied when a piece was refused.
 // A command builder returns CMD_OK; CMD_TOOLONG when CmdOverflow(); CMD_NOSOURCE or CMD_NODEST
 // when a path that must name the archive's directory is empty (the archive would lose its
 // directory, and the closing backslash has no last character to test). On a refusal it leaves its
@@ -124,6 +135,10 @@ void CmdStart(LPSTR lpDst, LPCSTR lpSrc);
 BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc);
 BOOL CmdAppendPassword(LPSTR lpDst, LPCSTR lpPass);
 BOOL CmdOverflow();
+BOOL CmdAppendDir(LPSTR lpDst, LPCSTR lpDir);
+BOOL CmdAppendPasswordSwitch(LPSTR lpDst, LPCSTR lpPass);
+int CmdRefuse(LPSTR lpDst, int nRefusal);
+int CmdFinish(LPSTR lpDst);
 extern int iCmdPassword;   // offset of the password in the command, -1 for none
 extern int cbCmdPassword;  // its length
 

@@ -10,12 +10,6 @@ void SetMarks(HWND hDlg)
     CheckDlgButton(hDlg, IDC_LHA_SELFX, static_cast<UINT>(Config.lha_selfx));
 }
 
-void Toggle(HWND hDlg, int nId, SHORT* pnField)
-{
-    *pnField = *pnField == 0 ? 1 : 0;
-    CheckDlgButton(hDlg, nId, static_cast<UINT>(*pnField));
-}
-
 }  // namespace
 
 BOOL Dlg_Lharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -52,10 +46,10 @@ BOOL Dlg_Lharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             CheckRadioButton(hDlg, IDC_LHA_ADD, IDC_LHA_MOVE, wParam);
             return TRUE;
         case IDC_LHA_SELFX:
-            Toggle(hDlg, IDC_LHA_SELFX, &Config.lha_selfx);
+            ToggleCheck(hDlg, IDC_LHA_SELFX, &Config.lha_selfx);
             return TRUE;
         case IDC_LHA_RECUR:
-            Toggle(hDlg, IDC_LHA_RECUR, &Config.lha_recur);
+            ToggleCheck(hDlg, IDC_LHA_RECUR, &Config.lha_recur);
             return TRUE;
         case IDC_LHA_ARCHIVE:
             if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)

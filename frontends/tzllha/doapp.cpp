@@ -25,25 +25,17 @@ LPCSTR ModeWord(SHORT nFiles)
 
 int BuildLharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpArchive)
 {
-    if (lpDst[0] == 0) {
-        lpCmd[0] = 0;
-        return CMD_NODEST;
-    }
+    if (lpDst[0] == 0)
+        return CmdRefuse(lpCmd, CMD_NODEST);
     // lha_selfx is kept with the settings but takes no part in the command.
     CmdStart(lpCmd, "lharc ");
     CmdAppend(lpCmd, ModeWord(lpCfg->lha_files));
     if (lpCfg->lha_recur)
         CmdAppend(lpCmd, "/r ");
-    CmdAppend(lpCmd, lpDst);
-    if (lpDst[lstrlen(lpDst) - 1] != '\\')
-        CmdAppend(lpCmd, "\\");
+    CmdAppendDir(lpCmd, lpDst);
     CmdAppend(lpCmd, lpArchive);
     CmdAppend(lpCmd, " ");
-    if (CmdOverflow()) {
-        lpCmd[0] = 0;
-        return CMD_TOOLONG;
-    }
-    return CMD_OK;
+    return CmdFinish(lpCmd);
 }
 
 int DoApp()

@@ -12,12 +12,6 @@ void SetChecks(HWND hDlg)
     CheckDlgButton(hDlg, IDC_PKU_UNSCRAMBLE, static_cast<UINT>(Config.pku_unscramble));
 }
 
-void Toggle(HWND hDlg, int nId, SHORT* pnField)
-{
-    *pnField = *pnField == 0 ? 1 : 0;
-    CheckDlgButton(hDlg, nId, static_cast<UINT>(*pnField));
-}
-
 }  // namespace
 
 BOOL DLG_PKUNZIP(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -50,16 +44,16 @@ BOOL DLG_PKUNZIP(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             SaveConfig();
             return TRUE;
         case IDC_PKU_UNSCRAMBLE:
-            Toggle(hDlg, IDC_PKU_UNSCRAMBLE, &Config.pku_unscramble);
+            ToggleCheck(hDlg, IDC_PKU_UNSCRAMBLE, &Config.pku_unscramble);
             return TRUE;
         case IDC_PKU_DIRS:
-            Toggle(hDlg, IDC_PKU_DIRS, &Config.pku_dirs);
+            ToggleCheck(hDlg, IDC_PKU_DIRS, &Config.pku_dirs);
             return TRUE;
         case IDC_PKU_NEWER:
-            Toggle(hDlg, IDC_PKU_NEWER, &Config.pku_newer);
+            ToggleCheck(hDlg, IDC_PKU_NEWER, &Config.pku_newer);
             return TRUE;
         case IDC_PKU_OVERWRITE:
-            Toggle(hDlg, IDC_PKU_OVERWRITE, &Config.pku_overwrite);
+            ToggleCheck(hDlg, IDC_PKU_OVERWRITE, &Config.pku_overwrite);
             return TRUE;
         case IDC_PKU_PASSWORD:
             if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)

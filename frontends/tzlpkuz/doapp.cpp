@@ -3,10 +3,8 @@
 
 int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass)
 {
-    if (lpSrc[0] == 0) {
-        lpCmd[0] = 0;
-        return CMD_NOSOURCE;
-    }
+    if (lpSrc[0] == 0)
+        return CmdRefuse(lpCmd, CMD_NOSOURCE);
     CmdStart(lpCmd, "pkunzip ");
     if (lpCfg->pku_dirs)
         CmdAppend(lpCmd, "-d ");
@@ -14,22 +12,13 @@ int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, 
         CmdAppend(lpCmd, "-n ");
     if (lpCfg->pku_overwrite)
         CmdAppend(lpCmd, "-o ");
-    if (lpCfg->pku_unscramble && lpPass[0] != 0) {
-        CmdAppend(lpCmd, "-s");
-        CmdAppendPassword(lpCmd, lpPass);
-        CmdAppend(lpCmd, " ");
-    }
-    CmdAppend(lpCmd, lpSrc);
-    if (lpSrc[lstrlen(lpSrc) - 1] != '\\')
-        CmdAppend(lpCmd, "\\");
+    if (lpCfg->pku_unscramble && lpPass[0] != 0)
+        CmdAppendPasswordSwitch(lpCmd, lpPass);
+    CmdAppendDir(lpCmd, lpSrc);
     CmdAppend(lpCmd, lpZip);
     CmdAppend(lpCmd, " ");
     CmdAppend(lpCmd, lpDst);
-    if (CmdOverflow()) {
-        lpCmd[0] = 0;
-        return CMD_TOOLONG;
-    }
-    return CMD_OK;
+    return CmdFinish(lpCmd);
 }
 
 int DoApp()

@@ -59,12 +59,6 @@ static void MarkFromConfig(HWND hDlg)
     CheckDlgButton(hDlg, IDC_SCRAMBLE, Config.pkz_scramble ? 1 : 0);
 }
 
-static void ToggleBox(HWND hDlg, int id, SHORT* pField)
-{
-    *pField = *pField ? 0 : 1;
-    CheckDlgButton(hDlg, id, static_cast<UINT>(*pField));
-}
-
 // Add: the field's mask into the sorted list, unless the list's text would then be too long.
 static void AddMask(HWND hDlg, int idField, int idList, LPSTR lpMask, BOOL bExclude)
 {
@@ -182,17 +176,17 @@ static BOOL OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam)
         CheckRadioButton(hDlg, IDC_KEEPDATE, IDC_TODAY, wParam);
         return TRUE;
     case IDC_SCRAMBLE:
-        ToggleBox(hDlg, IDC_SCRAMBLE, &Config.pkz_scramble);
+        ToggleCheck(hDlg, IDC_SCRAMBLE, &Config.pkz_scramble);
         return TRUE;
     case IDC_PASSWORD:
         if (wNotify == EN_KILLFOCUS)
             GetDlgItemText(hDlg, IDC_PASSWORD, lpPassword, FIELDLIMIT);
         return TRUE;
     case IDC_PATHNAMES:
-        ToggleBox(hDlg, IDC_PATHNAMES, &Config.pkz_path);
+        ToggleCheck(hDlg, IDC_PATHNAMES, &Config.pkz_path);
         return TRUE;
     case IDC_RECURSE:
-        ToggleBox(hDlg, IDC_RECURSE, &Config.pkz_recur);
+        ToggleCheck(hDlg, IDC_RECURSE, &Config.pkz_recur);
         return TRUE;
     case IDC_ZIPFILE:
         if (wNotify == EN_KILLFOCUS)

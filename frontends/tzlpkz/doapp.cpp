@@ -4,10 +4,8 @@
 int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass, LPCSTR lpExclude,
                 LPCSTR lpInclude)
 {
-    if (lpDst[0] == 0) {
-        lpCmd[0] = 0;
-        return CMD_NODEST;
-    }
+    if (lpDst[0] == 0)
+        return CmdRefuse(lpCmd, CMD_NODEST);
     CmdStart(lpCmd, "pkzip ");
     if (lpCfg->pkz_path)
         CmdAppend(lpCmd, "-p ");
@@ -33,16 +31,11 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
 
     if (*lpExclude)
         CmdAppend(lpCmd, lpExclude);
-    if (lpCfg->pkz_scramble && *lpPass) {
-        CmdAppend(lpCmd, "-s");
-        CmdAppendPassword(lpCmd, lpPass);
-        CmdAppend(lpCmd, " ");
-    }
+    if (lpCfg->pkz_scramble && *lpPass)
+        CmdAppendPasswordSwitch(lpCmd, lpPass);
 
     // The archive in the destination directory.
-    CmdAppend(lpCmd, lpDst);
-    if (lpDst[lstrlen(lpDst) - 1] != '\\')
-        CmdAppend(lpCmd, "\\");
+    CmdAppendDir(lpCmd, lpDst);
     CmdAppend(lpCmd, lpZip);
     CmdAppend(lpCmd, " ");
 
@@ -50,12 +43,7 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
         CmdAppend(lpCmd, lpInclude);
         CmdAppend(lpCmd, " ");
     }
-
-    if (CmdOverflow()) {
-        lpCmd[0] = 0;
-        return CMD_TOOLONG;
-    }
-    return CMD_OK;
+    return CmdFinish(lpCmd);
 }
 
 int DoApp()

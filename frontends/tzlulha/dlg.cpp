@@ -30,8 +30,7 @@ BOOL Dlg_UnLharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             SaveConfig();
             return TRUE;
         case IDC_ULH_DIRS:
-            Config.ulh_dirs = Config.ulh_dirs == 0 ? 1 : 0;
-            CheckDlgButton(hDlg, IDC_ULH_DIRS, static_cast<UINT>(Config.ulh_dirs));
+            ToggleCheck(hDlg, IDC_ULH_DIRS, &Config.ulh_dirs);
             return TRUE;
         case IDC_ULH_ARCHIVE:
             if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)

@@ -5,23 +5,11 @@
 #include <string>
 
 #include "frame.h"
+#include "guarded_cmd.h"
 
 namespace {
 
-// A buffer with guard bytes after its end, to show that nothing is written there.
-struct Guarded {
-    static constexpr int kGuard = 16;
-    char bytes[BUFSIZE + kGuard];
-    Guarded() { std::memset(bytes, '#', sizeof bytes); bytes[0] = 0; }
-    LPSTR text() { return bytes; }
-    bool guardIntact() const
-    {
-        for (int i = BUFSIZE; i < BUFSIZE + kGuard; i++)
-            if (bytes[i] != '#')
-                return false;
-        return true;
-    }
-};
+using Guarded = tzfe::GuardedCmd;
 
 TEST(TextAppend, AppendsWhatFitsWhole)
 {
@@ -51,7 +39,7 @@ TEST(CmdAppend, FillsTo127CharactersAndNoFurther)
     EXPECT_FALSE(CmdAppend(cmd.text(), " "));
     EXPECT_TRUE(CmdOverflow());
     EXPECT_EQ(std::strlen(cmd.text()), 127u);
-    EXPECT_TRUE(cmd.guardIntact());
+    EXPECT_TRUE(cmd.GuardIntact());
 }
 
 TEST(CmdAppend, RemembersARefusalUntilTheNextStart)
@@ -75,7 +63,7 @@ TEST(CmdAppend, StartItselfIsBounded)
     CmdStart(cmd.text(), std::string(300, 'z').c_str());
     EXPECT_TRUE(CmdOverflow());
     EXPECT_STREQ(cmd.text(), "");
-    EXPECT_TRUE(cmd.guardIntact());
+    EXPECT_TRUE(cmd.GuardIntact());
 }
 
 TEST(CmdAppendPassword, RemembersWhereThePasswordStands)
@@ -100,6 +88,83 @@ TEST(CmdAppendPassword, APasswordThatDoesNotFitIsNotRemembered)
     EXPECT_FALSE(CmdAppendPassword(cmd.text(), "secret99"));
     EXPECT_EQ(iCmdPassword, -1);
     EXPECT_TRUE(CmdOverflow());
+}
+
+struct DirCase {
+    const char* start;
+    const char* dir;
+    const char* expected;
+};
+
+class CmdAppendDirTable : public ::testing::TestWithParam<DirCase> {};
+
+TEST_P(CmdAppendDirTable, AddsABackslashOnlyWhereNoneEndsTheDirectory)
+{
+    Guarded cmd;
+    CmdStart(cmd.text(), GetParam().start);
+    EXPECT_TRUE(CmdAppendDir(cmd.text(), GetParam().dir));
+    EXPECT_STREQ(cmd.text(), GetParam().expected) << "directory \"" << GetParam().dir << "\"";
+    EXPECT_FALSE(CmdOverflow());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CmdAppendDirTable,
+                         ::testing::Values(DirCase{"lharc a ", "D:\\ARC", "lharc a D:\\ARC\\"},
+                                           DirCase{"lharc a ", "D:\\", "lharc a D:\\"},
+                                           DirCase{"lharc a ", "D:\\ARC\\", "lharc a D:\\ARC\\"},
+                                           DirCase{"lharc a ", "ARC", "lharc a ARC\\"},
+                                           DirCase{"lharc a ", "", "lharc a "}));
+
+TEST(CmdAppendDir, ABackslashThatWouldNotFitIsRefusedLikeAnyPiece)
+{
+    Guarded cmd;
+    std::string dir = "C:\\" + std::string(BUFSIZE - 1 - 6 - 3, 'd');   // fills the command to 127
+    CmdStart(cmd.text(), "pkzip ");
+    EXPECT_FALSE(CmdAppendDir(cmd.text(), dir.c_str()));
+    EXPECT_TRUE(CmdOverflow());
+    EXPECT_EQ(std::strlen(cmd.text()), 127u);
+    EXPECT_TRUE(cmd.GuardIntact());
+}
+
+TEST(CmdAppendPasswordSwitch, WritesTheSwitchThePasswordAndABlankAndRemembersThePassword)
+{
+    Guarded cmd;
+    CmdStart(cmd.text(), "pkunzip -o ");
+    EXPECT_TRUE(CmdAppendPasswordSwitch(cmd.text(), "abcde"));
+    EXPECT_STREQ(cmd.text(), "pkunzip -o -sabcde ");
+    EXPECT_EQ(iCmdPassword, 13);
+    EXPECT_EQ(cbCmdPassword, 5);
+}
+
+TEST(CmdAppendPasswordSwitch, APasswordThatDoesNotFitLeavesNothingRemembered)
+{
+    Guarded cmd;
+    CmdStart(cmd.text(), std::string(122, 'p').c_str());
+    EXPECT_FALSE(CmdAppendPasswordSwitch(cmd.text(), "secret"));
+    EXPECT_EQ(iCmdPassword, -1);
+    EXPECT_TRUE(CmdOverflow());
+    EXPECT_TRUE(cmd.GuardIntact());
+}
+
+TEST(CmdFinish, GivesOkForACommandThatFitAndEmptiesOneThatDidNot)
+{
+    Guarded cmd;
+    CmdStart(cmd.text(), "lharc ");
+    CmdAppend(cmd.text(), "a ");
+    EXPECT_EQ(CmdFinish(cmd.text()), CMD_OK);
+    EXPECT_STREQ(cmd.text(), "lharc a ");
+    CmdAppend(cmd.text(), std::string(200, 'x').c_str());
+    EXPECT_EQ(CmdFinish(cmd.text()), CMD_TOOLONG);
+    EXPECT_STREQ(cmd.text(), "");
+}
+
+TEST(CmdRefuse, EmptiesTheCommandAndGivesTheRefusal)
+{
+    char szCmd[BUFSIZE] = "pkunzip -d ";
+    EXPECT_EQ(CmdRefuse(szCmd, CMD_NOSOURCE), CMD_NOSOURCE);
+    EXPECT_STREQ(szCmd, "");
+    std::strcpy(szCmd, "lharc a ");
+    EXPECT_EQ(CmdRefuse(szCmd, CMD_NODEST), CMD_NODEST);
+    EXPECT_STREQ(szCmd, "");
 }
 
 }  // namespace

@@ -258,6 +258,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoDestination", CMD_NODEST, "The destination path is empty, so the command was not run."}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// ---- the check boxes of the dialogs -----------------------------------------------------------
+
+TEST_F(FrameRun, ToggleCheckTurnsAnyValueButZeroOffAndShowsTheField)
+{
+    HWND hParent = CreateWindow("STATIC", "", 0, 0, 0, 40, 20, 0, 0, 0, nullptr);
+    ASSERT_NE(hParent, 0);
+    HWND hBox = CreateWindow("BUTTON", "Box", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 0, 20, 8, hParent, 21, 0, nullptr);
+    ASSERT_NE(hBox, 0);
+    struct Step {
+        SHORT before;
+        SHORT after;
+    };
+    for (Step s : {Step{0, 1}, Step{1, 0}, Step{2, 0}, Step{-1, 0}}) {
+        SHORT nField = s.before;
+        ToggleCheck(hParent, 21, &nField);
+        EXPECT_EQ(nField, s.after) << "from " << s.before;
+        EXPECT_EQ(IsDlgButtonChecked(hParent, 21), static_cast<UINT>(s.after)) << "from " << s.before;
+    }
+    DestroyWindow(hParent);
+}
+
 // ---- win_chdir over the DOS services, from the test's own task -----------------------------
 
 class ChangeDir : public ::testing::Test {

@@ -1,152 +1,64 @@
 #include "frontend_run.h"
 
-#include <stdlib.h>
+#include "shown.h"
 
-#include <fstream>
-
-namespace tz::test {
-
-namespace {
-
-constexpr int kHostListId = 301;
-constexpr char kHostClass[] = "TZLFEHOST";
-
-using SetPathsProc = WORD (*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
-
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-// Head and tail of a DOS path, as the host keeps them: the drive with its backslash, and the rest.
-std::pair<std::string, std::string> splitPath(const std::string& path)
-{
-    std::size_t cut = std::min<std::size_t>(3, path.size());
-    return {path.substr(0, cut), path.substr(cut)};
-}
-
-}  // namespace
+namespace tzfe {
 
 void FrontendRun::SetUp()
 {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tzfe-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    std::filesystem::create_directories(root_ / "c");
-    std::filesystem::create_directories(root_ / "d");
-    std::filesystem::create_directories(root_ / "bin");
-    moduleDir_ = root_ / "c" / "TAZLE";
+    root_ = tree_.root;
+    moduleDir_ = tree_.c / "TAZLE";
     std::filesystem::create_directories(moduleDir_);
-    const std::filesystem::path built = TAZLE_MODULE_DIR;
-    for (const char* file : {moduleFile(), "tzlapp.dll"})
-        std::filesystem::copy_file(built / file, moduleDir_ / file);
+    tree_.copyModules({moduleFile(), "tzlapp.dll"}, moduleDir_);
     for (const char* program : {"pkunzip", "lharc", "pkzip"})
-        std::filesystem::create_symlink(recorderProgram(), root_ / "bin" / program);
-    log_ = root_ / "recorder.log";
-    setenv("RECORDER_LOG", log_.c_str(), 1);
+        tree_.recorderAs(program);
 
-    RuntimeOptions opts;
-    opts.moduleDir = moduleDir_;
-    opts.drives = {{'C', root_ / "c"}, {'D', root_ / "d"}};
-    opts.moveOnUnlock = true;
-    opts.programPath = {root_ / "bin"};
-    runtime_ = std::make_unique<Runtime>(opts);
-    driver_ = std::make_unique<HeadlessDriver>(*runtime_);
-
-    WNDCLASS wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = kHostClass;
-    RegisterClass(&wc);
-    host_ = CreateWindow(kHostClass, "host", 0, 0, 0, 40, 20, 0, 0, 0, nullptr);
-    ASSERT_NE(host_, 0);
-    hTzlapp_ = LoadLibrary("TZLAPP");
-    ASSERT_GE(hTzlapp_, 32);
+    runtime_ = std::make_unique<tz::Runtime>(tree_.options(moduleDir_));
+    driver_ = std::make_unique<tz::HeadlessDriver>(*runtime_);
+    host_ = std::make_unique<TestHost>();
+    ASSERT_TRUE(host_->ready());
 }
 
 void FrontendRun::TearDown()
 {
+    host_.reset();
     if (runtime_) {
         runtime_->shutdown();
         runtime_->waitForPrograms();
     }
     driver_.reset();
     runtime_.reset();
-    unsetenv("RECORDER_LOG");
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
-
-std::filesystem::path FrontendRun::hostDir(const std::string& dosPath)
-{
-    std::filesystem::path dir = root_ / (dosPath[0] == 'D' || dosPath[0] == 'd' ? "d" : "c");
-    std::string rest = dosPath.size() > 3 ? dosPath.substr(3) : "";
-    std::size_t start = 0;
-    while (start < rest.size()) {
-        std::size_t end = rest.find('\\', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        if (end > start)
-            dir /= rest.substr(start, end - start);
-        start = end + 1;
-    }
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 void FrontendRun::hostList(HostList kind, const std::vector<std::string>& items, const std::vector<int>& selected)
 {
-    if (HWND old = GetDlgItem(host_, kHostListId))
-        DestroyWindow(old);
-    if (kind == HostList::None)
-        return;
-    DWORD style = WS_CHILD | WS_VISIBLE | (kind == HostList::Multiple ? LBS_MULTIPLESEL : 0);
-    HWND list = CreateWindow("LISTBOX", "", style, 0, 0, 40, 10, host_, kHostListId, 0, nullptr);
-    ASSERT_NE(list, 0);
-    for (const auto& item : items)
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    for (int index : selected) {
-        if (kind == HostList::Multiple)
-            SendMessage(list, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(index), 0));
-        else
-            SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
+    host_->fileList(kind, items, selected);
 }
 
-void FrontendRun::paths(const std::string& src, const std::string& dst)
+void FrontendRun::paths(const std::string& src, const std::string& dst, MakeDirs make)
 {
-    if (!src.empty())
+    if (make == MakeDirs::Yes && !src.empty())
         hostDir(src);
-    if (!dst.empty())
+    if (make == MakeDirs::Yes && !dst.empty())
         hostDir(dst);
-    std::tie(srcHead_, srcTail_) = splitPath(src);
-    std::tie(dstHead_, dstTail_) = splitPath(dst);
+    src_ = src;
+    dst_ = dst;
 }
 
 bool FrontendRun::open(const std::string& caption)
 {
-    auto setPaths = reinterpret_cast<SetPathsProc>(GetProcAddress(hTzlapp_, "SETTAZLEPATHS"));
-    if (!setPaths)
+    host_->setPaths(src_, dst_);
+    if (host_->start(*runtime_, moduleName()) < 32)
         return false;
-    setPaths(srcTail_.c_str(), dstTail_.c_str(), srcHead_.c_str(), dstHead_.c_str());
-    std::string line = std::string(moduleName()) + " 620 " + std::to_string(host_);
-    if (WinExec(line.c_str(), SW_SHOW) < 32)
-        return false;
-    runtime_->runUntilIdle();
-    char title[80] = "";
-    GetWindowText(dlg(), title, sizeof title);
-    return caption == title;
+    return ActiveCaption() == caption;
 }
 
-std::string FrontendRun::text(int id) const
+void FrontendRun::openWith(const std::string& src, const std::string& dst, HostList kind,
+                           const std::vector<std::string>& items, const std::vector<int>& selected)
 {
-    char buf[256] = "";
-    GetDlgItemText(dlg(), id, buf, sizeof buf);
-    return buf;
-}
-
-UINT FrontendRun::checked(int id) const
-{
-    return IsDlgButtonChecked(dlg(), id);
+    paths(src, dst);
+    hostList(kind, items, selected);
+    ASSERT_TRUE(open(caption()));
 }
 
 void FrontendRun::choose(int id)
@@ -164,9 +76,23 @@ std::vector<std::string> FrontendRun::commands() const
     return lines;
 }
 
-std::vector<RecorderRecord> FrontendRun::records() const
+std::string FrontendRun::onlyCommand() const
 {
-    return readRecorderLog(log_);
+    auto lines = commands();
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? "" : lines.back();
+}
+
+void FrontendRun::expectRanOnce(const std::string& command, const std::string& program,
+                                const std::filesystem::path& cwd) const
+{
+    EXPECT_EQ(onlyCommand(), command);
+    auto recs = records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE").value_or("?"), command);
+    EXPECT_EQ(std::filesystem::path(recs[0].argv[0]).filename(), program);
+    EXPECT_EQ(std::filesystem::canonical(recs[0].cwd), std::filesystem::canonical(cwd));
+    EXPECT_TRUE(messageBoxes().empty());
 }
 
 bool FrontendRun::frontendRunning() const
@@ -181,18 +107,24 @@ std::filesystem::path FrontendRun::settingsFile(const std::string& name, const s
 
 void FrontendRun::writeSettings(const std::filesystem::path& file, const std::vector<std::int16_t>& fields) const
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::vector<unsigned char> bytes;
     for (std::int16_t f : fields) {
         auto u = static_cast<std::uint16_t>(f);
-        out.put(static_cast<char>(u & 0xFF));
-        out.put(static_cast<char>(u >> 8));
+        bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(u >> 8));
     }
+    WriteBytes(file, bytes);
 }
 
-std::vector<unsigned char> FrontendRun::readBytes(const std::filesystem::path& file) const
+void PrintTo(const PresetCase& p, std::ostream* os)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    static const char* const kKinds[] = {"no list", "one selection", "several selections"};
+    *os << kKinds[static_cast<int>(p.kind)] << ", items";
+    for (const auto& item : p.items)
+        *os << " \"" << Shown(item.substr(0, 24)) << "\"";
+    *os << ", selected";
+    for (int i : p.selected)
+        *os << " " << i;
 }
 
-}  // namespace tz::test
+}  // namespace tzfe

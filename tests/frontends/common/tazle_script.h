@@ -1,7 +1,8 @@
 // The real host under a script: tazle runs headless with C: and D: on a temporary tree, its
-// modules in C:\TAZLE, and the recorder on PATH standing for pkunzip and lharc.
+// modules in C:\TAZLE, and the recorder on PATH standing for pkzip, pkunzip and lharc.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@
 
 extern char** environ;
 
-namespace tz::test {
+namespace tzfe {
 
 class TazleScript {
 public:
@@ -29,8 +30,8 @@ public:
             std::filesystem::create_directories(root_ / d);
         for (const char* m : modules)
             std::filesystem::copy_file(std::filesystem::path(TAZLE_MODULE_DIR) / m, root_ / "c/TAZLE" / m);
-        for (const char* program : {"pkunzip", "lharc"})
-            std::filesystem::create_symlink(recorderProgram(), root_ / "bin" / program);
+        for (const char* program : {"pkzip", "pkunzip", "lharc"})
+            std::filesystem::create_symlink(tz::test::recorderProgram(), root_ / "bin" / program);
     }
     ~TazleScript()
     {
@@ -89,10 +90,20 @@ public:
         std::ifstream in(root_ / "out");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::vector<RecorderRecord> records() const { return readRecorderLog(root_ / "log"); }
+    std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(root_ / "log"); }
+
+    // Exactly one archiver started, with this command line, in the host directory below the root
+    // (such as "c/DL").
+    void expectRanOnce(const std::string& command, const std::string& cwd) const
+    {
+        auto recs = records();
+        ASSERT_EQ(recs.size(), 1u) << output();
+        EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE"), command);
+        EXPECT_EQ(std::filesystem::path(recs[0].cwd), std::filesystem::canonical(root_ / cwd));
+    }
 
 private:
     std::filesystem::path root_;
 };
 
-}  // namespace tz::test
+}  // namespace tzfe

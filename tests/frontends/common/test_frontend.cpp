@@ -51,11 +51,8 @@ int DoApp()
     gDoAppRuns++;
     win_chdir(lpSrcPath);
     CmdStart(lpCmdLine, gTestCommand.c_str());
-    if (!gTestPassword.empty()) {
-        CmdAppend(lpCmdLine, "-s");
-        CmdAppendPassword(lpCmdLine, gTestPassword.c_str());
-        CmdAppend(lpCmdLine, " ");
-    }
+    if (!gTestPassword.empty())
+        CmdAppendPasswordSwitch(lpCmdLine, gTestPassword.c_str());
     CmdAppend(lpCmdLine, gTestTail.c_str());
     int nBuilt = CmdOverflow() ? CMD_TOOLONG : gTestRefusal;
     if (nBuilt != CMD_OK)

@@ -5,9 +5,12 @@
 #include <ostream>
 #include <string>
 
+#include "guarded_cmd.h"
 #include "tzllha.h"
 
 namespace {
+
+using tzfe::GuardedCmd;
 
 struct LharcCase {
     config cfg;   // recur, selfx, files
@@ -63,20 +66,6 @@ TEST(LharcCmdSelfExtracting, TakesNoPartInTheCommand)
         }
     }
 }
-
-// A command buffer with guard bytes behind it: nothing may reach them.
-struct GuardedCmd {
-    char szCmd[BUFSIZE];
-    char guard[16];
-    GuardedCmd() { std::memset(this, 'G', sizeof(*this)); }
-    bool GuardIntact() const
-    {
-        for (char c : guard)
-            if (c != 'G')
-                return false;
-        return true;
-    }
-};
 
 // "lharc a /r " + destination + "\" + a 19-character name + " ": 32 + the destination.
 TEST(LharcCmdLength, DestinationOfNinetyFiveCharactersFits)

@@ -9,32 +9,17 @@
 
 namespace {
 
-using tz::test::HostList;
-
 constexpr int kAdd = 100, kFreshen = 101, kUpdate = 102, kMove = 103, kSelfx = 110, kRecur = 111, kName = 130;
 constexpr int kAbout = 3, kLoad = 4, kSave = 5;
 const char kCaption[] = "Setup LHarc";
 
-class LharcRun : public tz::test::FrontendRun {
+class LharcRun : public tzfe::FrontendRun {
 protected:
     const char* moduleFile() const override { return "tzllha.exe"; }
     const char* moduleName() const override { return "TZLLHA"; }
-
-    void openWith(const std::string& src, const std::string& dst)
-    {
-        paths(src, dst);
-        hostList(HostList::None);
-        ASSERT_TRUE(open(kCaption));
-    }
+    const char* caption() const override { return kCaption; }
 
     std::filesystem::path cfg() const { return settingsFile("tzllha.cfg"); }
-
-    std::string onlyCommand()
-    {
-        auto lines = commands();
-        EXPECT_EQ(lines.size(), 1u);
-        return lines.empty() ? "" : lines.back();
-    }
 
     std::vector<UINT> radioMarks() const
     {
@@ -65,13 +50,7 @@ TEST_P(LharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
     ASSERT_TRUE(driver().set(kName, w.name));
     choose(IDOK);
 
-    EXPECT_EQ(onlyCommand(), w.expected);
-    auto recs = records();
-    ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE").value_or("?"), w.expected);
-    EXPECT_EQ(std::filesystem::path(recs[0].argv[0]).filename(), "lharc");
-    EXPECT_EQ(std::filesystem::canonical(recs[0].cwd), std::filesystem::canonical(root_ / "c" / "DOCS"));
-    EXPECT_TRUE(messageBoxes().empty());
+    expectRanOnce(w.expected, "lharc", root_ / "c" / "DOCS");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,7 @@ namespace {
 
 TEST(LharcFromTazle, TheCommandNamesTheArchiveInTheDestinationAndRunsInTheSource)
 {
-    tz::test::TazleScript t({"tzllha.exe", "tzlapp.dll", "tzhotkey.dll"});
+    tzfe::TazleScript t({"tzllha.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.file("c/DOCS/letter.txt");
     std::filesystem::create_directories(t.root() / "d/ARC");
     const char* script =
@@ -19,10 +19,7 @@ TEST(LharcFromTazle, TheCommandNamesTheArchiveInTheDestinationAndRunsInTheSource
         "click 1\n"
         "wait\n";
     ASSERT_EQ(t.run(script, "C:\\DOCS", "D:\\ARC"), 0) << t.output();
-    auto records = t.records();
-    ASSERT_EQ(records.size(), 1u) << t.output();
-    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("lharc f /r D:\\ARC\\BACKUP "));
-    EXPECT_EQ(std::filesystem::path(records[0].cwd), std::filesystem::canonical(t.root() / "c/DOCS"));
+    t.expectRanOnce("lharc f /r D:\\ARC\\BACKUP ", "c/DOCS");
 }
 
 }  // namespace

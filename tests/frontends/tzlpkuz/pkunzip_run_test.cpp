@@ -9,56 +9,23 @@
 
 namespace {
 
-using tz::test::HostList;
-
-// An item text as a test name shows it: tabs and bytes outside ASCII written as escapes.
-std::string Shown(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c > 0x7E) {
-            static const char kHex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+using tzfe::HostList;
+using tzfe::PresetCase;
 
 constexpr int kName = 111, kPassword = 110, kUnscramble = 100, kDirs = 101, kNewer = 102, kOverwrite = 103;
 constexpr int kLoad = 4, kSave = 5, kAbout = 3;
 const char kCaption[] = "Setup PKUnZip";
 
-class PkunzipRun : public tz::test::FrontendRun {
+class PkunzipRun : public tzfe::FrontendRun {
 protected:
     const char* moduleFile() const override { return "tzlpkuz.exe"; }
     const char* moduleName() const override { return "TZLPKUZ"; }
+    const char* caption() const override { return kCaption; }
 
     void SetUp() override
     {
         FrontendRun::SetUp();
         std::filesystem::create_directories(moduleDir_ / "tzlcfg");
-    }
-
-    // Opens the dialog with these paths and this host list, expecting it to appear.
-    void openWith(const std::string& src, const std::string& dst, HostList kind,
-                  const std::vector<std::string>& items = {}, const std::vector<int>& selected = {})
-    {
-        paths(src, dst);
-        hostList(kind, items, selected);
-        ASSERT_TRUE(open(kCaption));
-    }
-
-    std::string onlyCommand()
-    {
-        auto lines = commands();
-        EXPECT_EQ(lines.size(), 1u);
-        return lines.empty() ? "" : lines.back();
     }
 };
 
@@ -89,14 +56,8 @@ TEST_P(PkunzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
         ASSERT_TRUE(driver().click(id)) << driver().error();
     choose(IDOK);
 
-    EXPECT_EQ(onlyCommand(), w.expected);
-    auto recs = records();
-    ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE").value_or("?"), w.expected);
-    EXPECT_EQ(std::filesystem::path(recs[0].argv[0]).filename(), "pkunzip");
-    EXPECT_EQ(std::filesystem::canonical(recs[0].cwd), std::filesystem::canonical(root_ / w.cwd));
+    expectRanOnce(w.expected, "pkunzip", root_ / w.cwd);
     EXPECT_NE(std::string(w.expected).back(), ' ');
-    EXPECT_TRUE(messageBoxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,24 +78,6 @@ TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
     EXPECT_EQ(text(kName), "tmp");
     EXPECT_EQ(text(kPassword), "");
     EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")), std::vector<unsigned char>(8, 0));
-}
-
-struct PresetCase {
-    HostList kind;
-    std::vector<std::string> items;
-    std::vector<int> selected;
-    const char* preset;
-};
-
-void PrintTo(const PresetCase& p, std::ostream* os)
-{
-    static const char* const kKinds[] = {"no list", "one selection", "several selections"};
-    *os << kKinds[static_cast<int>(p.kind)] << ", items";
-    for (const auto& item : p.items)
-        *os << " \"" << Shown(item.substr(0, 24)) << "\"";
-    *os << ", selected";
-    for (int i : p.selected)
-        *os << " " << i;
 }
 
 class PkunzipPreset : public PkunzipRun, public ::testing::WithParamInterface<PresetCase> {};

@@ -7,7 +7,7 @@ namespace {
 
 TEST(PkunzipFromTazle, ThePickedFileGivesTheArchiveAndTheCommandRunsInTheSource)
 {
-    tz::test::TazleScript t({"tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"});
+    tzfe::TazleScript t({"tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.file("c/DOWNLOAD/files.zip");
     t.file("c/DOWNLOAD/other.zip");
     std::filesystem::create_directories(t.root() / "c/WORK");
@@ -22,10 +22,7 @@ TEST(PkunzipFromTazle, ThePickedFileGivesTheArchiveAndTheCommandRunsInTheSource)
         "click 1\n"
         "wait\n";
     ASSERT_EQ(t.run(script, "C:\\DOWNLOAD", "C:\\WORK"), 0) << t.output();
-    auto records = t.records();
-    ASSERT_EQ(records.size(), 1u) << t.output();
-    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"));
-    EXPECT_EQ(std::filesystem::path(records[0].cwd), std::filesystem::canonical(t.root() / "c/DOWNLOAD"));
+    t.expectRanOnce("pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD");
 }
 
 }  // namespace

@@ -7,27 +7,11 @@
 #include <vector>
 
 #include "preset.h"
+#include "shown.h"
 
 namespace {
 
-// An item text as a test name shows it: tabs and bytes outside ASCII written as escapes.
-std::string Shown(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c > 0x7E) {
-            static const char kHex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+using tzfe::Shown;
 
 struct CutCase {
     const char* item;

@@ -1,26 +1,16 @@
 // The template "PKUNZIP_DIALOG" and the string that names it, against the dialog's table.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-
+#include "template_check.h"
 #include "tzlpkuz.h"
 
 namespace {
 
-constexpr DWORD CV = WS_CHILD | WS_VISIBLE;
-constexpr WORD NOID = tz::kNoControlId;
-
-struct Item {
-    WORD id;
-    const char* cls;
-    const char* text;
-    short x, y, cx, cy;
-    DWORD style;
-};
+using tzfe::CV;
+using tzfe::NOID;
 
 // The four black lines first, then the controls in tab order.
-const Item kItems[] = {
+const tzfe::ItemSpec kItems[] = {
     {NOID, "STATIC", "", 8, 86, 84, 2, CV | SS_BLACKRECT},
     {NOID, "STATIC", "", 100, 22, 72, 2, CV | SS_BLACKRECT},
     {NOID, "STATIC", "", 170, 12, 2, 10, CV | SS_BLACKRECT},
@@ -43,46 +33,19 @@ const Item kItems[] = {
 
 TEST(PkunzipTemplate, StringOneThousandNamesTheTemplate)
 {
-    ASSERT_EQ(nPkunzipStrings, 1u);
-    EXPECT_EQ(aPkunzipStrings[0].id, 1000u);
-    EXPECT_STREQ(aPkunzipStrings[0].text, "PKUNZIP_DIALOG");
-    ASSERT_EQ(nPkunzipDialogs, 1u);
-    EXPECT_STREQ(aPkunzipDialogs[0].name, aPkunzipStrings[0].text);
+    tzfe::ExpectNamedByString1000(aPkunzipStrings, nPkunzipStrings, aPkunzipDialogs, nPkunzipDialogs, "PKUNZIP_DIALOG");
 }
 
 TEST(PkunzipTemplate, CaptionPlaceAndStyle)
 {
     const tz::DialogTemplate& t = aPkunzipDialogs[0];
-    EXPECT_STREQ(t.caption, "Setup PKUnZip");
-    EXPECT_EQ(t.x, 24);
-    EXPECT_EQ(t.y, 44);
-    EXPECT_EQ(t.cx, 194);
-    EXPECT_EQ(t.cy, 134);
-    EXPECT_EQ(t.style, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME);
+    tzfe::ExpectModalFrame(t, "Setup PKUnZip", 24, 44, 194, 134);
     EXPECT_EQ(t.fontName, nullptr);
 }
 
 TEST(PkunzipTemplate, EveryControlInTemplateOrder)
 {
-    const tz::DialogTemplate& t = aPkunzipDialogs[0];
-    ASSERT_EQ(t.itemCount, std::size(kItems));
-    for (std::size_t i = 0; i < t.itemCount; ++i) {
-        const tz::DialogItemTemplate& got = t.items[i];
-        const Item& want = kItems[i];
-        SCOPED_TRACE("item " + std::to_string(i) + " \"" + want.text + "\"");
-        EXPECT_EQ(got.id, want.id);
-        EXPECT_STREQ(got.className, want.cls);
-        EXPECT_STREQ(got.text, want.text);
-        EXPECT_EQ(got.x, want.x);
-        EXPECT_EQ(got.y, want.y);
-        EXPECT_EQ(got.cx, want.cx);
-        EXPECT_EQ(got.cy, want.cy);
-        EXPECT_EQ(got.style, want.style);
-        EXPECT_EQ(got.style & WS_GROUP, 0u);
-        if (std::strcmp(got.className, "BUTTON") == 0) {
-            EXPECT_NE(got.style & 0xF, BS_DEFPUSHBUTTON) << "no default push button";
-        }
-    }
+    tzfe::ExpectItems(aPkunzipDialogs[0], kItems);
 }
 
 }  // namespace

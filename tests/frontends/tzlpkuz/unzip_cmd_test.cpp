@@ -5,9 +5,12 @@
 #include <ostream>
 #include <string>
 
+#include "guarded_cmd.h"
 #include "tzlpkuz.h"
 
 namespace {
+
+using tzfe::GuardedCmd;
 
 struct UnzipCase {
     const char* what;
@@ -52,20 +55,6 @@ TEST_P(UnzipCmd, BuildsTheCommandToTheByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, UnzipCmd, ::testing::ValuesIn(kCases));
-
-// A command buffer with guard bytes behind it: nothing may reach them.
-struct GuardedCmd {
-    char szCmd[BUFSIZE];
-    char guard[16];
-    GuardedCmd() { std::memset(this, 'G', sizeof(*this)); }
-    bool GuardIntact() const
-    {
-        for (char c : guard)
-            if (c != 'G')
-                return false;
-        return true;
-    }
-};
 
 TEST(UnzipCmdLength, ExactlyOneHundredTwentySevenCharactersFit)
 {

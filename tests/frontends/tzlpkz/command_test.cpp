@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "guarded_cmd.h"
 #include "tzlpkz.h"
 
 namespace {
@@ -29,14 +30,10 @@ struct Built {
 
 Built Build(const Inputs& in)
 {
-    char buf[BUFSIZE + 16];
-    std::memset(buf, '#', sizeof buf);
-    int r = BuildZipCmd(buf, &in.cfg, in.dst.c_str(), in.zip.c_str(), in.pass.c_str(), in.exclude.c_str(),
+    tzfe::GuardedCmd buf;
+    int r = BuildZipCmd(buf.text(), &in.cfg, in.dst.c_str(), in.zip.c_str(), in.pass.c_str(), in.exclude.c_str(),
                         in.include.c_str());
-    bool guard = true;
-    for (int i = BUFSIZE; i < BUFSIZE + 16; i++)
-        guard = guard && buf[i] == '#';
-    return {r, buf, guard};
+    return {r, buf.szCmd, buf.GuardIntact()};
 }
 
 TEST(PkzipCommand, FirstWorkedExample)

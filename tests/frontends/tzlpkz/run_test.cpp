@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend_env.h"
+#include "frontend_run.h"
 
 namespace {
 
@@ -19,36 +19,28 @@ using tzfe::WriteBytes;
 constexpr const char* kCaption = "Setup PKZip";
 constexpr const char* kMsgCaption = "Tazle! Application Message";
 
-class PkzipRun : public ::testing::Test {
+class PkzipRun : public tzfe::FrontendRun {
 protected:
+    const char* moduleFile() const override { return "tzlpkz.exe"; }
+    const char* moduleName() const override { return "TZLPKZ"; }
+    const char* caption() const override { return kCaption; }
+
     void SetUp() override
     {
-        tree.copyModules({"tzlpkz.exe", "tzlapp.dll"});
-        tree.recorderAs("pkzip");
-        rt = std::make_unique<tz::Runtime>(tree.options());
-        drv = std::make_unique<tz::HeadlessDriver>(*rt);
-        host = std::make_unique<tzfe::TestHost>();
-        ASSERT_TRUE(host->ready());
-        host->setPaths("C:\\WORK", "D:\\");
-    }
-    void TearDown() override
-    {
-        host.reset();
-        drv.reset();
-        rt.reset();
+        FrontendRun::SetUp();
+        paths("C:\\WORK", "D:\\");
     }
 
     // Starts the front-end and returns its open dialog.
     HWND Open()
     {
-        host->start(*rt, "TZLPKZ");
-        EXPECT_EQ(ActiveCaption(), kCaption);
+        EXPECT_TRUE(open(kCaption)) << ActiveCaption();
         return GetActiveWindow();
     }
     void AddMask(int field, int add, const char* mask)
     {
-        ASSERT_TRUE(drv->set(field, mask)) << drv->error();
-        ASSERT_TRUE(drv->click(add)) << drv->error();
+        ASSERT_TRUE(driver_->set(field, mask)) << driver_->error();
+        ASSERT_TRUE(driver_->click(add)) << driver_->error();
     }
     LRESULT Count(HWND dlg, int list) { return SendDlgItemMessage(dlg, list, LB_GETCOUNT, 0, 0); }
     std::string ListItem(HWND dlg, int list, int i)
@@ -60,30 +52,25 @@ protected:
     // OK, then the command pkzip was started with, checked against the recorder's log.
     std::string OkAndCommand()
     {
-        EXPECT_TRUE(drv->click(IDOK)) << drv->error();
-        rt->waitForPrograms();
-        EXPECT_FALSE(rt->anyTaskAlive());
-        EXPECT_TRUE(rt->messageBoxes().empty());
-        if (rt->startedPrograms().size() != 1) {
-            ADD_FAILURE() << "started " << rt->startedPrograms().size() << " programs";
+        EXPECT_TRUE(driver_->click(IDOK)) << driver_->error();
+        runtime_->waitForPrograms();
+        EXPECT_FALSE(runtime_->anyTaskAlive());
+        EXPECT_TRUE(runtime_->messageBoxes().empty());
+        if (runtime_->startedPrograms().size() != 1) {
+            ADD_FAILURE() << "started " << runtime_->startedPrograms().size() << " programs";
             return "";
         }
-        const tz::ProgramRecord& p = rt->startedPrograms()[0];
-        auto records = tree.records();
-        EXPECT_EQ(records.size(), 1u);
-        if (!records.empty()) {
-            EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), p.commandLine);
-            EXPECT_EQ(fs::path(records[0].cwd), fs::canonical(tree.work));   // started in the source directory
-            EXPECT_EQ(fs::path(records[0].argv[0]).filename(), "pkzip");
+        const tz::ProgramRecord& p = runtime_->startedPrograms()[0];
+        auto recs = records();
+        EXPECT_EQ(recs.size(), 1u);
+        if (!recs.empty()) {
+            EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE"), p.commandLine);
+            EXPECT_EQ(fs::path(recs[0].cwd), fs::canonical(tree_.work));   // started in the source directory
+            EXPECT_EQ(fs::path(recs[0].argv[0]).filename(), "pkzip");
         }
         return p.commandLine;
     }
-    fs::path CfgFile() const { return tree.mods / "tzlpkz.cfg"; }
-
-    tzfe::TempTree tree;
-    std::unique_ptr<tz::Runtime> rt;
-    std::unique_ptr<tz::HeadlessDriver> drv;
-    std::unique_ptr<tzfe::TestHost> host;
+    fs::path CfgFile() const { return settingsFile("tzlpkz.cfg"); }
 };
 
 const std::vector<unsigned char> kDefaultBytes = {0, 0, 0, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
@@ -105,17 +92,17 @@ TEST_F(PkzipRun, FirstRunCreatesTheSettingsAndOpensWithTheDefaults)
 
 TEST_F(PkzipRun, FirstWorkedExampleToTheByte)
 {
-    host->setPaths("C:\\WORK", "C:\\ARCHIVE");
+    paths("C:\\WORK", "C:\\ARCHIVE");
     HWND dlg = Open();
-    drv->click(132);   // Store Path Names
-    drv->click(101);   // Add Changed
-    drv->click(121);   // Use Latest Date
-    drv->click(112);   // Maximal
+    driver_->click(132);   // Store Path Names
+    driver_->click(101);   // Add Changed
+    driver_->click(121);   // Use Latest Date
+    driver_->click(112);   // Maximal
     AddMask(153, 151, "OLD.DOC");
     AddMask(153, 151, "TEMP.BAK");
     AddMask(160, 162, "LETTER.TXT");
     AddMask(160, 162, "MEMO.TXT");
-    drv->set(140, "BACKUP");
+    driver_->set(140, "BACKUP");
     EXPECT_EQ(Count(dlg, 152), 2);
     EXPECT_EQ(OkAndCommand(), "pkzip -p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ");
     EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);   // OK does not save
@@ -130,37 +117,37 @@ TEST_F(PkzipRun, SecondWorkedExampleToTheByte)
 TEST_F(PkzipRun, ScrambleWithAPasswordStandsBeforeTheArchive)
 {
     Open();
-    drv->click(130);
-    drv->set(131, "abcde");
+    driver_->click(130);
+    driver_->set(131, "abcde");
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k -sabcde D:\\tmp ");
 }
 
 TEST_F(PkzipRun, ScrambleWithoutPasswordWritesNoSwitch)
 {
     Open();
-    drv->click(130);
+    driver_->click(130);
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
 }
 
 TEST_F(PkzipRun, PasswordWithoutScrambleWritesNoSwitch)
 {
     Open();
-    drv->focus(131);
-    drv->type("secret");
-    drv->focus(140);   // the field loses the focus: the password is taken
+    driver_->focus(131);
+    driver_->type("secret");
+    driver_->focus(140);   // the field loses the focus: the password is taken
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
 }
 
 TEST_F(PkzipRun, ThePasswordTheFieldShowsAtOkIsUsed)
 {
     Open();
-    drv->click(130);
-    drv->focus(131);
-    drv->type("abcde");
-    drv->key("enter");   // OK from the keyboard: the field never lost the focus
-    rt->waitForPrograms();
-    ASSERT_EQ(rt->startedPrograms().size(), 1u);
-    EXPECT_EQ(rt->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");
+    driver_->click(130);
+    driver_->focus(131);
+    driver_->type("abcde");
+    driver_->key("enter");   // OK from the keyboard: the field never lost the focus
+    runtime_->waitForPrograms();
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");
 }
 
 TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder)
@@ -188,19 +175,19 @@ TEST_F(PkzipRun, DelRemovesTheFirstItemThatBeginsWithTheText)
     AddMask(153, 151, "DATA.BAS");
     AddMask(153, 151, "DATA.BAK");
     AddMask(153, 151, "DATA.BA");   // keep the list honest: an item equal to the text also matches
-    drv->click(150);                // the field is empty after Add: Del removes nothing
+    driver_->click(150);                // the field is empty after Add: Del removes nothing
     EXPECT_EQ(Count(dlg, 152), 3);
-    drv->set(153, "DATA.BA");
-    drv->click(150);
+    driver_->set(153, "DATA.BA");
+    driver_->click(150);
     ASSERT_EQ(Count(dlg, 152), 2);
     EXPECT_EQ(ListItem(dlg, 152, 0), "DATA.BAK");
     EXPECT_EQ(ListItem(dlg, 152, 1), "DATA.BAS");
-    drv->set(153, "DATA.BA");
-    drv->click(150);
+    driver_->set(153, "DATA.BA");
+    driver_->click(150);
     ASSERT_EQ(Count(dlg, 152), 1);
     EXPECT_EQ(ListItem(dlg, 152, 0), "DATA.BAS");
-    drv->set(153, "data.bas");   // without regard to case
-    drv->click(150);
+    driver_->set(153, "data.bas");   // without regard to case
+    driver_->click(150);
     EXPECT_EQ(Count(dlg, 152), 0);
     EXPECT_EQ(ItemText(dlg, 153), "");
 }
@@ -209,8 +196,8 @@ TEST_F(PkzipRun, DelWithTextNoItemBeginsWithKeepsListAndField)
 {
     HWND dlg = Open();
     AddMask(160, 162, "LETTER.TXT");
-    drv->set(160, "MEMO");
-    drv->click(161);
+    driver_->set(160, "MEMO");
+    driver_->click(161);
     EXPECT_EQ(Count(dlg, 163), 1);
     EXPECT_EQ(ItemText(dlg, 160), "MEMO");
 }
@@ -220,9 +207,9 @@ TEST_F(PkzipRun, ChoosingAnItemShowsItAndDelRemovesIt)
     HWND dlg = Open();
     AddMask(160, 162, "B.TXT");
     AddMask(160, 162, "A.TXT");
-    ASSERT_TRUE(drv->pick(163, "B.TXT")) << drv->error();
+    ASSERT_TRUE(driver_->pick(163, "B.TXT")) << driver_->error();
     EXPECT_EQ(ItemText(dlg, 160), "B.TXT");
-    drv->click(161);
+    driver_->click(161);
     ASSERT_EQ(Count(dlg, 163), 1);
     EXPECT_EQ(ListItem(dlg, 163, 0), "A.TXT");
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp A.TXT  ");
@@ -239,8 +226,8 @@ TEST_F(PkzipRun, AMaskOf25CharactersIsAddedAsItsFirst19)
 TEST_F(PkzipRun, AddWithAnEmptyFieldDoesNothing)
 {
     HWND dlg = Open();
-    drv->click(151);
-    drv->click(162);
+    driver_->click(151);
+    driver_->click(162);
     EXPECT_EQ(Count(dlg, 152), 0);
     EXPECT_EQ(Count(dlg, 163), 0);
 }
@@ -254,13 +241,13 @@ TEST_F(PkzipRun, AnExclusionMaskThatWouldNotFitIsRefusedWithAMessage)
     for (const char* m : masks)
         AddMask(153, 151, m);
     EXPECT_EQ(Count(dlg, 152), 5);
-    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_TRUE(runtime_->messageBoxes().empty());
     AddMask(153, 151, "AAAAAAAAAAAAAAAAAA6");
-    ASSERT_EQ(rt->messageBoxes().size(), 1u);
-    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
-    EXPECT_NE(rt->messageBoxes()[0].text.find("exclusion masks"), std::string::npos);
-    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
-    drv->key("enter");   // close the message
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_NE(runtime_->messageBoxes()[0].text.find("exclusion masks"), std::string::npos);
+    EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
+    driver_->key("enter");   // close the message
     ASSERT_EQ(ActiveCaption(), kCaption);
     EXPECT_EQ(Count(dlg, 152), 5);
     EXPECT_EQ(ItemText(dlg, 153), "AAAAAAAAAAAAAAAAAA6");   // the refused mask stays in its field
@@ -277,11 +264,11 @@ TEST_F(PkzipRun, AnInclusionMaskThatWouldNotFitIsRefusedWithAMessage)
         AddMask(160, 162, (std::string(18, 'I') + char('0' + i)).c_str());
     AddMask(160, 162, "ABCDEF");   // 6 + 1 = 7: exactly 127
     EXPECT_EQ(Count(dlg, 163), 7);
-    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_TRUE(runtime_->messageBoxes().empty());
     AddMask(160, 162, "Z");
-    ASSERT_EQ(rt->messageBoxes().size(), 1u);
-    EXPECT_NE(rt->messageBoxes()[0].text.find("inclusion masks"), std::string::npos);
-    drv->key("enter");
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_NE(runtime_->messageBoxes()[0].text.find("inclusion masks"), std::string::npos);
+    driver_->key("enter");
     EXPECT_EQ(Count(dlg, 163), 7);
 }
 
@@ -291,37 +278,37 @@ TEST_F(PkzipRun, ACommandThatWouldNotFitIsNotStartedAndTheUserIsTold)
     std::string deep = "D:\\" + std::string(8, 'A');
     for (int i = 0; i < 10; i++)
         deep += "\\" + std::string(8, 'B');
-    host->setPaths("C:\\WORK", deep);
+    paths("C:\\WORK", deep);
     Open();
     AddMask(160, 162, "LETTER.TXT");
     AddMask(153, 151, "OLD.DOC");
-    drv->click(IDOK);
-    ASSERT_EQ(rt->messageBoxes().size(), 1u);
-    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
-    EXPECT_NE(rt->messageBoxes()[0].text.find("longer than 127 characters"), std::string::npos);
-    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
-    drv->key("enter");
-    rt->waitForPrograms();
-    EXPECT_TRUE(rt->startedPrograms().empty());
-    EXPECT_TRUE(tree.records().empty());
-    EXPECT_FALSE(rt->anyTaskAlive());
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_NE(runtime_->messageBoxes()[0].text.find("longer than 127 characters"), std::string::npos);
+    EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
+    driver_->key("enter");
+    runtime_->waitForPrograms();
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    EXPECT_TRUE(records().empty());
+    EXPECT_FALSE(runtime_->anyTaskAlive());
 }
 
 TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists)
 {
     HWND dlg = Open();
-    drv->set(140, "KEEP");
-    drv->set(131, "pw");
+    driver_->set(140, "KEEP");
+    driver_->set(131, "pw");
     AddMask(153, 151, "X.X");
     AddMask(160, 162, "Y.Y");
-    drv->click(102);
-    drv->click(111);
-    drv->click(123);
-    drv->click(130);
-    drv->click(132);
-    drv->click(133);
+    driver_->click(102);
+    driver_->click(111);
+    driver_->click(123);
+    driver_->click(130);
+    driver_->click(132);
+    driver_->click(133);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 0u);
-    drv->click(4);
+    driver_->click(4);
     for (int id : {100, 110, 120})
         EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
     for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133})
@@ -337,9 +324,9 @@ TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists)
 TEST_F(PkzipRun, LoadConfigAfterTheFileWasDeletedGoesBackToTheDefaultsAndMakesItAgain)
 {
     HWND dlg = Open();
-    drv->click(102);
+    driver_->click(102);
     fs::remove(CfgFile());
-    drv->click(4);
+    driver_->click(4);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 1u);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 0u);
     EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);
@@ -348,27 +335,27 @@ TEST_F(PkzipRun, LoadConfigAfterTheFileWasDeletedGoesBackToTheDefaultsAndMakesIt
 TEST_F(PkzipRun, SaveConfigWritesEveryFieldAndKeepsTheSize)
 {
     Open();
-    drv->click(133);
-    drv->click(5);
+    driver_->click(133);
+    driver_->click(5);
     EXPECT_EQ(FileBytes(CfgFile()), (std::vector<unsigned char>{0, 0, 1, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0}));
-    drv->click(132);
-    drv->click(101);
-    drv->click(123);
-    drv->click(111);
-    drv->click(130);
-    drv->click(5);
-    drv->click(5);
+    driver_->click(132);
+    driver_->click(101);
+    driver_->click(123);
+    driver_->click(111);
+    driver_->click(130);
+    driver_->click(5);
+    driver_->click(5);
     EXPECT_EQ(FileBytes(CfgFile()), (std::vector<unsigned char>{1, 0, 1, 0, 0x65, 0, 0x7B, 0, 0x6F, 0, 1, 0}));
 }
 
 TEST_F(PkzipRun, TheSavedChoicesOpenTheNextRun)
 {
     Open();
-    drv->click(102);
-    drv->click(121);
-    drv->click(112);
-    drv->click(5);
-    drv->click(IDCANCEL);
+    driver_->click(102);
+    driver_->click(121);
+    driver_->click(112);
+    driver_->click(5);
+    driver_->click(IDCANCEL);
     HWND dlg = Open();
     EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 1u);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 121), 1u);
@@ -382,7 +369,7 @@ TEST_F(PkzipRun, AFileModeOffTheListIsLoadedUnchangedAndMarksNoButton)
     HWND dlg = Open();
     for (int id : {100, 101, 102})
         EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
-    drv->click(5);
+    driver_->click(5);
     EXPECT_EQ(FileBytes(CfgFile())[4], 105);
     EXPECT_EQ(OkAndCommand(), "pkzip -k D:\\tmp ");
 }
@@ -391,7 +378,7 @@ TEST_F(PkzipRun, TheDateButtonsAreOneGroup)
 {
     HWND dlg = Open();
     for (int chosen : {123, 121, 120}) {
-        drv->click(chosen);
+        driver_->click(chosen);
         for (int id : {120, 121, 123})
             EXPECT_EQ(IsDlgButtonChecked(dlg, id), id == chosen ? 1u : 0u) << "chose " << chosen << ", button " << id;
     }
@@ -400,10 +387,10 @@ TEST_F(PkzipRun, TheDateButtonsAreOneGroup)
 TEST_F(PkzipRun, AboutDoesNothingAndTheDialogStays)
 {
     Open();
-    drv->click(3);
+    driver_->click(3);
     EXPECT_EQ(ActiveCaption(), kCaption);
-    EXPECT_TRUE(rt->messageBoxes().empty());
-    EXPECT_TRUE(rt->anyTaskAlive());
+    EXPECT_TRUE(runtime_->messageBoxes().empty());
+    EXPECT_TRUE(runtime_->anyTaskAlive());
 }
 
 TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile)
@@ -411,15 +398,15 @@ TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile)
     Open();
     auto before = FileBytes(CfgFile());
     auto stamp = fs::last_write_time(CfgFile());
-    drv->click(102);
-    drv->click(133);
+    driver_->click(102);
+    driver_->click(133);
     AddMask(153, 151, "OLD.DOC");
-    drv->click(IDCANCEL);
-    rt->waitForPrograms();
-    EXPECT_FALSE(rt->anyTaskAlive());
-    EXPECT_TRUE(rt->startedPrograms().empty());
-    EXPECT_TRUE(rt->messageBoxes().empty());
-    EXPECT_TRUE(tree.records().empty());
+    driver_->click(IDCANCEL);
+    runtime_->waitForPrograms();
+    EXPECT_FALSE(runtime_->anyTaskAlive());
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    EXPECT_TRUE(runtime_->messageBoxes().empty());
+    EXPECT_TRUE(records().empty());
     EXPECT_EQ(FileBytes(CfgFile()), before);
     EXPECT_EQ(fs::last_write_time(CfgFile()), stamp);
 }
@@ -427,81 +414,81 @@ TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile)
 TEST_F(PkzipRun, ASecondStartReturnsAtOnceAndLeavesTheFirstAlone)
 {
     HWND dlg = Open();
-    drv->click(102);
+    driver_->click(102);
     EXPECT_GE(WinExec("TZLPKZ 620 516", SW_SHOW), 32u);
-    rt->runUntilIdle();
+    runtime_->runUntilIdle();
     EXPECT_EQ(GetActiveWindow(), dlg);
-    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_TRUE(runtime_->messageBoxes().empty());
     EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 1u);
     EXPECT_EQ(OkAndCommand(), "pkzip -u -k D:\\tmp ");
 }
 
 TEST_F(PkzipRun, AFailedStartShowsTheCommandWithThePasswordAsAsterisks)
 {
-    fs::remove(tree.bin / "pkzip");
+    fs::remove(tree_.bin / "pkzip");
     Open();
-    drv->click(130);
-    drv->set(131, "abcde");
-    drv->click(IDOK);
-    ASSERT_EQ(rt->messageBoxes().size(), 1u);
-    const tz::MessageBoxRecord& m = rt->messageBoxes()[0];
+    driver_->click(130);
+    driver_->set(131, "abcde");
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    const tz::MessageBoxRecord& m = runtime_->messageBoxes()[0];
     EXPECT_EQ(m.caption, kMsgCaption);
     EXPECT_EQ(m.text, "Could NOT run file pkzip -a -k -s***** D:\\tmp ");
     EXPECT_EQ(m.type, MB_OK);
-    ASSERT_EQ(rt->startedPrograms().size(), 1u);
-    EXPECT_EQ(rt->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");   // tried unchanged
-    EXPECT_EQ(rt->startedPrograms()[0].result, EXEC_FILE_NOT_FOUND);
-    EXPECT_TRUE(rt->anyTaskAlive());   // until the user closes the message
-    drv->key("enter");
-    EXPECT_FALSE(rt->anyTaskAlive());
-    EXPECT_EQ(rt->messageBoxes().size(), 1u);   // nothing retried
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");   // tried unchanged
+    EXPECT_EQ(runtime_->startedPrograms()[0].result, EXEC_FILE_NOT_FOUND);
+    EXPECT_TRUE(runtime_->anyTaskAlive());   // until the user closes the message
+    driver_->key("enter");
+    EXPECT_FALSE(runtime_->anyTaskAlive());
+    EXPECT_EQ(runtime_->messageBoxes().size(), 1u);   // nothing retried
 }
 
 TEST_F(PkzipRun, AFailedStartOfALongCommandShowsAllOfIt)
 {
-    fs::remove(tree.bin / "pkzip");
+    fs::remove(tree_.bin / "pkzip");
     std::string deep = "D:";
     for (int i = 0; i < 11; i++)
         deep += "\\" + std::string(8, 'B');   // 101 characters
-    host->setPaths("C:\\WORK", deep);
+    paths("C:\\WORK", deep);
     Open();
-    drv->set(140, "ABCDEFGHIJKL");
-    drv->click(IDOK);
-    ASSERT_EQ(rt->messageBoxes().size(), 1u);
+    driver_->set(140, "ABCDEFGHIJKL");
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
     std::string cmd = "pkzip -a -k " + deep + "\\ABCDEFGHIJKL ";
     ASSERT_EQ(cmd.size(), 127u);   // a full command line: 146 characters with the message
-    EXPECT_EQ(rt->messageBoxes()[0].text, "Could NOT run file " + cmd);
-    drv->key("enter");
+    EXPECT_EQ(runtime_->messageBoxes()[0].text, "Could NOT run file " + cmd);
+    driver_->key("enter");
 }
 
 TEST_F(PkzipRun, AnEmptyDestinationIsRefusedWithAMessage)
 {
-    host->setPaths("C:\\WORK", "");
+    paths("C:\\WORK", "");
     Open();
     AddMask(160, 162, "LETTER.TXT");
-    drv->click(IDOK);
-    ASSERT_EQ(rt->messageBoxes().size(), 1u);
-    EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
-    EXPECT_EQ(rt->messageBoxes()[0].text, "The destination path is empty, so the command was not run.");
-    EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
-    EXPECT_TRUE(rt->anyTaskAlive());   // until the user closes the message
-    drv->key("enter");
-    rt->waitForPrograms();
-    EXPECT_FALSE(rt->anyTaskAlive());
-    EXPECT_TRUE(rt->startedPrograms().empty());
-    EXPECT_TRUE(tree.records().empty());
-    EXPECT_EQ(rt->messageBoxes().size(), 1u);
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_EQ(runtime_->messageBoxes()[0].text, "The destination path is empty, so the command was not run.");
+    EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
+    EXPECT_TRUE(runtime_->anyTaskAlive());   // until the user closes the message
+    driver_->key("enter");
+    runtime_->waitForPrograms();
+    EXPECT_FALSE(runtime_->anyTaskAlive());
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    EXPECT_TRUE(records().empty());
+    EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
 }
 
 TEST_F(PkzipRun, AChangeIntoAMissingSourceGoesUnnoticed)
 {
-    host->setPaths("C:\\NOSUCH", "D:\\");
+    paths("C:\\NOSUCH", "D:\\", MakeDirs::No);
     Open();
-    EXPECT_EQ(drv->click(IDOK), true);
-    rt->waitForPrograms();
-    ASSERT_EQ(rt->startedPrograms().size(), 1u);
-    EXPECT_EQ(rt->startedPrograms()[0].commandLine, "pkzip -a -k D:\\tmp ");
-    EXPECT_TRUE(rt->messageBoxes().empty());
+    EXPECT_EQ(driver_->click(IDOK), true);
+    runtime_->waitForPrograms();
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k D:\\tmp ");
+    EXPECT_TRUE(runtime_->messageBoxes().empty());
 }
 
 }  // namespace

@@ -1,26 +1,16 @@
 // The template "PKZIP_DIALOG" and the string that names it, against the table of the dialog.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-
+#include "template_check.h"
 #include "tzlpkz.h"
 
 namespace {
 
-constexpr DWORD CV = WS_CHILD | WS_VISIBLE;
-constexpr WORD NOID = tz::kNoControlId;
-
-struct Item {
-    WORD id;
-    const char* cls;
-    const char* text;
-    short x, y, cx, cy;
-    DWORD style;
-};
+using tzfe::CV;
+using tzfe::NOID;
 
 // Transcribed from the dialog's table: the 14 black lines first, then the controls in tab order.
-const Item kItems[] = {
+const tzfe::ItemSpec kItems[] = {
     {NOID, "STATIC", "", 10, 76, 78, 2, CV | SS_BLACKRECT},
     {NOID, "STATIC", "", 10, 138, 78, 2, CV | SS_BLACKRECT},
     {NOID, "STATIC", "", 98, 138, 92, 2, CV | SS_BLACKRECT},
@@ -74,9 +64,7 @@ const Item kItems[] = {
 
 TEST(PkzipTemplate, IsNamedByString1000)
 {
-    ASSERT_EQ(nPkzipStrings, 1u);
-    EXPECT_EQ(aPkzipStrings[0].id, 1000u);
-    EXPECT_STREQ(aPkzipStrings[0].text, "PKZIP_DIALOG");
+    tzfe::ExpectNamedByString1000(aPkzipStrings, nPkzipStrings, aPkzipDialogs, nPkzipDialogs, "PKZIP_DIALOG");
 }
 
 TEST(PkzipTemplate, DialogFrame)
@@ -84,37 +72,14 @@ TEST(PkzipTemplate, DialogFrame)
     ASSERT_EQ(nPkzipDialogs, 1u);
     const tz::DialogTemplate& t = aPkzipDialogs[0];
     EXPECT_STREQ(t.name, "PKZIP_DIALOG");
-    EXPECT_STREQ(t.caption, "Setup PKZip");
-    EXPECT_EQ(t.x, 18);
-    EXPECT_EQ(t.y, 15);
-    EXPECT_EQ(t.cx, 296);
-    EXPECT_EQ(t.cy, 216);
-    EXPECT_EQ(t.style, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME);   // no system menu
+    tzfe::ExpectModalFrame(t, "Setup PKZip", 18, 15, 296, 216);
     EXPECT_STREQ(t.fontName, "Helv");
     EXPECT_EQ(t.pointSize, 8);
 }
 
 TEST(PkzipTemplate, EveryControlInTemplateOrder)
 {
-    const tz::DialogTemplate& t = aPkzipDialogs[0];
-    ASSERT_EQ(t.itemCount, std::size(kItems));
-    for (std::size_t i = 0; i < t.itemCount; i++) {
-        const tz::DialogItemTemplate& got = t.items[i];
-        const Item& want = kItems[i];
-        SCOPED_TRACE("item " + std::to_string(i) + " \"" + want.text + "\" id " + std::to_string(want.id));
-        EXPECT_EQ(got.id, want.id);
-        EXPECT_STREQ(got.className, want.cls);
-        EXPECT_STREQ(got.text, want.text);
-        EXPECT_EQ(got.x, want.x);
-        EXPECT_EQ(got.y, want.y);
-        EXPECT_EQ(got.cx, want.cx);
-        EXPECT_EQ(got.cy, want.cy);
-        EXPECT_EQ(got.style, want.style);
-        EXPECT_EQ(got.style & WS_GROUP, 0u);
-        if (std::strcmp(got.className, "BUTTON") == 0) {
-            EXPECT_NE(got.style & 0xF, BS_DEFPUSHBUTTON);
-        }
-    }
+    tzfe::ExpectItems(aPkzipDialogs[0], kItems);
 }
 
 }  // namespace

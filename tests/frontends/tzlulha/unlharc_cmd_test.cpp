@@ -5,9 +5,12 @@
 #include <ostream>
 #include <string>
 
+#include "guarded_cmd.h"
 #include "tzlulha.h"
 
 namespace {
+
+using tzfe::GuardedCmd;
 
 struct UnlharcCase {
     config cfg;   // dirs
@@ -46,20 +49,6 @@ TEST_P(UnlharcCmd, BuildsTheCommandToTheByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, UnlharcCmd, ::testing::ValuesIn(kCases));
-
-// A command buffer with guard bytes behind it: nothing may reach them.
-struct GuardedCmd {
-    char szCmd[BUFSIZE];
-    char guard[16];
-    GuardedCmd() { std::memset(this, 'G', sizeof(*this)); }
-    bool GuardIntact() const
-    {
-        for (char c : guard)
-            if (c != 'G')
-                return false;
-        return true;
-    }
-};
 
 // "lharc e /r -x -p " + source + "\" + a 19-character name + " " + destination + "\":
 // 39 + both paths.

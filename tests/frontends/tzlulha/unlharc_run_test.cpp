@@ -9,51 +9,19 @@
 
 namespace {
 
-using tz::test::HostList;
-
-// An item text as a test name shows it: tabs and bytes outside ASCII written as escapes.
-std::string Shown(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c > 0x7E) {
-            static const char kHex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+using tzfe::HostList;
+using tzfe::PresetCase;
 
 constexpr int kDirs = 111, kName = 130, kAbout = 3, kSetIni = 4, kLoadIni = 5;
 const char kCaption[] = "Setup UnLHarc";
 
-class UnlharcRun : public tz::test::FrontendRun {
+class UnlharcRun : public tzfe::FrontendRun {
 protected:
     const char* moduleFile() const override { return "tzlulha.exe"; }
     const char* moduleName() const override { return "TZLULHA"; }
-
-    void openWith(const std::string& src, const std::string& dst, HostList kind,
-                  const std::vector<std::string>& items = {}, const std::vector<int>& selected = {})
-    {
-        paths(src, dst);
-        hostList(kind, items, selected);
-        ASSERT_TRUE(open(kCaption));
-    }
+    const char* caption() const override { return kCaption; }
 
     std::filesystem::path cfg() const { return settingsFile("tzlulha.cfg"); }
-
-    std::string onlyCommand()
-    {
-        auto lines = commands();
-        EXPECT_EQ(lines.size(), 1u);
-        return lines.empty() ? "" : lines.back();
-    }
 };
 
 struct WorkedExample {
@@ -82,13 +50,7 @@ TEST_P(UnlharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
     openWith(w.src, w.dst, HostList::Multiple, w.items, selected);
     choose(IDOK);
 
-    EXPECT_EQ(onlyCommand(), w.expected);
-    auto recs = records();
-    ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE").value_or("?"), w.expected);
-    EXPECT_EQ(std::filesystem::path(recs[0].argv[0]).filename(), "lharc");
-    EXPECT_EQ(std::filesystem::canonical(recs[0].cwd), std::filesystem::canonical(root_ / w.cwd));
-    EXPECT_TRUE(messageBoxes().empty());
+    expectRanOnce(w.expected, "lharc", root_ / w.cwd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,24 +118,6 @@ TEST_F(UnlharcRun, SettingsButtonsKeepTheirTextsAndActions)
     EXPECT_EQ(text(kName), "Typed.lzh");
     choose(IDOK);
     EXPECT_EQ(onlyCommand(), "lharc e /r -x -p C:\\DL\\Typed.lzh D:\\WORK\\");
-}
-
-struct PresetCase {
-    HostList kind;
-    std::vector<std::string> items;
-    std::vector<int> selected;
-    const char* preset;
-};
-
-void PrintTo(const PresetCase& p, std::ostream* os)
-{
-    static const char* const kKinds[] = {"no list", "one selection", "several selections"};
-    *os << kKinds[static_cast<int>(p.kind)] << ", items";
-    for (const auto& item : p.items)
-        *os << " \"" << Shown(item.substr(0, 24)) << "\"";
-    *os << ", selected";
-    for (int i : p.selected)
-        *os << " " << i;
 }
 
 class UnlharcPreset : public UnlharcRun, public ::testing::WithParamInterface<PresetCase> {};

@@ -7,7 +7,7 @@ namespace {
 
 TEST(UnlharcFromTazle, ThePickedFileGivesTheArchiveAndTheDestinationGetsItsBackslash)
 {
-    tz::test::TazleScript t({"tzlulha.exe", "tzlapp.dll", "tzhotkey.dll"});
+    tzfe::TazleScript t({"tzlulha.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.file("c/DL/game.lzh");
     t.file("c/DL/another.lzh");
     std::filesystem::create_directories(t.root() / "d/WORK");
@@ -19,10 +19,7 @@ TEST(UnlharcFromTazle, ThePickedFileGivesTheArchiveAndTheDestinationGetsItsBacks
         "click 1\n"
         "wait\n";
     ASSERT_EQ(t.run(script, "C:\\DL", "D:\\WORK"), 0) << t.output();
-    auto records = t.records();
-    ASSERT_EQ(records.size(), 1u) << t.output();
-    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\"));
-    EXPECT_EQ(std::filesystem::path(records[0].cwd), std::filesystem::canonical(t.root() / "c/DL"));
+    t.expectRanOnce("lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "c/DL");
 }
 
 }  // namespace
