@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, HostListChange,
 TEST(ListBoxText, IntoAGlobalBlockStopsAtItsEnd)
 {
     tz::Runtime rt(tz::test::defaultOptions());
-    HWND list = CreateWindow("LISTBOX", "", WS_CHILD, 0, 0, 40, 10, 0, 0, 0, nullptr);
+    HWND list = CreateWindow("LISTBOX", "", 0, 0, 0, 40, 10, 0, 0, 0, nullptr);
     ASSERT_NE(list, 0);
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ABCDEFGHIJKLMNOP"));
 
