@@ -1,4 +1,4 @@
-// A front-end's start, from WinExec to its open setup dialog, and the building of each command.
+// A front-end's start, from WinExec to its open setup dialog (the commands are measured in bench/frontends).
 #include <benchmark/benchmark.h>
 
 #include "drivers/headless/headless_driver.h"
