@@ -27,7 +27,8 @@ namespace {
 std::optional<long> number(const std::string& word, long low, long high) {
     char* end = nullptr;
     long v = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end || v < low || v > high)
+    // The whole word must be read: a zero byte inside it would end strtol's text early.
+    if (word.empty() || end != word.c_str() + word.size() || v < low || v > high)
         return std::nullopt;
     return v;
 }
@@ -110,7 +111,7 @@ std::string HostSettings::format() const {
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t j = 0; j < kEntriesPerRow; ++j) {
             const ButtonEntry& e = rows[r][j];
-            if (!e.inUse && !e.key && e.label.empty() && e.command.empty())
+            if (!e.inUse && !e.key && !e.flags && e.label.empty() && e.command.empty())
                 continue;
             out << "entry " << r << " " << j << " " << (e.inUse ? 1 : 0) << " " << e.key << " " << e.flags << " "
                 << quoted(e.label) << (e.command.empty() ? "" : " ") << commandText(e.command) << "\n";
