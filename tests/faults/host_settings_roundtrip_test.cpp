@@ -64,4 +64,26 @@ TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash)
     EXPECT_EQ(loaded->rows[1][2].flags, 4);
 }
 
+// An entry that holds only modifier flags is saved too (found by the fuzz target host_settings).
+TEST(SavedSettingsFile, KeepsAnEntryThatHoldsOnlyItsFlags)
+{
+    std::string error;
+    auto s = tz::host::HostSettings::parse("entry 2 5 0 0 6 \"\"\n", &error);
+    ASSERT_TRUE(s) << error;
+    auto again = tz::host::HostSettings::parse(s->format(), &error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(again->rows.size(), 3u);
+    EXPECT_EQ(again->rows[2][5].flags, 6);
+}
+
+// A number with a zero byte in it is no number: the line is refused, not read as 0.
+TEST(SettingsFileNumbers, AZeroByteInsideANumberIsRefused)
+{
+    std::string error;
+    std::string line = "entry 0 0 1 65 0 \"L\" X\n";
+    line[10] = '\0';   // the in-use flag "1" becomes a zero byte
+    EXPECT_FALSE(tz::host::HostSettings::parse(line, &error));
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
+
 }  // namespace
