@@ -37,7 +37,8 @@ TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, con
             _exit(127);
         for (const auto& e : env)
             putenv(const_cast<char*>(e.c_str()));
-        std::vector<std::string> all = {std::string(TAZLE_BIN_DIR) + "/tazle"};
+        // Unlocked global blocks move, so that a stale pointer in the host or a front-end is caught.
+        std::vector<std::string> all = {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)

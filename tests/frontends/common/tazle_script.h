@@ -54,7 +54,7 @@ public:
     int run(const std::string& script, const std::string& source, const std::string& destination) const
     {
         std::ofstream(root_ / "script.txt") << script;
-        std::vector<std::string> args = {std::string(TAZLE_BIN_DIR) + "/tazle", "--headless", "--script",
+        std::vector<std::string> args = {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory", "--headless", "--script",
                                          (root_ / "script.txt").string(), "--drive", "C=" + (root_ / "c").string(),
                                          "--drive", "D=" + (root_ / "d").string(), "--modules",
                                          (root_ / "c/TAZLE").string(), "--settings", (root_ / "tazle.ini").string(),

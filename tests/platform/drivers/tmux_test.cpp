@@ -240,6 +240,7 @@ protected:
             "RECORDER_STDOUT=PKZIP stand-in output\n",
             "RECORDER_EXIT=3",
             std::string(TAZLE_BIN_DIR) + "/tazle",
+            "--check-memory",
             "--drive", "D=" + dir.string(),
             "--settings", (dir / "tazle.ini").string(),
             "--modules", (dir / "modules").string(),
@@ -394,7 +395,7 @@ TEST_F(TazleInTmux, AProgramsQuestionIsAnsweredInItsWindow) {
 
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
-                                        "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
+                                        "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
                                         "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"}));
     ASSERT_TRUE(waitFor({"Terminal 60x20 too small for 80x25: the view follows", "D:\\SRC", "ALPHA.TXT"})) << last;
     EXPECT_EQ(last.find("Quit"), std::string::npos) << last;
