@@ -213,8 +213,11 @@ namespace tz {
 namespace {
 
 TEST(RuntimeDrives, TheModuleDirectoryIsAlwaysReachableAndTheRuntimeSaysWhichLetter) {
+    // C: on a directory of its own, which covers no part of the build tree.
+    auto elsewhere = std::filesystem::temp_directory_path() / ("tz-c-drive-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(elsewhere);
     RuntimeOptions o = test::defaultOptions();
-    o.drives = {{'C', std::filesystem::temp_directory_path()}};
+    o.drives = {{'C', elsewhere}};
     Runtime runtime(o);
     EXPECT_NE(runtime.notice().find("drive D: is the module directory"), std::string::npos) << runtime.notice();
     HINSTANCE lib = LoadLibrary("TESTLIB");
@@ -222,6 +225,7 @@ TEST(RuntimeDrives, TheModuleDirectoryIsAlwaysReachableAndTheRuntimeSaysWhichLet
     ASSERT_GT(GetModuleFileName(lib, buf, sizeof buf), 0);
     EXPECT_EQ(std::string(buf), "D:\\testlib.dll");
     FreeLibrary(lib);
+    std::filesystem::remove_all(elsewhere);
 }
 
 TEST_F(RuntimeTest, DialogBoxGivesMinusOneForAMissingTemplateAndDisablesItsOwnerMeanwhile) {
