@@ -46,7 +46,7 @@ TEST(InfoZip, UnzipResults)
     prompting.tooManyPrompts = true;
     const std::vector<Case> cases = {
         {ended(0), ExitStatus::Ok},
-        {ended(1, {"warning: stripped absolute path spec"}), ExitStatus::Ok},
+        {ended(1, {"warning:  a.txt has a timestamp it cannot keep"}), ExitStatus::Ok},   // a warning only
         {ended(1, {"   skipping: a.txt   incorrect password"}), ExitStatus::BadPassword},
         {ended(82), ExitStatus::BadPassword},
         {ended(1, {"password incorrect--reenter: "}), ExitStatus::BadPassword},
