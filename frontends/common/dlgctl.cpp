@@ -6,3 +6,9 @@ void ToggleCheck(HWND hDlg, int nId, SHORT* pnField)
     *pnField = *pnField == 0 ? 1 : 0;
     CheckDlgButton(hDlg, nId, static_cast<UINT>(*pnField));
 }
+
+void ReadFieldOnKillFocus(HWND hDlg, int nId, LPARAM lParam, LPSTR lpDst)
+{
+    if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
+        GetDlgItemText(hDlg, nId, lpDst, FIELDLIMIT);
+}

@@ -106,6 +106,8 @@ int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
 // dlgctl: what the dialog procedures share
 // A plain check box's field: 1 when it was 0, 0 when it was anything else; the box shows it.
 void ToggleCheck(HWND hDlg, int nId, SHORT* pnField);
+// An edit field's text into lpDst (at most 19 characters) when the notification is EN_KILLFOCUS.
+void ReadFieldOnKillFocus(HWND hDlg, int nId, LPARAM lParam, LPSTR lpDst);
 
 // Bounded building of texts. Nothing is ever cut: a piece that does not fit whole is refused.
 // TextAppend: appends lpSrc to the text in lpDst (a buffer of cbDst bytes) when the result fits;

@@ -52,8 +52,7 @@ BOOL Dlg_Lharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             ToggleCheck(hDlg, IDC_LHA_RECUR, &Config.lha_recur);
             return TRUE;
         case IDC_LHA_ARCHIVE:
-            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
-                GetDlgItemText(hDlg, IDC_LHA_ARCHIVE, lpLharcFile, FIELDLIMIT);
+            ReadFieldOnKillFocus(hDlg, IDC_LHA_ARCHIVE, lParam, lpLharcFile);
             return TRUE;
         default:   // IDC_ABOUT among them: no action
             return FALSE;

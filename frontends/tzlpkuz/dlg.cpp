@@ -56,12 +56,10 @@ BOOL DLG_PKUNZIP(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             ToggleCheck(hDlg, IDC_PKU_OVERWRITE, &Config.pku_overwrite);
             return TRUE;
         case IDC_PKU_PASSWORD:
-            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
-                GetDlgItemText(hDlg, IDC_PKU_PASSWORD, lpPassword, FIELDLIMIT);
+            ReadFieldOnKillFocus(hDlg, IDC_PKU_PASSWORD, lParam, lpPassword);
             return TRUE;
         case IDC_PKU_ZIPFILE:
-            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
-                GetDlgItemText(hDlg, IDC_PKU_ZIPFILE, lpZipFile, FIELDLIMIT);
+            ReadFieldOnKillFocus(hDlg, IDC_PKU_ZIPFILE, lParam, lpZipFile);
             return TRUE;
         default:   // IDC_ABOUT among them: no action
             return FALSE;

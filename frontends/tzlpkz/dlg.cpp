@@ -179,8 +179,7 @@ static BOOL OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam)
         ToggleCheck(hDlg, IDC_SCRAMBLE, &Config.pkz_scramble);
         return TRUE;
     case IDC_PASSWORD:
-        if (wNotify == EN_KILLFOCUS)
-            GetDlgItemText(hDlg, IDC_PASSWORD, lpPassword, FIELDLIMIT);
+        ReadFieldOnKillFocus(hDlg, IDC_PASSWORD, lParam, lpPassword);
         return TRUE;
     case IDC_PATHNAMES:
         ToggleCheck(hDlg, IDC_PATHNAMES, &Config.pkz_path);
@@ -189,8 +188,7 @@ static BOOL OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam)
         ToggleCheck(hDlg, IDC_RECURSE, &Config.pkz_recur);
         return TRUE;
     case IDC_ZIPFILE:
-        if (wNotify == EN_KILLFOCUS)
-            GetDlgItemText(hDlg, IDC_ZIPFILE, lpZipFile, FIELDLIMIT);
+        ReadFieldOnKillFocus(hDlg, IDC_ZIPFILE, lParam, lpZipFile);
         return TRUE;
     case IDC_EXCL_DEL:
         DelMask(hDlg, IDC_EXCL_MASK, IDC_EXCL_LIST, lpExcludeBuf);

@@ -33,8 +33,7 @@ BOOL Dlg_UnLharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             ToggleCheck(hDlg, IDC_ULH_DIRS, &Config.ulh_dirs);
             return TRUE;
         case IDC_ULH_ARCHIVE:
-            if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
-                GetDlgItemText(hDlg, IDC_ULH_ARCHIVE, lpLharcFile, FIELDLIMIT);
+            ReadFieldOnKillFocus(hDlg, IDC_ULH_ARCHIVE, lParam, lpLharcFile);
             return TRUE;
         default:   // IDC_ABOUT among them: no action
             return FALSE;
