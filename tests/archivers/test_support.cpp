@@ -206,4 +206,20 @@ std::vector<std::string> listFiles(const std::filesystem::path& root)
     return names;
 }
 
+std::map<std::string, std::string> snapshotTree(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().lexically_relative(root).generic_string();
+        const auto status = entry.symlink_status();
+        if (std::filesystem::is_symlink(status))
+            entries[name] = "link " + std::filesystem::read_symlink(entry.path()).string();
+        else if (std::filesystem::is_directory(status))
+            entries[name] = "dir";
+        else
+            entries[name] = "file " + readFile(entry.path());
+    }
+    return entries;
+}
+
 }  // namespace tz::arc::test

@@ -51,6 +51,10 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options = 
 // Runs `program` from the build's bin directory.
 RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
 
+// Every entry under `root`, links not followed: relative name (with '/') to "file CONTENTS",
+// "link TARGET" or "dir". Two trees compare equal only when nothing in them changed.
+std::map<std::string, std::string> snapshotTree(const std::filesystem::path& root);
+
 // Names of the regular files under `root`, relative, with '/' separators, sorted.
 std::vector<std::string> listFiles(const std::filesystem::path& root);
 

@@ -1,0 +1,290 @@
+// Hostile archives against both extracting programs: links in the archive and in the target,
+// duplicate names and names that differ only in case, names too long for the disk, archives cut
+// short or failing their CRC. Whatever the archive holds, nothing outside the target changes, and
+// an extraction that fails leaves the target exactly as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
+
+#include "archiver_fixture.h"
+#include "lha/lha_header.h"
+#include "lha/lha_writer.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+namespace fs = std::filesystem;
+
+enum class Kind { File, Link };
+
+// One member. A link's data is its target; "@OUT@" stands for the directory outside the target.
+struct Member {
+    Kind kind;
+    std::string name;
+    std::string data;
+    unsigned mode = 0644;
+};
+
+Member file(std::string name, std::string data, unsigned mode = 0644) { return {Kind::File, std::move(name), std::move(data), mode}; }
+Member link(std::string name, std::string target) { return {Kind::Link, std::move(name), std::move(target), 0777}; }
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+// A ZIP made by Python's zipfile (stored, Unix attributes), so that links and odd names get in.
+void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
+{
+    const fs::path spec = scratch / "zip.spec";
+    std::ostringstream lines;
+    for (const auto& m : members)
+        lines << (m.kind == Kind::Link ? "l" : "f") << ' ' << std::oct << m.mode << std::dec << ' ' << hex(m.name) << ' '
+              << hex(m.data) << '\n';
+    writeFile(spec, lines.str());
+    const char* script =
+        "import sys, stat, zipfile\n"
+        "unhex = lambda t: b'' if t == '-' else bytes.fromhex(t)\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    for line in open(sys.argv[2]):\n"
+        "        kind, mode, name, data = line.split()\n"
+        "        info = zipfile.ZipInfo(unhex(name).decode(), (2020, 1, 2, 3, 4, 6))\n"
+        "        info.create_system = 3\n"
+        "        info.external_attr = ((stat.S_IFLNK if kind == 'l' else stat.S_IFREG) | int(mode, 8)) << 16\n"
+        "        z.writestr(info, unhex(data))\n";
+    const auto r = run({"/usr/bin/python3", "-W", "ignore", "-c", script, archive.string(), spec.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+}
+
+// An LHA archive by the project's writer; a link is a -lhd- member named "name|target", as LHA
+// programs on Unix store them.
+void writeLha(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
+{
+    const int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        lha::ArchiveWriter writer(fd);
+        int serial = 0;
+        for (const auto& m : members) {
+            lha::MemberHeader h;
+            const std::size_t cut = m.name.rfind('/');
+            h.directory = cut == std::string::npos ? "" : m.name.substr(0, cut + 1);
+            h.name = cut == std::string::npos ? m.name : m.name.substr(cut + 1);
+            h.modified = 1577934246;
+            const fs::path piece = scratch / ("piece" + std::to_string(++serial));
+            if (m.kind == Kind::Link) {
+                // The writer takes no '/' in a name: write the target with '_' and put them back.
+                std::string target = m.data;
+                std::replace(target.begin(), target.end(), '/', '_');
+                h.method = "-lhd-";
+                h.name += "|" + target;
+                h.unixMode = static_cast<std::uint16_t>(S_IFLNK | 0777);
+                auto bytes = lha::encodeLevel1Header(h);
+                const auto at = std::search(bytes.begin(), bytes.end(), h.name.begin(), h.name.end());
+                ASSERT_NE(at, bytes.end());
+                const std::string real = h.name.substr(0, h.name.size() - target.size()) + m.data;
+                std::copy(real.begin(), real.end(), at);
+                const std::size_t baseSize = bytes[0] + 2u;
+                unsigned sum = 0;
+                for (std::size_t i = 2; i < baseSize; ++i)
+                    sum += bytes[i];
+                bytes[1] = static_cast<std::uint8_t>(sum);
+                writeFile(piece, std::string(bytes.begin(), bytes.end()));
+                const int in = ::open(piece.c_str(), O_RDONLY | O_CLOEXEC);
+                writer.addRaw(in, 0, bytes.size());
+                ::close(in);
+            } else {
+                h.unixMode = static_cast<std::uint16_t>(S_IFREG | m.mode);
+                writeFile(piece, m.data);
+                writer.addFile(piece, h);
+            }
+        }
+        writer.finish();
+    }
+    ::close(fd);
+}
+
+struct Layout {
+    fs::path target;   // E:
+    fs::path outside;  // beside the target, where links point
+};
+
+struct HostileCase {
+    const char* name;
+    std::vector<Member> members;
+    std::function<void(const Layout&)> prepare;  // what the target and outside hold first
+    int status;
+    const char* message;                          // part of the output
+    std::map<std::string, std::string> after;     // the target after a run that succeeds
+    std::function<void(std::string&)> damage;     // applied to the archive's bytes
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+enum class Format { Zip, Lha };
+void PrintTo(Format f, std::ostream* os) { *os << (f == Format::Zip ? "ZIP" : "LHA"); }
+
+// A member that does not compress, so that it is stored as it is and a cut or a flipped byte
+// can be placed inside its data.
+const std::string kBig = "SECOND" + makeRandom(3000, 7);
+
+std::size_t insideBig(const std::string& bytes)
+{
+    const std::size_t at = bytes.find("SECOND");
+    if (at == std::string::npos)
+        throw std::runtime_error("the big member is not stored as it is");
+    return at + 1000;
+}
+void cutInsideBig(std::string& bytes) { bytes.resize(insideBig(bytes)); }
+void flipInsideBig(std::string& bytes) { bytes[insideBig(bytes)] ^= 0x01; }
+
+void existingFile(const Layout& l) { writeFile(l.target / "a.txt", "mine"); }
+
+constexpr char kSkipped[] = "skipped symbolic link";
+
+std::vector<HostileCase> hostileCases()
+{
+    return {
+        {"AbsoluteLinkToAFileOutside", {link("evil", "@OUT@/victim.txt"), file("a.txt", "A")}, {}, 0, kSkipped,
+         {{"a.txt", "file A"}}, {}},
+        {"RelativeLinkToAFileOutside", {link("evil", "../outside/victim.txt"), file("a.txt", "A")}, {}, 0,
+         kSkipped, {{"a.txt", "file A"}}, {}},
+        {"LinkToAFileInside", {file("a.txt", "A"), link("l", "a.txt")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
+        {"LinkToADirectory", {link("d", "@OUT@"), file("a.txt", "A")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
+        {"MemberThroughAnAbsoluteLink", {link("d", "@OUT@"), file("d/victim.txt", "HACKED")}, {}, 0, kSkipped,
+         {{"d", "dir"}, {"d/victim.txt", "file HACKED"}}, {}},
+        {"MemberThroughARelativeLink", {link("d", "../outside"), file("d/victim.txt", "HACKED")}, {}, 0,
+         kSkipped, {{"d", "dir"}, {"d/victim.txt", "file HACKED"}}, {}},
+        {"MemberThroughALinkInTheTarget", {file("a.txt", "A"), file("d/victim.txt", "HACKED")},
+         [](const Layout& l) { fs::create_directory_symlink(l.outside, l.target / "d"); }, 7, "symbolic link", {}, {}},
+        {"LinkInTheTargetAtAFileName", {file("a.txt", "A")},
+         [](const Layout& l) { fs::create_symlink(l.outside / "victim.txt", l.target / "a.txt"); }, 0, "Extracting",
+         {{"a.txt", "file A"}}, {}},
+        {"HardLinkInTheTarget", {file("h.txt", "NEW")},
+         [](const Layout& l) { fs::create_hard_link(l.outside / "victim.txt", l.target / "h.txt"); }, 0, "Extracting",
+         {{"h.txt", "file NEW"}}, {}},
+        {"DuplicateNames", {file("a.txt", "one"), file("a.txt", "two")}, {}, 0, "Extracting", {{"a.txt", "file two"}}, {}},
+        {"NamesDifferingInCase", {file("a.txt", "lower"), file("A.TXT", "upper")}, {}, 0, "Extracting",
+         {{"A.TXT", "file upper"}, {"a.txt", "file lower"}}, {}},
+        {"NameOfThreeHundredCharacters", {file("a.txt", "A"), file(std::string(300, 'n'), "N")}, existingFile, 7,
+         "name is too long", {}, {}},
+        {"ADirectoryInTheWay", {file("a.txt", "A"), file("b.txt", "B")},
+         [](const Layout& l) {
+             existingFile(l);
+             fs::create_directory(l.target / "b.txt");
+         },
+         7, "directory", {}, {}},
+        {"CutShort", {file("a.txt", "A"), file("b.txt", kBig), file("c.txt", "C")}, existingFile, 6, "damaged", {},
+         cutInsideBig},
+        {"BadCrc", {file("a.txt", "A"), file("b.txt", kBig), file("c.txt", "C")}, existingFile, 6, "damaged", {},
+         flipInsideBig},
+    };
+}
+
+class Hostile : public ArchiverTest, public ::testing::WithParamInterface<std::tuple<HostileCase, Format>> {
+protected:
+    // Everything outside the target: the archive's drive, the source, the directory links point to.
+    std::map<std::string, std::string> outsideTheTarget() const
+    {
+        auto all = snapshotTree(root.path());
+        std::erase_if(all, [](const auto& e) { return e.first == "work" || e.first.rfind("work/", 0) == 0; });
+        return all;
+    }
+};
+
+TEST_P(Hostile, WritesOnlyInsideTheTargetAndAllOrNothing)
+{
+    const auto& [c, format] = GetParam();
+    const Layout layout{work, root / "outside"};
+    writeFile(layout.outside / "victim.txt", "secret");
+    if (c.prepare)
+        c.prepare(layout);
+
+    std::vector<Member> members = c.members;
+    for (auto& m : members) {
+        if (const auto at = m.data.find("@OUT@"); m.kind == Kind::Link && at != std::string::npos)
+            m.data.replace(at, 5, layout.outside.string());
+    }
+    const bool zip = format == Format::Zip;
+    const fs::path archive = dst / (zip ? "H.ZIP" : "H.LZH");
+    if (zip)
+        writeZip(archive, members, root.path());
+    else
+        writeLha(archive, members, root.path());
+    if (c.damage) {
+        std::string bytes = readFile(archive);
+        c.damage(bytes);
+        writeFile(archive, bytes);
+    }
+    for (const char* piece : {"zip.spec", "piece1", "piece2", "piece3"})
+        fs::remove(root / piece);
+
+    const auto outsideBefore = outsideTheTarget();
+    const auto targetBefore = snapshotTree(work);
+    const auto r = command(zip ? "pkunzip -d D:\\H.ZIP E:\\" : "lharc e /r D:\\H.LZH E:\\", "y\ny\ny\ny\n");
+
+    EXPECT_EQ(r.exitCode, c.status) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(outsideTheTarget(), outsideBefore) << r.output;
+    if (c.status == 0)
+        EXPECT_EQ(snapshotTree(work), c.after) << r.output;
+    else
+        EXPECT_EQ(snapshotTree(work), targetBefore) << r.output;
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<HostileCase, Format>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Format::Zip ? "_Zip" : "_Lha");
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, Hostile,
+                         ::testing::Combine(::testing::ValuesIn(hostileCases()), ::testing::Values(Format::Zip, Format::Lha)),
+                         caseName);
+
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(saved_); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+class Permissions : public ArchiverTest {};
+
+// A member stored world-writable gets its permissions less the umask, as any new file does.
+TEST_F(Permissions, MembersAreCreatedWithTheUmaskApplied)
+{
+    const UmaskGuard mask(027);
+    writeZip(dst / "M.ZIP", {file("open.txt", "o", 0777)}, root.path());
+    writeLha(dst / "M.LZH", {file("open.txt", "o", 0777)}, root.path());
+    for (const char* line : {"pkunzip D:\\M.ZIP E:\\", "lharc e D:\\M.LZH E:\\"}) {
+        fs::remove(work / "open.txt");
+        const auto r = command(line);
+        ASSERT_EQ(r.exitCode, 0) << line << "\n" << r.output;
+        struct stat st {};
+        ASSERT_EQ(::lstat((work / "open.txt").c_str(), &st), 0) << line;
+        EXPECT_EQ(st.st_mode & 07777, 0750u) << line;
+    }
+}
+
+}  // namespace
+}  // namespace tz::arc::test
