@@ -1,17 +1,274 @@
 #include "common/placement.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "common/exit_status.h"
 #include "common/program.h"
-#include "common/temp_dir.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
+namespace {
+
+constexpr char kNothingDone[] = " (nothing was extracted)";
+
+std::string joined(const std::vector<std::string>& parts, std::size_t count)
+{
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            path += '/';
+        path += parts[i];
+    }
+    return path;
+}
+
+Failure errnoFailure(int err, const std::string& what)
+{
+    if (err == ENAMETOOLONG)
+        return Failure(ExitStatus::FileError, what + ": the name is too long" + kNothingDone);
+    const ExitStatus status = statusForErrno(err);
+    const std::string head = status == ExitStatus::DiskFull ? "the disk is full: " : "";
+    return Failure(status, head + what + ": " + std::strerror(err) + kNothingDone);
+}
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    UniqueFd& operator=(UniqueFd&&) = delete;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The moves of one commit, each one noted so that all can be taken back. Directories are opened
+// one part at a time without following links, so a link that stands in a path, or appears there
+// meanwhile, stops the move instead of leading it elsewhere.
+class Moves {
+public:
+    Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
+        : target_(target), work_(work), view_(view), program_(program)
+    {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw errnoFailure(errno, "cannot open " + view.show(target));
+        dirs_.emplace("", UniqueFd(fd));
+    }
+    Moves(const Moves&) = delete;
+    Moves& operator=(const Moves&) = delete;
+
+    // The directory of the first `count` parts, made where missing.
+    int directory(const std::vector<std::string>& parts, std::size_t count)
+    {
+        int parent = dirs_.at("").get();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string key = joined(parts, i + 1);
+            if (const auto it = dirs_.find(key); it != dirs_.end()) {
+                parent = it->second.get();
+                continue;
+            }
+            int fd = openDirectory(parent, parts[i]);
+            if (fd < 0 && errno == ENOENT) {
+                if (::mkdirat(parent, parts[i].c_str(), 0777) != 0)
+                    throw errnoFailure(errno, "cannot make directory " + shown(key));
+                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key});
+                fd = openDirectory(parent, parts[i]);
+            }
+            if (fd < 0) {
+                if (errno == ELOOP)
+                    throw Failure(ExitStatus::FileError, "cannot make directory " + shown(key) +
+                                                             ": a symbolic link stands there" + kNothingDone);
+                if (errno == ENOTDIR)
+                    throw Failure(ExitStatus::FileError,
+                                  "cannot make directory " + shown(key) + ": a file stands there" + kNothingDone);
+                throw errnoFailure(errno, "cannot open directory " + shown(key));
+            }
+            parent = dirs_.emplace(key, UniqueFd(fd)).first->second.get();
+        }
+        return parent;
+    }
+
+    // Moves `source` to the name `parts`, whose directory exists; what stood there is kept.
+    void placeFile(const fs::path& source, const std::vector<std::string>& parts)
+    {
+        const int dir = directory(parts, parts.size() - 1);
+        const std::string& name = parts.back();
+        const std::string key = joined(parts, parts.size());
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(st.st_mode))
+                throw Failure(ExitStatus::FileError,
+                              "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
+            keep(dir, name, key);
+        } else if (errno != ENOENT) {
+            throw errnoFailure(errno, "cannot look at " + shown(key));
+        }
+        moveIn(source, dir, name, key);
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+    }
+
+    // Takes every step back, the last first; what cannot be put back is reported.
+    void rollBack() noexcept
+    {
+        for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+            int rc = 0;
+            switch (it->kind) {
+            case Step::Placed: rc = ::unlinkat(it->dir, it->name.c_str(), 0); break;
+            case Step::Kept: rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str()); break;
+            case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
+            }
+            if (rc != 0)
+                warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
+        }
+        steps_.clear();
+    }
+
+    // Drops the replaced files that had to be kept beside their names.
+    void finish() noexcept
+    {
+        for (const auto& step : steps_)
+            if (step.kind == Step::Kept && step.keptDir == step.dir)
+                ::unlinkat(step.dir, step.keptName.c_str(), 0);
+        steps_.clear();
+    }
+
+private:
+    struct Step {
+        enum Kind { MadeDirectory, Kept, Placed } kind;
+        int dir;
+        std::string name;
+        int keptDir;            // where a replaced file waits (Kept)
+        std::string keptName;
+        std::string key;        // the relative path, for messages
+    };
+
+    static int openDirectory(int parent, const std::string& name)
+    {
+        return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+
+    std::string shown(const std::string& key) const { return view_.show(target_ / key); }
+
+    // A hidden name beside the target's files, of the kind the stand-ins clean up after.
+    std::string besideName(const char* kind)
+    {
+        return ".tazle-" + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_);
+    }
+
+    // Moves the file at `name` aside: into the work directory, or, on another file system,
+    // to a hidden name beside it.
+    void keep(int dir, const std::string& name, const std::string& key)
+    {
+        if (!kept_) {
+            const fs::path keptPath = work_ / "replaced";
+            if (::mkdir(keptPath.c_str(), 0700) != 0 && errno != EEXIST)
+                throw errnoFailure(errno, "cannot write in " + view_.show(work_));
+            const int fd = ::open(keptPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                throw errnoFailure(errno, "cannot write in " + view_.show(work_));
+            kept_.emplace(fd);
+        }
+        std::string keptName = std::to_string(++serial_);
+        int keptDir = kept_->get();
+        int rc = ::renameat2(dir, name.c_str(), keptDir, keptName.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EXDEV) {
+            keptDir = dir;
+            keptName = besideName("old");
+            rc = ::renameat2(dir, name.c_str(), keptDir, keptName.c_str(), RENAME_NOREPLACE);
+        }
+        if (rc != 0)
+            throw errnoFailure(errno, "cannot replace " + shown(key));
+        steps_.push_back({Step::Kept, dir, name, keptDir, keptName, key});
+    }
+
+    // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
+    void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    {
+        if (::renameat2(AT_FDCWD, source.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno == EXDEV) {
+            copyIn(source, dir, name, key);
+            return;
+        }
+        if (errno == EEXIST)
+            throw Failure(ExitStatus::FileError,
+                          "cannot put " + shown(key) + " in place: another file of that name is there" + kNothingDone);
+        throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+    }
+
+    // Across file systems: a copy under a fresh hidden name beside `name`, then the rename.
+    void copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    {
+        const std::string part = besideName("part");
+        const std::string what = "cannot put " + shown(key) + " in place";
+        UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+            throw errnoFailure(errno, what);
+        int err = 0;
+        {
+            UniqueFd out(::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (out.get() < 0)
+                throw errnoFailure(errno, what);
+            std::vector<char> buffer(1 << 16);
+            for (;;) {
+                const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    err = n < 0 ? errno : 0;
+                    break;
+                }
+                for (ssize_t done = 0; done < n && err == 0;) {
+                    const ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<std::size_t>(n - done));
+                    if (w < 0 && errno != EINTR)
+                        err = errno;
+                    else if (w > 0)
+                        done += w;
+                }
+                if (err != 0)
+                    break;
+            }
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            if (err == 0 && (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||
+                             ::fsync(out.get()) != 0))
+                err = errno;
+        }
+        if (err == 0 && ::renameat2(dir, part.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0)
+            err = errno;
+        if (err != 0) {
+            ::unlinkat(dir, part.c_str(), 0);
+            throw errnoFailure(err, what);
+        }
+    }
+
+    fs::path target_, work_;
+    const DosView& view_;
+    const char* program_;
+    std::map<std::string, UniqueFd> dirs_;  // relative path ("" the target) -> open directory
+    std::optional<UniqueFd> kept_;
+    std::vector<Step> steps_;
+    unsigned serial_ = 0;
+};
+
+}  // namespace
 
 std::vector<std::string> safeParts(const std::string& storedPath)
 {
@@ -38,81 +295,161 @@ std::vector<std::string> safeParts(const std::string& storedPath)
     return parts;
 }
 
-Placer::Placer(fs::path target, const DosView& view, Asker& asker, const char* program, PlaceRules rules)
-    : target_(std::move(target)), view_(view), asker_(asker), program_(program), rules_(rules)
+Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker, const char* program,
+               PlaceRules rules)
+    : target_(std::move(target)), work_(std::move(work)), view_(view), asker_(asker), program_(program), rules_(rules)
 {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    umask_ = mask;
+    nameMax_ = longestName(target_);
 }
 
-Placed Placer::fail(const std::string& message)
+std::size_t longestName(const fs::path& directory)
 {
-    warn(program_, message);
-    ++failed_;
-    return Placed::Failed;
+    const long max = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
 }
 
-bool Placer::makeParents(const std::vector<std::string>& parts, std::size_t count)
+fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t count) const
 {
-    fs::path dir = target_;
-    for (std::size_t i = 0; i < count; ++i) {
-        dir /= parts[i];
-        struct stat st {};
-        if (::lstat(dir.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode))
+    fs::path path = target_;
+    for (std::size_t i = 0; i < count; ++i)
+        path /= parts[i];
+    return path;
+}
+
+void Placer::refuse(const std::vector<std::string>& parts, const std::string& why) const
+{
+    throw Failure(ExitStatus::FileError, "cannot extract " + joined(parts, parts.size()) + ": " + why + kNothingDone);
+}
+
+void Placer::check(const std::vector<std::string>& parts, bool directory)
+{
+    if (parts.empty())
+        throw Failure(ExitStatus::FileError,
+                      std::string("a member's name leads outside the target directory") + kNothingDone);
+    for (const auto& part : parts)
+        if (part.size() > nameMax_)
+            refuse(parts, "the name is too long");
+    if (hostPath(parts, parts.size()).native().size() >= PATH_MAX)
+        refuse(parts, "the name is too long");
+
+    // Each directory on the way: one of the archive's, a real one, or one still to make.
+    bool onDisk = true;
+    const std::size_t directories = directory ? parts.size() : parts.size() - 1;
+    for (std::size_t i = 0; i < directories; ++i) {
+        const std::string key = joined(parts, i + 1);
+        if (const auto it = planned_.find(key); it != planned_.end()) {
+            if (!it->second)
+                refuse(parts, "a file of the archive has the name " + key);
+            continue;
+        }
+        if (onDisk) {
+            const fs::path dir = hostPath(parts, i + 1);
+            struct stat st {};
+            if (::lstat(dir.c_str(), &st) != 0) {
+                if (errno != ENOENT)
+                    refuse(parts, std::string(std::strerror(errno)));
+                onDisk = false;
+            } else if (S_ISLNK(st.st_mode)) {
+                refuse(parts, "a symbolic link stands at " + view_.show(dir));
+            } else if (!S_ISDIR(st.st_mode)) {
+                refuse(parts, "a file stands at " + view_.show(dir));
+            }
+        }
+        planned_.emplace(key, true);
+    }
+    if (directory)
+        return;
+    const std::string key = joined(parts, parts.size());
+    if (const auto it = planned_.find(key); it != planned_.end() && it->second)
+        refuse(parts, "a directory of the archive has that name");
+    const fs::path dest = hostPath(parts, parts.size());
+    struct stat st {};
+    if (onDisk && ::lstat(dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        refuse(parts, "a directory stands at " + view_.show(dest));
+    planned_.emplace(key, false);
+}
+
+void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts)
+{
+    check(parts, false);
+    struct stat st {};
+    if (::lstat(extracted.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        refuse(parts, "it did not come out of the archive as a plain file");
+    if (::chmod(extracted.c_str(), st.st_mode & 0777 & ~umask_) != 0)
+        throw errnoFailure(errno, "cannot extract " + joined(parts, parts.size()));
+    items_.push_back({extracted, parts, st.st_mtime, false});
+}
+
+void Placer::addDirectory(const std::vector<std::string>& parts)
+{
+    if (parts.empty())
+        return;
+    check(parts, true);
+    items_.push_back({{}, parts, 0, false});
+}
+
+void Placer::decide()
+{
+    std::map<std::string, std::size_t> writer;  // relative path -> the item that will be written there
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
+        if (item.source.empty())
+            continue;
+        const std::string key = joined(item.parts, item.parts.size());
+        const auto earlier = writer.find(key);
+        std::optional<std::time_t> existing;
+        if (earlier != writer.end()) {
+            existing = items_[earlier->second].modified;
+        } else {
+            struct stat st {};
+            if (::lstat(hostPath(item.parts, item.parts.size()).c_str(), &st) == 0)
+                existing = st.st_mtime;
+        }
+        if (existing) {
+            const std::string shown = view_.show(hostPath(item.parts, item.parts.size()));
+            if (rules_.newerOnly && item.modified <= *existing) {
+                say("  Skipping: " + shown + " (the file there is not older)");
+                ++skipped_;
                 continue;
-            fail("cannot make directory " + view_.show(dir) + ": " +
-                 (S_ISLNK(st.st_mode) ? "a symbolic link stands there" : "a file stands there"));
-            return false;
+            }
+            if (!rules_.overwrite && !asker_.confirm("  " + shown + " exists. Overwrite")) {
+                say("  Skipping: " + shown + " (not overwritten)");
+                ++skipped_;
+                continue;
+            }
+            if (earlier != writer.end())
+                items_[earlier->second].chosen = false;
         }
-        if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-            const int err = errno;
-            if (statusForErrno(err) == ExitStatus::DiskFull)
-                throw Failure(ExitStatus::DiskFull, "the disk is full: cannot make " + view_.show(dir));
-            fail("cannot make directory " + view_.show(dir) + ": " + std::strerror(err));
-            return false;
-        }
+        item.chosen = true;
+        writer[key] = i;
     }
-    return true;
 }
 
-Placed Placer::makeDirectory(const std::vector<std::string>& parts)
+void Placer::commit()
 {
-    if (parts.empty())
-        return Placed::Skipped;
-    return makeParents(parts, parts.size()) ? Placed::Written : Placed::Failed;
-}
-
-Placed Placer::place(const fs::path& extracted, const std::vector<std::string>& parts)
-{
-    if (parts.empty())
-        return fail("skipped a member whose name leads outside the target directory");
-    if (!makeParents(parts, parts.size() - 1))
-        return Placed::Failed;
-    fs::path dest = target_;
-    for (const auto& p : parts)
-        dest /= p;
-    const std::string shown = view_.show(dest);
-
-    struct stat existing {};
-    if (::lstat(dest.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            return fail("cannot replace directory " + shown + " by a file");
-        struct stat fresh {};
-        ::stat(extracted.c_str(), &fresh);
-        if (rules_.newerOnly && fresh.st_mtime <= existing.st_mtime) {
-            say("  Skipping: " + shown + " (the file there is not older)");
-            ++skipped_;
-            return Placed::Skipped;
+    decide();
+    Moves moves(target_, work_, view_, program_);
+    try {
+        for (const auto& item : items_) {
+            if (item.source.empty())
+                moves.directory(item.parts, item.parts.size());
+            else if (item.chosen)
+                moves.placeFile(item.source, item.parts);
         }
-        if (!rules_.overwrite && !asker_.confirm("  " + shown + " exists. Overwrite")) {
-            say("  Skipping: " + shown + " (not overwritten)");
-            ++skipped_;
-            return Placed::Skipped;
+    } catch (...) {
+        moves.rollBack();
+        throw;
+    }
+    moves.finish();
+    for (const auto& item : items_) {
+        if (item.chosen) {
+            say("  Extracting: " + view_.show(hostPath(item.parts, item.parts.size())));
+            ++written_;
         }
     }
-    moveIntoPlace(extracted, dest);
-    say("  Extracting: " + shown);
-    ++written_;
-    return Placed::Written;
 }
 
 }  // namespace tz::arc

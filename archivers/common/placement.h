@@ -1,9 +1,20 @@
-// Puts extracted files in place under a target directory: asks before an existing file is
-// replaced (unless told not to), keeps newer files when only newer ones are wanted, creates the
-// directories a member needs, and never writes outside the target or through a symbolic link.
+// Puts extracted files in place under a target directory, all or nothing.
+//
+// The files are first extracted into a private work directory inside the target and noted here
+// (add, addDirectory), which checks that each can go where it belongs. commit() then asks before
+// an existing file is replaced (unless told not to), keeps newer files when only newer ones are
+// wanted, makes the directories and moves the files in; when one step fails it takes every
+// earlier step back, so the target is as it was. Replaced files are kept in the work directory
+// until the end.
+//
+// Nothing is written outside the target or through a symbolic link: every directory below the
+// target is opened without following links, and a file takes the place of a name by rename,
+// never by writing into what stands there (a hard link to a file elsewhere stays untouched).
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,32 +28,54 @@ struct PlaceRules {
     bool newerOnly = false;   // replace only files older than the member
 };
 
-enum class Placed { Written, Skipped, Failed };
-
 class Placer {
 public:
-    Placer(std::filesystem::path target, const DosView& view, Asker& asker, const char* program, PlaceRules rules);
+    // `work` is the private directory inside the target that holds the extracted files.
+    Placer(std::filesystem::path target, std::filesystem::path work, const DosView& view, Asker& asker,
+           const char* program, PlaceRules rules);
 
-    // Moves `extracted` (a finished file, its time already set) to target/parts...
-    Placed place(const std::filesystem::path& extracted, const std::vector<std::string>& parts);
-    // Makes target/parts... as a directory.
-    Placed makeDirectory(const std::vector<std::string>& parts);
+    // Notes `extracted` (a finished plain file in the work directory, its time set) for
+    // target/parts...; it is placed with its permissions less the umask. Throws
+    // Failure(FileError) when it cannot go there: its name leads outside the target or is too
+    // long, or a file, a directory or a symbolic link stands where a directory or it must go.
+    void add(const std::filesystem::path& extracted, const std::vector<std::string>& parts);
+    // Notes target/parts... as a directory to make; throws as add() does.
+    void addDirectory(const std::vector<std::string>& parts);
+
+    // Asks, then makes the directories and moves the files in. Throws Failure, the target put
+    // back as it was, when a step fails.
+    void commit();
 
     unsigned written() const { return written_; }
     unsigned skipped() const { return skipped_; }
-    unsigned failed() const { return failed_; }
 
 private:
-    bool makeParents(const std::vector<std::string>& parts, std::size_t count);
-    Placed fail(const std::string& message);
+    struct Item {
+        std::filesystem::path source;  // empty for a directory
+        std::vector<std::string> parts;
+        std::time_t modified = 0;
+        bool chosen = false;           // a file to move in, after the questions
+    };
 
-    std::filesystem::path target_;
+    void check(const std::vector<std::string>& parts, bool directory);
+    void decide();
+    std::filesystem::path hostPath(const std::vector<std::string>& parts, std::size_t count) const;
+    [[noreturn]] void refuse(const std::vector<std::string>& parts, const std::string& why) const;
+
+    std::filesystem::path target_, work_;
     const DosView& view_;
     Asker& asker_;
     const char* program_;
     PlaceRules rules_;
-    unsigned written_ = 0, skipped_ = 0, failed_ = 0;
+    unsigned umask_ = 022;
+    std::size_t nameMax_;
+    std::vector<Item> items_;
+    std::map<std::string, bool> planned_;  // relative path -> is a directory
+    unsigned written_ = 0, skipped_ = 0;
 };
+
+// The longest name a file in `directory` can have, in bytes.
+std::size_t longestName(const std::filesystem::path& directory);
 
 // The parts of a stored member path that may be used below a target: empty parts and "."
 // dropped; nothing at all when a part is "..".

@@ -271,11 +271,10 @@ ExitStatus extract(const Options& options, const DosView& view)
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     TempDir work(target, ".lharc-");
     Asker asker;
-    Placer placer(target, view, asker, kProgram, {});
-    unsigned damaged = 0, matched = 0, serial = 0;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    Placer placer(target, work.path(), view, asker, kProgram, {});
+    unsigned matched = 0, serial = 0;
 
+    // Everything is extracted and checked first; only then does anything move into the target.
     while (auto member = reader.next()) {
         if (member->isSymlink) {
             warn(kProgram, "skipped symbolic link " + member->path);
@@ -284,7 +283,7 @@ ExitStatus extract(const Options& options, const DosView& view)
         std::vector<std::string> parts = safeParts(member->path);
         if (member->isDirectory) {
             if (options.recurse && options.masks.empty())
-                placer.makeDirectory(parts);
+                placer.addDirectory(parts);
             continue;
         }
         if (!wanted(options, *member))
@@ -299,29 +298,26 @@ ExitStatus extract(const Options& options, const DosView& view)
             if (out.get() < 0)
                 throw std::system_error(errno, std::generic_category(), "create file");
             reader.extractTo(out.get());
-            const mode_t mode = member->unixMode ? (*member->unixMode & 0777) : (0666 & ~mask);
-            ::fchmod(out.get(), mode);
+            // The placer takes the umask off.
+            ::fchmod(out.get(), member->unixMode ? (*member->unixMode & 0777) : 0666);
             const struct timespec times[2] = {{member->modified, 0}, {member->modified, 0}};
             ::futimens(out.get(), times);
             out.close();
         } catch (const lha::DamagedArchive& e) {
-            warn(kProgram, e.what());
-            ++damaged;
-            continue;
+            throw Failure(ExitStatus::DamagedArchive,
+                          std::string("the archive is damaged: ") + e.what() + " (nothing was extracted)");
         } catch (const std::system_error& e) {
             if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-                throw Failure(ExitStatus::DiskFull, "the disk is full while extracting " + member->path);
+                throw Failure(ExitStatus::DiskFull,
+                              "the disk is full while extracting " + member->path + " (nothing was extracted)");
             throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
         }
-        placer.place(extracted, parts);
+        placer.add(extracted, parts);
     }
+    placer.commit();
 
     say("Done: " + std::to_string(placer.written()) + " file(s) extracted, " + std::to_string(placer.skipped()) +
         " skipped.");
-    if (damaged > 0)
-        return ExitStatus::DamagedArchive;
-    if (placer.failed() > 0)
-        return ExitStatus::FileError;
     return matched == 0 ? ExitStatus::NothingToDo : ExitStatus::Ok;
 }
 
@@ -334,7 +330,8 @@ ExitStatus run(const Command& command)
     try {
         return options.action == Action::Extract ? extract(options, view) : addFiles(options, view);
     } catch (const lha::DamagedArchive& e) {
-        throw Failure(ExitStatus::DamagedArchive, std::string("the archive is damaged: ") + e.what());
+        throw Failure(ExitStatus::DamagedArchive, std::string("the archive is damaged: ") + e.what() +
+                                                      (options.action == Action::Extract ? " (nothing was extracted)" : ""));
     }
 }
 

@@ -1,7 +1,5 @@
 #include "pkunzip/pkunzip.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -32,15 +30,29 @@ bool wanted(const Options& options, const std::string& name)
                        [&](const std::string& mask) { return matchesDosMask(mask, dosName); });
 }
 
-// The extracted tree, files and directories, in a stable order.
-std::vector<fs::path> walk(const fs::path& root)
+struct Unpacked {
+    fs::path relative;
+    fs::file_type type;
+};
+
+// The extracted tree, files and directories, in a stable order. Links are neither followed nor
+// resolved: each entry is what stands at its own name.
+std::vector<Unpacked> walk(const fs::path& root)
 {
-    std::vector<fs::path> entries;
+    std::vector<Unpacked> entries;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(fs::relative(it->path(), root));
-    std::sort(entries.begin(), entries.end());
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        entries.push_back({it->path().lexically_relative(root), it->symlink_status(statusError).type()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
     return entries;
+}
+
+std::string lastPart(const std::string& storedName)
+{
+    const auto parts = safeParts(storedName);
+    return parts.empty() ? storedName : parts.back();
 }
 
 }  // namespace
@@ -70,6 +82,24 @@ ExitStatus run(const Command& command)
     if (scrambled > 0 && !options.password)
         throw Failure(ExitStatus::BadPassword, "archive " + shownArchive + " is scrambled: give its password with -s");
 
+    // Members unzip leaves out: links, which are never extracted, and names no file can have here.
+    const std::size_t nameMax = longestName(target);
+    std::vector<std::string> leftOut;
+    unsigned matched = 0;
+    for (const auto& m : members) {
+        const auto parts = safeParts(m.name);
+        const bool tooLong = std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.size() > nameMax; });
+        if (!m.isSymlink && !tooLong)
+            continue;
+        leftOut.push_back(m.name);
+        if (m.isDirectory || !wanted(options, lastPart(m.name)))
+            continue;
+        if (!m.isSymlink)
+            throw Failure(ExitStatus::FileError, "cannot extract " + m.name + ": the name is too long (nothing was extracted)");
+        warn(kProgram, "skipped symbolic link " + m.name);
+        ++matched;
+    }
+
     say("Extracting from " + shownArchive + " to " + view.show(target));
     TempDir work(target, ".pkunzip-");
     const fs::path unpacked = work.path() / "files";
@@ -80,51 +110,59 @@ ExitStatus run(const Command& command)
         if (!zip::isPromptLine(std::string(line)))
             say("  " + std::string(line));
     };
-    const ProcessResult result =
-        runProcess({"unzip", "-q", "-o", archive->host.string(), "-d", unpacked.string()}, run);
+    std::vector<std::string> argv{"unzip", "-q", "-o", archive->host.string(), "-d", unpacked.string()};
+    if (!leftOut.empty()) {
+        argv.push_back("-x");
+        for (const auto& name : leftOut)
+            argv.push_back(zip::literalPattern(name));
+    }
+    const ProcessResult result = runProcess(argv, run);
     const zip::Outcome outcome = zip::unzipOutcome(result);
     if (outcome.status != ExitStatus::Ok)
         throw Failure(outcome.status, outcome.message);
     // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
     for (const auto& m : members) {
+        const auto parts = safeParts(m.name);
+        if (!m.encrypted || m.isDirectory || m.isSymlink || parts.empty())
+            continue;
+        fs::path extracted = unpacked;
+        for (const auto& p : parts)
+            extracted /= p;
         std::error_code ec;
-        if (m.encrypted && !m.isDirectory && !safeParts(m.name).empty() &&
-            !fs::exists(unpacked / fs::path(m.name), ec))
+        if (!fs::exists(fs::symlink_status(extracted, ec)))
             throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
     }
 
     Asker asker;
-    Placer placer(target, view, asker, kProgram, {options.overwrite, options.newerOnly});
-    unsigned matched = 0;
-    for (const auto& relative : walk(unpacked)) {
-        const fs::path extracted = unpacked / relative;
-        struct stat st {};
-        if (::lstat(extracted.c_str(), &st) != 0)
-            continue;
+    Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
+    for (const auto& [relative, type] : walk(unpacked)) {
         std::vector<std::string> parts;
         for (const auto& p : relative)
             parts.push_back(p.string());
-        if (S_ISDIR(st.st_mode)) {
+        if (type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
-                placer.makeDirectory(parts);
+                placer.addDirectory(parts);
             continue;
         }
         if (!wanted(options, parts.back()))
             continue;
         ++matched;
-        if (!S_ISREG(st.st_mode)) {
-            warn(kProgram, "skipped " + relative.string() + ": not a plain file");
+        if (type == fs::file_type::symlink) {
+            warn(kProgram, "skipped symbolic link " + relative.generic_string());
+            continue;
+        }
+        if (type != fs::file_type::regular) {
+            warn(kProgram, "skipped " + relative.generic_string() + ": not a plain file");
             continue;
         }
         if (!options.createDirectories)
             parts.erase(parts.begin(), parts.end() - 1);
-        placer.place(extracted, parts);
+        placer.add(unpacked / relative, parts);
     }
+    placer.commit();
 
     say("Done: " + std::to_string(placer.written()) + " file(s) extracted, " + std::to_string(placer.skipped()) +
         " skipped.");
-    if (placer.failed() > 0)
-        return ExitStatus::FileError;
     if (matched == 0)
         return ExitStatus::NothingToDo;
     return ExitStatus::Ok;

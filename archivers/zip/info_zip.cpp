@@ -22,6 +22,17 @@ std::string lastLine(const ProcessResult& result)
 
 }  // namespace
 
+std::string literalPattern(const std::string& name)
+{
+    std::string pattern;
+    for (char c : name) {
+        if (c == '*' || c == '?' || c == '[' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
 bool isPromptLine(const std::string& line)
 {
     std::string lower = line;
@@ -65,6 +76,11 @@ Outcome unzipOutcome(const ProcessResult& result)
     if (result.tooManyPrompts || result.exitCode == 82 || mentions(result, "incorrect password") ||
         mentions(result, "password incorrect"))
         return {ExitStatus::BadPassword, "wrong password for the scrambled files"};
+    // A name the file system cannot take comes back as status 50, as a full disk does.
+    if (mentions(result, "File name too long"))
+        return {ExitStatus::FileError, "cannot extract a member: the name is too long"};
+    if (mentions(result, "exists but is not directory"))
+        return {ExitStatus::FileError, "cannot extract a member: " + lastLine(result)};
     if (result.exitCode == 50 || mentions(result, "No space left on device") || mentions(result, "disk full"))
         return {ExitStatus::DiskFull, "the disk is full: " + lastLine(result)};
     switch (result.exitCode) {

@@ -17,6 +17,9 @@ struct Outcome {
 Outcome zipOutcome(const ProcessResult& result);
 Outcome unzipOutcome(const ProcessResult& result);
 
+// An unzip pattern that matches exactly `name` (its wildcard characters escaped).
+std::string literalPattern(const std::string& name);
+
 // Lines of the helper's output that are its password prompts (not to be shown).
 bool isPromptLine(const std::string& line);
 

@@ -20,6 +20,9 @@ constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr std::uint16_t kExtendedTime = 0x5455;
 constexpr std::uint16_t kZip64Extra = 0x0001;
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
+// The Unix file type in the high half of the external attributes.
+constexpr std::uint32_t kUnixTypeMask = 0170000;
+constexpr std::uint32_t kUnixSymlink = 0120000;
 
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t u32(const std::uint8_t* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
@@ -122,6 +125,7 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
         e.name.assign(reinterpret_cast<const char*>(h + 46), nameLen);
         e.encrypted = (u16(h + 8) & kFlagEncrypted) != 0;
         e.isDirectory = !e.name.empty() && e.name.back() == '/';
+        e.isSymlink = ((u32(h + 38) >> 16) & kUnixTypeMask) == kUnixSymlink;
         e.modified = fromDosDateTime(u16(h + 14), u16(h + 12));
         e.compressedSize = u32(h + 20);
         e.size = u32(h + 24);

@@ -18,6 +18,7 @@ struct ZipEntry {
     std::uint64_t compressedSize = 0;
     bool encrypted = false;
     bool isDirectory = false;
+    bool isSymlink = false;  // Unix attributes that say "symbolic link"
 };
 
 // Throws Failure(DamagedArchive) for a file that is not a ZIP archive or is cut short, and

@@ -189,7 +189,7 @@ TEST_F(Lharc, FailuresEndWithTheirStatusAndLeaveNoArchive)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
-TEST_F(Lharc, ADamagedMemberIsReportedAndTheRestExtracted)
+TEST_F(Lharc, ADamagedMemberStopsTheExtractionAndLeavesTheTargetAsItWas)
 {
     writeFile(src / "a.txt", makeText(30000, 1));
     writeFile(src / "b.txt", makeText(30000, 2));
@@ -197,10 +197,13 @@ TEST_F(Lharc, ADamagedMemberIsReportedAndTheRestExtracted)
     std::string bytes = readFile(dst / "two.LZH");
     bytes[200] = static_cast<char>(bytes[200] ^ 0x20);  // inside the first member's data
     writeFile(dst / "two.LZH", bytes);
-    const auto r = command("lharc e D:\\two.LZH E:\\");
+    writeFile(work / "b.txt", "mine");
+    const auto r = command("lharc e D:\\two.LZH E:\\", "y\n");
     EXPECT_EQ(r.exitCode, 6) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(work / "a.txt"));
-    EXPECT_EQ(readFile(work / "b.txt"), readFile(src / "b.txt"));
+    EXPECT_NE(r.output.find("nothing was extracted"), std::string::npos) << r.output;
+    EXPECT_EQ(listFiles(work), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(readFile(work / "b.txt"), "mine");
+    EXPECT_TRUE(leftovers(work).empty());
 }
 
 }  // namespace
