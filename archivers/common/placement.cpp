@@ -92,13 +92,14 @@ public:
                 fd = openDirectory(parent, parts[i]);
             }
             if (fd < 0) {
-                if (errno == ELOOP)
+                const int err = errno;
+                struct stat st {};
+                if ((err == ENOTDIR || err == ELOOP) && ::fstatat(parent, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
                     throw Failure(ExitStatus::FileError, "cannot make directory " + shown(key) +
-                                                             ": a symbolic link stands there" + kNothingDone);
-                if (errno == ENOTDIR)
-                    throw Failure(ExitStatus::FileError,
-                                  "cannot make directory " + shown(key) + ": a file stands there" + kNothingDone);
-                throw errnoFailure(errno, "cannot open directory " + shown(key));
+                                                             (S_ISLNK(st.st_mode) ? ": a symbolic link stands there"
+                                                                                  : ": a file stands there") +
+                                                             kNothingDone);
+                throw errnoFailure(err, "cannot open directory " + shown(key));
             }
             parent = dirs_.emplace(key, UniqueFd(fd)).first->second.get();
         }

@@ -20,7 +20,8 @@ protected:
     }
 
     // Runs the line with D: (dst) on the small disk; gives the output with its LEFT lines.
-    RunResult onSmallDisk(const std::string& line, const std::vector<std::filesystem::path>& seeds = {})
+    RunResult onSmallDisk(const std::string& line, const std::vector<std::filesystem::path>& seeds = {},
+                          const std::string& input = "")
     {
         std::vector<std::string> argv{"/usr/bin/unshare", "-Urm", TMPFS_RUN, dst.string(), "64"};
         for (const auto& s : seeds) {
@@ -34,6 +35,7 @@ protected:
         RunOptions options;
         options.directory = src;
         options.environment = {{"TAZLE_COMMAND_LINE", line}, {"TAZLE_DRIVES", drives()}};
+        options.input = input;
         return run(argv, options);
     }
 };
@@ -66,6 +68,25 @@ TEST_F(DiskFull, PkunzipStopsAndLeavesNothing)
     const auto r = onSmallDisk("pkunzip E:\\BIG.ZIP D:\\");
     EXPECT_EQ(r.exitCode, 5) << r.output;
     EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
+}
+
+// The disk fills up with the last member: the target keeps its old file and gets no new one, from
+// either program, even when the user said yes to the replacement.
+TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
+{
+    writeFile(src / "a.txt", "from the archive");
+    writeFile(src / "new.txt", "new");
+    writeFile(root / "seed/a.txt", "mine");
+    ASSERT_EQ(command("pkzip -a E:\\BIG a.txt new.txt noise.bin").exitCode, 0);
+    ASSERT_EQ(command("lharc a E:\\BIG a.txt new.txt noise.bin").exitCode, 0);
+    for (const char* line : {"pkunzip E:\\BIG.ZIP D:\\", "lharc e E:\\BIG.LZH D:\\"}) {
+        const auto r = onSmallDisk(line, {root / "seed/a.txt"}, "y\ny\n");
+        EXPECT_EQ(r.exitCode, 5) << line << "\n" << r.output;
+        EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("LEFT a.txt 4\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("LEFT new.txt"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // TZLPKUZ end to end: the host's list box and paths, the dialog worked by control ids, and the
 // recorder standing for pkunzip.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +72,68 @@ INSTANTIATE_TEST_SUITE_P(
                       "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD"},
         WorkedExample{"C:\\", "D:\\", {kNewer}, {}, "pkunzip -n C:\\tmp D:\\", "c"},
         WorkedExample{"C:\\DL", "D:\\WORK", {}, {}, "pkunzip C:\\DL\\tmp D:\\WORK", "c/DL"}));
+
+// Runs a program by its full path and gives its exit status.
+int RunProgram(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FileText(const std::filesystem::path& p)
+{
+    const auto bytes = tzfe::FileBytes(p);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The real pkunzip behind the dialog, with an archive that holds links out of the target and a
+// member that would go through one: the file outside stays as it was, the rest comes out.
+TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget)
+{
+    std::filesystem::remove(root_ / "bin" / "pkunzip");
+    std::filesystem::create_symlink(std::filesystem::path(TAZLE_BIN_DIR) / "pkunzip", root_ / "bin" / "pkunzip");
+    std::filesystem::create_symlink("/usr/bin/unzip", root_ / "bin" / "unzip");
+    const auto outside = root_ / "outside";
+    std::filesystem::create_directories(outside);
+    tzfe::WriteBytes(outside / "victim.txt", {'s', 'e', 'c', 'r', 'e', 't'});
+    const auto archive = hostDir("C:\\DL") / "EVIL.ZIP";
+    const char* script =
+        "import sys, stat, zipfile\n"
+        "def put(z, name, data, kind):\n"
+        "    info = zipfile.ZipInfo(name, (2020, 1, 2, 3, 4, 6))\n"
+        "    info.create_system = 3\n"
+        "    info.external_attr = (kind | 0o644) << 16\n"
+        "    z.writestr(info, data)\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    put(z, 'evil', sys.argv[2] + '/victim.txt', stat.S_IFLNK)\n"
+        "    put(z, 'd', sys.argv[2], stat.S_IFLNK)\n"
+        "    put(z, 'd/victim.txt', 'HACKED', stat.S_IFREG)\n"
+        "    put(z, 'readme.txt', 'hello', stat.S_IFREG)\n";
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", script, archive.string(), outside.string()}), 0);
+
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"evil.zip\t1"}, {0});
+    for (int id : {kDirs, kOverwrite})
+        ASSERT_TRUE(driver().click(id)) << driver().error();
+    choose(IDOK);
+
+    EXPECT_EQ(onlyCommand(), "pkunzip -d -o C:\\DL\\EVIL.ZIP D:\\WORK");
+    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_EQ(FileText(outside / "victim.txt"), "secret");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator()), 1);
+    const auto target = hostDir("D:\\WORK");
+    EXPECT_EQ(FileText(target / "readme.txt"), "hello");
+    EXPECT_EQ(FileText(target / "d" / "victim.txt"), "HACKED");
+    EXPECT_FALSE(std::filesystem::is_symlink(target / "d"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target / "evil")));
+}
 
 TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
 {

@@ -1,0 +1,107 @@
+// The placer on its own: a move that fails half way takes back every earlier one, and a link
+// that appears in the target between the check and the move stops it instead of leading it away.
+#include "common/placement.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/exit_status.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+namespace fs = std::filesystem;
+
+class Placement : public ::testing::Test {
+protected:
+    Placement()
+    {
+        fs::create_directories(work);
+        writeFile(outside / "victim.txt", "secret");
+    }
+
+    // A finished file in the work directory.
+    fs::path extracted(const std::string& name, const std::string& contents)
+    {
+        writeFile(work / name, contents);
+        return work / name;
+    }
+
+    TempDir root;
+    fs::path target = root.path() / "target";
+    fs::path work = target / ".work";
+    fs::path outside = root.path() / "outside";
+    DosView view{tz::dos::DriveTable{}, root.path()};
+};
+
+TEST_F(Placement, AFailedMoveTakesBackTheEarlierOnes)
+{
+    writeFile(target / "a.txt", "mine");
+    Asker asker(-1);  // never asked: overwrite
+    Placer placer(target, work, view, asker, "test", {.overwrite = true});
+    placer.add(extracted("1", "new a"), {"a.txt"});
+    placer.add(extracted("2", "new c"), {"c.txt"});
+    placer.add(extracted("3", "b"), {"sub", "b.txt"});
+    // After the check a link takes the name of the directory to make.
+    fs::create_directory_symlink(outside, target / "sub");
+    const auto before = snapshotTree(root.path());
+
+    try {
+        placer.commit();
+        ADD_FAILURE() << "the commit went through a link";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.status(), ExitStatus::FileError);
+        EXPECT_NE(std::string(f.what()).find("symbolic link"), std::string::npos) << f.what();
+    }
+    // The work directory aside (it goes as a whole), everything is as it was.
+    auto outsideWork = [](auto tree) {
+        std::erase_if(tree, [](const auto& e) { return e.first.rfind("target/.work", 0) == 0; });
+        return tree;
+    };
+    EXPECT_EQ(outsideWork(snapshotTree(root.path())), outsideWork(before));
+    EXPECT_EQ(readFile(target / "a.txt"), "mine");
+    EXPECT_FALSE(fs::exists(target / "c.txt"));
+    EXPECT_EQ(readFile(outside / "victim.txt"), "secret");
+    EXPECT_FALSE(fs::exists(outside / "b.txt"));
+}
+
+TEST_F(Placement, ChecksRefuseWhatCannotBePlaced)
+{
+    fs::create_directories(target / "dir");
+    writeFile(target / "file", "f");
+    fs::create_directory_symlink(outside, target / "link");
+    struct Case {
+        std::vector<std::string> parts;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {{}, "outside the target"},
+        {{"dir"}, "a directory stands at"},
+        {{"file", "x"}, "a file stands at"},
+        {{"link", "x"}, "a symbolic link stands at"},
+        {{std::string(300, 'n')}, "the name is too long"},
+        {{"ok", std::string(300, 'n')}, "the name is too long"},
+    };
+    Asker asker(-1);
+    for (const auto& c : cases) {
+        Placer placer(target, work, view, asker, "test", {});
+        try {
+            placer.add(extracted("1", "x"), c.parts);
+            ADD_FAILURE() << c.why;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.status(), ExitStatus::FileError);
+            EXPECT_NE(std::string(f.what()).find(c.why), std::string::npos) << f.what();
+        }
+    }
+    // Within one archive: a file where a directory must go, and the other way round.
+    Placer placer(target, work, view, asker, "test", {});
+    placer.add(extracted("2", "x"), {"new"});
+    EXPECT_THROW(placer.add(extracted("3", "x"), {"new", "x"}), Failure);
+    placer.add(extracted("4", "x"), {"made", "x"});
+    EXPECT_THROW(placer.add(extracted("5", "x"), {"made"}), Failure);
+    EXPECT_EQ(readFile(target / "file"), "f");
+    EXPECT_FALSE(fs::exists(target / "new"));
+}
+
+}  // namespace
+}  // namespace tz::arc::test
