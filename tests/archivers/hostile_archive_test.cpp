@@ -166,6 +166,11 @@ std::vector<HostileCase> hostileCases()
         {"RelativeLinkToAFileOutside", {link("evil", "../outside/victim.txt"), file("a.txt", "A")}, {}, 0,
          kSkipped, {{"a.txt", "file A"}}, {}},
         {"LinkToAFileInside", {file("a.txt", "A"), link("l", "a.txt")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
+        {"LinkWithWildcardsInItsName", {link("e*[v]?l", "@OUT@/victim.txt"), file("a.txt", "A")}, {}, 0, kSkipped,
+         {{"a.txt", "file A"}}, {}},
+        // Both readers drop the climbing parts, so the member stays below the target.
+        {"NameClimbingOutOfTheTarget", {file("../../outside/victim.txt", "HACKED"), file("a.txt", "A")}, {}, 0,
+         "Extracting", {{"a.txt", "file A"}, {"outside", "dir"}, {"outside/victim.txt", "file HACKED"}}, {}},
         {"LinkToADirectory", {link("d", "@OUT@"), file("a.txt", "A")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
         {"MemberThroughAnAbsoluteLink", {link("d", "@OUT@"), file("d/victim.txt", "HACKED")}, {}, 0, kSkipped,
          {{"d", "dir"}, {"d/victim.txt", "file HACKED"}}, {}},

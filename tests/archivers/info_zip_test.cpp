@@ -36,6 +36,13 @@ TEST(InfoZip, ZipResults)
         EXPECT_EQ(zipOutcome(c.result).status, c.status) << c.result.exitCode;
 }
 
+TEST(InfoZip, LiteralPatternsMatchOnlyTheirName)
+{
+    EXPECT_EQ(literalPattern("plain/name.txt"), "plain/name.txt");
+    EXPECT_EQ(literalPattern("a[1]*?.txt"), "a\\[1]\\*\\?.txt");
+    EXPECT_EQ(literalPattern("back\\slash"), "back\\\\slash");
+}
+
 TEST(InfoZip, UnzipResults)
 {
     struct Case {
@@ -52,6 +59,9 @@ TEST(InfoZip, UnzipResults)
         {ended(1, {"password incorrect--reenter: "}), ExitStatus::BadPassword},
         {prompting, ExitStatus::BadPassword},
         {ended(50), ExitStatus::DiskFull},
+        // a name the file system cannot take is no full disk, whatever the status says
+        {ended(50, {"error:  cannot create /t/nnnn", "        File name too long"}), ExitStatus::FileError},
+        {ended(2, {"checkdir error:  /t/d exists but is not directory", "unable to process d/x."}), ExitStatus::FileError},
         {ended(2, {"write error (disk full?).  Continue? (y/n/^C) n"}), ExitStatus::DiskFull},
         {ended(2, {"  inflating: a.txt   bad CRC 5d2a1c3e  (should be 0e13a4f2)"}), ExitStatus::DamagedArchive},
         {ended(9), ExitStatus::DamagedArchive},
