@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "common/exit_status.h"
 #include "common/program.h"
@@ -38,6 +39,22 @@ Failure errnoFailure(int err, const std::string& what)
     const ExitStatus status = statusForErrno(err);
     const std::string head = status == ExitStatus::DiskFull ? "the disk is full: " : "";
     return Failure(status, head + what + ": " + std::strerror(err) + kNothingDone);
+}
+
+// Renames without replacing what stands at `to`; where the file system cannot promise that, a
+// look first, then the plain rename.
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    struct stat st {};
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromDir, from, toDir, to);
 }
 
 class UniqueFd {
@@ -188,11 +205,11 @@ private:
         }
         std::string keptName = std::to_string(++serial_);
         int keptDir = kept_->get();
-        int rc = ::renameat2(dir, name.c_str(), keptDir, keptName.c_str(), RENAME_NOREPLACE);
+        int rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         if (rc != 0 && errno == EXDEV) {
             keptDir = dir;
             keptName = besideName("old");
-            rc = ::renameat2(dir, name.c_str(), keptDir, keptName.c_str(), RENAME_NOREPLACE);
+            rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         }
         if (rc != 0)
             throw errnoFailure(errno, "cannot replace " + shown(key));
@@ -202,7 +219,7 @@ private:
     // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
     void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
-        if (::renameat2(AT_FDCWD, source.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0)
+        if (renameNoReplace(AT_FDCWD, source.c_str(), dir, name.c_str()) == 0)
             return;
         if (errno == EXDEV) {
             copyIn(source, dir, name, key);
@@ -252,7 +269,7 @@ private:
                              ::fsync(out.get()) != 0))
                 err = errno;
         }
-        if (err == 0 && ::renameat2(dir, part.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0)
+        if (err == 0 && renameNoReplace(dir, part.c_str(), dir, name.c_str()) != 0)
             err = errno;
         if (err != 0) {
             ::unlinkat(dir, part.c_str(), 0);

@@ -21,9 +21,10 @@ protected:
 
     // Runs the line with D: (dst) on the small disk; gives the output with its LEFT lines.
     RunResult onSmallDisk(const std::string& line, const std::vector<std::filesystem::path>& seeds = {},
-                          const std::string& input = "")
+                          const std::string& input = "", const std::filesystem::path& mountPoint = {})
     {
-        std::vector<std::string> argv{"/usr/bin/unshare", "-Urm", TMPFS_RUN, dst.string(), "64"};
+        std::vector<std::string> argv{"/usr/bin/unshare", "-Urm", TMPFS_RUN,
+                                      (mountPoint.empty() ? dst : mountPoint).string(), "64"};
         for (const auto& s : seeds) {
             argv.push_back("--seed");
             argv.push_back(s.string());
@@ -87,6 +88,26 @@ TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
         EXPECT_EQ(r.output.find("LEFT new.txt"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
     }
+}
+
+// A directory of the target that is another file system: the files are copied over and the
+// replaced one is set aside beside its name, and nothing of either is left behind.
+TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget)
+{
+    writeFile(src / "sub/a.txt", "new");
+    writeFile(src / "sub/b.txt", "b");
+    writeFile(root / "seed/a.txt", "mine");
+    std::filesystem::create_directories(dst / "sub");
+    ASSERT_EQ(command("pkzip -a -p -r E:\\SUB sub\\*.*").exitCode, 0);
+    ASSERT_EQ(command("lharc a /r E:\\SUB sub\\*.*").exitCode, 0);
+    for (const char* line : {"pkunzip -d -o E:\\SUB.ZIP D:\\", "lharc e /r E:\\SUB.LZH D:\\"}) {
+        const auto r = onSmallDisk(line, {root / "seed/a.txt"}, "y\n", dst / "sub");
+        EXPECT_EQ(r.exitCode, 0) << line << "\n" << r.output;
+        EXPECT_NE(r.output.find("LEFT a.txt 3\n"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("LEFT b.txt 1\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(leftovers(dst).empty());
 }
 
 }  // namespace
