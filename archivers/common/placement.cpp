@@ -111,7 +111,8 @@ public:
             if (fd < 0) {
                 const int err = errno;
                 struct stat st {};
-                if ((err == ENOTDIR || err == ELOOP) && ::fstatat(parent, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                if ((err == ENOTDIR || err == ELOOP) &&
+                    ::fstatat(parent, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
                     throw Failure(ExitStatus::FileError, "cannot make directory " + shown(key) +
                                                              (S_ISLNK(st.st_mode) ? ": a symbolic link stands there"
                                                                                   : ": a file stands there") +

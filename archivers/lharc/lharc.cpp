@@ -330,8 +330,8 @@ ExitStatus run(const Command& command)
     try {
         return options.action == Action::Extract ? extract(options, view) : addFiles(options, view);
     } catch (const lha::DamagedArchive& e) {
-        throw Failure(ExitStatus::DamagedArchive, std::string("the archive is damaged: ") + e.what() +
-                                                      (options.action == Action::Extract ? " (nothing was extracted)" : ""));
+        const char* extracted = options.action == Action::Extract ? " (nothing was extracted)" : "";
+        throw Failure(ExitStatus::DamagedArchive, std::string("the archive is damaged: ") + e.what() + extracted);
     }
 }
 

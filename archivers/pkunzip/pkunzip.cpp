@@ -1,6 +1,7 @@
 #include "pkunzip/pkunzip.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "common/ask.h"
@@ -84,18 +85,19 @@ ExitStatus run(const Command& command)
 
     // Members unzip leaves out: links, which are never extracted, and names no file can have here.
     const std::size_t nameMax = longestName(target);
-    std::vector<std::string> leftOut;
+    std::set<std::string> leftOut;
     unsigned matched = 0;
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
         const bool tooLong = std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.size() > nameMax; });
         if (!m.isSymlink && !tooLong)
             continue;
-        leftOut.push_back(m.name);
+        leftOut.insert(m.name);
         if (m.isDirectory || !wanted(options, lastPart(m.name)))
             continue;
         if (!m.isSymlink)
-            throw Failure(ExitStatus::FileError, "cannot extract " + m.name + ": the name is too long (nothing was extracted)");
+            throw Failure(ExitStatus::FileError,
+                          "cannot extract " + m.name + ": the name is too long (nothing was extracted)");
         warn(kProgram, "skipped symbolic link " + m.name);
         ++matched;
     }
@@ -123,7 +125,7 @@ ExitStatus run(const Command& command)
     // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
-        if (!m.encrypted || m.isDirectory || m.isSymlink || parts.empty())
+        if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
             continue;
         fs::path extracted = unpacked;
         for (const auto& p : parts)

@@ -35,7 +35,10 @@ struct Member {
     unsigned mode = 0644;
 };
 
-Member file(std::string name, std::string data, unsigned mode = 0644) { return {Kind::File, std::move(name), std::move(data), mode}; }
+Member file(std::string name, std::string data, unsigned mode = 0644)
+{
+    return {Kind::File, std::move(name), std::move(data), mode};
+}
 Member link(std::string name, std::string target) { return {Kind::Link, std::move(name), std::move(target), 0777}; }
 
 std::string hex(const std::string& bytes)
@@ -55,8 +58,8 @@ void writeZip(const fs::path& archive, const std::vector<Member>& members, const
     const fs::path spec = scratch / "zip.spec";
     std::ostringstream lines;
     for (const auto& m : members)
-        lines << (m.kind == Kind::Link ? "l" : "f") << ' ' << std::oct << m.mode << std::dec << ' ' << hex(m.name) << ' '
-              << hex(m.data) << '\n';
+        lines << (m.kind == Kind::Link ? "l" : "f") << ' ' << std::oct << m.mode << std::dec << ' ' << hex(m.name)
+              << ' ' << hex(m.data) << '\n';
     writeFile(spec, lines.str());
     const char* script =
         "import sys, stat, zipfile\n"
@@ -184,7 +187,8 @@ std::vector<HostileCase> hostileCases()
         {"HardLinkInTheTarget", {file("h.txt", "NEW")},
          [](const Layout& l) { fs::create_hard_link(l.outside / "victim.txt", l.target / "h.txt"); }, 0, "Extracting",
          {{"h.txt", "file NEW"}}, {}},
-        {"DuplicateNames", {file("a.txt", "one"), file("a.txt", "two")}, {}, 0, "Extracting", {{"a.txt", "file two"}}, {}},
+        {"DuplicateNames", {file("a.txt", "one"), file("a.txt", "two")}, {}, 0, "Extracting", {{"a.txt", "file two"}},
+         {}},
         {"NamesDifferingInCase", {file("a.txt", "lower"), file("A.TXT", "upper")}, {}, 0, "Extracting",
          {{"A.TXT", "file upper"}, {"a.txt", "file lower"}}, {}},
         {"NameOfThreeHundredCharacters", {file("a.txt", "A"), file(std::string(300, 'n'), "N")}, existingFile, 7,
@@ -228,17 +232,18 @@ TEST_P(Hostile, WritesOnlyInsideTheTargetAndAllOrNothing)
     }
     const bool zip = format == Format::Zip;
     const fs::path archive = dst / (zip ? "H.ZIP" : "H.LZH");
+    const fs::path scratch = root / "scratch";
+    fs::create_directories(scratch);
     if (zip)
-        writeZip(archive, members, root.path());
+        writeZip(archive, members, scratch);
     else
-        writeLha(archive, members, root.path());
+        writeLha(archive, members, scratch);
+    fs::remove_all(scratch);
     if (c.damage) {
         std::string bytes = readFile(archive);
         c.damage(bytes);
         writeFile(archive, bytes);
     }
-    for (const char* piece : {"zip.spec", "piece1", "piece2", "piece3"})
-        fs::remove(root / piece);
 
     const auto outsideBefore = outsideTheTarget();
     const auto targetBefore = snapshotTree(work);
@@ -259,7 +264,8 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<HostileCase, Form
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, Hostile,
-                         ::testing::Combine(::testing::ValuesIn(hostileCases()), ::testing::Values(Format::Zip, Format::Lha)),
+                         ::testing::Combine(::testing::ValuesIn(hostileCases()),
+                                            ::testing::Values(Format::Zip, Format::Lha)),
                          caseName);
 
 class UmaskGuard {
