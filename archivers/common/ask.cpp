@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "common/stop_signals.h"
+
 namespace tz::arc {
 
 Asker::Asker(int inputFd, std::FILE* out, std::chrono::milliseconds wait)
@@ -18,15 +20,18 @@ Asker::Line Asker::readLine(std::string& line)
     line.clear();
     const auto deadline = std::chrono::steady_clock::now() + wait_;
     for (;;) {
-        if (!terminal_) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd pfd{input_, POLLIN, 0};
-            const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready == 0)
-                return Line::Timeout;
-        }
+        // A terminal waits for its user as long as it takes; a stop signal ends either wait.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd fds[2] = {{input_, POLLIN, 0}, {stopSignalFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, terminal_ ? -1 : static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (fds[1].revents & POLLIN)
+            throwIfStopped();
+        if (ready == 0)
+            return Line::Timeout;
+        if (ready > 0 && fds[0].revents == 0)
+            continue;
         char c = 0;
         const ssize_t n = ::read(input_, &c, 1);  // one byte at a time: nothing read past the line
         if (n < 0 && errno == EINTR)

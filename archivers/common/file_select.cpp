@@ -8,6 +8,7 @@
 
 #include "common/dos_mask.h"
 #include "common/exit_status.h"
+#include "common/stop_signals.h"
 #include "dos/cp1252.h"
 #include "dos/dos_names.h"
 
@@ -98,6 +99,7 @@ public:
 
     void walk(const fs::path& dir, PathParts& parts, const std::string& relative)
     {
+        throwIfStopped();  // a large tree takes a while
         std::error_code ec;
         fs::directory_iterator it(dir, ec);
         if (ec) {

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "common/exit_status.h"
+#include "common/stop_signals.h"
 
 extern char** environ;
 
@@ -23,6 +25,8 @@ namespace tz::arc {
 namespace {
 
 constexpr int kExecFailed = 127;
+// How long a helper asked to end may take before it is killed.
+constexpr std::chrono::seconds kEndGrace{2};
 // Variables through which zip and unzip take options: the helpers get none from the user.
 constexpr const char* kDroppedVariables[] = {"ZIPOPT", "ZIP", "UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT",
                                              "LC_ALL", "LANG", "LANGUAGE"};
@@ -110,10 +114,64 @@ std::vector<std::string> childEnvironment()
     return env;
 }
 
+// A started helper, ended with its process group unless it was waited for: a helper left
+// behind by an error or a stop signal must not outlive us.
+class Helper {
+public:
+    explicit Helper(pid_t pid) : pid_(pid) {}
+    ~Helper()
+    {
+        if (pid_ > 0)
+            end();
+    }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    int wait()
+    {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+    // Asks the helper's group to end, kills it after a grace period, and takes whatever the
+    // helper started with it.
+    void end()
+    {
+        ::kill(-pid_, SIGTERM);
+        ::kill(pid_, SIGTERM);  // the group is not there yet when the child has not reached setsid
+        const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
+        bool killed = false;
+        for (;;) {
+            siginfo_t info{};
+            const int r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+            if (r < 0 && errno != EINTR)
+                break;
+            if (r == 0 && info.si_pid == pid_)
+                break;
+            if (!killed && std::chrono::steady_clock::now() >= deadline) {
+                ::kill(-pid_, SIGKILL);
+                ::kill(pid_, SIGKILL);
+                killed = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Not yet reaped, the helper still holds its group's id: nothing else can have taken it.
+        ::kill(-pid_, SIGKILL);
+        wait();
+    }
+
+private:
+    pid_t pid_;
+};
+
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
 {
+    throwIfStopped();
     Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, master, report, reportWrite;
     makePipe(inRead, inWrite);
     makePipe(outRead, outWrite);
@@ -149,11 +207,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         ::dup2(outWrite.get(), 1);
         ::dup2(errWrite.get(), 2);
         ::signal(SIGPIPE, SIG_DFL);
+        restoreSignalMaskInChild();
         ::execvpe(argp[0], argp.data(), envp.data());
         const int err = errno;
         [[maybe_unused]] ssize_t ignored = ::write(reportWrite.get(), &err, sizeof err);
         ::_exit(kExecFailed);
     }
+    Helper helper(pid);
     inRead.reset();
     outWrite.reset();
     errWrite.reset();
@@ -191,13 +251,18 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     };
 
     while (outOpen || errOpen) {
-        pollfd fds[4] = {{outOpen ? outRead.get() : -1, POLLIN, 0},
+        pollfd fds[5] = {{outOpen ? outRead.get() : -1, POLLIN, 0},
                          {errOpen ? errRead.get() : -1, POLLIN, 0},
                          {inWrite.get(), POLLOUT, 0},
-                         {masterOpen ? master.get() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 4, promptPending ? 10 : -1);
+                         {masterOpen ? master.get() : -1, POLLIN, 0},
+                         {stopSignalFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 5, promptPending ? 10 : -1);
         if (ready < 0 && errno != EINTR)
             break;
+        if ((fds[4].revents & POLLIN) && stopSignal() != 0) {
+            helper.end();
+            throwIfStopped();
+        }
         if (masterOpen && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
             // Whatever the helper writes to its terminal is not ours to show; keep it flowing.
             if (::read(master.get(), buf, sizeof buf) <= 0)
@@ -248,11 +313,39 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
             takeLines(which, "\n", 1);
     inWrite.reset();
 
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = helper.wait();
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::vector<std::vector<std::string>> argumentBatches(const std::vector<std::string>& items, std::size_t budget)
+{
+    std::vector<std::vector<std::string>> batches;
+    std::size_t used = 0;
+    for (const auto& item : items) {
+        const std::size_t cost = item.size() + 1 + sizeof(char*);
+        if (batches.empty() || used + cost > budget) {
+            batches.emplace_back();
+            used = 0;
+        }
+        batches.back().push_back(item);
+        used += cost;
+    }
+    return batches;
+}
+
+std::size_t argumentBudget()
+{
+    constexpr std::size_t kLeast = 16 << 10;
+    constexpr std::size_t kMost = 1 << 20;  // fewer runs, but each run rewrites the archive
+    constexpr std::size_t kLinuxLeast = 128 << 10;
+    const long max = ::sysconf(_SC_ARG_MAX);
+    const std::size_t limit = max > 0 ? static_cast<std::size_t>(max) : kLinuxLeast;
+    std::size_t environment = 0;
+    for (char** e = environ; e && *e; ++e)
+        environment += std::strlen(*e) + 1 + sizeof(char*);
+    const std::size_t half = limit / 2;
+    return std::clamp(half > environment ? half - environment : 0, kLeast, kMost);
 }
 
 }  // namespace tz::arc

@@ -7,6 +7,7 @@
 // environment, where other processes could read it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,17 @@ struct ProcessResult {
     std::vector<std::string> lines;
 };
 
+// Throws Stopped, once the helper and whatever it started have ended, when a stop signal
+// arrives while it runs.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+// Splits `items` into runs of consecutive items, each within `budget` bytes as arguments (an
+// item costs its bytes, its terminating zero and its pointer). An item larger than the budget
+// goes alone.
+std::vector<std::vector<std::string>> argumentBatches(const std::vector<std::string>& items, std::size_t budget);
+
+// Room for the variable arguments of one helper run: half of what the system allows, less
+// our environment (which the helper gets too), kept between 16 KiB and 1 MiB.
+std::size_t argumentBudget();
 
 }  // namespace tz::arc

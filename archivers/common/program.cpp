@@ -1,9 +1,11 @@
 #include "common/program.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <system_error>
 
+#include "common/stop_signals.h"
 
 namespace tz::arc {
 
@@ -24,20 +26,30 @@ void warn(const char* program, const std::string& line)
 int runProgram(const char* program, PasswordSwitch passwords, int argc, char** argv,
                const std::function<ExitStatus(const Command&)>& body)
 {
+    catchStopSignals();
     const Command command = takeCommand(argc, argv, passwords);
     auto fail = [&](ExitStatus status, const std::string& message) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", program, message.c_str());
         std::fprintf(stderr, "%s: exit status %d (%s)\n", program, static_cast<int>(status), describe(status));
         std::fflush(stderr);
+        if (const int sig = stopSignal())
+            endBySignal(sig);  // the failure may be what the signal caused
         return static_cast<int>(status);
     };
     try {
         const ExitStatus status = body(command);
+        // A stop signal that came after the last look at it still ends the program.
+        throwIfStopped();
         if (status != ExitStatus::Ok)
             say(std::string(program) + ": exit status " + std::to_string(static_cast<int>(status)) + " (" +
                 describe(status) + ")");
         return static_cast<int>(status);
+    } catch (const Stopped& s) {
+        // The work directory went with the unwinding that brought us here.
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: stopped by signal %d (%s)\n", program, s.signal, ::strsignal(s.signal));
+        endBySignal(s.signal);
     } catch (const Failure& f) {
         return fail(f.status(), f.what());
     } catch (const std::system_error& e) {

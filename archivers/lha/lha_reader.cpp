@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "lha/crc16.h"
@@ -77,7 +78,8 @@ struct ArchiveReader::Lhasa {
     }
 };
 
-ArchiveReader::ArchiveReader(const std::filesystem::path& archive) : lhasa_(std::make_unique<Lhasa>())
+ArchiveReader::ArchiveReader(const std::filesystem::path& archive, Checkpoint checkpoint)
+    : lhasa_(std::make_unique<Lhasa>()), checkpoint_(std::move(checkpoint))
 {
     fd_ = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
@@ -169,6 +171,8 @@ void ArchiveReader::extractTo(int fd)
     Crc16 crc;
     std::uint64_t total = 0;
     for (;;) {
+        if (checkpoint_)
+            checkpoint_();
         const size_t n = lha_reader_read(lhasa_->reader, buffer.data(), buffer.size());
         if (n == 0)
             break;

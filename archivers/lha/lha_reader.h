@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "lha/checkpoint.h"
+
 namespace tz::arc::lha {
 
 // The archive cannot be read: not an LHA archive, cut short, or a member fails its CRC.
@@ -35,7 +37,8 @@ struct ArchiveMember {
 
 class ArchiveReader {
 public:
-    explicit ArchiveReader(const std::filesystem::path& archive);  // throws std::system_error
+    // Throws std::system_error. `checkpoint` is called between chunks of an extraction.
+    explicit ArchiveReader(const std::filesystem::path& archive, Checkpoint checkpoint = {});
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -58,6 +61,7 @@ private:
     bool first_ = true;
     std::optional<ArchiveMember> current_;
     std::unique_ptr<Lhasa> lhasa_;
+    Checkpoint checkpoint_;
 };
 
 }  // namespace tz::arc::lha

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "lha/crc16.h"
 
@@ -79,7 +80,10 @@ void FileSink::truncate(std::uint64_t size)
     flushed_ = size;
 }
 
-ArchiveWriter::ArchiveWriter(int fd, Lh5Settings settings) : sink_(fd), settings_(settings) {}
+ArchiveWriter::ArchiveWriter(int fd, Lh5Settings settings, Checkpoint checkpoint)
+    : sink_(fd), settings_(settings), checkpoint_(std::move(checkpoint))
+{
+}
 
 MemberHeader ArchiveWriter::addFile(const std::filesystem::path& source, MemberHeader header)
 {
@@ -113,6 +117,7 @@ MemberHeader ArchiveWriter::addFile(int sourceFd, MemberHeader header)
     {
         Lh5Encoder encoder(sink_, settings_);
         for (std::size_t n; (n = readSome(sourceFd, chunk.data(), chunk.size())) > 0;) {
+            checkpoint();
             original += n;
             if (original > kMaxMemberSize)
                 throw std::length_error("file too large for an LHA archive");
@@ -131,6 +136,7 @@ MemberHeader ArchiveWriter::addFile(int sourceFd, MemberHeader header)
         Crc16 again;
         std::uint64_t copied = 0;
         for (std::size_t n; copied < original && (n = readSome(sourceFd, chunk.data(), chunk.size())) > 0;) {
+            checkpoint();
             n = static_cast<std::size_t>(std::min<std::uint64_t>(n, original - copied));
             again.update({chunk.data(), n});
             sink_.write({chunk.data(), n});
@@ -153,6 +159,7 @@ void ArchiveWriter::addRaw(int archiveFd, std::uint64_t offset, std::uint64_t le
 {
     std::vector<std::uint8_t> chunk(kChunk);
     while (length > 0) {
+        checkpoint();
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, chunk.size()));
         const ssize_t n = ::pread(archiveFd, chunk.data(), want, static_cast<off_t>(offset));
         if (n < 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lha/byte_sink.h"
+#include "lha/checkpoint.h"
 #include "lha/lh5_encoder.h"
 #include "lha/lha_header.h"
 
@@ -36,7 +37,7 @@ private:
 
 class ArchiveWriter {
 public:
-    explicit ArchiveWriter(int fd, Lh5Settings settings = {});
+    explicit ArchiveWriter(int fd, Lh5Settings settings = {}, Checkpoint checkpoint = {});
 
     // Compresses the rest of `sourceFd` into a new member. `header` gives the name, directory,
     // mode and time; sizes, CRC and method are filled in and returned. Throws
@@ -53,8 +54,15 @@ public:
     std::uint64_t size() const { return sink_.offset(); }
 
 private:
+    void checkpoint() const
+    {
+        if (checkpoint_)
+            checkpoint_();
+    }
+
     FileSink sink_;
     Lh5Settings settings_;
+    Checkpoint checkpoint_;
 };
 
 }  // namespace tz::arc::lha

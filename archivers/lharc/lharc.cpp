@@ -17,6 +17,7 @@
 #include "common/file_select.h"
 #include "common/placement.h"
 #include "common/program.h"
+#include "common/stop_signals.h"
 #include "common/temp_dir.h"
 #include "dos/cp1252.h"
 #include "lha/lha_reader.h"
@@ -122,7 +123,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
     std::vector<lha::ArchiveMember> members;
     std::optional<lha::ArchiveReader> reader;
     if (archive.exists) {
-        reader.emplace(archive.host);
+        reader.emplace(archive.host, throwIfStopped);
         while (auto m = reader->next())
             members.push_back(*m);
     }
@@ -166,7 +167,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (out.get() < 0)
             throw std::system_error(errno, std::generic_category(), "create archive");
-        lha::ArchiveWriter writer(out.get());
+        lha::ArchiveWriter writer(out.get(), {}, throwIfStopped);
         auto add = [&](const SelectedFile& file, const char* verb) {
             try {
                 const auto h = writer.addFile(file.host, headerFor(file));
@@ -199,6 +200,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         if (::stat(archive.host.c_str(), &st) == 0)
             ::chmod(output.c_str(), st.st_mode & 07777);
     }
+    throwIfStopped();
     moveIntoPlace(output, archive.host);
 
     unsigned moveFailures = 0;
@@ -267,7 +269,7 @@ ExitStatus extract(const Options& options, const DosView& view)
         target = mapped->host;
     }
 
-    lha::ArchiveReader reader(resolved.archive.host);
+    lha::ArchiveReader reader(resolved.archive.host, throwIfStopped);
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     TempDir work(target, ".lharc-");
     Asker asker;

@@ -112,7 +112,8 @@ ExitStatus run(const Command& command)
         if (!zip::isPromptLine(std::string(line)))
             say("  " + std::string(line));
     };
-    std::vector<std::string> argv{"unzip", "-q", "-o", archive->host.string(), "-d", unpacked.string()};
+    const fs::path plainName = zip::literalArchiveName(archive->host, work.path());
+    std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string(), "-d", unpacked.string()};
     if (!leftOut.empty()) {
         argv.push_back("-x");
         for (const auto& name : leftOut)

@@ -13,6 +13,7 @@
 #include "common/file_select.h"
 #include "common/process.h"
 #include "common/program.h"
+#include "common/stop_signals.h"
 #include "common/temp_dir.h"
 #include "dos/cp1252.h"
 #include "pkzip/pkzip_options.h"
@@ -43,7 +44,10 @@ struct Planned {
     bool replaces;
 };
 
-std::vector<std::string> zipArguments(const Options& options, const fs::path& output, const std::optional<fs::path>& input)
+// One zip run over a batch of names. The names go as arguments after "--" with wildcards off,
+// so that zip takes each exactly as it is, whatever characters it holds.
+std::vector<std::string> zipArguments(const Options& options, const fs::path& output, const std::optional<fs::path>& input,
+                                      const std::vector<std::string>& names)
 {
     std::vector<std::string> argv{"zip"};
     if (!options.storePaths)
@@ -56,7 +60,7 @@ std::vector<std::string> zipArguments(const Options& options, const fs::path& ou
         argv.push_back("-o");
     if (options.password)
         argv.push_back("-e");
-    argv.push_back("-nw");  // names are taken literally
+    argv.push_back("-nw");
     if (input) {
         argv.push_back("--out");
         argv.push_back(output.string());
@@ -64,7 +68,8 @@ std::vector<std::string> zipArguments(const Options& options, const fs::path& ou
     } else {
         argv.push_back(output.string());
     }
-    argv.push_back("-@");
+    argv.push_back("--");
+    argv.insert(argv.end(), names.begin(), names.end());
     return argv;
 }
 
@@ -108,10 +113,6 @@ ExitStatus run(const Command& command)
     std::map<std::string, std::string> storedBy;  // stored name -> the file that takes it
     for (const auto& file : selection.files) {
         const std::string stored = options.storePaths ? file.relative : file.name;
-        if (stored.find('\n') != std::string::npos) {
-            warn(kProgram, "skipped a file whose name holds a line break: " + file.relative);
-            continue;
-        }
         if (auto [it, fresh] = storedBy.emplace(stored, file.relative); !fresh)
             throw Failure(ExitStatus::BadSwitches, "both " + it->second + " and " + file.relative + " would be stored as " +
                                                        stored + "; use -p to store path names");
@@ -136,19 +137,26 @@ ExitStatus run(const Command& command)
     const fs::path output = work.path() / "new.zip";
 
     ProcessOptions run;
-    for (const auto& p : plan)
-        run.input += p.file->relative + "\n";
     run.password = options.password;
     run.maxPasswordAnswers = 2;  // "Enter password", "Verify password"
     run.onLine = [](std::string_view line) {
         if (!zip::isPromptLine(std::string(line)))
             say("  " + std::string(line));
     };
-    const ProcessResult result = runProcess(
-        zipArguments(options, output, archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt), run);
-    const zip::Outcome outcome = zip::zipOutcome(result);
-    if (outcome.status != ExitStatus::Ok)
-        throw Failure(outcome.status, outcome.message);
+    // As many runs as the argument limit asks for: the first makes the new archive in the work
+    // directory (from the old one), the others add to it.
+    std::vector<std::string> names;
+    for (const auto& p : plan)
+        names.push_back(p.file->relative);
+    const auto batches = argumentBatches(names, argumentBudget());
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const bool fromOld = i == 0 && archive->exists;
+        const ProcessResult result = runProcess(
+            zipArguments(options, output, fromOld ? std::optional<fs::path>(archive->host) : std::nullopt, batches[i]), run);
+        const zip::Outcome outcome = zip::zipOutcome(result);
+        if (outcome.status != ExitStatus::Ok)
+            throw Failure(outcome.status, outcome.message);
+    }
 
     std::error_code ec;
     if (archive->exists) {
@@ -158,6 +166,7 @@ ExitStatus run(const Command& command)
             ::utimensat(AT_FDCWD, output.c_str(), times, 0);
         }
     }
+    throwIfStopped();
     moveIntoPlace(output, archive->host);
 
     std::size_t replaced = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 namespace tz::arc::zip {
 namespace {
@@ -31,6 +32,16 @@ std::string literalPattern(const std::string& name)
         pattern += c;
     }
     return pattern;
+}
+
+std::filesystem::path literalArchiveName(const std::filesystem::path& archive, const std::filesystem::path& workDir)
+{
+    const std::filesystem::path link = workDir / "archive.zip";
+    std::error_code ec;
+    std::filesystem::create_symlink(std::filesystem::absolute(archive, ec), link, ec);
+    if (ec)
+        throw Failure(statusForErrno(ec.value()), "cannot write in " + workDir.string() + ": " + ec.message());
+    return link;
 }
 
 bool isPromptLine(const std::string& line)

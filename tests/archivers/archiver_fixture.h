@@ -26,14 +26,24 @@ protected:
     // Runs a command line as a front-end builds it ("pkzip -a -k D:\tmp ").
     RunResult command(const std::string& line, const std::string& input = "") const
     {
+        return run(commandArgv(line), commandOptions(line, input));
+    }
+
+    // The program and arguments of a command line, and how the runtime starts it.
+    static std::vector<std::string> commandArgv(const std::string& line)
+    {
         auto words = splitAtBlanks(line);
         const std::string program = words.front();
         words.erase(words.begin());
+        return archiverArgv(program, words);
+    }
+    RunOptions commandOptions(const std::string& line, const std::string& input = "") const
+    {
         RunOptions options;
         options.directory = src;
         options.environment = {{"TAZLE_COMMAND_LINE", line}, {"TAZLE_DRIVES", drives()}};
         options.input = input;
-        return runArchiver(program, words, options);
+        return options;
     }
 
     // Entries a failed or finished run must not leave behind.

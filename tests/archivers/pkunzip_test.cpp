@@ -139,6 +139,20 @@ TEST_F(Pkunzip, FailuresEndWithTheirStatus)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
+// unzip reads an archive's name as a wildcard pattern: "[ab].zip" would open a.zip.
+TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally)
+{
+    const auto tree = root / "tree";
+    writeFile(tree / "right.txt", "from [ab].zip");
+    writeFile(tree / "wrong.txt", "from a.zip");
+    ASSERT_EQ(run({"/usr/bin/zip", "-q", (dst / "[ab].zip").string(), "right.txt"}, {.directory = tree}).exitCode, 0);
+    ASSERT_EQ(run({"/usr/bin/zip", "-q", (dst / "a.zip").string(), "wrong.txt"}, {.directory = tree}).exitCode, 0);
+    const auto r = command("pkunzip D:\\[AB].ZIP E:\\");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"right.txt"}));
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
 // pkzip and pkunzip together: what one writes the other reads back unchanged.
 TEST_F(Pkunzip, RoundTripWithPkzip)
 {

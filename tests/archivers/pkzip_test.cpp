@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <sstream>
 
 #include "archiver_fixture.h"
 #include "test_support.h"
@@ -196,6 +198,76 @@ TEST_F(Pkzip, FailuresEndWithTheirStatusAndLeaveNoArchive)
     EXPECT_EQ(r.exitCode, 6) << r.output;
     EXPECT_EQ(readFile(dst / "broken.ZIP"), "this is not a zip archive at all, not even close");
     EXPECT_TRUE(leftovers(dst).empty());
+}
+
+// Every chosen name reaches zip exactly, whatever it holds, and nothing else does: not a part
+// of a name cut at a line break, not what a name read as a wildcard or a switch would bring in.
+TEST_F(Pkzip, NamesReachZipExactly)
+{
+    const std::vector<std::string> chosen = {
+        "x\nsub/f.txt", "a\nb.txt",      "c\rd.txt",        "-v.txt",     "--.txt",    "@list.txt",
+        "*.txt",        "?.txt",         "[ab].txt",        "back\\slash.txt", " lead.txt", "trail .txt",
+        "two  blanks.txt", "\xff\xfe.txt", "dir*/[x]?.txt"};
+    for (const auto& name : chosen)
+        writeFile(src / name, "chosen: " + name);
+    writeFile(src / "x", "never chosen");      // the first line of "x\nsub/f.txt"
+    writeFile(src / "a.txt", "never chosen");  // excluded; "?.txt" or "[ab].txt" as wildcards would match it
+
+    struct Case {
+        const char* line;
+        const char* archive;
+        bool paths;
+    };
+    for (const Case& c : {Case{"pkzip -r -p -xA.TXT D:\\names *.TXT", "names.ZIP", true},
+                          Case{"pkzip -r -xA.TXT D:\\flat *.TXT", "flat.ZIP", false}}) {
+        SCOPED_TRACE(c.line);
+        const auto r = command(c.line);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> expected;
+        for (const auto& name : chosen)
+            expected.push_back(c.paths ? name : name.substr(name.rfind('/') + 1));
+        std::sort(expected.begin(), expected.end());
+
+        // unzip -^ writes the names as stored, control characters and all.
+        const auto out = root / (std::string("out-") + c.archive);
+        const auto x = run({"/usr/bin/unzip", "-q", "-^", (dst / c.archive).string(), "-d", out.string()});
+        ASSERT_EQ(x.exitCode, 0) << x.output;
+        EXPECT_EQ(listFiles(out), expected);
+        for (const auto& name : chosen)
+            EXPECT_EQ(readFile(out / (c.paths ? name : name.substr(name.rfind('/') + 1))), "chosen: " + name);
+        const auto listing = run({"/usr/bin/unzip", "-Z1", (dst / c.archive).string()});
+        EXPECT_EQ(std::count(listing.output.begin(), listing.output.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(chosen.size()))
+            << listing.output;
+    }
+    EXPECT_TRUE(leftovers(dst).empty());
+}
+
+// More names than one zip run may take as arguments: zip runs again on the new archive until
+// every name is in.
+TEST_F(Pkzip, NamesBeyondTheArgumentLimitAllArrive)
+{
+    std::string deep;
+    for (int level = 0; level < 15; ++level)
+        deep += std::string(240, 'd') + std::to_string(level) + "/";
+    constexpr int kFiles = 450;  // about 1.6 MiB of names: a run takes at most 1 MiB
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) {
+        expected.push_back(deep + "f" + std::to_string(i) + ".txt");
+        writeFile(src / expected.back(), std::to_string(i));
+    }
+    std::sort(expected.begin(), expected.end());
+
+    const auto r = command("pkzip -r -p D:\\deep ");
+    ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 2000));
+    const auto listing = run({"/usr/bin/unzip", "-Z1", (dst / "deep.ZIP").string()});
+    std::vector<std::string> stored;
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);)
+        stored.push_back(line);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_TRUE(stored == expected) << stored.size() << " names stored of " << expected.size();
+    expectTested(dst / "deep.ZIP");
 }
 
 TEST_F(Pkzip, ARunByHandTakesItsArguments)

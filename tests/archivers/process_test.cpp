@@ -85,5 +85,29 @@ TEST(Process, AHelperThatKeepsAskingIsStopped)
     EXPECT_EQ(result.exitCode, -1);
 }
 
+TEST(Process, ArgumentBatchesKeepOrderAndStayWithinTheBudget)
+{
+    constexpr std::size_t kPointer = sizeof(char*);
+    const std::size_t cost = 3 + 1 + kPointer;  // a three-byte name
+    struct Case {
+        std::vector<std::string> items;
+        std::size_t budget;
+        std::vector<std::vector<std::string>> batches;
+    };
+    const std::vector<Case> cases = {
+        {{}, 100, {}},
+        {{"aaa", "bbb", "ccc"}, 3 * cost, {{"aaa", "bbb", "ccc"}}},
+        {{"aaa", "bbb", "ccc"}, 2 * cost, {{"aaa", "bbb"}, {"ccc"}}},
+        {{"aaa", "bbb", "ccc"}, 2 * cost - 1, {{"aaa"}, {"bbb"}, {"ccc"}}},
+        {{"aaa", std::string(100, 'x'), "ccc"}, 2 * cost, {{"aaa"}, {std::string(100, 'x')}, {"ccc"}}},  // alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(argumentBatches(c.items, c.budget), c.batches) << c.budget;
+
+    const std::size_t budget = argumentBudget();
+    EXPECT_GE(budget, std::size_t{16} << 10);
+    EXPECT_LE(budget, std::size_t{1} << 20);
+}
+
 }  // namespace
 }  // namespace tz::arc

@@ -97,7 +97,7 @@ std::string makeRandom(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
-RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
+Started::Started(const std::vector<std::string>& argv, const RunOptions& options) : input_(options.input)
 {
     ::signal(SIGPIPE, SIG_IGN);  // a program that ends without reading its input
     int out[2];
@@ -125,14 +125,21 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
         argp.push_back(a.data());
     argp.push_back(nullptr);
 
-    const pid_t pid = ::fork();
-    if (pid < 0)
+    pid_ = ::fork();
+    if (pid_ < 0)
         throw std::runtime_error("fork failed");
-    if (pid == 0) {
+    if (pid_ == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         ::setsid();  // no controlling terminal: a program that asks cannot reach the tester's
+        // The signals a test sends must act as on a program started by hand, whatever the
+        // test runner ignores or blocks.
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+            ::signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0)
             ::_exit(126);
         ::execve(argp[0], argp.data(), envp.data());
@@ -140,46 +147,105 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
     }
     ::close(out[1]);
     ::close(in[0]);
-
-    RunResult result;
-    std::size_t written = 0;
-    bool inputOpen = true;
-    if (options.input.empty()) {
-        ::close(in[1]);
-        inputOpen = false;
+    outputFd_ = out[0];
+    inputFd_ = in[1];
+    if (input_.empty()) {
+        if (options.holdInput)
+            heldInputFd_ = inputFd_;
+        else
+            ::close(inputFd_);
+        inputFd_ = -1;
     } else {
-        ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+        ::fcntl(inputFd_, F_SETFL, O_NONBLOCK);
     }
+}
+
+Started::~Started()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        std::string ignored;
+        wait(ignored);
+    }
+}
+
+bool Started::ended() const
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
+bool Started::waitForOutput(const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char buf[4096];
+    while (output_.find(text) == std::string::npos) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{outputFd_, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t n = ::read(outputFd_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        output_.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+int Started::wait(std::string& output)
+{
+    output += output_;
+    output_.clear();
+    std::size_t written = 0;
     char buf[4096];
     for (;;) {
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {inputOpen ? in[1] : -1, POLLOUT, 0}};
+        pollfd fds[2] = {{outputFd_, POLLIN, 0}, {inputFd_, POLLOUT, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (inputOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = ::write(in[1], options.input.data() + written, options.input.size() - written);
+        if (inputFd_ >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(inputFd_, input_.data() + written, input_.size() - written);
             if (n > 0)
                 written += static_cast<std::size_t>(n);
-            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
-                ::close(in[1]);
-                inputOpen = false;
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input_.size()) {
+                ::close(inputFd_);
+                inputFd_ = -1;
             }
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = ::read(out[0], buf, sizeof buf);
+            const ssize_t n = ::read(outputFd_, buf, sizeof buf);
             if (n <= 0)
                 break;
-            result.output.append(buf, static_cast<std::size_t>(n));
+            output.append(buf, static_cast<std::size_t>(n));
         }
     }
-    if (inputOpen)
-        ::close(in[1]);
-    ::close(out[0]);
+    if (inputFd_ >= 0)
+        ::close(inputFd_);
+    inputFd_ = -1;
+    if (heldInputFd_ >= 0)
+        ::close(heldInputFd_);
+    heldInputFd_ = -1;
+    ::close(outputFd_);
+    outputFd_ = -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
+    return status;
+}
+
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
+{
+    Started started(argv, options);
+    RunResult result;
+    const int status = started.wait(result.output);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
@@ -189,11 +255,16 @@ std::string binDir()
     return TAZLE_BIN_DIR;
 }
 
-RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
+std::vector<std::string> archiverArgv(const std::string& program, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{binDir() + "/" + program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv, options);
+    return argv;
+}
+
+RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
+{
+    return run(archiverArgv(program, args), options);
 }
 
 std::vector<std::string> listFiles(const std::filesystem::path& root)

@@ -2,6 +2,9 @@
 // running a program (no shell) with a chosen directory, environment and input.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -44,9 +47,38 @@ struct RunOptions {
     std::filesystem::path directory;                            // empty: the current one
     std::map<std::string, std::optional<std::string>> environment;  // set, or unset with nullopt
     std::string input;                                           // standard input (then closed)
+    bool holdInput = false;  // keep standard input open, silent, until the program ends
 };
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// A program started in the background (as `run` starts it), for tests that act on it while it
+// runs. Killed and reaped if the test leaves it running.
+class Started {
+public:
+    Started(const std::vector<std::string>& argv, const RunOptions& options);
+    ~Started();
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool ended() const;  // it has ended (it is not yet waited for)
+    // Reads its output until it holds `text`; false if the program ends or `limit` passes first.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds limit);
+    // Feeds the input, collects the output until it ends, and gives its raw wait status.
+    int wait(std::string& output);
+
+private:
+    pid_t pid_ = -1;
+    int outputFd_ = -1;
+    int inputFd_ = -1;
+    int heldInputFd_ = -1;
+    std::string input_;
+    std::string output_;  // read by waitForOutput
+};
+
+// `program` from the build's bin directory, with its arguments.
+std::vector<std::string> archiverArgv(const std::string& program, const std::vector<std::string>& args);
 
 // Runs `program` from the build's bin directory.
 RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);

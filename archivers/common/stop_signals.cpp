@@ -1,0 +1,83 @@
+#include "common/stop_signals.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tz::arc {
+namespace {
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+int g_fd = -1;
+int g_signal = 0;
+sigset_t g_startMask;
+bool g_maskSaved = false;
+
+}  // namespace
+
+void catchStopSignals()
+{
+    if (g_fd >= 0)
+        return;
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (const int sig : kStopSignals) {
+        struct sigaction current {};
+        // A signal ignored at the start (nohup) stays ignored: blocking it would queue it.
+        if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+            sigaddset(&caught, sig);
+    }
+    if (::sigprocmask(SIG_BLOCK, &caught, &g_startMask) != 0)
+        return;
+    g_maskSaved = true;
+    g_fd = ::signalfd(-1, &caught, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (g_fd < 0) {
+        // Without the descriptor the signals keep their default action.
+        ::sigprocmask(SIG_SETMASK, &g_startMask, nullptr);
+        g_maskSaved = false;
+    }
+}
+
+int stopSignalFd()
+{
+    return g_fd;
+}
+
+int stopSignal()
+{
+    if (g_signal == 0 && g_fd >= 0) {
+        signalfd_siginfo info{};
+        if (::read(g_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            g_signal = static_cast<int>(info.ssi_signo);
+    }
+    return g_signal;
+}
+
+void throwIfStopped()
+{
+    if (const int sig = stopSignal())
+        throw Stopped{sig};
+}
+
+void restoreSignalMaskInChild()
+{
+    if (g_maskSaved)
+        ::sigprocmask(SIG_SETMASK, &g_startMask, nullptr);
+}
+
+void endBySignal(int signal)
+{
+    std::fflush(nullptr);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);  // pending while blocked, delivered when unblocked
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::_exit(128 + signal);  // not reached for a signal whose default action ends the program
+}
+
+}  // namespace tz::arc

@@ -1,0 +1,232 @@
+// A stand-in ended by SIGTERM, SIGINT or SIGHUP in the middle of its work removes its work
+// directory, ends the helper it started and whatever that started, leaves the old archive and
+// the sources as they were, and ends by the signal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "archiver_fixture.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct StopCase {
+    int signal;
+    const char* name;
+};
+const StopCase kStopSignals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+
+// Stands for zip or unzip that runs long: it starts a child that shrugs off the polite signals,
+// writes both process ids to $TAZLE_TEST_READY, and waits.
+constexpr char kSlowHelper[] = R"(#!/bin/sh
+(trap '' TERM INT HUP; exec sleep 300) &
+echo "$$ $!" > "$TAZLE_TEST_READY.part"
+mv "$TAZLE_TEST_READY.part" "$TAZLE_TEST_READY"
+wait
+)";
+
+class StopSignal : public ArchiverTest {
+protected:
+    // A slow `name` first on the stand-in's PATH.
+    RunOptions withSlowHelper(const std::string& name, const std::string& line)
+    {
+        writeFile(helpers / name, kSlowHelper);
+        std::filesystem::permissions(helpers / name, std::filesystem::perms::owner_all);
+        RunOptions options = commandOptions(line);
+        const char* path = std::getenv("PATH");
+        options.environment["PATH"] = helpers.string() + ":" + (path ? path : "/usr/bin:/bin");
+        options.environment["TAZLE_TEST_READY"] = ready.string();
+        return options;
+    }
+
+    // Waits while the program runs until `seen` holds; false when it ended first.
+    static bool waitWhileRunning(const Started& program, const std::function<bool()>& seen)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!seen()) {
+            if (program.ended() || std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    static bool holdsWorkDirectory(const std::filesystem::path& dir)
+    {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.starts_with(".pkzip-") || name.starts_with(".pkunzip-") || name.starts_with(".lharc-"))
+                return true;
+        }
+        return false;
+    }
+
+    // Sends the signal and expects the program to end by it.
+    static void stopAndExpect(Started& program, const StopCase& c)
+    {
+        ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+        std::string output;
+        const int status = program.wait(output);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+            << "wait status " << status << ", expected " << c.name << "\n"
+            << output;
+    }
+
+    // No such process, or one that has ended and waits to be reaped.
+    static bool ended(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(stat, text))
+            return true;
+        const std::size_t close = text.rfind(')');
+        return close != std::string::npos && close + 2 < text.size() &&
+               (text[close + 2] == 'Z' || text[close + 2] == 'X');
+    }
+
+    // The slow helper and its child are gone once the stand-in has ended.
+    void expectHelpersEnded()
+    {
+        pid_t helper = 0, child = 0;
+        std::ifstream(ready) >> helper >> child;
+        ASSERT_GT(helper, 0);
+        ASSERT_GT(child, 0);
+        for (const pid_t pid : {helper, child}) {
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
+            EXPECT_TRUE(ended(pid)) << "process " << pid << " still runs";
+            if (!ended(pid))
+                ::kill(pid, SIGKILL);
+        }
+        std::filesystem::remove(ready);
+    }
+
+    std::filesystem::path helpers = root / "helpers";
+    std::filesystem::path ready = root / "ready";
+};
+
+TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive)
+{
+    writeFile(src / "a.txt", "first");
+    ASSERT_EQ(command("pkzip -a D:\\old ").exitCode, 0);
+    const std::string before = readFile(dst / "old.ZIP");
+    writeFile(src / "b.txt", "second");
+
+    const std::string line = "pkzip -a D:\\old ";
+    const RunOptions options = withSlowHelper("zip", line);
+    for (const auto& c : kStopSignals) {
+        SCOPED_TRACE(c.name);
+        Started pkzip(commandArgv(line), options);
+        ASSERT_TRUE(waitWhileRunning(pkzip, [&] { return std::filesystem::exists(ready); }));
+        EXPECT_TRUE(holdsWorkDirectory(dst));
+        stopAndExpect(pkzip, c);
+        expectHelpersEnded();
+        EXPECT_TRUE(leftovers(dst).empty());
+        EXPECT_TRUE(readFile(dst / "old.ZIP") == before);
+        EXPECT_EQ(readFile(src / "a.txt"), "first");
+        EXPECT_EQ(readFile(src / "b.txt"), "second");
+    }
+}
+
+TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
+{
+    writeFile(root / "tree/readme.txt", "from the archive");
+    ASSERT_EQ(run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"})
+                  .exitCode,
+              0);
+    const std::string archive = readFile(dst / "FILES.ZIP");
+    writeFile(work / "mine.txt", "mine");
+
+    const std::string line = "pkunzip -o D:\\FILES.ZIP E:\\";
+    const RunOptions options = withSlowHelper("unzip", line);
+    for (const auto& c : kStopSignals) {
+        SCOPED_TRACE(c.name);
+        Started pkunzip(commandArgv(line), options);
+        ASSERT_TRUE(waitWhileRunning(pkunzip, [&] { return std::filesystem::exists(ready); }));
+        EXPECT_TRUE(holdsWorkDirectory(work));
+        stopAndExpect(pkunzip, c);
+        expectHelpersEnded();
+        EXPECT_TRUE(leftovers(work).empty());
+        EXPECT_EQ(listFiles(work), (std::vector<std::string>{"mine.txt"}));
+        EXPECT_EQ(readFile(work / "mine.txt"), "mine");
+        EXPECT_TRUE(readFile(dst / "FILES.ZIP") == archive);
+    }
+}
+
+// A question waits for its answer; the signal ends the wait.
+TEST_F(StopSignal, PkunzipAskingEndsToo)
+{
+    writeFile(root / "tree/readme.txt", "from the archive");
+    ASSERT_EQ(run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"})
+                  .exitCode,
+              0);
+    writeFile(work / "readme.txt", "mine");
+
+    const std::string line = "pkunzip D:\\FILES.ZIP E:\\";
+    RunOptions options = commandOptions(line);
+    options.holdInput = true;
+    for (const auto& c : kStopSignals) {
+        SCOPED_TRACE(c.name);
+        Started pkunzip(commandArgv(line), options);
+        ASSERT_TRUE(pkunzip.waitForOutput("(y/n)?", 60s));
+        stopAndExpect(pkunzip, c);
+        EXPECT_TRUE(leftovers(work).empty());
+        EXPECT_EQ(listFiles(work), (std::vector<std::string>{"readme.txt"}));
+        EXPECT_EQ(readFile(work / "readme.txt"), "mine");
+    }
+}
+
+// lharc has no helper: its own loop notices the signal.
+TEST_F(StopSignal, LharcAddingKeepsTheOldArchive)
+{
+    writeFile(src / "small.txt", "small");
+    ASSERT_EQ(command("lharc a D:\\old SMALL.TXT").exitCode, 0);
+    const std::string before = readFile(dst / "old.LZH");
+    const std::string big(32 << 20, '\0');  // long enough to be stopped in the middle
+    writeFile(src / "big.bin", big);
+
+    const std::string line = "lharc a D:\\old ";
+    for (const auto& c : kStopSignals) {
+        SCOPED_TRACE(c.name);
+        Started lharc(commandArgv(line), commandOptions(line));
+        ASSERT_TRUE(waitWhileRunning(lharc, [&] { return holdsWorkDirectory(dst); }));
+        stopAndExpect(lharc, c);
+        EXPECT_TRUE(leftovers(dst).empty());
+        EXPECT_TRUE(readFile(dst / "old.LZH") == before);
+        EXPECT_TRUE(readFile(src / "big.bin") == big);
+        EXPECT_EQ(readFile(src / "small.txt"), "small");
+    }
+}
+
+TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget)
+{
+    writeFile(src / "big.bin", std::string(32 << 20, '\0'));
+    ASSERT_EQ(command("lharc a D:\\big ").exitCode, 0);
+    const std::string archive = readFile(dst / "big.LZH");
+
+    const std::string line = "lharc e D:\\big E:\\";
+    for (const auto& c : kStopSignals) {
+        SCOPED_TRACE(c.name);
+        Started lharc(commandArgv(line), commandOptions(line));
+        ASSERT_TRUE(waitWhileRunning(lharc, [&] { return holdsWorkDirectory(work); }));
+        stopAndExpect(lharc, c);
+        EXPECT_TRUE(leftovers(work).empty());
+        EXPECT_TRUE(listFiles(work).empty());
+        EXPECT_TRUE(readFile(dst / "big.LZH") == archive);
+    }
+}
+
+}  // namespace
+}  // namespace tz::arc::test
