@@ -205,9 +205,10 @@ TEST_F(Pkzip, FailuresEndWithTheirStatusAndLeaveNoArchive)
 TEST_F(Pkzip, NamesReachZipExactly)
 {
     const std::vector<std::string> chosen = {
-        "x\nsub/f.txt", "a\nb.txt",      "c\rd.txt",        "-v.txt",     "--.txt",    "@list.txt",
-        "*.txt",        "?.txt",         "[ab].txt",        "back\\slash.txt", " lead.txt", "trail .txt",
-        "two  blanks.txt", "\xff\xfe.txt", "dir*/[x]?.txt"};
+        "x\nsub/f.txt", "a\nb.txt", "c\rd.txt",                                 // line breaks
+        "-v.txt", "--.txt", "@list.txt",                                        // switches, lists
+        "*.txt", "?.txt", "[ab].txt", "dir*/[x]?.txt", "back\\slash.txt",       // wildcards, escapes
+        " lead.txt", "trail .txt", "two  blanks.txt", "\xff\xfe.txt"};          // blanks, no UTF-8
     for (const auto& name : chosen)
         writeFile(src / name, "chosen: " + name);
     writeFile(src / "x", "never chosen");      // the first line of "x\nsub/f.txt"

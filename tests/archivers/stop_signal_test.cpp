@@ -165,6 +165,25 @@ TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
     }
 }
 
+// A signal ignored when the program starts (nohup) stays ignored; the others still work.
+TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    writeFile(src / "a.txt", "first");
+    const std::string line = "pkzip -a D:\\new ";
+    std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""};
+    const auto pkzipArgv = commandArgv(line);
+    argv.insert(argv.end(), pkzipArgv.begin(), pkzipArgv.end());
+    Started pkzip(argv, withSlowHelper("zip", line));
+    ASSERT_TRUE(waitWhileRunning(pkzip, [&] { return std::filesystem::exists(ready); }));
+    ASSERT_EQ(::kill(pkzip.pid(), SIGHUP), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(pkzip.ended());
+    stopAndExpect(pkzip, kStopSignals[0]);
+    expectHelpersEnded();
+    EXPECT_TRUE(leftovers(dst).empty());
+    EXPECT_FALSE(std::filesystem::exists(dst / "new.ZIP"));
+}
+
 // A question waits for its answer; the signal ends the wait.
 TEST_F(StopSignal, PkunzipAskingEndsToo)
 {
