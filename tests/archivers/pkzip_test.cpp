@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <sstream>
+#include <tuple>
 
 #include "archiver_fixture.h"
 #include "test_support.h"
@@ -259,16 +260,21 @@ TEST_F(Pkzip, NamesBeyondTheArgumentLimitAllArrive)
     }
     std::sort(expected.begin(), expected.end());
 
-    const auto r = command("pkzip -r -p D:\\deep ");
-    ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 2000));
-    const auto listing = run({"/usr/bin/unzip", "-Z1", (dst / "deep.ZIP").string()});
-    std::vector<std::string> stored;
-    std::istringstream lines(listing.output);
-    for (std::string line; std::getline(lines, line);)
-        stored.push_back(line);
-    std::sort(stored.begin(), stored.end());
-    EXPECT_TRUE(stored == expected) << stored.size() << " names stored of " << expected.size();
-    expectTested(dst / "deep.ZIP");
+    // Scrambled too: each run takes the password over its own terminal.
+    for (const auto& [line, archive, password] : {std::tuple{"pkzip -r -p D:\\deep ", "deep.ZIP", ""},
+                                                  std::tuple{"pkzip -r -p -sKEY D:\\locked ", "locked.ZIP", "KEY"}}) {
+        SCOPED_TRACE(line);
+        const auto r = command(line);
+        ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 2000));
+        const auto listing = run({"/usr/bin/unzip", "-Z1", (dst / archive).string()});
+        std::vector<std::string> stored;
+        std::istringstream lines(listing.output);
+        for (std::string name; std::getline(lines, name);)
+            stored.push_back(name);
+        std::sort(stored.begin(), stored.end());
+        EXPECT_TRUE(stored == expected) << stored.size() << " names stored of " << expected.size();
+        expectTested(dst / archive, password);
+    }
 }
 
 TEST_F(Pkzip, ARunByHandTakesItsArguments)
