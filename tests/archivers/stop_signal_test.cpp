@@ -83,6 +83,23 @@ protected:
             << output;
     }
 
+    // FILES.ZIP on D: with one member, made by Info-ZIP zip.
+    void makeZipArchive()
+    {
+        writeFile(root / "tree/readme.txt", "from the archive");
+        const auto r = run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+
+    // Starts the command, waits until `midRun` holds, and stops it with the signal.
+    void stopMidRun(const std::string& line, const RunOptions& options, const StopCase& c,
+                    const std::function<bool()>& midRun)
+    {
+        Started program(commandArgv(line), options);
+        ASSERT_TRUE(waitWhileRunning(program, midRun));
+        stopAndExpect(program, c);
+    }
+
     // No such process, or one that has ended and waits to be reaped.
     static bool ended(pid_t pid)
     {
@@ -128,10 +145,7 @@ TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive)
     const RunOptions options = withSlowHelper("zip", line);
     for (const auto& c : kStopSignals) {
         SCOPED_TRACE(c.name);
-        Started pkzip(commandArgv(line), options);
-        ASSERT_TRUE(waitWhileRunning(pkzip, [&] { return std::filesystem::exists(ready); }));
-        EXPECT_TRUE(holdsWorkDirectory(dst));
-        stopAndExpect(pkzip, c);
+        stopMidRun(line, options, c, [&] { return std::filesystem::exists(ready) && holdsWorkDirectory(dst); });
         expectHelpersEnded();
         EXPECT_TRUE(leftovers(dst).empty());
         EXPECT_TRUE(readFile(dst / "old.ZIP") == before);
@@ -142,10 +156,7 @@ TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive)
 
 TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
 {
-    writeFile(root / "tree/readme.txt", "from the archive");
-    ASSERT_EQ(run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"})
-                  .exitCode,
-              0);
+    makeZipArchive();
     const std::string archive = readFile(dst / "FILES.ZIP");
     writeFile(work / "mine.txt", "mine");
 
@@ -153,10 +164,7 @@ TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
     const RunOptions options = withSlowHelper("unzip", line);
     for (const auto& c : kStopSignals) {
         SCOPED_TRACE(c.name);
-        Started pkunzip(commandArgv(line), options);
-        ASSERT_TRUE(waitWhileRunning(pkunzip, [&] { return std::filesystem::exists(ready); }));
-        EXPECT_TRUE(holdsWorkDirectory(work));
-        stopAndExpect(pkunzip, c);
+        stopMidRun(line, options, c, [&] { return std::filesystem::exists(ready) && holdsWorkDirectory(work); });
         expectHelpersEnded();
         EXPECT_TRUE(leftovers(work).empty());
         EXPECT_EQ(listFiles(work), (std::vector<std::string>{"mine.txt"}));
@@ -187,10 +195,7 @@ TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
 // A question waits for its answer; the signal ends the wait.
 TEST_F(StopSignal, PkunzipAskingEndsToo)
 {
-    writeFile(root / "tree/readme.txt", "from the archive");
-    ASSERT_EQ(run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"})
-                  .exitCode,
-              0);
+    makeZipArchive();
     writeFile(work / "readme.txt", "mine");
 
     const std::string line = "pkunzip D:\\FILES.ZIP E:\\";
@@ -219,9 +224,7 @@ TEST_F(StopSignal, LharcAddingKeepsTheOldArchive)
     const std::string line = "lharc a D:\\old ";
     for (const auto& c : kStopSignals) {
         SCOPED_TRACE(c.name);
-        Started lharc(commandArgv(line), commandOptions(line));
-        ASSERT_TRUE(waitWhileRunning(lharc, [&] { return holdsWorkDirectory(dst); }));
-        stopAndExpect(lharc, c);
+        stopMidRun(line, commandOptions(line), c, [&] { return holdsWorkDirectory(dst); });
         EXPECT_TRUE(leftovers(dst).empty());
         EXPECT_TRUE(readFile(dst / "old.LZH") == before);
         EXPECT_TRUE(readFile(src / "big.bin") == big);
@@ -238,9 +241,7 @@ TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget)
     const std::string line = "lharc e D:\\big E:\\";
     for (const auto& c : kStopSignals) {
         SCOPED_TRACE(c.name);
-        Started lharc(commandArgv(line), commandOptions(line));
-        ASSERT_TRUE(waitWhileRunning(lharc, [&] { return holdsWorkDirectory(work); }));
-        stopAndExpect(lharc, c);
+        stopMidRun(line, commandOptions(line), c, [&] { return holdsWorkDirectory(work); });
         EXPECT_TRUE(leftovers(work).empty());
         EXPECT_TRUE(listFiles(work).empty());
         EXPECT_TRUE(readFile(dst / "big.LZH") == archive);
