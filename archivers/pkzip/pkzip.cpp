@@ -46,8 +46,8 @@ struct Planned {
 
 // One zip run over a batch of names. The names go as arguments after "--" with wildcards off,
 // so that zip takes each exactly as it is, whatever characters it holds.
-std::vector<std::string> zipArguments(const Options& options, const fs::path& output, const std::optional<fs::path>& input,
-                                      const std::vector<std::string>& names)
+std::vector<std::string> zipArguments(const Options& options, const fs::path& output,
+                                      const std::optional<fs::path>& input, const std::vector<std::string>& names)
 {
     std::vector<std::string> argv{"zip"};
     if (!options.storePaths)
@@ -150,9 +150,8 @@ ExitStatus run(const Command& command)
         names.push_back(p.file->relative);
     const auto batches = argumentBatches(names, argumentBudget());
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        const bool fromOld = i == 0 && archive->exists;
-        const ProcessResult result = runProcess(
-            zipArguments(options, output, fromOld ? std::optional<fs::path>(archive->host) : std::nullopt, batches[i]), run);
+        const auto input = i == 0 && archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt;
+        const ProcessResult result = runProcess(zipArguments(options, output, input, batches[i]), run);
         const zip::Outcome outcome = zip::zipOutcome(result);
         if (outcome.status != ExitStatus::Ok)
             throw Failure(outcome.status, outcome.message);

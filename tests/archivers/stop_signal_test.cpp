@@ -87,7 +87,8 @@ protected:
     void makeZipArchive()
     {
         writeFile(root / "tree/readme.txt", "from the archive");
-        const auto r = run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"});
+        const auto r =
+            run({"/usr/bin/zip", "-q", (dst / "FILES.ZIP").string(), "readme.txt"}, {.directory = root / "tree"});
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
 
