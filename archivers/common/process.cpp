@@ -221,8 +221,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 
     ProcessResult result;
     int execError = 0;
-    if (::read(report.get(), &execError, sizeof execError) == static_cast<ssize_t>(sizeof execError))
+    if (::read(report.get(), &execError, sizeof execError) == static_cast<ssize_t>(sizeof execError)) {
         result.notFound = true;
+        result.startError = execError;
+    }
 
     std::size_t written = 0;
     if (options.input.empty())

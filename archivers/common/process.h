@@ -26,6 +26,7 @@ struct ProcessOptions {
 struct ProcessResult {
     int exitCode = -1;         // -1: killed, or ended by a signal
     bool notFound = false;     // the program could not be started
+    int startError = 0;        // why not (errno of exec): ENOENT, E2BIG, ...
     bool tooManyPrompts = false;
     unsigned passwordAnswers = 0;
     std::vector<std::string> lines;

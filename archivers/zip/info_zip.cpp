@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace tz::arc::zip {
@@ -19,6 +21,14 @@ std::string lastLine(const ProcessResult& result)
         if (!it->empty() && !isPromptLine(*it))
             return *it;
     return "no message";
+}
+
+// A helper that is missing, or one the system would not start (an argument list too long).
+std::string startFailure(const std::string& tool, const ProcessResult& result)
+{
+    if (result.startError == 0 || result.startError == ENOENT)
+        return "cannot run " + tool + ": is Info-ZIP " + tool + " installed?";
+    return "cannot run " + tool + ": " + std::strerror(result.startError);
 }
 
 }  // namespace
@@ -57,7 +67,7 @@ bool isPromptLine(const std::string& line)
 Outcome zipOutcome(const ProcessResult& result)
 {
     if (result.notFound)
-        return {ExitStatus::ToolFailed, "cannot run zip: is Info-ZIP zip installed?"};
+        return {ExitStatus::ToolFailed, startFailure("zip", result)};
     if (result.tooManyPrompts)
         return {ExitStatus::ToolFailed, "zip kept asking for the password"};
     if (mentions(result, "No space left on device") || mentions(result, "Disk quota exceeded"))
@@ -83,7 +93,7 @@ Outcome zipOutcome(const ProcessResult& result)
 Outcome unzipOutcome(const ProcessResult& result)
 {
     if (result.notFound)
-        return {ExitStatus::ToolFailed, "cannot run unzip: is Info-ZIP unzip installed?"};
+        return {ExitStatus::ToolFailed, startFailure("unzip", result)};
     if (result.tooManyPrompts || result.exitCode == 82 || mentions(result, "incorrect password") ||
         mentions(result, "password incorrect"))
         return {ExitStatus::BadPassword, "wrong password for the scrambled files"};

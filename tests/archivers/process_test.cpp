@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "test_support.h"
+#include "zip/info_zip.h"
 
 namespace tz::arc {
 namespace {
@@ -40,7 +42,23 @@ TEST(Process, AMissingProgramIsReported)
 {
     const auto result = runProcess({"/nonexistent/zip"}, {});
     EXPECT_TRUE(result.notFound);
+    EXPECT_EQ(result.startError, ENOENT);
     EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(zip::zipOutcome(result).message.find("is Info-ZIP zip installed?"), std::string::npos);
+}
+
+// More arguments than the system takes: a clear reason, not a missing program.
+TEST(Process, AnArgumentListTooLongIsNoMissingProgram)
+{
+    std::vector<std::string> argv{kFake, "exit", "0"};
+    for (int i = 0; i < 80; ++i)
+        argv.push_back(std::string(100000, 'x'));  // 8 MB: Linux takes at most 6 MB
+    const auto result = runProcess(argv, {});
+    EXPECT_TRUE(result.notFound);
+    EXPECT_EQ(result.startError, E2BIG);
+    const std::string message = zip::unzipOutcome(result).message;
+    EXPECT_NE(message.find("Argument list too long"), std::string::npos) << message;
+    EXPECT_EQ(message.find("installed"), std::string::npos) << message;
 }
 
 // The password reaches the helper through its terminal only: not in its arguments, not in its
