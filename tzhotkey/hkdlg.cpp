@@ -12,12 +12,37 @@ static WORD* EditedEntry(void)
 
 static void ShowHotKey(HWND hDlg)
 {
+    if (!buf || !buf2)
+        return;
     BuildHKString(buf2, wTmpHotKey, wTmpOtherReqd, hInstHK);
     SetDlgItemText(hDlg, IDC_HOTKEYTEXT, buf2);
 }
 
+// Ends dialog hDlg with nResult, the capture hook removed. Only once: a dialog already ended
+// (by TZHotKeyOut) keeps the result it was given.
+static void EndSetHKDlg(HWND hDlg, int nResult)
+{
+    if (hDlg != hProgHKDlg)
+        return;
+    RemoveGetKH();
+    hProgHKDlg = 0;
+    EndDialog(hDlg, nResult);
+}
+
+void CancelSetHKDlg(void)
+{
+    if (hProgHKDlg)
+        EndSetHKDlg(hProgHKDlg, 0);
+}
+
 int DoSetHK(HWND hWnd, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
 {
+    int nResult;
+
+    // A second dialog while one is open would share its entry, its copy and its capture hook:
+    // refused with the result of a Cancel, since nothing is programmed and nothing changes.
+    if (bInSetHK)
+        return 0;
     // Refused, with nothing changed: outside a registration (no text buffers), a row or an entry
     // outside the block's rows, or a row count or block that cannot be copied.
     if (!buf || !buf2)
@@ -35,7 +60,11 @@ int DoSetHK(HWND hWnd, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
     FARPROC lpfnDlg = GetProcAddress(hInstHK, "SetHKDlg");
     if (!lpfnDlg)
         return -1;
-    return DialogBox(hInstHK, "PROGHOT", hWnd, lpfnDlg);
+    bInSetHK = 1;
+    nResult = DialogBox(hInstHK, "PROGHOT", hWnd, lpfnDlg);
+    bInSetHK = 0;
+    hProgHKDlg = 0;
+    return nResult;
 }
 
 BOOL SetHKDlg(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -55,20 +84,21 @@ BOOL SetHKDlg(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDOK:
-            RemoveGetKH();
+            // An OK still queued when TZHotKeyOut ended the dialog writes nothing.
+            if (hDlg != hProgHKDlg)
+                return TRUE;
             lpEntry = EditedEntry();
             if (!lpEntry) {
-                EndDialog(hDlg, 0);
+                EndSetHKDlg(hDlg, 0);
                 return TRUE;
             }
             lpEntry[HK_KEY] = wTmpHotKey;
             lpEntry[HK_FLAGS] = wTmpOtherReqd;
-            EndDialog(hDlg, HKCopyToBlock(hspeed, wCNum) ? 1 : 0);
+            EndSetHKDlg(hDlg, HKCopyToBlock(hspeed, wCNum) ? 1 : 0);
             return TRUE;
 
         case IDCANCEL:
-            RemoveGetKH();
-            EndDialog(hDlg, 0);
+            EndSetHKDlg(hDlg, 0);
             return TRUE;
 
         case HK_KEYCAPTURED:

@@ -22,6 +22,7 @@ WORD wCustom;
 WORD wTmpHotKey;
 WORD wTmpOtherReqd;
 HWND hProgHKDlg;
+WORD bInSetHK;
 FARPROC lpGetKHProc;
 FARPROC lpOldKH;
 

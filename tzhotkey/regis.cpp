@@ -49,6 +49,9 @@ HINSTANCE TZHotKeyIn(HWND hWnd, HINSTANCE hInst, HGLOBAL hmatrix, SHORT nPanels)
 
 int TZHotKeyOut(void)
 {
+    // An open setup dialog shows its text in the buffers and writes into the host's block: it
+    // ends first, so that nothing of the registration is used after it is given back.
+    CancelSetHKDlg();
     FreeHKBuffers();
     RemoveHotKeyHook();
     return 0;

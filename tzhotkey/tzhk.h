@@ -30,7 +30,8 @@ extern LPSTR buf, buf2;         // ... locked while held
 extern WORD wCustom;            // entry the dialog edits
 extern WORD wTmpHotKey;         // key chosen in the dialog
 extern WORD wTmpOtherReqd;      // modifiers chosen in the dialog
-extern HWND hProgHKDlg;         // the open dialog
+extern HWND hProgHKDlg;         // the open dialog; 0 once it is ended
+extern WORD bInSetHK;           // a DoSetHK has not returned yet
 extern FARPROC lpGetKHProc;     // the capture hook as installed
 extern FARPROC lpOldKH;         // the hook after it
 
@@ -73,6 +74,8 @@ int AcceptedKey(WORD wKey);
 // ---- hkdlg ---------------------------------------------------------------------------------------
 
 BOOL SetHKDlg(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends an open setup dialog as a Cancel and removes its capture hook; nothing when none is open.
+void CancelSetHKDlg(void);
 int BuildHKString(LPSTR buffer, WORD key, WORD flags, HINSTANCE hInst);
 
 // ---- resources (tzhotkey_rc) ---------------------------------------------------------------------

@@ -13,11 +13,12 @@ class SetupDialog : public HotKeyTest {
 protected:
     // Opens the dialog for row `user` (from 1), entry `custom`; returns when it waits for input,
     // or when DoSetHK has returned.
-    void Open(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
+    void Open(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels) { OpenInto(&result, user, custom, hmatrix, nPanels); }
+    // The same, with DoSetHK's result in *out (a second dialog has a result of its own).
+    void OpenInto(int* out, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
     {
-        result = kNotRun;
+        *out = kNotRun;
         auto setHK = SetHK;
-        int* out = &result;
         RunProgram([=] {
             WNDCLASS wc{};
             wc.lpfnWndProc = DefWindowProc;
@@ -273,6 +274,77 @@ TEST_F(SetupDialog, BadRowEntryRowCountOrBlockIsRefused)
     ASSERT_TRUE(IsOpen());
     ASSERT_TRUE(driver->click(IDCANCEL));
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(SetupDialog, ASecondDialogWhileOneIsOpenIsRefusedAndChangesNothing)
+{
+    Matrix matrix(2);
+    Matrix other(3);
+    other.set(0, 0, 1, kF6, 0);
+    const auto otherBefore = other.bytes();
+    ASSERT_EQ(In(host, 0, matrix.handle(), 2), hLib);
+    Open(1, 0, matrix.handle(), 2);
+    ASSERT_TRUE(IsOpen());
+    HWND outer = GetActiveWindow();
+
+    int inner = kNotRun;
+    OpenInto(&inner, 3, 5, other.handle(), 3);
+    EXPECT_EQ(inner, 0) << "refused at once: nothing programmed";
+    EXPECT_EQ(GetActiveWindow(), outer) << "no second dialog";
+    EXPECT_EQ(runtime->hooks().size(), 3u) << "one capture hook only";
+
+    ASSERT_TRUE(driver->key("B"));
+    EXPECT_EQ(Shown(), "B");
+    ASSERT_TRUE(driver->click(IDOK));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(matrix.word(0, 0, HK_KEY), 'B') << "the open dialog's own entry and block";
+    EXPECT_EQ(other.bytes(), otherBefore) << "the refused call's block is neither read into the copy nor written";
+    EXPECT_EQ(runtime->hooks().size(), 2u);
+
+    Clear();
+    ASSERT_TRUE(driver->key("F6"));
+    EXPECT_TRUE(Commands().empty()) << "the trap still matches the open dialog's rows";
+
+    // Closed: a dialog may be opened again.
+    Open(2, 11, matrix.handle(), 2);
+    ASSERT_TRUE(IsOpen());
+    ASSERT_TRUE(driver->click(IDCANCEL));
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(SetupDialog, ReleaseWithTheDialogOpenEndsItAsACancel)
+{
+    Matrix matrix(1);
+    matrix.set(0, 0, 1, kF5, 0);
+    ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
+    Open(1, 1, matrix.handle(), 1);
+    ASSERT_TRUE(IsOpen());
+    ASSERT_TRUE(driver->key("B"));
+    EXPECT_EQ(Shown(), "B");
+    const auto before = matrix.bytes();
+
+    EXPECT_EQ(Out(), 0);
+    runtime->runUntilIdle();
+    EXPECT_EQ(result, 0) << "ended as a Cancel";
+    EXPECT_EQ(runtime->hooks().size(), 1u) << "neither the capture hook nor the trap is left";
+    EXPECT_EQ(matrix.bytes(), before);
+
+    // Keys now reach the hooks behind and the windows; nothing writes into the freed buffers.
+    Clear();
+    ASSERT_TRUE(driver->key("C"));
+    EXPECT_TRUE(BehindGotRelease('C'));
+    ASSERT_TRUE(driver->key("F5"));
+    EXPECT_TRUE(Commands().empty());
+
+    // A new registration gets buffers of its own, and its dialog works.
+    ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
+    Open(1, 1, matrix.handle(), 1);
+    ASSERT_TRUE(IsOpen());
+    ASSERT_TRUE(driver->key("D"));
+    EXPECT_EQ(Shown(), "D");
+    ASSERT_TRUE(driver->click(IDOK));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(matrix.word(0, 1, HK_KEY), 'D');
 }
 
 TEST_F(SetupDialog, CaptureHookInstallsAndRemovesThroughItsExports)
