@@ -37,9 +37,25 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
+// Whether text, read without regard to ASCII case, is the upper-case word.
+bool isWord(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<WORD> virtualKeyOf(std::string_view name) {
+    if (name.size() > kMaxKeyNameLength)
+        return std::nullopt;
     std::string n = upperAscii(name);
     if (n.size() == 1 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9')))
         return static_cast<WORD>(n[0]);
@@ -65,24 +81,26 @@ std::optional<WORD> virtualKeyOf(std::string_view name) {
 }
 
 std::optional<KeyChord> parseKeyChord(std::string_view text) {
+    if (text.size() > kMaxKeyNameLength)
+        return std::nullopt;
     KeyChord chord;
-    std::string rest(text);
+    // One pass: each modifier is looked at once, in place.
+    std::string_view rest = text;
     for (;;) {
-        std::string upper = upperAscii(rest);
-        auto plus = upper.find('+');
+        auto plus = rest.find('+');
         // "Num+" ends in a plus of its own.
-        if (plus == std::string::npos || plus + 1 >= upper.size())
+        if (plus == std::string_view::npos || plus + 1 >= rest.size())
             break;
-        std::string mod = upper.substr(0, plus);
-        if (mod == "ALT")
+        std::string_view mod = rest.substr(0, plus);
+        if (isWord(mod, "ALT"))
             chord.alt = true;
-        else if (mod == "CTRL" || mod == "CONTROL")
+        else if (isWord(mod, "CTRL") || isWord(mod, "CONTROL"))
             chord.ctrl = true;
-        else if (mod == "SHIFT")
+        else if (isWord(mod, "SHIFT"))
             chord.shift = true;
         else
             break;
-        rest = rest.substr(plus + 1);
+        rest.remove_prefix(plus + 1);
     }
     auto vk = virtualKeyOf(rest);
     if (!vk)

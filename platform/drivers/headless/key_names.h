@@ -2,6 +2,7 @@
 // "ctrl+" and "shift+" in front.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 
 namespace tz {
 
+// Far beyond the longest chord ("control+alt+shift+BACKSPACE"); a longer name is no key.
+inline constexpr std::size_t kMaxKeyNameLength = 64;
+
 struct KeyChord {
     WORD vk = 0;
     bool alt = false;
@@ -17,6 +21,7 @@ struct KeyChord {
     bool shift = false;
 };
 
+// Both refuse a name longer than kMaxKeyNameLength, and take time linear in its length.
 std::optional<WORD> virtualKeyOf(std::string_view name);
 std::optional<KeyChord> parseKeyChord(std::string_view text);
 // The name of a key with its modifiers (1 Alt, 2 Shift, 4 Ctrl) in the form parseKeyChord reads,

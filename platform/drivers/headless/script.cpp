@@ -113,7 +113,11 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
         }
         if ((cmd.name == "key" && !parseKeyChord(cmd.args[0])) ||
             ((cmd.name == "press" || cmd.name == "release") && !virtualKeyOf(cmd.args[0]))) {
-            *error = {number, "unknown key \"" + cmd.args[0] + "\""};
+            const std::string& name = cmd.args[0];
+            *error = {number, name.size() <= kMaxKeyNameLength
+                                  ? "unknown key \"" + name + "\""
+                                  : "unknown key \"" + name.substr(0, kMaxKeyNameLength) + "...\": longer than " +
+                                        std::to_string(kMaxKeyNameLength) + " characters"};
             return std::nullopt;
         }
         commands.push_back(std::move(cmd));

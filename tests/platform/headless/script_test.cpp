@@ -76,6 +76,40 @@ TEST(KeyNames, ChordsParseAndNameEachOther) {
     EXPECT_FALSE(parseKeyChord("meta+A"));
 }
 
+TEST(KeyNames, ModifiersReadInAnyCaseAndANameBeyondTheBoundIsRefused) {
+    auto k = parseKeyChord("CtRl+ctrl+ALT+shift+f5");
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->vk, VK_F1 + 4);
+    EXPECT_TRUE(k->ctrl && k->alt && k->shift);
+
+    // Exactly at the bound: repeated modifiers, then F5 written with leading zeros.
+    std::string atBound;
+    while (atBound.size() + 5 + 2 <= kMaxKeyNameLength)
+        atBound += "ctrl+";
+    atBound += "F" + std::string(kMaxKeyNameLength - atBound.size() - 2, '0') + "5";
+    ASSERT_EQ(atBound.size(), kMaxKeyNameLength);
+    k = parseKeyChord(atBound);
+    ASSERT_TRUE(k) << atBound;
+    EXPECT_EQ(k->vk, VK_F1 + 4);
+    EXPECT_TRUE(k->ctrl && !k->alt && !k->shift);
+    EXPECT_FALSE(parseKeyChord("ctrl+" + atBound)) << "one modifier more is beyond the bound";
+
+    std::string endless;
+    for (int i = 0; i < 20000; ++i)
+        endless += "ctrl+";
+    EXPECT_FALSE(parseKeyChord(endless + "A"));
+    EXPECT_FALSE(virtualKeyOf(std::string(100000, 'F')));
+    EXPECT_FALSE(virtualKeyOf("F" + std::string(100000, '0') + "5"));
+
+    std::istringstream in("wait\nkey " + endless + "A\n");
+    ScriptError error;
+    EXPECT_FALSE(parseScript(in, &error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_NE(error.message.find("unknown key"), std::string::npos) << error.message.substr(0, 200);
+    EXPECT_NE(error.message.find("longer than 64 characters"), std::string::npos) << error.message.substr(0, 200);
+    EXPECT_LT(error.message.size(), 200u) << "the name is cut in the message";
+}
+
 BOOL EndOnCommandProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG)
         return TRUE;
