@@ -8,32 +8,36 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    std::optional<tz::host::HostSettings> s;
+    tz::host::HostSettings s;
     try {
-        s = tz::host::HostSettings::parse(text, &error);
+        s = tz::host::HostSettings::parse(text);
     } catch (const std::exception& e) {
         FUZZ_CHECK(false, std::string("the reader threw: ") + e.what());
     }
-    if (!s) {
-        FUZZ_CHECK(!error.empty(), "a refusal without a reason");
-        return 0;
+    for (const auto& p : s.problems)
+        FUZZ_CHECK(p.line > 0 && !p.why.empty(), "a kept line without its place or reason: " + p.text());
+    FUZZ_CHECK(!s.rows.empty() && s.rows.size() <= static_cast<std::size_t>(tz::host::kMaxRows),
+               "rows " + std::to_string(s.rows.size()));
+    // Saved as read, and saved with every entry changed: both read again to the same settings,
+    // and the lines kept unread stay unread.
+    for (int changed = 0; changed < 2; changed++) {
+        if (changed)
+            for (auto& row : s.rows)
+                for (auto& e : row)
+                    e.flags = static_cast<WORD>((e.flags + 1) & 7);
+        const std::string saved = s.format();
+        auto again = tz::host::HostSettings::parse(saved);
+        FUZZ_CHECK(again.problems.size() == s.problems.size(), "the kept lines changed\n" + saved);
+        FUZZ_CHECK(again.rows.size() == s.rows.size(), "the row count changed\n" + saved);
+        for (std::size_t r = 0; r < s.rows.size(); r++)
+            for (std::size_t j = 0; j < tz::host::kEntriesPerRow; j++) {
+                const auto& a = s.rows[r][j];
+                const auto& b = again.rows[r][j];
+                FUZZ_CHECK(a == b || (a.blank() && b.blank()),
+                           "entry " + std::to_string(r) + " " + std::to_string(j) + " came back as " +
+                               tzfuzz::shown(b.label) + " " + tzfuzz::shown(b.command) + ", was " +
+                               tzfuzz::shown(a.label) + " " + tzfuzz::shown(a.command) + "\nsaved:\n" + saved);
+            }
     }
-    FUZZ_CHECK(!s->rows.empty() && s->rows.size() <= static_cast<std::size_t>(tz::host::kMaxRows),
-               "rows " + std::to_string(s->rows.size()));
-    const std::string saved = s->format();
-    auto again = tz::host::HostSettings::parse(saved, &error);
-    FUZZ_CHECK(again.has_value(), "what was saved does not read again: " + error + "\n" + saved);
-    FUZZ_CHECK(again->rows.size() == s->rows.size(), "the row count changed\n" + saved);
-    for (std::size_t r = 0; r < s->rows.size(); r++)
-        for (std::size_t j = 0; j < tz::host::kEntriesPerRow; j++) {
-            const auto& a = s->rows[r][j];
-            const auto& b = again->rows[r][j];
-            FUZZ_CHECK(a.inUse == b.inUse && a.key == b.key && a.flags == b.flags && a.label == b.label &&
-                           a.command == b.command,
-                       "entry " + std::to_string(r) + " " + std::to_string(j) + " came back as " +
-                           tzfuzz::shown(b.label) + " " + tzfuzz::shown(b.command) + ", was " + tzfuzz::shown(a.label) +
-                           " " + tzfuzz::shown(a.command) + "\nsaved:\n" + saved);
-        }
     return 0;
 }

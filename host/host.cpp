@@ -77,6 +77,7 @@ public:
     HGLOBAL matrix = 0;
     bool hotKeysOn = false;
     std::string lastError;
+    std::string notSaved;     // why the settings file is left alone: it could not be read
 
     using SetPathsFn = WORD (*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
     using HotKeyInFn = HINSTANCE (*)(HWND, HINSTANCE, HGLOBAL, SHORT);
@@ -140,8 +141,10 @@ public:
 
     void save() {
         std::string error;
-        if (!gConfig.settingsFile.empty() && !saveSettings(gConfig.settingsFile, settings, &error))
-            status(error);
+        if (!notSaved.empty())
+            lastError = "Not saved: " + notSaved;
+        else if (!gConfig.settingsFile.empty() && !saveSettings(gConfig.settingsFile, settings, &error))
+            lastError = error;
     }
 
     void status(const std::string& text) { SetDlgItemText(dialog, kStatus, text.c_str()); }
@@ -382,10 +385,12 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
     host.paths[0] = gConfig.source;
     host.paths[1] = gConfig.destination;
     std::string error;
-    if (auto s = gConfig.settingsFile.empty() ? HostSettings::defaults() : loadSettings(gConfig.settingsFile, &error))
+    if (auto s = gConfig.settingsFile.empty() ? HostSettings::defaults() : loadSettings(gConfig.settingsFile, &error)) {
         host.settings = *s;
-    else
-        host.lastError = error;
+        host.lastError = problemSummary(host.settings, gConfig.settingsFile);
+    } else {
+        host.lastError = host.notSaved = error;
+    }
     if (host.settings.rows.empty())
         host.settings = HostSettings::defaults();
     host.linkLibraries();

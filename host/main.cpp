@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "drivers/headless/script.h"
 #include "host/host.h"
 #include "host/settings.h"
+#include "kernel/regular_file.h"
 #include "runtime/runtime.h"
 #if TAZLE_HAVE_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
@@ -45,6 +46,9 @@ Without --headless tazle runs in the terminal. Keys there:
 An outside program runs in a window of its own that takes the keys while it is open; once
 the program has ended, Enter or Esc closes that window.
 )";
+
+// A script is typed by hand or made by a test; anything larger is no script.
+constexpr std::size_t kMaxScriptBytes = 4 * 1024 * 1024;
 
 struct Options {
     tz::RuntimeOptions runtime;
@@ -150,11 +154,13 @@ int main(int argc, char** argv) {
 
     std::vector<tz::ScriptCommand> commands;
     if (!o.script.empty()) {
-        std::ifstream in(o.script);
-        if (!in) {
-            std::cerr << "tazle: cannot read the script " << o.script << "\n";
+        tz::FileReadError why;
+        auto text = tz::readRegularFile(o.script, kMaxScriptBytes, &why);
+        if (!text) {
+            std::cerr << "tazle: cannot read the script " << o.script << ": " << why.reason << "\n";
             return 2;
         }
+        std::istringstream in(*text);
         tz::ScriptError error;
         auto parsed = tz::parseScript(in, &error);
         if (!parsed) {
@@ -162,6 +168,21 @@ int main(int argc, char** argv) {
             return 2;
         }
         commands = std::move(*parsed);
+    }
+
+    // The settings are read here first, so that a file that cannot be read ends tazle before
+    // anything runs, and each bad line is named; the host reads them again when it starts.
+    const std::filesystem::path settingsFile =
+        o.settings.empty() ? tz::host::defaultSettingsFile() : std::filesystem::path(o.settings);
+    {
+        std::string error;
+        auto settings = tz::host::loadSettings(settingsFile, &error);
+        if (!settings) {
+            std::cerr << "tazle: " << error << "\n";
+            return 2;
+        }
+        for (const auto& problem : settings->problems)
+            std::cerr << "tazle: " << settingsFile.string() << ": " << problem.text() << " (kept as it stands)\n";
     }
 
     // The archiver stand-ins lie beside tazle: they come last on PATH, so that a program of the
@@ -192,8 +213,7 @@ int main(int argc, char** argv) {
             return 2;
         }
 #endif
-        tz::host::setHostConfig({*source, *destination,
-                                 o.settings.empty() ? tz::host::defaultSettingsFile() : std::filesystem::path(o.settings)});
+        tz::host::setHostConfig({*source, *destination, settingsFile});
         runtime.registerBuiltinModule(tz::host::hostDescriptor());
         if (WinExec("TAZLE", SW_SHOW) < 32) {
             std::cerr << "tazle: the host cannot start: a library is missing from " << runtime.modules().moduleDir()

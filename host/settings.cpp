@@ -1,12 +1,18 @@
 #include "host/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "drivers/headless/script.h"
+#include "kernel/regular_file.h"
+#include "kernel/unique_fd.h"
 
 namespace tz::host {
 
@@ -56,101 +62,196 @@ std::string commandText(const std::string& command) {
     return words && joined == command ? command : quoted(command);
 }
 
+std::string entryText(std::size_t row, std::size_t entry, const ButtonEntry& e) {
+    return "entry " + std::to_string(row) + " " + std::to_string(entry) + " " + (e.inUse ? "1" : "0") + " " +
+           std::to_string(e.key) + " " + std::to_string(e.flags) + " " + quoted(e.label) +
+           (e.command.empty() ? "" : " ") + commandText(e.command);
+}
+
+// A word of a bad line as a message shows it: a long one is cut.
+std::string shortened(const std::string& word) {
+    constexpr std::size_t kShown = 24;
+    return word.size() <= kShown ? word : word.substr(0, kShown) + "...";
+}
+
 }  // namespace
 
-std::optional<HostSettings> HostSettings::parse(const std::string& text, std::string* error) {
+HostSettings HostSettings::parse(const std::string& text) {
     HostSettings s;
-    s.rows.resize(1);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The line that holds each entry and the row count: a later line for the same one wins, and
+    // the earlier is kept as it stands.
+    std::vector<std::array<std::size_t, kEntriesPerRow>> entryLine(kMaxRows);
+    for (auto& row : entryLine)
+        row.fill(kNone);
+    std::size_t rowsLine = kNone, declaredRows = 0, neededRows = 1;
+
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
-    auto bad = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return std::nullopt;
-    };
     while (std::getline(in, line)) {
         ++lineNo;
+        FileLine read;
+        read.text = line;
+        auto keep = [&](std::string why) {
+            s.problems.push_back({lineNo, std::move(why)});
+            s.lines_.push_back(std::move(read));
+        };
         std::string why;
         auto words = splitScriptLine(line, &why);
-        if (!words)
-            return bad(why);
-        if (words->empty())
+        if (!words) {
+            keep(why);
             continue;
+        }
         const auto& w = *words;
-        if (w[0] == "rows" && w.size() == 2) {
-            auto n = number(w[1], 1, kMaxRows);
-            if (!n)
-                return bad("rows must be 1 to 100");
-            s.rows.resize(static_cast<std::size_t>(*n));
-        } else if (w[0] == "entry" && w.size() >= 7) {
-            auto row = number(w[1], 0, kMaxRows - 1), entry = number(w[2], 0, kEntriesPerRow - 1);
-            auto inUse = number(w[3], 0, 1), key = number(w[4], 0, 255), flags = number(w[5], 0, 7);
-            if (!row || !entry || !inUse || !key || !flags)
-                return bad("an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND");
-            if (static_cast<std::size_t>(*row) >= s.rows.size())
-                s.rows.resize(static_cast<std::size_t>(*row) + 1);
-            ButtonEntry& e = s.rows[static_cast<std::size_t>(*row)][static_cast<std::size_t>(*entry)];
+        if (w.empty()) {
+            s.lines_.push_back(std::move(read));
+        } else if (w[0] == "rows") {
+            auto n = w.size() == 2 ? number(w[1], 1, kMaxRows) : std::nullopt;
+            if (!n) {
+                keep("rows must be 1 to 100");
+                continue;
+            }
+            if (rowsLine != kNone)
+                s.lines_[rowsLine].kind = LineKind::Kept;
+            rowsLine = s.lines_.size();
+            declaredRows = static_cast<std::size_t>(*n);
+            read.kind = LineKind::Rows;
+            read.rowCount = declaredRows;
+            s.lines_.push_back(std::move(read));
+        } else if (w[0] == "entry") {
+            const bool whole = w.size() >= 7;
+            auto row = whole ? number(w[1], 0, kMaxRows - 1) : std::nullopt;
+            auto entry = whole ? number(w[2], 0, kEntriesPerRow - 1) : std::nullopt;
+            auto inUse = whole ? number(w[3], 0, 1) : std::nullopt, key = whole ? number(w[4], 0, 255) : std::nullopt;
+            auto flags = whole ? number(w[5], 0, 7) : std::nullopt;
+            if (!row || !entry || !inUse || !key || !flags) {
+                keep("an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND");
+                continue;
+            }
+            read.kind = LineKind::Entry;
+            read.row = static_cast<std::size_t>(*row);
+            read.entry = static_cast<std::size_t>(*entry);
+            ButtonEntry& e = read.value;
             e.inUse = *inUse != 0;
             e.key = static_cast<WORD>(*key);
             e.flags = static_cast<WORD>(*flags);
             e.label = w[6];
-            e.command.clear();
             for (std::size_t i = 7; i < w.size(); ++i)
                 e.command += (i > 7 ? " " : "") + w[i];
+            std::size_t& owner = entryLine[read.row][read.entry];
+            if (owner != kNone)
+                s.lines_[owner].kind = LineKind::Kept;
+            owner = s.lines_.size();
+            neededRows = std::max(neededRows, read.row + 1);
+            s.lines_.push_back(std::move(read));
         } else {
-            return bad("unknown line \"" + w[0] + "\"");
+            keep("unknown line \"" + shortened(w[0]) + "\"");
         }
     }
+    // Every entry read has its row, whichever line comes first.
+    s.rows.resize(std::max(declaredRows, neededRows));
+    for (const FileLine& l : s.lines_)
+        if (l.kind == LineKind::Entry)
+            s.rows[l.row][l.entry] = l.value;
     return s;
 }
 
 std::string HostSettings::format() const {
     std::ostringstream out;
-    out << "# tazle settings: entry ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND\n";
-    out << "rows " << rows.size() << "\n";
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t j = 0; j < kEntriesPerRow; ++j) {
-            const ButtonEntry& e = rows[r][j];
-            if (!e.inUse && !e.key && !e.flags && e.label.empty() && e.command.empty())
-                continue;
-            out << "entry " << r << " " << j << " " << (e.inUse ? 1 : 0) << " " << e.key << " " << e.flags << " "
-                << quoted(e.label) << (e.command.empty() ? "" : " ") << commandText(e.command) << "\n";
+    const std::string rowsText = "rows " + std::to_string(rows.size());
+    const bool hasRowsLine =
+        std::any_of(lines_.begin(), lines_.end(), [](const FileLine& l) { return l.kind == LineKind::Rows; });
+    bool rowsWritten = false;
+    std::vector<std::array<bool, kEntriesPerRow>> written(rows.size());
+    if (lines_.empty())
+        out << "# tazle settings: entry ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND\n";
+    for (const FileLine& l : lines_) {
+        switch (l.kind) {
+        case LineKind::Kept:
+            out << l.text << "\n";
+            break;
+        case LineKind::Rows:
+            out << (l.rowCount == rows.size() ? l.text : rowsText) << "\n";
+            rowsWritten = true;
+            break;
+        case LineKind::Entry: {
+            if (!hasRowsLine && !rowsWritten) {
+                out << rowsText << "\n";
+                rowsWritten = true;
+            }
+            if (l.row >= rows.size())
+                break;   // the row is gone, and its entries with it
+            const ButtonEntry& e = rows[l.row][l.entry];
+            written[l.row][l.entry] = true;
+            if (e == l.value)
+                out << l.text << "\n";
+            else if (!e.blank())
+                out << entryText(l.row, l.entry, e) << "\n";
+            break;
         }
+        }
+    }
+    if (!rowsWritten)
+        out << rowsText << "\n";
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t j = 0; j < kEntriesPerRow; ++j)
+            if (!written[r][j] && !rows[r][j].blank())
+                out << entryText(r, j, rows[r][j]) << "\n";
     return out.str();
 }
 
 std::optional<HostSettings> loadSettings(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec))
+    FileReadError why;
+    auto text = readRegularFile(file, kMaxSettingsBytes, &why);
+    if (!text) {
+        if (why.missing)
             return HostSettings::defaults();
-        *error = "cannot read " + file.string();
+        *error = "cannot read the settings " + file.string() + ": " + why.reason;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto s = HostSettings::parse(ss.str(), error);
-    if (!s)
-        *error = file.string() + ": " + *error;
-    return s;
+    return HostSettings::parse(*text);
 }
 
 bool saveSettings(const std::filesystem::path& file, const HostSettings& settings, std::string* error) {
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << settings.format();
-        out.flush();
-        if (!out) {
-            *error = "cannot write " + temp.string();
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
+    // A new name beside the file, made here and by nobody else.
+    std::filesystem::path temp;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        temp = file;
+        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (!fd && errno != EEXIST)
+            break;
+    }
+    if (!fd) {
+        *error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // The file keeps its permissions.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd.get(), st.st_mode & 07777);
+    const std::string text = settings.format();
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    const int writeErrno = errno;
+    ok = ::close(fd.release()) == 0 && ok;
+    if (!ok) {
+        *error = "cannot write " + temp.string() + ": " + std::strerror(writeErrno);
+        std::filesystem::remove(temp, ec);
+        return false;
     }
     std::filesystem::rename(temp, file, ec);
     if (ec) {
@@ -159,6 +260,17 @@ bool saveSettings(const std::filesystem::path& file, const HostSettings& setting
         return false;
     }
     return true;
+}
+
+std::string problemSummary(const HostSettings& settings, const std::filesystem::path& file) {
+    if (settings.problems.empty())
+        return {};
+    const SettingsProblem& first = settings.problems.front();
+    std::string text = file.filename().string() + " line " + std::to_string(first.line) +
+                       " kept as it stands: " + first.why;
+    if (const std::size_t more = settings.problems.size() - 1; more > 0)
+        text += " (and " + std::to_string(more) + " more)";
+    return text;
 }
 
 std::filesystem::path defaultSettingsFile() {

@@ -26,17 +26,19 @@ class SavedSettings : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SavedSettings, ReadAgainGivesTheSameCommand)
 {
-    std::string error;
-    auto read = tz::host::HostSettings::parse(std::string(GetParam().line) + "\n", &error);
-    ASSERT_TRUE(read) << error;
-    ASSERT_EQ(read->rows[0][0].command, GetParam().command);
+    auto read = tz::host::HostSettings::parse(std::string(GetParam().line) + "\n");
+    ASSERT_TRUE(read.problems.empty()) << read.problems[0].text();
+    ASSERT_EQ(read.rows[0][0].command, GetParam().command);
 
-    const std::string saved = read->format();
-    auto again = tz::host::HostSettings::parse(saved, &error);
-    ASSERT_TRUE(again) << error << "\n" << saved;
-    EXPECT_EQ(again->rows[0][0].command, GetParam().command) << saved;
-    EXPECT_EQ(again->rows[0][0].label, read->rows[0][0].label) << saved;
-    EXPECT_EQ(again->format(), saved);
+    // Written anew, as when the entry changed.
+    read.rows[0][0].key = 66;
+    const std::string saved = read.format();
+    auto again = tz::host::HostSettings::parse(saved);
+    ASSERT_TRUE(again.problems.empty()) << again.problems[0].text() << "\n" << saved;
+    EXPECT_EQ(again.rows[0][0].command, GetParam().command) << saved;
+    EXPECT_EQ(again.rows[0][0].label, read.rows[0][0].label) << saved;
+    EXPECT_EQ(again.rows[0][0].key, 66) << saved;
+    EXPECT_EQ(again.format(), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SavedSettings,
@@ -52,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, SavedSettings,
 TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash)
 {
     std::string error;
-    auto s = tz::host::HostSettings::parse("entry 1 2 1 116 4 \"Notes\" \"#notes\" now\n", &error);
-    ASSERT_TRUE(s) << error;
+    auto s = tz::host::HostSettings::parse("entry 1 2 1 116 4 \"Notes\" \"#notes\" now\n");
+    ASSERT_TRUE(s.problems.empty());
     auto file = std::filesystem::temp_directory_path() / ("tzfault-settings-" + std::to_string(::getpid()) + ".ini");
-    ASSERT_TRUE(tz::host::saveSettings(file, *s, &error)) << error;
+    ASSERT_TRUE(tz::host::saveSettings(file, s, &error)) << error;
     auto loaded = tz::host::loadSettings(file, &error);
     std::filesystem::remove(file);
     ASSERT_TRUE(loaded) << error;
@@ -67,23 +69,25 @@ TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash)
 // An entry that holds only modifier flags is saved too (found by the fuzz target host_settings).
 TEST(SavedSettingsFile, KeepsAnEntryThatHoldsOnlyItsFlags)
 {
-    std::string error;
-    auto s = tz::host::HostSettings::parse("entry 2 5 0 0 6 \"\"\n", &error);
-    ASSERT_TRUE(s) << error;
-    auto again = tz::host::HostSettings::parse(s->format(), &error);
-    ASSERT_TRUE(again) << error;
-    ASSERT_EQ(again->rows.size(), 3u);
-    EXPECT_EQ(again->rows[2][5].flags, 6);
+    auto s = tz::host::HostSettings::parse("entry 2 5 0 0 6 \"\"\n");
+    ASSERT_TRUE(s.problems.empty());
+    s.rows[2][5].flags = 5;   // changed: written anew
+    auto again = tz::host::HostSettings::parse(s.format());
+    ASSERT_TRUE(again.problems.empty());
+    ASSERT_EQ(again.rows.size(), 3u);
+    EXPECT_EQ(again.rows[2][5].flags, 5);
 }
 
-// A number with a zero byte in it is no number: the line is refused, not read as 0.
+// A number with a zero byte in it is no number: the line is not read as 0, and is kept.
 TEST(SettingsFileNumbers, AZeroByteInsideANumberIsRefused)
 {
-    std::string error;
     std::string line = "entry 0 0 1 65 0 \"L\" X\n";
     line[10] = '\0';   // the in-use flag "1" becomes a zero byte
-    EXPECT_FALSE(tz::host::HostSettings::parse(line, &error));
-    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    auto s = tz::host::HostSettings::parse(line);
+    ASSERT_EQ(s.problems.size(), 1u);
+    EXPECT_EQ(s.problems[0].line, 1);
+    EXPECT_TRUE(s.rows[0][0].blank());
+    EXPECT_EQ(s.format(), line + "rows 1\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // tazle as a person or a script runs it: options, scripts, and the host contract end to end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,9 +103,16 @@ TEST(TazleOptions, HelpListsEveryOptionAndBadInputGetsAClearMessage) {
     EXPECT_NE(bad.status, 0);
     EXPECT_NE(bad.out.find("unknown option --frobnicate"), std::string::npos);
 
-    auto missing = runTazle({"--headless", "--script", "/dev/null", "/no/such/dir"}, fs::temp_directory_path());
+    // An empty script of its own: a device such as /dev/null is no script.
+    const fs::path dir = fs::temp_directory_path() / ("tz-host-options-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "empty.txt").close();
+    auto missing = runTazle({"--headless", "--script", (dir / "empty.txt").string(), "--settings",
+                             (dir / "tazle.ini").string(), "/no/such/dir"},
+                            dir);
+    fs::remove_all(dir);
     EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.out.find("no such directory: /no/such/dir"), std::string::npos);
+    EXPECT_NE(missing.out.find("no such directory: /no/such/dir"), std::string::npos) << missing.out;
 
     auto noScript = runTazle({"--headless"}, fs::temp_directory_path());
     EXPECT_NE(noScript.status, 0);
@@ -149,21 +157,102 @@ TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+// What a person may name where a file belongs: each ends at once with its reason and a failing
+// status, and nothing is written over it.
+TEST_F(TazleTest, AScriptOrSettingsThatIsNoPlainFileIsRefusedWithItsReason) {
+    fs::create_directories(root / "dir");
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+    std::ofstream(root / "script.txt") << "screen\n";
+    const std::string script = (root / "script.txt").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--script", (root / "dir").string()}, "cannot read the script " },
+        {{"--script", (root / "fifo").string()}, "cannot read the script "},
+        {{"--settings", "/dev/zero", "--script", script}, "cannot read the settings /dev/zero: it is not a regular file"},
+        {{"--settings", (root / "fifo").string(), "--script", script}, "it is not a regular file"},
+        {{"--settings", (root / "dir").string(), "--script", script}, "it is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(root.string());
+        auto r = runTazle(args, root);
+        EXPECT_EQ(r.status, 2) << c.args[1] << ": " << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args[1] << ": " << r.out;
+        EXPECT_EQ(r.out.find("--- screen"), std::string::npos) << "nothing is run: " << r.out;
+    }
+    auto r = runTazle({"--headless", "--script", (root / "dir").string(), root.string()}, root);
+    EXPECT_NE(r.out.find("it is a directory"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_directory(root / "dir"));
+    EXPECT_TRUE(fs::is_fifo(root / "fifo"));
+}
+
+// A line tazle cannot read neither stops it nor costs a single entry: it is named with its line
+// at the start, and a hot key save writes it back as it stands, with every other line.
+TEST_F(TazleTest, ABadSettingsLineIsReportedAndKeptWithEveryEntryAcrossAHotKeySave) {
+    const std::string lines[] = {
+        "# my own hot keys",
+        "rows 2",
+        "entry 0 0 1 116 0 \"PKZip\" TZLPKZ   # F5",
+        "entry 0 1 0 0 0 \"PKUnZip\" TZLPKUZ",
+        "hotkeys everywhere please",
+        "entry 1 3 1 118 4 \"Record\" lharc from-hotkey",
+        "entry 1 4 1 999 0 \"Bad key\" lharc",
+    };
+    {
+        std::ofstream out(root / "tazle.ini");
+        for (const auto& line : lines)
+            out << line << "\n";
+    }
+    auto r = script("expect \"tazle.ini line 5\"\n"
+                    "click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+                    "expect \"Ctl F6\"\nclick 1\nexpect \"ctrl+F6\"\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("tazle.ini: line 5: unknown line \"hotkeys\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tazle.ini: line 7: "), std::string::npos) << r.out;
+
+    std::ifstream in(root / "tazle.ini");
+    std::vector<std::string> saved;
+    for (std::string line; std::getline(in, line);)
+        saved.push_back(line);
+    ASSERT_EQ(saved.size(), std::size(lines)) << "one line for one line";
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (i != 3) {
+            EXPECT_EQ(saved[i], lines[i]) << "line " << i + 1 << " as it stood";
+        }
+    }
+    EXPECT_EQ(saved[3], "entry 0 1 1 117 4 \"PKUnZip\" TZLPKUZ") << "the entry programmed, in its place";
+
+    std::string error;
+    auto again = tz::host::loadSettings(root / "tazle.ini", &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->rows[0][0].key, 116);
+    EXPECT_EQ(again->rows[1][3].command, "lharc from-hotkey");
+    ASSERT_EQ(again->problems.size(), 2u);
+    EXPECT_EQ(again->problems[0].line, 5);
+    EXPECT_EQ(again->problems[1].line, 7);
+}
+
 TEST(HostSettings, TheFileFormatRoundTrips) {
     auto s = tz::host::HostSettings::defaults();
     s.rows[1][3] = {true, 116, 4, "Zip \"it\"", "TZLPKZ"};
-    std::string error;
-    auto again = tz::host::HostSettings::parse(s.format(), &error);
-    ASSERT_TRUE(again) << error;
-    EXPECT_EQ(again->rows.size(), s.rows.size());
-    EXPECT_EQ(again->rows[1][3].label, "Zip \"it\"");
-    EXPECT_EQ(again->rows[1][3].key, 116);
-    EXPECT_EQ(again->rows[1][3].flags, 4);
-    EXPECT_TRUE(again->rows[1][3].inUse);
-    EXPECT_EQ(again->rows[0][0].command, "TZLPKZ");
-    EXPECT_FALSE(tz::host::HostSettings::parse("entry 0 12 1 65 0 \"x\" Y\n", &error));
-    EXPECT_EQ(error, "line 1: an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND");
-    EXPECT_FALSE(tz::host::HostSettings::parse("rows 101\n", &error));
+    auto again = tz::host::HostSettings::parse(s.format());
+    EXPECT_TRUE(again.problems.empty());
+    EXPECT_EQ(again.rows.size(), s.rows.size());
+    EXPECT_EQ(again.rows[1][3].label, "Zip \"it\"");
+    EXPECT_EQ(again.rows[1][3].key, 116);
+    EXPECT_EQ(again.rows[1][3].flags, 4);
+    EXPECT_TRUE(again.rows[1][3].inUse);
+    EXPECT_EQ(again.rows[0][0].command, "TZLPKZ");
+    auto bad = tz::host::HostSettings::parse("entry 0 12 1 65 0 \"x\" Y\n");
+    ASSERT_EQ(bad.problems.size(), 1u);
+    EXPECT_EQ(bad.problems[0].text(), "line 1: an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND");
+    bad = tz::host::HostSettings::parse("rows 101\n");
+    ASSERT_EQ(bad.problems.size(), 1u);
+    EXPECT_EQ(bad.problems[0].text(), "line 1: rows must be 1 to 100");
 }
 
 }  // namespace
