@@ -37,7 +37,8 @@ extern "C" {
 __attribute__((visibility("default"))) HINSTANCE TZHotKeyIn(HWND hWnd, HINSTANCE hInst, HGLOBAL hmatrix,
                                                             SHORT nPanels);
 
-// Gives back the registration's buffers and removes the trap. Returns 0.
+// Ends an open setup dialog as a Cancel, gives back the registration's buffers and removes the
+// trap. Returns 0.
 __attribute__((visibility("default"))) int TZHotKeyOut(void);
 
 // Copies the registered block again and installs the trap. 1 when installed, 0 when it already
@@ -48,7 +49,8 @@ __attribute__((visibility("default"))) int MakeHotKeyHook(HWND hWnd, SHORT nPane
 __attribute__((visibility("default"))) int RemoveHotKeyHook(void);
 
 // Programs entry `custom` (0 to 11) of row `user` (counted from 1) in a modal dialog. 1 after OK
-// (the entry and all rows of the block rewritten), 0 after Cancel, -1 when the call is refused
+// (the entry and all rows of the block rewritten), 0 after Cancel and, with nothing changed, while
+// another setup dialog is open, -1 when the call is refused
 // (outside a registration, a bad row, entry, row count or block) or the dialog cannot be made.
 __attribute__((visibility("default"))) int DoSetHK(HWND hWnd, WORD user, WORD custom, HGLOBAL hmatrix,
                                                    SHORT nPanels);
