@@ -2,13 +2,13 @@
 // own (comments, blank lines, a comment after an entry), comes back as it stands from a save.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "host/settings.h"
+#include "platform/dos_temp_dir.h"
 
 namespace {
 
@@ -90,15 +90,9 @@ TEST(SettingsLines, ARowCountBelowAnEntryReadBeforeItLosesNothing) {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tz-host-settings-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "tazle.ini";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir, file;
+    tz::test::TempDir temp;
+    const fs::path dir = temp.path();
+    const fs::path file = dir / "tazle.ini";
 };
 
 TEST_F(SettingsFile, ASaveReplacesTheFileWholeKeepsItsModeAndLeavesNothingBeside) {

@@ -28,6 +28,14 @@ protected:
             *out = setHK(owner, user, custom, hmatrix, nPanels);
         });
     }
+    // Opens the dialog and chooses Cancel: it was open, and ended with 0.
+    void OpenAndCancel(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
+    {
+        Open(user, custom, hmatrix, nPanels);
+        ASSERT_TRUE(IsOpen());
+        ASSERT_TRUE(driver->click(IDCANCEL));
+        EXPECT_EQ(result, 0);
+    }
     bool IsOpen() const
     {
         HWND active = GetActiveWindow();
@@ -270,10 +278,7 @@ TEST_F(SetupDialog, BadRowEntryRowCountOrBlockIsRefused)
     EXPECT_TRUE(Commands().empty());
 
     // The last row and entry of the block are inside.
-    Open(3, 11, matrix.handle(), 3);
-    ASSERT_TRUE(IsOpen());
-    ASSERT_TRUE(driver->click(IDCANCEL));
-    EXPECT_EQ(result, 0);
+    OpenAndCancel(3, 11, matrix.handle(), 3);
 }
 
 TEST_F(SetupDialog, ASecondDialogWhileOneIsOpenIsRefusedAndChangesNothing)
@@ -306,10 +311,7 @@ TEST_F(SetupDialog, ASecondDialogWhileOneIsOpenIsRefusedAndChangesNothing)
     EXPECT_TRUE(Commands().empty()) << "the trap still matches the open dialog's rows";
 
     // Closed: a dialog may be opened again.
-    Open(2, 11, matrix.handle(), 2);
-    ASSERT_TRUE(IsOpen());
-    ASSERT_TRUE(driver->click(IDCANCEL));
-    EXPECT_EQ(result, 0);
+    OpenAndCancel(2, 11, matrix.handle(), 2);
 }
 
 TEST_F(SetupDialog, ReleaseWithTheDialogOpenEndsItAsACancel)
