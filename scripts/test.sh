@@ -10,5 +10,6 @@ for config in normal sanitize; do
   [ "$config" = sanitize ] && flags=(-DCMAKE_BUILD_TYPE=Debug -DTAZLE_SANITIZE=ON)
   cmake -S . -B "$dir" -G Ninja "${flags[@]}"
   cmake --build "$dir" -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  # Leak detection on, also in the programs the tests start: a leak fails its test.
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/settings.h"
+#include "platform/dos_temp_dir.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash)
     std::string error;
     auto s = tz::host::HostSettings::parse("entry 1 2 1 116 4 \"Notes\" \"#notes\" now\n");
     ASSERT_TRUE(s.problems.empty());
-    auto file = std::filesystem::temp_directory_path() / ("tzfault-settings-" + std::to_string(::getpid()) + ".ini");
+    tz::test::TempDir dir;
+    const auto file = dir.path() / "tazle.ini";
     ASSERT_TRUE(tz::host::saveSettings(file, s, &error)) << error;
     auto loaded = tz::host::loadSettings(file, &error);
-    std::filesystem::remove(file);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->rows[1][2].command, "#notes now");
     EXPECT_EQ(loaded->rows[1][2].key, 116);

@@ -12,6 +12,7 @@
 
 #include "dos/dos_path.h"
 #include "host/settings.h"
+#include "support/module_dir.h"
 #include "tools/recorder_log.h"
 
 namespace {
@@ -63,9 +64,12 @@ TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, con
 class TazleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("tz-host-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        std::string pattern = (fs::temp_directory_path() / "tz-host-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        // The front-ends' settings files land beside these links, never beside the build's modules.
+        modules = root / "modules";
+        tz::test::linkModules(TAZLE_MODULE_DIR, modules);
         fs::create_directories(root / "src");
         fs::create_directories(root / "dst");
         fs::create_directories(root / "bin");
@@ -75,12 +79,16 @@ protected:
             fs::create_symlink(tz::test::recorderProgram(), root / "bin" / p);
         log = root / "log.txt";
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        if (!root.empty())
+            fs::remove_all(root);
+    }
 
     TazleRun script(const std::string& text, std::vector<std::string> extra = {}) {
         std::ofstream(root / "script.txt") << text;
         std::vector<std::string> args = {"--headless", "--script", (root / "script.txt").string(), "--drive",
-                                         "D=" + root.string(), "--settings", (root / "tazle.ini").string()};
+                                         "D=" + root.string(), "--settings", (root / "tazle.ini").string(),
+                                         "--modules", modules.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         if (extra.empty()) {
             args.push_back("D:\\SRC");
@@ -90,7 +98,7 @@ protected:
                         {"RECORDER_LOG=" + log.string(), "PATH=" + (root / "bin").string() + ":/usr/bin:/bin"});
     }
 
-    fs::path root, log;
+    fs::path root, log, modules;
 };
 
 TEST(TazleOptions, HelpListsEveryOptionAndBadInputGetsAClearMessage) {
@@ -322,7 +330,7 @@ TEST_F(TazleTest, ARoundTripMakesAnArchiveOfTheMarkedFilesAndExtractsItElsewhere
                                           "pick 311 \"..\"\nkey Enter\npick 311 \"OUT\"\nkey Enter\nexpect \"D:\\out\"\n"
                                           "pick 301 \"PAIR.ZIP\"\nclick 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\n";
     auto r = runTazle({"--headless", "--script", (root / "script.txt").string(), "--drive", "D=" + root.string(),
-                  "--settings", (root / "tazle.ini").string(), "D:\\SRC", "D:\\DST"},
+                  "--settings", (root / "tazle.ini").string(), "--modules", modules.string(), "D:\\SRC", "D:\\DST"},
                  root, {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(fs::exists(root / "dst" / "PAIR.ZIP")) << r.out;

@@ -13,6 +13,7 @@
 
 #include "drivers/headless/headless_driver.h"
 #include "runtime/runtime.h"
+#include "support/module_dir.h"
 #include "support/test_program.h"
 #include "tzhotkey.h"
 #include "tzwin.h"
@@ -113,7 +114,7 @@ protected:
         gBehindSeen.clear();
         gBehindResult = 0;
         tz::RuntimeOptions opts;
-        opts.moduleDir = TAZLE_MODULE_DIR;
+        opts.moduleDir = modules.path();
         opts.moveOnUnlock = true;
         runtime = std::make_unique<tz::Runtime>(opts);
         runtime->registerBuiltinModule(tz::test::testProgramDescriptor());
@@ -203,6 +204,7 @@ protected:
         gBehindSeen.clear();
     }
 
+    tz::test::ModuleDir modules{TAZLE_MODULE_DIR};
     std::unique_ptr<tz::Runtime> runtime;
     std::unique_ptr<tz::HeadlessDriver> driver;
     HINSTANCE hLib = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "support/module_dir.h"
 #include "support/test_program.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         tz::RuntimeOptions opts;
-        opts.moduleDir = TAZLE_MODULE_DIR;
+        opts.moduleDir = modules.path();
         opts.moveOnUnlock = true;
         rt = std::make_unique<tz::Runtime>(opts);
         rt->registerBuiltinModule(tz::test::testProgramDescriptor());
@@ -49,6 +50,7 @@ protected:
         return r;
     }
 
+    tz::test::ModuleDir modules{TAZLE_MODULE_DIR};
     std::unique_ptr<tz::Runtime> rt;
 };
 

@@ -7,6 +7,7 @@
 
 #include "kernel/global_heap.h"
 #include "runtime/runtime.h"
+#include "support/module_dir.h"
 #include "tzlapp.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         tz::RuntimeOptions opts;
-        opts.moduleDir = TAZLE_MODULE_DIR;
+        opts.moduleDir = modules.path();
         opts.moveOnUnlock = true;   // a pointer kept past its unlock is caught
         runtime = std::make_unique<tz::Runtime>(opts);
         SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);   // as the library is at its load
@@ -47,6 +48,7 @@ protected:
         return s;
     }
 
+    tz::test::ModuleDir modules{TAZLE_MODULE_DIR};
     std::unique_ptr<tz::Runtime> runtime;
     HGLOBAL hSrc = 0;
     HGLOBAL hDst = 0;

@@ -28,7 +28,7 @@ void DoAppRun::SetUp()
 {
     for (const char* program : {"pkzip", "pkunzip", "lharc"})
         tree.recorderAs(program);
-    rt = std::make_unique<tz::Runtime>(tree.options(TAZLE_MODULE_DIR));
+    rt = std::make_unique<tz::Runtime>(tree.options(tree.buildModules()));
     rt->registerBuiltinModule(tz::test::testProgramDescriptor());
     drv = std::make_unique<tz::HeadlessDriver>(*rt);
 }

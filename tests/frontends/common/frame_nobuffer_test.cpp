@@ -14,7 +14,7 @@ namespace {
 TEST(FrameWithoutBuffer, EndsWithoutADialogAndGivesEverythingBack)
 {
     tzfe::TempTree tree;
-    auto rt = std::make_unique<tz::Runtime>(tree.options(TAZLE_MODULE_DIR));
+    auto rt = std::make_unique<tz::Runtime>(tree.options(tree.buildModules()));
     rt->registerBuiltinModule(TestFrontendDescriptor());
     SETTAZLEPATHS("\\DOCS", "\\ARC", "C:", "D:");
     std::size_t blocksBefore = rt->heap().blockCount();

@@ -25,7 +25,7 @@ protected:
         tree.recorderAs("pkzip");
         fs::create_directories(tree.c / "DOCS");
         fs::create_directories(tree.d / "ARC");
-        rt = std::make_unique<tz::Runtime>(tree.options(TAZLE_MODULE_DIR));
+        rt = std::make_unique<tz::Runtime>(tree.options(tree.buildModules()));
         rt->registerBuiltinModule(TestFrontendDescriptor());
         drv = std::make_unique<tz::HeadlessDriver>(*rt);
         SETTAZLEPATHS("\\DOCS", "\\ARC", "C:", "D:");
@@ -288,7 +288,7 @@ protected:
         fs::create_directories(tree.c / "DOS");
         fs::create_directories(tree.d / "DOS");
         fs::create_directories(tree.d / "UTIL");
-        rt = std::make_unique<tz::Runtime>(tree.options(TAZLE_MODULE_DIR));
+        rt = std::make_unique<tz::Runtime>(tree.options(tree.buildModules()));
         // Start on D:\UTIL, with C:'s current directory at its root.
         DosSelectDisk(3);
         ASSERT_EQ(DosChangeDir("\\UTIL"), 0);

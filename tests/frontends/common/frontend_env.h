@@ -20,6 +20,7 @@
 #include "drivers/headless/headless_driver.h"
 #include "recorder_log.h"
 #include "runtime/runtime.h"
+#include "support/module_dir.h"
 #include "tzwin.h"
 
 namespace tzfe {
@@ -65,6 +66,15 @@ public:
         const fs::path to = dir.empty() ? mods : dir;
         for (const char* f : files)
             fs::copy_file(fs::path(TAZLE_MODULE_DIR) / f, to / f, fs::copy_options::overwrite_existing);
+    }
+    // Links to every module of the build, in a directory of the tree outside both drives (as
+    // the build's own lies), made at the first call.
+    fs::path buildModules() const
+    {
+        const fs::path dir = root / "build-modules";
+        if (!fs::exists(dir))
+            tz::test::linkModules(TAZLE_MODULE_DIR, dir);
+        return dir;
     }
     // The recorder answers to this name on PATH.
     void recorderAs(const char* name) const { fs::create_symlink(tz::test::recorderProgram(), bin / name); }

@@ -21,6 +21,7 @@
 
 #include "drivers/terminal/program_console.h"
 #include "recorder_log.h"
+#include "support/module_dir.h"
 
 namespace {
 
@@ -217,11 +218,7 @@ protected:
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
             std::ofstream(dir / "src" / name) << name << "\n";
         fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-recorder", dir / "bin" / "pkzip");
-        for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR)) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".exe" || ext == ".dll")
-                fs::copy_file(e.path(), dir / "modules" / e.path().filename());
-        }
+        tz::test::linkModules(TAZLE_MODULE_DIR, dir / "modules");
     }
     void TearDown() override {
         terminal.reset();

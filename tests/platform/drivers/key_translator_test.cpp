@@ -8,6 +8,7 @@
 
 #include "drivers/terminal/key_translator.h"
 #include "runtime/runtime.h"
+#include "support/module_dir.h"
 
 namespace {
 
@@ -125,8 +126,9 @@ TEST(KeyTranslator, ReleaseAllLetsHeldKeysGoAndTheirLateReleasesAreDropped) {
 
 TEST(KeyTranslator, TheRuntimeSeesTheModifiersInGetKeyStateAndTheKeyData) {
     // Through a runtime: Alt comes from VK_MENU's state into bit 29, Ctrl and Shift into GetKeyState.
+    tz::test::ModuleDir modules(TAZLE_MODULE_DIR);
     tz::RuntimeOptions opts;
-    opts.moduleDir = TAZLE_MODULE_DIR;
+    opts.moduleDir = modules.path();
     tz::Runtime rt(opts);
     struct Seen {
         WORD vk;

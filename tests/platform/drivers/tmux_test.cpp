@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "recorder_log.h"
+#include "support/module_dir.h"
 
 extern char** environ;
 
@@ -212,12 +213,8 @@ protected:
             std::ofstream(dir / "src" / name) << name << "\n";
         fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-recorder", dir / "bin" / "pkzip");
         fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-prompter", dir / "bin" / "tazle-prompter");
-        // A copy of the modules: each front-end writes its settings beside itself.
-        for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR)) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".exe" || ext == ".dll")
-                fs::copy_file(e.path(), dir / "modules" / e.path().filename());
-        }
+        // The modules of the test: each front-end writes its settings beside itself.
+        tz::test::linkModules(TAZLE_MODULE_DIR, dir / "modules");
         session.emplace(*tmux, dir);
     }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos_temp_dir.h"
 #include "runtime/runtime.h"
 #include "support/test_program.h"
 #include "tools/recorder_log.h"
@@ -147,8 +148,7 @@ namespace {
 class OutsideProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("tz-exec-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
+        root = tmp.path();
         std::filesystem::create_directories(root / "bin");
         std::filesystem::create_directories(root / "disk" / "work");
         std::filesystem::create_symlink(test::recorderProgram(), root / "bin" / "pkzip");
@@ -162,8 +162,8 @@ protected:
     void TearDown() override {
         runtime.reset();
         ::unsetenv("RECORDER_LOG");
-        std::filesystem::remove_all(root);
     }
+    test::TempDir tmp;
     std::filesystem::path root, log;
     std::unique_ptr<Runtime> runtime;
 };
@@ -214,10 +214,9 @@ namespace {
 
 TEST(RuntimeDrives, TheModuleDirectoryIsAlwaysReachableAndTheRuntimeSaysWhichLetter) {
     // C: on a directory of its own, which covers no part of the build tree.
-    auto elsewhere = std::filesystem::temp_directory_path() / ("tz-c-drive-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(elsewhere);
+    test::TempDir elsewhere;
     RuntimeOptions o = test::defaultOptions();
-    o.drives = {{'C', elsewhere}};
+    o.drives = {{'C', elsewhere.path()}};
     Runtime runtime(o);
     EXPECT_NE(runtime.notice().find("drive D: is the module directory"), std::string::npos) << runtime.notice();
     HINSTANCE lib = LoadLibrary("TESTLIB");
@@ -225,7 +224,6 @@ TEST(RuntimeDrives, TheModuleDirectoryIsAlwaysReachableAndTheRuntimeSaysWhichLet
     ASSERT_GT(GetModuleFileName(lib, buf, sizeof buf), 0);
     EXPECT_EQ(std::string(buf), "D:\\testlib.dll");
     FreeLibrary(lib);
-    std::filesystem::remove_all(elsewhere);
 }
 
 TEST_F(RuntimeTest, DialogBoxGivesMinusOneForAMissingTemplateAndDisablesItsOwnerMeanwhile) {
