@@ -3,12 +3,15 @@
 
 #include "drivers/headless/headless_driver.h"
 #include "runtime/runtime.h"
+#include "support/module_dir.h"
 
 namespace {
 
 void StartToOpenDialog(benchmark::State& state, const char* module) {
+    // The front-ends write their settings beside their modules: links of the run's own take them.
+    tz::test::ModuleDir modules(TAZLE_MODULE_DIR);
     tz::RuntimeOptions options;
-    options.moduleDir = TAZLE_MODULE_DIR;
+    options.moduleDir = modules.path();
     tz::Runtime runtime(options);
     tz::HeadlessDriver driver(runtime);
     std::string line = std::string(module) + " 0 0";
