@@ -149,6 +149,19 @@ TEST_F(TazleTest, AFrontEndStartedFromTheButtonRowGetsBothPathsAndRunsInTheSourc
     ASSERT_EQ(records.size(), 1u) << r.out;
     EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("pkzip -a -k D:\\DST\\tmp "));
     EXPECT_EQ(fs::path(records[0].cwd), root / "src");
+    // Its settings file, made at its first start, lies beside its module in the test's directory.
+    EXPECT_EQ(fs::file_size(modules / "tzlpkz.cfg"), 12u);
+}
+
+TEST_F(TazleTest, AFrontEndReadsTheSettingsFileBesideItsModuleInTheModuleDirectory) {
+    // Paths and subdirectories on, the rest as the defaults.
+    const unsigned char settings[] = {1, 0, 1, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
+    std::ofstream(modules / "tzlpkz.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), sizeof settings);
+    auto r = script("pick 301 \"MEMO\"\nclick 1360\nexpect \"Setup PKZip\"\nkey Enter\nwait\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto records = tz::test::readRecorderLog(log);
+    ASSERT_EQ(records.size(), 1u) << r.out;
+    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("pkzip -p -r -a -k D:\\DST\\tmp "));
 }
 
 TEST_F(TazleTest, EscInAFrontEndsDialogStartsNothing) {
