@@ -13,8 +13,8 @@
 namespace {
 
 constexpr std::size_t kOutputCap = 256 * 1024;
-// How far into the file the reader looks for the first header, and a header's most.
-constexpr std::uint64_t kFirstHeaderReach = (1 << 16) + 0x10000;
+// The first header starts within the reader's search (a self-extracting stub before it).
+constexpr std::uint64_t kFirstHeaderReach = 1 << 16;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         const std::string where = tzfuzz::shown(m->path) + " at " + std::to_string(m->rawOffset) + ", " +
                                   std::to_string(m->rawLength) + " bytes, file " + std::to_string(size);
-        FUZZ_CHECK(first ? m->rawOffset < kFirstHeaderReach : m->rawOffset == end, "a gap before " + where);
+        FUZZ_CHECK(first ? m->rawOffset <= kFirstHeaderReach : m->rawOffset == end, "a gap before " + where);
         FUZZ_CHECK(m->rawLength > m->compressedSize && m->rawOffset + m->rawLength <= size, "outside the file: " + where);
         FUZZ_CHECK(m->path.size() >= m->name.size() && m->path.compare(m->path.size() - m->name.size(), m->name.size(), m->name) == 0,
                    "name " + tzfuzz::shown(m->name) + " of " + where);
