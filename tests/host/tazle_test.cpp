@@ -12,6 +12,7 @@
 
 #include "dos/dos_path.h"
 #include "host/settings.h"
+#include "platform/dos_temp_dir.h"
 #include "support/module_dir.h"
 #include "tools/recorder_log.h"
 
@@ -112,13 +113,12 @@ TEST(TazleOptions, HelpListsEveryOptionAndBadInputGetsAClearMessage) {
     EXPECT_NE(bad.out.find("unknown option --frobnicate"), std::string::npos);
 
     // An empty script of its own: a device such as /dev/null is no script.
-    const fs::path dir = fs::temp_directory_path() / ("tz-host-options-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    tz::test::TempDir tmp;
+    const fs::path& dir = tmp.path();
     std::ofstream(dir / "empty.txt").close();
     auto missing = runTazle({"--headless", "--script", (dir / "empty.txt").string(), "--settings",
                              (dir / "tazle.ini").string(), "/no/such/dir"},
                             dir);
-    fs::remove_all(dir);
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.out.find("no such directory: /no/such/dir"), std::string::npos) << missing.out;
 
