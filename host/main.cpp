@@ -43,8 +43,9 @@ Without --headless tazle runs in the terminal. Keys there:
   Alt+letter         the control whose letter is underlined
   Enter on <DIR>     enter a directory ("..": the one above)
   The mouse          click controls and list items; the wheel scrolls a list
-An outside program runs in a window of its own that takes the keys while it is open; once
-the program has ended, Enter or Esc closes that window.
+An outside program runs in a window of its own that takes the keys while it is open (Ctrl+C
+interrupts it; F12 ends one that does not stop, after asking); once the program has ended,
+Enter or Esc closes that window.
 )";
 
 // A script is typed by hand or made by a test; anything larger is no script.

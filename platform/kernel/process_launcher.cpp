@@ -1,11 +1,11 @@
 #include "kernel/process_launcher.h"
 
+#include "kernel/child_session.h"
 #include "kernel/unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,38 +111,6 @@ std::vector<std::string> currentEnvironment() {
 // A copy of `fd` above the three standard descriptors, closed on exec; so that dup2 onto 0..2 in
 // the child always makes a fresh descriptor.
 UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)); }
-
-class SpawnActions {
-public:
-    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-    ~SpawnActions() {
-        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    bool ok() const { return ok_; }
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    bool ok_ = false;
-};
-
-class SpawnAttributes {
-public:
-    SpawnAttributes() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
-    ~SpawnAttributes() {
-        if (ok_) ::posix_spawnattr_destroy(&attr_);
-    }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    bool ok() const { return ok_; }
-    posix_spawnattr_t* get() { return &attr_; }
-
-private:
-    posix_spawnattr_t attr_;
-    bool ok_ = false;
-};
 
 }  // namespace
 
@@ -271,10 +239,13 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     if (lookup.error != 0) return {lookup.error, 0};
 
     // Standard descriptors for the child.
+    const bool onTerminal = request.stdio && !request.stdio->terminal.empty();
     UniqueFd outputRead;
     UniqueFd outputWrite;
     UniqueFd input;
-    if (request.stdio && request.stdio->output >= 0) {
+    if (onTerminal) {
+        // The child opens the terminal itself; nothing of ours is read.
+    } else if (request.stdio && request.stdio->output >= 0) {
         outputWrite = copyAboveStdio(request.stdio->output);
         if (!outputWrite) return {resultForErrno(errno), 0};
     } else {
@@ -287,36 +258,17 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
         if (!outputRead || !outputWrite) return {EXEC_OUT_OF_MEMORY, 0};
         ::fcntl(outputRead.get(), F_SETFL, ::fcntl(outputRead.get(), F_GETFL) | O_NONBLOCK);
     }
-    if (request.stdio && request.stdio->input >= 0) {
+    if (!onTerminal && request.stdio && request.stdio->input >= 0) {
         input = copyAboveStdio(request.stdio->input);
         if (!input) return {resultForErrno(errno), 0};
     }
 
-    SpawnActions actions;
-    SpawnAttributes attributes;
-    if (!actions.ok() || !attributes.ok()) return {EXEC_OUT_OF_MEMORY, 0};
-    int rc = 0;
-    auto step = [&rc](int r) {
-        if (rc == 0) rc = r;
-    };
-    if (input) step(::posix_spawn_file_actions_adddup2(actions.get(), input.get(), 0));
-    else step(::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0));
-    step(::posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), 1));
-    step(::posix_spawn_file_actions_adddup2(actions.get(), outputWrite.get(), 2));
-    step(::posix_spawn_file_actions_addchdir_np(actions.get(), request.workingDirectory.c_str()));
-    step(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3));   // nothing else of the runtime leaks
-
-    sigset_t noSignals;
-    sigset_t allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    // A group of its own keeps the terminal's signals of the runtime away from the child.
-    flags |= (request.stdio && request.stdio->newSession) ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
-    step(::posix_spawnattr_setflags(attributes.get(), flags));
-    step(::posix_spawnattr_setsigmask(attributes.get(), &noSignals));
-    step(::posix_spawnattr_setsigdefault(attributes.get(), &allSignals));
-    step(::posix_spawnattr_setpgroup(attributes.get(), 0));
+    ChildSession session;
+    if (onTerminal) session.useTerminal(request.stdio->terminal);
+    else session.useDescriptors(input ? input.get() : -1, outputWrite.get());
+    session.workIn(request.workingDirectory);
+    session.finish();
+    int rc = session.error();
     if (rc != 0) return {resultForErrno(rc), 0};
 
     std::vector<std::string> env = environmentFor(request);
@@ -337,7 +289,7 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     const UINT handle = nextHandle();
     if (handle == 0) return {EXEC_OUT_OF_MEMORY, 0};
     pid_t pid = 0;
-    rc = ::posix_spawn(&pid, lookup.program.c_str(), actions.get(), attributes.get(), argvPointers.data(), envPointers.data());
+    rc = ::posix_spawn(&pid, lookup.program.c_str(), session.actions(), session.attributes(), argvPointers.data(), envPointers.data());
     if (rc != 0) return {resultForErrno(rc), 0};
     outputWrite.reset();
     input.reset();
@@ -423,20 +375,34 @@ void ProcessLauncher::readOutput(Record& record, int outputFd, int wakeFd) {
 }
 
 void ProcessLauncher::reap(Record& record, int wakeFd) {
-    int status = 0;
-    pid_t rc = 0;
+    const auto pid = static_cast<pid_t>(record.info.processId);
+    // Seen ended but left unreaped, the child keeps its process id, and with it its group's,
+    // until it is marked ended under the lock: signalGroup can never reach a stranger.
+    siginfo_t info {};
+    int rc = 0;
     do {
-        rc = ::waitpid(static_cast<pid_t>(record.info.processId), &status, 0);
+        rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
     } while (rc < 0 && errno == EINTR);
     {
         std::lock_guard guard(mutex_);
         record.info.running = false;
-        if (rc > 0 && WIFEXITED(status)) record.info.exitStatus = WEXITSTATUS(status);
-        if (rc > 0 && WIFSIGNALED(status)) record.info.terminatingSignal = WTERMSIG(status);
+        if (rc == 0 && info.si_code == CLD_EXITED) record.info.exitStatus = info.si_status;
+        if (rc == 0 && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) record.info.terminatingSignal = info.si_status;
         if (wakeFd < 0 && !record.reader.joinable()) record.info.outputComplete = true;   // no reader
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (wakeFd >= 0) ::close(wakeFd);   // wakes the reader
     changed_.notify_all();
+}
+
+bool ProcessLauncher::signalGroup(UINT handle, int signal) {
+    std::lock_guard guard(mutex_);
+    auto it = records_.find(handle);
+    if (it == records_.end() || !it->second->info.running) return false;
+    // Every child leads its own session, so its process id is its group's.
+    return ::kill(-static_cast<pid_t>(it->second->info.processId), signal) == 0;
 }
 
 std::optional<ProcessLauncher::Child> ProcessLauncher::child(UINT handle) const {

@@ -21,12 +21,13 @@ namespace tz {
 
 class ProcessLauncher {
 public:
-    // Descriptors a terminal driver may give a child (a pty, say) in place of the defaults. They
-    // stay the caller's; the child gets copies.
+    // Descriptors a terminal driver may give a child in place of the defaults. They stay the
+    // caller's; the child gets copies. Every child leads a session of its own.
     struct Stdio {
-        int input = -1;            // -1: /dev/null
-        int output = -1;           // -1: a pipe read into the child's record (stdout and stderr)
-        bool newSession = false;   // start the child in a session of its own (for a pty)
+        int input = -1;             // -1: /dev/null
+        int output = -1;            // -1: a pipe read into the child's record (stdout and stderr)
+        std::string terminal;       // a pty's path: the child's controlling terminal and its
+                                    // standard descriptors, in place of input and output
     };
 
     struct Request {
@@ -83,6 +84,9 @@ public:
     bool wait(UINT handle);
     // Waits for every child started so far.
     void waitAll();
+    // Sends `signal` to the child's process group while the child has not been reaped (so that
+    // its group id cannot have gone to another); false for an unknown or ended child.
+    bool signalGroup(UINT handle, int signal);
 
     // The words of a command line: split at blanks, runs of blanks giving no empty words.
     static std::vector<std::string> splitCommandLine(std::string_view line);

@@ -169,7 +169,7 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     };
     if (programStdio_)
         if (auto fds = programStdio_(line))
-            request.stdio = ProcessLauncher::Stdio{fds->input, fds->output, fds->newSession};
+            request.stdio = ProcessLauncher::Stdio{fds->input, fds->output, fds->terminal};
     auto started = launcher_->start(request);
     ProgramRecord record;
     record.commandLine = line;

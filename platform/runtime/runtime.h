@@ -44,7 +44,7 @@ struct MessageBoxRecord {
 struct ProgramStdioSet {
     int input = -1;
     int output = -1;
-    bool newSession = false;
+    std::string terminal;   // a pty's path: the program's controlling terminal, in place of both
 };
 
 struct ProgramRecord {

@@ -8,11 +8,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -301,7 +306,7 @@ TEST_F(Launcher, GivenDescriptorsReplaceTheDefaults) {
     ASSERT_EQ(::pipe(out), 0);
     ProcessLauncher launcher(environment({"RECORDER_STDOUT=through the given descriptor"}));
     auto req = request("pkzip");
-    req.stdio = ProcessLauncher::Stdio{in[0], out[1], false};
+    req.stdio = ProcessLauncher::Stdio{in[0], out[1], {}};
     auto started = launcher.start(req);
     ASSERT_GE(started.result, 32);
     ::close(out[1]);   // the caller's copy; the child has its own
@@ -354,6 +359,144 @@ TEST_F(Launcher, WorkingDirectoryReachedThroughAnAlias) {
     auto table = tz::dos::DriveTable::fromEnvironment(*records[0].envValue("TAZLE_DRIVES"));
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(tz::dos::resolve(*table, records[0].args()[1]), work / "X.ZIP");
+}
+
+}  // namespace
+
+namespace {
+
+// The fields of /proc/PID/stat that say where a process stands: its group, its session, its
+// controlling terminal and that terminal's foreground group.
+struct ProcessStanding {
+    long pid = 0, group = 0, session = 0, terminal = 0, foreground = 0;
+};
+
+std::optional<ProcessStanding> standingFrom(const std::string& stat) {
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream in(stat.substr(close + 2));
+    ProcessStanding s;
+    std::string state;
+    long parent = 0;
+    s.pid = std::stol(stat);
+    if (!(in >> state >> parent >> s.group >> s.session >> s.terminal >> s.foreground)) return std::nullopt;
+    return s;
+}
+
+// A pty of the test's own, its slave left closed for the child to open.
+struct TestPty {
+    int master = -1;
+    std::string slave;
+    TestPty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0)
+            slave = name;
+    }
+    ~TestPty() {
+        if (master >= 0) ::close(master);
+    }
+    // What the child wrote, until it closes its end.
+    std::string drain() const {
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+        return out;
+    }
+};
+
+TEST_F(Launcher, WithoutATerminalTheChildLeadsASessionOfItsOwnWithNoControllingTerminal) {
+    // Even when the runtime has a terminal, the child cannot reach it (nor be stopped reading it).
+    ProcessLauncher launcher(environment());
+    auto req = request("cat /proc/self/stat");
+    req.searchPath = {"/usr/bin", "/bin"};
+    auto started = launcher.start(req);
+    ASSERT_GE(started.result, 32);
+    launcher.wait(started.result);
+    auto standing = standingFrom(launcher.child(started.result)->output);
+    ASSERT_TRUE(standing) << launcher.child(started.result)->output;
+    EXPECT_EQ(standing->pid, started.processId);
+    EXPECT_EQ(standing->session, started.processId);
+    EXPECT_EQ(standing->group, started.processId);
+    EXPECT_EQ(standing->terminal, 0);
+}
+
+TEST_F(Launcher, OnATerminalTheChildHasItAsControllingTerminalAndIsItsForegroundGroup) {
+    TestPty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(pty.slave.c_str(), &st), 0);
+    ProcessLauncher launcher(environment());
+    auto req = request("cat /proc/self/stat");
+    req.searchPath = {"/usr/bin", "/bin"};
+    req.stdio = ProcessLauncher::Stdio{-1, -1, pty.slave};
+    auto started = launcher.start(req);
+    ASSERT_GE(started.result, 32);
+    const std::string out = pty.drain();   // ends when the child, the slave's one holder, ends
+    launcher.wait(started.result);
+    auto standing = standingFrom(out);
+    ASSERT_TRUE(standing) << out;
+    EXPECT_EQ(standing->session, started.processId);
+    EXPECT_EQ(standing->group, started.processId);
+    EXPECT_EQ(standing->foreground, started.processId);
+    // tty_nr packs the device as the kernel's old encoding does.
+    const long device = static_cast<long>((minor(st.st_rdev) & 0xFF) | (major(st.st_rdev) << 8) | ((minor(st.st_rdev) & ~0xFFu) << 12));
+    EXPECT_EQ(standing->terminal, device);
+    EXPECT_EQ(launcher.child(started.result)->exitStatus, 0);
+}
+
+TEST_F(Launcher, CtrlCOnTheTerminalInterruptsTheChild) {
+    TestPty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    ProcessLauncher launcher(environment());
+    auto req = request("cat");
+    req.searchPath = {"/usr/bin", "/bin"};
+    req.stdio = ProcessLauncher::Stdio{-1, -1, pty.slave};
+    auto started = launcher.start(req);
+    ASSERT_GE(started.result, 32);
+    // The line discipline turns ^C into SIGINT for the foreground group once the child holds the
+    // terminal; until then the byte is only echoed, so it is typed until the child ends.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (launcher.child(started.result)->running && std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(::write(pty.master, "\x03", 1), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    launcher.wait(started.result);
+    EXPECT_EQ(launcher.child(started.result)->terminatingSignal, SIGINT);
+}
+
+TEST_F(Launcher, SignalGroupReachesEveryProcessOfTheChildsGroupAndNothingOnceItEnded) {
+    // The script starts a second process, in its group, and says its id.
+    auto script = tmp.makeFile("bin/family", "#!/bin/sh\n/bin/sleep 60 &\necho $! > \"$1\"\nwait\n");
+    fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
+    const fs::path pidFile = tmp.path() / "sleeper.pid";
+    ProcessLauncher launcher(environment());
+    auto req = request("family " + pidFile.string());
+    req.searchPath = {"/usr/bin", "/bin"};
+    auto started = launcher.start(req);
+    ASSERT_GE(started.result, 32);
+    long sleeper = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sleeper == 0 && std::chrono::steady_clock::now() < until) {
+        std::ifstream(pidFile) >> sleeper;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(sleeper, 0);
+    EXPECT_TRUE(launcher.signalGroup(started.result, SIGTERM));
+    launcher.wait(started.result);
+    EXPECT_EQ(launcher.child(started.result)->terminatingSignal, SIGTERM);
+    // The sleeper got it too: it goes (reaped by whoever adopted it, or a zombie until then).
+    auto gone = [sleeper] {
+        std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const auto close = line.rfind(')');
+        return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+    };
+    while (!gone() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(gone());
+    EXPECT_FALSE(launcher.signalGroup(started.result, SIGTERM));
+    EXPECT_FALSE(launcher.signalGroup(9999, SIGTERM));
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ std::optional<Pty> Pty::open(int rows, int cols, std::string* error) {
     Pty pty;
     pty.master_ = std::move(master);
     pty.slave_ = std::move(slave);
+    pty.slaveName_ = name;
     pty.resize(rows, cols);
     return pty;
 }
@@ -256,7 +257,29 @@ void ProgramConsole::type(const KeyInput& key) {
 void ProgramConsole::setEnded(std::string how) {
     ended_ = true;
     endText_ = std::move(how);
+    stopping_ = Stopping::No;
 }
+
+void ProgramConsole::askToStop() {
+    if (!ended_ && stopping_ == Stopping::No)
+        stopping_ = Stopping::Asking;
+}
+
+void ProgramConsole::keepRunning() {
+    if (stopping_ == Stopping::Asking)
+        stopping_ = Stopping::No;
+}
+
+void ProgramConsole::terminated(std::chrono::steady_clock::time_point at) {
+    stopping_ = Stopping::Terminated;
+    terminatedAt_ = at;
+}
+
+bool ProgramConsole::killDue(std::chrono::steady_clock::time_point now, std::chrono::milliseconds grace) const {
+    return !ended_ && stopping_ == Stopping::Terminated && now - terminatedAt_ >= grace;
+}
+
+void ProgramConsole::killed() { stopping_ = Stopping::Killed; }
 
 void ProgramConsole::resize(int rows, int cols) {
     screen_.resize(rows, cols);

@@ -3,6 +3,7 @@
 // program as its terminal would send them.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +25,14 @@ public:
 
     int master() const { return master_.get(); }
     int slave() const { return slave_.get(); }
+    // The slave's path, for a child to open as its controlling terminal.
+    const std::string& slaveName() const { return slaveName_; }
     void resize(int rows, int cols) const;
 
 private:
     UniqueFd master_;
-    UniqueFd slave_;
+    UniqueFd slave_;   // held open, so the master reads no hang-up between programs' opens
+    std::string slaveName_;
 };
 
 // A terminal screen in memory.
@@ -78,7 +82,7 @@ public:
     ProgramConsole(std::string commandLine, Pty pty, int rows, int cols);
 
     const std::string& commandLine() const { return commandLine_; }
-    int inputFd() const { return pty_.slave(); }
+    const std::string& terminalName() const { return pty_.slaveName(); }
     int masterFd() const { return pty_.master(); }
 
     // The program has started: its launcher handle and process id.
@@ -96,6 +100,16 @@ public:
     bool ended() const { return ended_; }
     const std::string& endText() const { return endText_; }
 
+    // Ending a program that does not stop: the window asks first, then the program's group gets
+    // SIGTERM, and SIGKILL once the grace period has passed.
+    enum class Stopping { No, Asking, Terminated, Killed };
+    Stopping stopping() const { return stopping_; }
+    void askToStop();
+    void keepRunning();
+    void terminated(std::chrono::steady_clock::time_point at);
+    bool killDue(std::chrono::steady_clock::time_point now, std::chrono::milliseconds grace) const;
+    void killed();
+
     void resize(int rows, int cols);
     VtScreen& screen() { return screen_; }
     const VtScreen& screen() const { return screen_; }
@@ -108,6 +122,8 @@ private:
     int processId_ = 0;
     bool ended_ = false;
     std::string endText_;
+    Stopping stopping_ = Stopping::No;
+    std::chrono::steady_clock::time_point terminatedAt_;
 };
 
 // What to show for a program that ended: its exit status, or the signal that ended it.

@@ -42,6 +42,11 @@ constexpr std::string_view kOtherKeysOff = "\x1b[>4m";
 
 constexpr int kIdlePollMs = 100;   // program output and program ends show within this
 
+// The key of a program's window that ends a program which does not stop by itself: one that
+// programs seldom want, asked about before anything is sent.
+constexpr WORD kStopKey = VK_F1 + 11;   // F12
+constexpr std::chrono::milliseconds kStopGrace{2000};   // from SIGTERM to SIGKILL
+
 int gWakeWrite = -1;
 volatile sig_atomic_t gStopSignal = 0;
 
@@ -67,6 +72,24 @@ void onStop(int signal) {
 }
 
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// The keys of a program's window as it stands, for its frame.
+std::string consoleFoot(const ProgramConsole& c) {
+    const std::string grace = std::to_string(kStopGrace.count() / 1000) + " s";
+    if (c.ended())
+        return c.endText() + " - Enter or Esc closes this window";
+    switch (c.stopping()) {
+    case ProgramConsole::Stopping::Asking:
+        return "End the program? y: SIGTERM, SIGKILL after " + grace + "; any other key: no";
+    case ProgramConsole::Stopping::Terminated:
+        return "Ending - SIGTERM sent, SIGKILL after " + grace;
+    case ProgramConsole::Stopping::Killed:
+        return "Ending - SIGKILL sent";
+    case ProgramConsole::Stopping::No:
+        break;
+    }
+    return "Running - the keys go to the program; Ctrl+C interrupts it, F12 ends it";
+}
 
 // Where a program's window stands on a terminal of w x h.
 Rect consoleBox(int w, int h) {
@@ -206,7 +229,7 @@ struct TerminalDriver::Impl {
         if (!pty)
             return std::nullopt;   // the launcher's defaults: output kept, no window
         auto console = std::make_unique<ProgramConsole>(line, std::move(*pty), box.h - 2, box.w - 2);
-        ProgramStdioSet set{console->inputFd(), console->inputFd(), true};
+        ProgramStdioSet set{-1, -1, console->terminalName()};
         pending.push_back(std::move(console));
         return set;
     }
@@ -240,11 +263,17 @@ struct TerminalDriver::Impl {
     }
 
     void watchPrograms() {
+        const auto now = std::chrono::steady_clock::now();
         for (auto& c : consoles) {
             if (c->pump())
                 dirty = true;
             if (c->ended())
                 continue;
+            if (c->killDue(now, kStopGrace)) {
+                rt.launcher().signalGroup(c->handle(), SIGKILL);
+                c->killed();
+                dirty = true;
+            }
             auto child = rt.launcher().child(c->handle());
             if (!child || !child->running) {
                 c->pump();
@@ -267,13 +296,35 @@ struct TerminalDriver::Impl {
                     consoles.pop_back();
                 return;
             }
-            top.type(k);
+            onProgramKey(top, k);
             return;
         }
         for (const InputEvent& e : keys.translate(k))
             rt.postInput(e);
         rt.runUntilIdle();
         adoptPrograms();
+    }
+
+    // A key in a running program's window: to the program, but for the stop key and the answer
+    // to its question.
+    void onProgramKey(ProgramConsole& c, const KeyInput& k) {
+        const bool press = k.action != KeyAction::Release && !k.modifierKey;
+        if (c.stopping() == ProgramConsole::Stopping::Asking) {
+            if (!press)
+                return;
+            if ((k.text == U'y' || k.text == U'Y') && !(k.mods & (kModCtrl | kModAlt)) &&
+                rt.launcher().signalGroup(c.handle(), SIGTERM))
+                c.terminated(std::chrono::steady_clock::now());
+            else
+                c.keepRunning();
+            return;
+        }
+        if (k.vk == kStopKey && !(k.mods & kModsKnown)) {
+            if (press)
+                c.askToStop();
+            return;
+        }
+        c.type(k);
     }
 
     void onMouse(const MouseInput& m) {
@@ -426,8 +477,7 @@ struct TerminalDriver::Impl {
         put(box.x + box.w - 1, box.y + box.h - 1, Glyph::LowerRight);
         const std::string title = " " + c.commandLine() + " ";
         screen.text(box.x + 2, box.y, title, box.w - 4, frame);
-        const std::string foot = c.ended() ? " " + c.endText() + " - Enter or Esc closes this window "
-                                           : " Running - the keys go to the program ";
+        const std::string foot = " " + consoleFoot(c) + " ";
         screen.text(box.x + 2, box.y + box.h - 1, foot, box.w - 4, frame);
 
         const VtScreen& vt = c.screen();

@@ -390,6 +390,45 @@ TEST_F(TazleInTmux, AProgramsQuestionIsAnsweredInItsWindow) {
     EXPECT_FALSE(session->exitStatus().has_value());
 }
 
+TEST_F(TazleInTmux, CtrlCInAProgramsWindowInterruptsTheProgram) {
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("Ask")) << last;
+    ASSERT_TRUE(waitFor({"Overwrite A.TXT (y/n)?", "Running", "Ctrl+C interrupts it, F12 ends it"})) << last;
+    session->keys({"C-c"});
+    ASSERT_TRUE(waitFor({"Ended by signal 2 (SIGINT)", "Enter or Esc closes"})) << last;
+    EXPECT_EQ(last.find("answer:"), std::string::npos) << last;
+    session->keys({"Enter"});
+    EXPECT_TRUE(waitGone("Ended by signal")) << last;
+}
+
+TEST_F(TazleInTmux, F12EndsAProgramThatIgnoresCtrlCAndSigtermAfterAsking) {
+    const fs::path stubborn = dir / "bin" / "stubborn";
+    std::ofstream(stubborn) << "#!/bin/sh\ntrap '' INT TERM\necho stubborn is running\nwhile :; do sleep 1; done\n";
+    fs::permissions(stubborn, fs::perms::owner_exec, fs::perm_options::add);
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("Stubborn")) << last;
+    ASSERT_TRUE(waitFor({"stubborn is running", "F12 ends it"})) << last;
+    session->keys({"C-c"});
+    ASSERT_TRUE(waitFor({"^C"})) << last;   // echoed by its terminal, and ignored
+    // Asked, and told no: it runs on.
+    session->keys({"F12"});
+    ASSERT_TRUE(waitFor({"End the program? y: SIGTERM, SIGKILL after 2 s; any other key: no"})) << last;
+    session->keys({"n"});
+    ASSERT_TRUE(waitFor({"Running - the keys go to the program"})) << last;
+    // Told yes: SIGTERM, which it ignores too, then SIGKILL.
+    session->keys({"F12"});
+    ASSERT_TRUE(waitFor({"End the program?"})) << last;
+    session->keys({"y"});
+    ASSERT_TRUE(waitFor({"Ended by signal 9 (SIGKILL)", "Enter or Esc closes"})) << last;
+    session->keys({"Escape"});
+    EXPECT_TRUE(waitGone("Ended by signal")) << last;
+    EXPECT_TRUE(waitFor({"ALPHA.TXT", "Row 1 of 1"})) << last;
+}
+
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
                                         "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
