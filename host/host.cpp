@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -20,6 +21,8 @@ namespace tz::host {
 namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
+constexpr WORD kRefreshKey = 'R';                // with Ctrl
 
 // Client area 78 by 23 cells: a cell is 4 dialog units across and 8 down.
 constexpr short cx(int cells) { return static_cast<short>(cells * 4); }
@@ -73,6 +76,7 @@ public:
     int row = 0;
     bool setMode = false;
     std::string paths[2];     // source and destination, DOS paths
+    std::filesystem::path shown[2];   // the host directories the panels list
     std::string srcHead, srcTail, dstHead, dstTail;   // handed to TZLAPP; stay until the next start
     HGLOBAL matrix = 0;
     bool hotKeysOn = false;
@@ -193,6 +197,8 @@ public:
         SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
         Runtime& rt = Runtime::instance();
         auto dir = dos::resolve(rt.drives(), paths[side]);
+        shown[side] = dir ? *dir : std::filesystem::path();
+        watchShown();
         if (!dir)
             return;
         if (paths[side].size() > 3)
@@ -212,6 +218,78 @@ public:
                 item.resize(127);
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
         }
+    }
+
+    // The runtime tells the dialog when what the panels show may have changed.
+    void watchShown() {
+        std::vector<std::filesystem::path> dirs;
+        for (const auto& dir : shown)
+            if (!dir.empty())
+                dirs.push_back(dir);
+        Runtime::instance().watchForChanges(dialog, kDiskChanged, dirs);
+    }
+
+    static std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
+
+    std::string itemText(int list, LRESULT index) const {
+        const LRESULT length = SendDlgItemMessage(dialog, list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+        if (length < 0)
+            return {};
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        SendDlgItemMessage(dialog, list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        return text;
+    }
+
+    // Lists the panel's directory again as it is on the disk; the caret and the marks stay on the
+    // files that are still there, the view where it was.
+    void refreshPanel(int side) {
+        const int list = side == 0 ? kSourceList : kDestinationList;
+        const bool marks = side == 0;   // the source list has several selections
+        const LRESULT count = SendDlgItemMessage(dialog, list, LB_GETCOUNT, 0, 0);
+        const LRESULT caret = SendDlgItemMessage(dialog, list, LB_GETCURSEL, 0, 0);
+        const LRESULT top = SendDlgItemMessage(dialog, list, LB_GETTOPINDEX, 0, 0);
+        std::string caretName;
+        std::set<std::string> marked;
+        for (LRESULT i = 0; i < count; ++i) {
+            if (i == caret)
+                caretName = nameOf(itemText(list, i));
+            if (marks && SendDlgItemMessage(dialog, list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+                marked.insert(nameOf(itemText(list, i)));
+        }
+        fillPanel(side);
+        const LRESULT now = SendDlgItemMessage(dialog, list, LB_GETCOUNT, 0, 0);
+        LRESULT newCaret = LB_ERR;
+        for (LRESULT i = 0; i < now; ++i) {
+            const std::string name = nameOf(itemText(list, i));
+            if (marked.count(name) != 0)
+                SendDlgItemMessage(dialog, list, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(i), 0));
+            if (caret >= 0 && name == caretName)
+                newCaret = i;
+        }
+        if (now <= 0)
+            return;
+        if (caret >= 0 && newCaret < 0)
+            newCaret = std::min(caret, now - 1);   // its file went: the caret stays at its place
+        SendDlgItemMessage(dialog, list, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
+        if (newCaret < 0)
+            return;
+        if (!marks) {
+            SendDlgItemMessage(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(newCaret), 0);
+            return;
+        }
+        // A list of several selections moves its caret only by selecting: the item is selected
+        // from the one before it, and its mark set back as it was.
+        const std::string text = itemText(list, newCaret);
+        const bool wasMarked = SendDlgItemMessage(dialog, list, LB_GETSEL, static_cast<WPARAM>(newCaret), 0) > 0;
+        SendDlgItemMessage(dialog, list, LB_SELECTSTRING, static_cast<WPARAM>(newCaret - 1), reinterpret_cast<LPARAM>(text.c_str()));
+        if (!wasMarked)
+            SendDlgItemMessage(dialog, list, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(newCaret), 0));
+    }
+
+    void refresh() {
+        refreshPanel(0);
+        refreshPanel(1);
     }
 
     void enter(int side) {
@@ -365,10 +443,14 @@ BOOL HostDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_COMMAND:
         return gHost->command(wParam, lParam);
+    case kDiskChanged:
+        gHost->refresh();
+        return TRUE;
     case WM_CLOSE:
         DestroyWindow(hDlg);
         return TRUE;
     case WM_DESTROY:
+        Runtime::instance().watchForChanges(hDlg, 0, {});
         PostQuitMessage(0);
         return TRUE;
     default:
@@ -404,6 +486,11 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
         host.hotKeysOn = host.hotKeyIn(dlg, hInstance, host.matrix, host.rowCount()) != 0;
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == kRefreshKey && GetKeyState(VK_CONTROL) < 0 &&
+            IsWindow(host.dialog) && GetActiveWindow() == host.dialog) {
+            host.refresh();
+            continue;
+        }
         if (!IsWindow(host.dialog) || !IsDialogMessage(host.dialog, &msg))
             DispatchMessage(&msg);
     }

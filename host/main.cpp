@@ -42,6 +42,7 @@ Without --headless tazle runs in the terminal. Keys there:
   Arrows, PgUp/PgDn  move in a list              Space        mark a file, press a button
   Alt+letter         the control whose letter is underlined
   Enter on <DIR>     enter a directory ("..": the one above)
+  Ctrl+R             list both panels again (they follow the disk by themselves too)
   The mouse          click controls and list items; the wheel scrolls a list
 An outside program runs in a window of its own that takes the keys while it is open (Ctrl+C
 interrupts it; F12 ends one that does not stop, after asking); once the program has ended,

@@ -386,6 +386,7 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
     {
         std::lock_guard guard(mutex_);
         record.info.running = false;
+        ++ended_;
         if (rc == 0 && info.si_code == CLD_EXITED) record.info.exitStatus = info.si_status;
         if (rc == 0 && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) record.info.terminatingSignal = info.si_status;
         if (wakeFd < 0 && !record.reader.joinable()) record.info.outputComplete = true;   // no reader
@@ -395,6 +396,11 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
     }
     if (wakeFd >= 0) ::close(wakeFd);   // wakes the reader
     changed_.notify_all();
+}
+
+std::size_t ProcessLauncher::endedCount() const {
+    std::lock_guard guard(mutex_);
+    return ended_;
 }
 
 bool ProcessLauncher::signalGroup(UINT handle, int signal) {

@@ -87,6 +87,8 @@ public:
     // Sends `signal` to the child's process group while the child has not been reaped (so that
     // its group id cannot have gone to another); false for an unknown or ended child.
     bool signalGroup(UINT handle, int signal);
+    // How many children have ended so far.
+    std::size_t endedCount() const;
 
     // The words of a command line: split at blanks, runs of blanks giving no empty words.
     static std::vector<std::string> splitCommandLine(std::string_view line);
@@ -109,6 +111,7 @@ private:
     std::condition_variable changed_;
     std::map<UINT, std::unique_ptr<Record>> records_;
     UINT lastHandle_ = 0;
+    std::size_t ended_ = 0;
 };
 
 }  // namespace tz

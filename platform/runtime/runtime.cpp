@@ -10,6 +10,7 @@
 #include "kernel/files.h"
 #include "kernel/global_heap.h"
 #include "kernel/process_launcher.h"
+#include "runtime/change_notices.h"
 
 namespace tz {
 
@@ -62,6 +63,7 @@ Runtime::Runtime(RuntimeOptions options)
         }
     }
     launcher_ = std::make_unique<ProcessLauncher>();
+    changes_ = std::make_unique<ChangeNotices>();
     registerBuiltinControls(windows_);
     scheduler_.onTaskEnd = [this](Task& t) { endTask(t); };
     // The driver task starts on the first drive that is mapped, in its root.
@@ -404,6 +406,24 @@ void Runtime::runUntilIdle() {
             break;
     }
     scheduler_.joinFinished();
+}
+
+void Runtime::watchForChanges(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
+    changes_->subscribe(hwnd, message, directories);
+}
+
+int Runtime::changeDescriptor() const { return changes_->descriptor(); }
+
+bool Runtime::deliverChanges() {
+    bool posted = false;
+    for (const ChangeNotices::Notice& n : changes_->due(launcher_->endedCount(), ChangeNotices::Clock::now())) {
+        if (!windows_.get(n.hwnd)) {
+            changes_->subscribe(n.hwnd, 0, {});   // the window is gone
+            continue;
+        }
+        posted = postMessage(n.hwnd, n.message, 0, 0) || posted;
+    }
+    return posted;
 }
 
 void Runtime::waitForPrograms() {

@@ -24,6 +24,7 @@ namespace tz {
 class GlobalHeap;
 class FileService;
 class ProcessLauncher;
+class ChangeNotices;
 
 struct RuntimeOptions {
     std::filesystem::path moduleDir;                            // empty: beside the program
@@ -96,6 +97,14 @@ public:
     using ProgramStdio = std::function<std::optional<ProgramStdioSet>(const std::string& commandLine)>;
     void setProgramStdio(ProgramStdio provider) { programStdio_ = std::move(provider); }
 
+    // A window that shows directories gets `message` posted when one of them changes on the disk
+    // and when an outside program ends; each call replaces its directories, message 0 forgets it.
+    void watchForChanges(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
+    // For a driver's loop: readable when a directory has changed (-1: never), and the posting of
+    // the notices due, true when any was posted (the tasks then have work).
+    int changeDescriptor() const;
+    bool deliverChanges();
+
     // ---- for the platform's own routines ------------------------------------------------------
     Scheduler& scheduler() { return scheduler_; }
     ModuleLoader& modules() { return modules_; }
@@ -148,6 +157,7 @@ private:
     std::unique_ptr<FileService> files_;
     std::unique_ptr<dos::DriveTable> drives_;
     std::unique_ptr<ProcessLauncher> launcher_;
+    std::unique_ptr<ChangeNotices> changes_;
     std::vector<MessageBoxRecord> messageBoxes_;
     std::vector<ProgramRecord> programs_;
     ProgramStdio programStdio_;

@@ -144,7 +144,12 @@ bool HeadlessDriver::pick(int id, std::string_view prefix) {
     return postToControl(id, std::move(e));
 }
 
-void HeadlessDriver::wait() { runtime_.waitForPrograms(); }
+void HeadlessDriver::wait() {
+    runtime_.waitForPrograms();
+    // What the programs changed on the disk is seen here, the one point a script waits for it.
+    if (runtime_.deliverChanges())
+        runtime_.runUntilIdle();
+}
 
 std::string HeadlessDriver::screen() const { return runtime_.render().toText(); }
 

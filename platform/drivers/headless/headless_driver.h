@@ -23,6 +23,7 @@ public:
     bool focus(int id);
     bool click(int id);
     bool pick(int id, std::string_view prefix);
+    // Waits for the outside programs, then tells the windows that asked what changed on the disk.
     void wait();
     std::string screen() const;
 

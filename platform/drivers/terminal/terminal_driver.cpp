@@ -559,6 +559,8 @@ struct TerminalDriver::Impl {
             std::vector<pollfd> fds = {{STDIN_FILENO, POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
             for (auto& c : consoles)
                 fds.push_back({c->masterFd(), POLLIN, 0});
+            if (const int changes = rt.changeDescriptor(); changes >= 0)
+                fds.push_back({changes, POLLIN, 0});   // a shown directory changed on the disk
             const int timeout = decoder.pending() ? options.escapeDelayMs : kIdlePollMs;
             const int ready = ::poll(fds.data(), fds.size(), timeout);
             if (ready < 0 && errno != EINTR) {
@@ -591,6 +593,10 @@ struct TerminalDriver::Impl {
             rt.runUntilIdle();
             adoptPrograms();
             watchPrograms();
+            if (rt.deliverChanges()) {
+                rt.runUntilIdle();
+                dirty = true;
+            }
             if (dirty)
                 redraw();
         }

@@ -429,6 +429,33 @@ TEST_F(TazleInTmux, F12EndsAProgramThatIgnoresCtrlCAndSigtermAfterAsking) {
     EXPECT_TRUE(waitFor({"ALPHA.TXT", "Row 1 of 1"})) << last;
 }
 
+TEST_F(TazleInTmux, TheArchiveAFrontEndMadeShowsInItsPanelWhenTheProgramsWindowCloses) {
+    // The real pkzip stand-in, not the recorder.
+    fs::remove(dir / "bin" / "pkzip");
+    fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "pkzip", dir / "bin" / "pkzip");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Exit status 0", "Enter or Esc closes"})) << last;
+    ASSERT_TRUE(fs::exists(dir / "dst" / "tmp.ZIP")) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("Exit status 0")) << last;
+    EXPECT_TRUE(waitFor({"tmp.ZIP", "ALPHA.TXT"})) << last;
+}
+
+TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnasked) {
+    ASSERT_TRUE(start()) << last;
+    std::ofstream(dir / "dst" / "LATE.TXT") << "made by another process\n";
+    ASSERT_TRUE(waitFor({"LATE.TXT"})) << last;
+    fs::remove(dir / "src" / "BETA.TXT");
+    ASSERT_TRUE(waitGone("BETA.TXT")) << last;
+    // Moved from one panel's directory to the other's.
+    fs::rename(dir / "src" / "GAMMA.DOC", dir / "dst" / "MOVED.DOC");
+    ASSERT_TRUE(waitGone("GAMMA.DOC")) << last;
+    EXPECT_TRUE(waitFor({"MOVED.DOC", "ALPHA.TXT", "LATE.TXT"})) << last;
+}
+
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
                                         "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),

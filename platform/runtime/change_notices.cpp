@@ -1,0 +1,34 @@
+#include "runtime/change_notices.h"
+
+namespace tz {
+
+void ChangeNotices::subscribe(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
+    const auto owner = static_cast<DirectoryWatcher::Owner>(hwnd);
+    if (message == 0) {
+        watcher_.watch(owner, {});
+        subscribers_.erase(hwnd);
+        return;
+    }
+    subscribers_[hwnd].message = message;
+    watcher_.watch(owner, directories);
+}
+
+std::vector<ChangeNotices::Notice> ChangeNotices::due(std::size_t programsEnded, Clock::time_point now) {
+    for (DirectoryWatcher::Owner owner : watcher_.takeChanged())
+        if (auto it = subscribers_.find(static_cast<HWND>(owner)); it != subscribers_.end())
+            it->second.pending = true;
+    const bool programEnded = programsEnded != programsEnded_;
+    programsEnded_ = programsEnded;
+    std::vector<Notice> notices;
+    for (auto& [hwnd, s] : subscribers_) {
+        // A program's end is told at once: the one who waited for it looks next.
+        if (!programEnded && !(s.pending && now - s.lastNotice >= kInterval))
+            continue;
+        s.pending = false;
+        s.lastNotice = now;
+        notices.push_back({hwnd, s.message});
+    }
+    return notices;
+}
+
+}  // namespace tz

@@ -1,0 +1,117 @@
+// The host's panels follow the disk: a change seen by the runtime, or Ctrl+R, lists the panels
+// again with the caret and the marks on the same files. The host runs in this process on the
+// headless driver, so the test reads its lists directly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dos_temp_dir.h"
+#include "drivers/headless/headless_driver.h"
+#include "host/host.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tz::host::kDestinationList;
+using tz::host::kSourceList;
+
+class HostRefresh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        src = tmp.makeDir("src");
+        dst = tmp.makeDir("dst");
+        tmp.makeDir("src/SUB");
+        for (const char* name : {"LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}) tmp.makeFile(std::string("src/") + name, name);
+        for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) tmp.makeFile(std::string("dst/") + name, name);
+        tz::RuntimeOptions options;
+        options.moduleDir = TAZLE_MODULE_DIR;
+        options.drives = {{'D', tmp.path()}};
+        options.moveOnUnlock = true;
+        rt = std::make_unique<tz::Runtime>(options);
+        driver = std::make_unique<tz::HeadlessDriver>(*rt);
+        tz::host::setHostConfig({"D:\\SRC", "D:\\DST", {}});
+        rt->registerBuiltinModule(tz::host::hostDescriptor());
+        ASSERT_GE(WinExec("TAZLE", SW_SHOW), 32u);
+        rt->runUntilIdle();
+        ASSERT_NE(driver->control(kSourceList), 0);
+    }
+    void TearDown() override {
+        driver.reset();
+        if (rt) rt->shutdown();
+        rt.reset();
+    }
+
+    // The names a list shows, each with "*" in front when marked and ">" when the caret is on it.
+    std::vector<std::string> shown(int id) {
+        const HWND list = driver->control(id);
+        const LRESULT count = rt->sendMessage(list, LB_GETCOUNT, 0, 0);
+        const LRESULT caret = rt->sendMessage(list, LB_GETCURSEL, 0, 0);
+        std::vector<std::string> names;
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[256] = {};
+            rt->sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            std::string name(text);
+            name = name.substr(0, name.find('\t'));
+            if (id == kSourceList && rt->sendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) name = "*" + name;
+            if (i == caret) name = ">" + name;
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // Ctrl+R as a driver posts it, without the runtime's notices of changes.
+    void ctrlR() {
+        for (auto [vk, down] : {std::pair<WORD, bool>{VK_CONTROL, true}, {'R', true}, {'R', false}, {VK_CONTROL, false}}) {
+            tz::InputEvent e;
+            e.vk = vk;
+            e.down = down;
+            rt->postInput(e);
+        }
+        rt->runUntilIdle();
+    }
+
+    tz::test::TempDir tmp;
+    fs::path src, dst;
+    std::unique_ptr<tz::Runtime> rt;
+    std::unique_ptr<tz::HeadlessDriver> driver;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(HostRefresh, AChangeOnTheDiskKeepsTheCaretAndTheMarksOnTheirFiles) {
+    // LETTER and NOTE marked, the caret on MEMO, which is not.
+    for (const char* name : {"LETTER", "NOTE", "MEMO", "MEMO"}) ASSERT_TRUE(driver->pick(kSourceList, name));
+    ASSERT_EQ(shown(kSourceList), (Names{"..", "SUB", "*LETTER.TXT", ">MEMO.TXT", "*NOTE.TXT"}));
+
+    // A name before them comes, a marked one goes.
+    tmp.makeFile("src/AARDVARK.TXT", "new");
+    fs::remove(src / "NOTE.TXT");
+    driver->wait();   // the headless driver's point for the runtime's notices
+    EXPECT_EQ(shown(kSourceList), (Names{"..", "SUB", "AARDVARK.TXT", "*LETTER.TXT", ">MEMO.TXT"}));
+}
+
+TEST_F(HostRefresh, CtrlRListsBothPanelsAgainKeepingTheCaretsAndMarks) {
+    ASSERT_TRUE(driver->pick(kSourceList, "LETTER"));
+    ASSERT_TRUE(driver->pick(kDestinationList, "B.ZIP"));
+    ASSERT_TRUE(driver->focus(kSourceList));
+    tmp.makeFile("src/KEY.TXT", "new");
+    tmp.makeFile("dst/0.ZIP", "new");
+    // Nothing has told the host yet.
+    ASSERT_EQ(shown(kSourceList), (Names{"..", "SUB", ">*LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}));
+    ASSERT_EQ(shown(kDestinationList), (Names{"..", "A.ZIP", ">B.ZIP", "C.ZIP"}));
+
+    ctrlR();
+    EXPECT_EQ(shown(kSourceList), (Names{"..", "SUB", "KEY.TXT", ">*LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}));
+    EXPECT_EQ(shown(kDestinationList), (Names{"..", "0.ZIP", "A.ZIP", ">B.ZIP", "C.ZIP"}));
+
+    // The caret's file gone, the caret stays where it stood.
+    fs::remove(dst / "B.ZIP");
+    ctrlR();
+    EXPECT_EQ(shown(kDestinationList), (Names{"..", "0.ZIP", "A.ZIP", ">C.ZIP"}));
+}
+
+}  // namespace
