@@ -179,6 +179,39 @@ TEST(ProgramConsole, TheWindowSizeReachesTheProgramsTerminal) {
     ::close(programSide);
 }
 
+TEST(ProgramConsole, StoppingAsksThenGivesTheGracePeriodBeforeTheKill) {
+    using Stopping = ProgramConsole::Stopping;
+    using namespace std::chrono_literals;
+    std::string error;
+    auto pty = Pty::open(5, 20, &error);
+    ASSERT_TRUE(pty) << error;
+    EXPECT_EQ(pty->slaveName().rfind("/dev/pts/", 0), 0u) << pty->slaveName();
+    ProgramConsole console("x", std::move(*pty), 5, 20);
+    EXPECT_EQ(console.stopping(), Stopping::No);
+    console.askToStop();
+    EXPECT_EQ(console.stopping(), Stopping::Asking);
+    console.keepRunning();
+    EXPECT_EQ(console.stopping(), Stopping::No);
+
+    console.askToStop();
+    const auto t0 = std::chrono::steady_clock::now();
+    console.terminated(t0);
+    EXPECT_EQ(console.stopping(), Stopping::Terminated);
+    console.keepRunning();   // too late to take back
+    EXPECT_EQ(console.stopping(), Stopping::Terminated);
+    EXPECT_FALSE(console.killDue(t0 + 1999ms, 2000ms));
+    EXPECT_TRUE(console.killDue(t0 + 2000ms, 2000ms));
+    console.killed();
+    EXPECT_EQ(console.stopping(), Stopping::Killed);
+    EXPECT_FALSE(console.killDue(t0 + 5000ms, 2000ms));
+
+    // Once it has ended nothing more is asked or sent.
+    console.setEnded("Ended by signal 9");
+    EXPECT_EQ(console.stopping(), Stopping::No);
+    console.askToStop();
+    EXPECT_EQ(console.stopping(), Stopping::No);
+}
+
 TEST(ProgramConsole, EndedTextNamesTheStatusOrTheSignal) {
     EXPECT_EQ(endedText(0, 0), "Exit status 0");
     EXPECT_EQ(endedText(255, 0), "Exit status 255");

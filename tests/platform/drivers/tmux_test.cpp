@@ -322,6 +322,7 @@ TEST_F(TazleInTmux, MarkingTwoFilesAndStartingPkzipFromItsButtonRunsTheArchiverI
     EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-a", "-k", "D:\\DST\\tmp"}));
     EXPECT_EQ(fs::path(log[0].cwd), fs::canonical(dir / "src"));
     EXPECT_FALSE(log[0].stdinIsNull);   // the window's pty
+    EXPECT_EQ(log[0].openDescriptors, 3);   // and nothing else of tazle's
 
     // Enter closes the window; the host is back, with the marks.
     session->keys({"Enter"});
