@@ -405,12 +405,17 @@ struct TestPty {
     }
 };
 
+// A line for a program of the system's own directories, on the terminal at `terminal` if one is named.
+ProcessLauncher::Request systemLine(ProcessLauncher::Request r, const std::string& terminal = {}) {
+    r.searchPath = {"/usr/bin", "/bin"};
+    if (!terminal.empty()) r.stdio = ProcessLauncher::Stdio{-1, -1, terminal};
+    return r;
+}
+
 TEST_F(Launcher, WithoutATerminalTheChildLeadsASessionOfItsOwnWithNoControllingTerminal) {
     // Even when the runtime has a terminal, the child cannot reach it (nor be stopped reading it).
     ProcessLauncher launcher(environment());
-    auto req = request("cat /proc/self/stat");
-    req.searchPath = {"/usr/bin", "/bin"};
-    auto started = launcher.start(req);
+    auto started = launcher.start(systemLine(request("cat /proc/self/stat")));
     ASSERT_GE(started.result, 32);
     launcher.wait(started.result);
     auto standing = standingFrom(launcher.child(started.result)->output);
@@ -427,10 +432,7 @@ TEST_F(Launcher, OnATerminalTheChildHasItAsControllingTerminalAndIsItsForeground
     struct stat st {};
     ASSERT_EQ(::stat(pty.slave.c_str(), &st), 0);
     ProcessLauncher launcher(environment());
-    auto req = request("cat /proc/self/stat");
-    req.searchPath = {"/usr/bin", "/bin"};
-    req.stdio = ProcessLauncher::Stdio{-1, -1, pty.slave};
-    auto started = launcher.start(req);
+    auto started = launcher.start(systemLine(request("cat /proc/self/stat"), pty.slave));
     ASSERT_GE(started.result, 32);
     const std::string out = pty.drain();   // ends when the child, the slave's one holder, ends
     launcher.wait(started.result);
@@ -449,10 +451,7 @@ TEST_F(Launcher, CtrlCOnTheTerminalInterruptsTheChild) {
     TestPty pty;
     ASSERT_FALSE(pty.slave.empty());
     ProcessLauncher launcher(environment());
-    auto req = request("cat");
-    req.searchPath = {"/usr/bin", "/bin"};
-    req.stdio = ProcessLauncher::Stdio{-1, -1, pty.slave};
-    auto started = launcher.start(req);
+    auto started = launcher.start(systemLine(request("cat"), pty.slave));
     ASSERT_GE(started.result, 32);
     // The line discipline turns ^C into SIGINT for the foreground group once the child holds the
     // terminal; until then the byte is only echoed, so it is typed until the child ends.
@@ -471,9 +470,7 @@ TEST_F(Launcher, SignalGroupReachesEveryProcessOfTheChildsGroupAndNothingOnceItE
     fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
     const fs::path pidFile = tmp.path() / "sleeper.pid";
     ProcessLauncher launcher(environment());
-    auto req = request("family " + pidFile.string());
-    req.searchPath = {"/usr/bin", "/bin"};
-    auto started = launcher.start(req);
+    auto started = launcher.start(systemLine(request("family " + pidFile.string())));
     ASSERT_GE(started.result, 32);
     long sleeper = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
