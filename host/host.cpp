@@ -357,7 +357,7 @@ public:
         }
         UINT result = WinExec(line.c_str(), SW_SHOW);
         if (result < 32) {
-            std::string text = "Could not start " + line + " (error " + std::to_string(result) + ")";
+            std::string text = "Could not start " + rt.shownCommandLine(line) + " (error " + std::to_string(result) + ")";
             if (!rt.lastLoadError().empty())
                 text += ": " + rt.lastLoadError();
             MessageBox(dialog, text.c_str(), "Tazle", MB_OK);

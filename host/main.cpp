@@ -14,6 +14,7 @@
 #include "drivers/headless/script.h"
 #include "host/host.h"
 #include "host/settings.h"
+#include "host/shown_command.h"
 #include "kernel/regular_file.h"
 #include "runtime/runtime.h"
 #if TAZLE_HAVE_TERMINAL
@@ -188,14 +189,17 @@ int main(int argc, char** argv) {
     }
 
     // The archiver stand-ins lie beside tazle: they come last on PATH, so that a program of the
-    // same name that the user put on PATH wins.
+    // same name that the user put on PATH wins. They read their command from the environment, so
+    // a password never stands in their arguments; a program of the user's gets it there, as under DOS.
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const char* path = std::getenv("PATH");
         std::string extended = (path && *path ? std::string(path) + ":" : std::string()) + exe.parent_path().string();
         ::setenv("PATH", extended.c_str(), 1);
+        o.runtime.trustedProgramDirectory = exe.parent_path();
     }
+    o.runtime.shownCommandLine = tz::host::shownCommandLine;
 
     try {
         tz::Runtime runtime(o.runtime);

@@ -78,6 +78,11 @@ std::vector<std::string> candidateNames(std::string_view name) {
     return names;
 }
 
+bool liesIn(const fs::path& program, const fs::path& dir) {
+    std::error_code ec;
+    return !dir.empty() && fs::equivalent(program.parent_path(), dir, ec);
+}
+
 Lookup searchProgram(std::string_view name, const std::vector<fs::path>& dirs) {
     bool denied = false;
     const auto names = candidateNames(name);
@@ -272,8 +277,13 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     if (rc != 0) return {resultForErrno(rc), 0};
 
     std::vector<std::string> env = environmentFor(request);
+    std::vector<std::string> argv = words;
+    if (liesIn(lookup.program, request.trustedDirectory)) {
+        auto shown = splitCommandLine(request.shownCommandLine);
+        if (!shown.empty()) argv = std::move(shown);
+    }
     std::vector<char*> argvPointers;
-    for (auto& w : words) argvPointers.push_back(w.data());
+    for (auto& w : argv) argvPointers.push_back(w.data());
     argvPointers.push_back(nullptr);
     std::vector<char*> envPointers;
     for (auto& e : env) envPointers.push_back(e.data());
@@ -281,7 +291,7 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
 
     auto record = std::make_unique<Record>();
     record->info.commandLine = request.commandLine;
-    record->info.argv = words;
+    record->info.argv = argv;
     record->info.program = lookup.program;
     record->info.workingDirectory = request.workingDirectory;
 

@@ -32,6 +32,10 @@ public:
 
     struct Request {
         std::string commandLine;                          // the whole line, as given
+        std::string shownCommandLine;                     // the line as it may be shown; empty: commandLine
+        // Programs that lie here read the line from TAZLE_COMMAND_LINE, which only their user can
+        // read; their arguments, which every user can, are the words of shownCommandLine.
+        std::filesystem::path trustedDirectory;
         std::filesystem::path workingDirectory;           // a host directory
         std::string drivesEnvironment;                    // TAZLE_DRIVES for the child
         std::vector<std::filesystem::path> searchPath;    // searched before the environment's PATH
@@ -51,7 +55,7 @@ public:
         UINT handle = 0;
         int processId = 0;
         std::string commandLine;
-        std::vector<std::string> argv;
+        std::vector<std::string> argv;   // as the child got them
         std::filesystem::path program;
         std::filesystem::path workingDirectory;
         bool running = true;

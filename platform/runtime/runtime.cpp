@@ -162,6 +162,8 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
 
     ProcessLauncher::Request request;
     request.commandLine = line;
+    request.shownCommandLine = shownCommandLine(line);
+    request.trustedDirectory = options_.trustedProgramDirectory;
     request.drivesEnvironment = drives_->toEnvironment();
     auto dir = dos::resolve(*drives_, currentTask().dos, ".");
     request.workingDirectory = dir ? *dir : std::filesystem::path("/");
@@ -181,6 +183,10 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     programs_.push_back(record);
     (void)show;
     return started.result;
+}
+
+std::string Runtime::shownCommandLine(std::string_view commandLine) const {
+    return options_.shownCommandLine ? options_.shownCommandLine(commandLine) : std::string(commandLine);
 }
 
 // ---- messages ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct RuntimeOptions {
     std::vector<std::pair<char, std::filesystem::path>> drives; // C: is "/" unless given
     bool moveOnUnlock = false;                                  // the checking mode of global memory
     std::vector<std::filesystem::path> programPath;             // put in front of PATH for outside programs
+    // Outside programs that lie here read their command from TAZLE_COMMAND_LINE; their arguments
+    // are the command as it is shown.
+    std::filesystem::path trustedProgramDirectory;
+    // An outside program's command as it may be shown, its secrets hidden; unset: as it is.
+    std::function<std::string(std::string_view)> shownCommandLine;
     int screenWidth = 80;
     int screenHeight = 32;
 };
@@ -90,6 +96,8 @@ public:
 
     const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
     const std::vector<ProgramRecord>& startedPrograms() const { return programs_; }
+    // An outside program's command line as the user may see it (options().shownCommandLine).
+    std::string shownCommandLine(std::string_view commandLine) const;
     ProcessLauncher& launcher() { return *launcher_; }
 
     // A driver that shows outside programs in windows of its own gives them their standard

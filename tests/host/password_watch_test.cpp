@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +81,14 @@ int waitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// What the watcher read of one process: its command line ("cmd") or its environment ("env").
+struct Reading {
+    std::string kind;
+    std::string pid;
+    std::string parent;
+    std::string text;
+};
+
 // The watcher, run as nobody: its readings of every process that appears while it runs.
 class Watcher {
 public:
@@ -112,8 +121,8 @@ public:
 
     bool ready() const { return ready_ && pid_ > 0; }
 
-    // Ends the watch; its readings, one "cmd PID TEXT" or "env PID TEXT" a line.
-    std::vector<std::string> stop() {
+    // Ends the watch; its readings.
+    std::vector<Reading> stop() {
         if (input_ >= 0) {
             ::close(input_);
             input_ = -1;
@@ -123,12 +132,18 @@ public:
                 status_ = waitFor(pid_);
             ::close(output_);
         }
-        std::vector<std::string> lines;
+        std::vector<Reading> readings;
         std::istringstream in(text_);
-        for (std::string line; std::getline(in, line);)
-            if (line != "ready")
-                lines.push_back(tz::test::recorderUnescape(line));
-        return lines;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            Reading r;
+            if (words >> r.kind >> r.pid >> r.parent && words.get() == ' ') {
+                std::getline(words, r.text);
+                r.text = tz::test::recorderUnescape(r.text);
+                readings.push_back(std::move(r));
+            }
+        }
+        return readings;
     }
     int status() const { return status_; }
 
@@ -171,7 +186,7 @@ protected:
 
     // Runs tazle headless on the script; its exit status, its output in `out`.
     int tazle(const std::string& name, const std::string& script, const std::string& source,
-              const std::string& destination, std::string* out) const {
+              const std::string& destination, std::string* out) {
         const fs::path scriptFile = root / (name + ".script");
         std::ofstream(scriptFile) << script;
         const fs::path outFile = root / (name + ".out");
@@ -184,12 +199,14 @@ protected:
                                  "--settings", (root / "tazle.ini").string(), source, destination},
                                 env, -1, fd);
         ::close(fd);
+        tazlePids.insert(std::to_string(pid));
         const int status = pid > 0 ? waitFor(pid) : -1;
         *out = readAll(outFile);
         return status;
     }
 
     fs::path root;
+    std::set<std::string> tazlePids;
 };
 
 TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
@@ -209,7 +226,7 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
     std::string zipOut, unzipOut;
     const int zipStatus = tazle("zip", zipping, "C:\\WORK", "C:\\ARCHIVE", &zipOut);
     const int unzipStatus = zipStatus == 0 ? tazle("unzip", unzipping, "C:\\ARCHIVE", "C:\\OUT", &unzipOut) : -1;
-    const std::vector<std::string> readings = watcher.stop();
+    const std::vector<Reading> readings = watcher.stop();
     ASSERT_EQ(zipStatus, 0) << zipOut;
     ASSERT_EQ(unzipStatus, 0) << unzipOut;
     EXPECT_EQ(watcher.status(), 0);
@@ -224,26 +241,37 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
         EXPECT_EQ(readAll(root / "c/OUT" / ("F" + n + ".TXT")), "letter " + std::to_string(i) + "\n") << n;
     }
 
-    std::set<std::string> stand_ins, helpers, revealing;
-    for (const std::string& line : readings) {
-        std::istringstream words(line);
-        std::string kind, pid, program;
-        words >> kind >> pid >> program;
-        if (line.find(kPassword) != std::string::npos)
-            revealing.insert(pid);
-        const std::string name = fs::path(program).filename().string();
-        if (kind == "cmd" && (name == "pkzip" || name == "pkunzip")) {
-            stand_ins.insert(pid);
-            // The stand-in shows its command with the password as asterisks.
-            EXPECT_NE(line.find(" -s" + std::string(std::strlen(kPassword), '*') + " "), std::string::npos) << line;
+    // Only the processes that tazle started, and theirs, count as runs: other tests run beside this one.
+    std::map<std::string, std::string> parentOf;
+    for (const Reading& r : readings)
+        parentOf.emplace(r.pid, r.parent);
+    auto ours = [&](std::string pid) {
+        for (int depth = 0; depth < 4 && parentOf.count(pid) != 0; ++depth) {
+            pid = parentOf[pid];
+            if (tazlePids.count(pid) != 0)
+                return true;
         }
-        if (kind == "cmd" && (name == "zip" || name == "unzip"))
-            helpers.insert(pid);
+        return false;
+    };
+    std::set<std::string> standIns, helpers, revealing;
+    for (const Reading& r : readings) {
+        if (r.text.find(kPassword) != std::string::npos)
+            revealing.insert(r.pid + " " + r.text);   // whoever it is
+        if (r.kind != "cmd" || !ours(r.pid))
+            continue;
+        const std::string name = fs::path(r.text.substr(0, r.text.find(' '))).filename().string();
+        if (name == "pkzip" || name == "pkunzip") {
+            standIns.insert(r.pid);
+            // The stand-in shows its command with the password as asterisks.
+            EXPECT_NE(r.text.find(" -s" + std::string(std::strlen(kPassword), '*') + " "), std::string::npos) << r.text;
+        }
+        if (name == "zip" || name == "unzip")
+            helpers.insert(r.pid);
     }
-    EXPECT_TRUE(revealing.empty()) << "the password was read from " << revealing.size() << " of the "
-                                   << 2 * kArchives << " runs' processes";
+    EXPECT_TRUE(revealing.empty()) << "the password was read from " << revealing.size() << " processes, of "
+                                   << 2 * kArchives << " runs: " << *revealing.begin();
     // The watch works: it saw the stand-ins and their helpers of many of the runs.
-    EXPECT_GE(stand_ins.size(), static_cast<std::size_t>(kArchives / 2)) << readings.size() << " readings";
+    EXPECT_GE(standIns.size(), static_cast<std::size_t>(kArchives / 2)) << readings.size() << " readings";
     EXPECT_GE(helpers.size(), static_cast<std::size_t>(kArchives / 2)) << readings.size() << " readings";
 
     // Nor does it stand in anything tazle wrote or left behind, but the scripts that typed it.

@@ -1,8 +1,8 @@
 // tazle-proc-watcher: stands for another local user who watches this user's programs. It spins
 // over /proc and, for every process that appears after it started, writes each command line and
 // environment the process shows that differs from what it showed before, one a line:
-//   cmd <pid> <argv, words joined by blanks>
-//   env <pid> <environment, entries joined by blanks>
+//   cmd <pid> <parent pid> <argv, words joined by blanks>
+//   env <pid> <parent pid> <environment, entries joined by blanks>
 // (escaped as in recorder_log.h). It writes "ready" once it watches, and ends at the end of its
 // standard input. A process is read again and again for a while after it appeared, so that what
 // it shows between its start and its first steps is seen too.
@@ -48,6 +48,15 @@ std::string readProcFile(int dirFd, const std::string& pid, const char* name) {
     return text;
 }
 
+// The parent's process id from /proc/PID/stat ("pid (name) state ppid ..."); "?" when it is gone.
+std::string parentOf(int dirFd, const std::string& pid) {
+    const std::string stat = readProcFile(dirFd, pid, "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) return "?";
+    const std::size_t start = close + 4;
+    return stat.substr(start, stat.find(' ', start) - start);
+}
+
 bool inputEnded() {
     pollfd in{0, POLLIN, 0};
     return ::poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP)) != 0;
@@ -55,6 +64,7 @@ bool inputEnded() {
 
 struct Seen {
     Clock::time_point first;
+    std::string parent;
     std::string command;
     std::string environment;
 };
@@ -82,17 +92,19 @@ int main() {
             if (pid.empty() || pid[0] < '0' || pid[0] > '9' || pid == self) continue;
             listed.insert(pid);
             if (before.count(pid) != 0) continue;
-            auto [it, fresh] = watched.try_emplace(pid, Seen{now, {}, {}});
+            auto [it, fresh] = watched.try_emplace(pid, Seen{now, {}, {}, {}});
+            if (fresh) it->second.parent = parentOf(procFd, pid);
             if (!fresh && now - it->second.first > kYoung) continue;
+            const std::string who = pid + " " + it->second.parent + " ";
             const std::string command = readProcFile(procFd, pid, "cmdline");
             if (!command.empty() && command != it->second.command) {
                 it->second.command = command;
-                writeAll("cmd " + pid + " " + tz::test::recorderEscape(command) + "\n");
+                writeAll("cmd " + who + tz::test::recorderEscape(command) + "\n");
             }
             const std::string environment = readProcFile(procFd, pid, "environ");
             if (!environment.empty() && environment != it->second.environment) {
                 it->second.environment = environment;
-                writeAll("env " + pid + " " + tz::test::recorderEscape(environment) + "\n");
+                writeAll("env " + who + tz::test::recorderEscape(environment) + "\n");
             }
         }
         // A process that has gone may give its number to a new one, which is new to the watch.

@@ -228,7 +228,8 @@ struct TerminalDriver::Impl {
         auto pty = Pty::open(box.h - 2, box.w - 2, &why);
         if (!pty)
             return std::nullopt;   // the launcher's defaults: output kept, no window
-        auto console = std::make_unique<ProgramConsole>(line, std::move(*pty), box.h - 2, box.w - 2);
+        // The window's title is the command as the user may see it: no password in clear.
+        auto console = std::make_unique<ProgramConsole>(rt.shownCommandLine(line), std::move(*pty), box.h - 2, box.w - 2);
         ProgramStdioSet set{-1, -1, console->terminalName()};
         pending.push_back(std::move(console));
         return set;
@@ -241,7 +242,7 @@ struct TerminalDriver::Impl {
         for (; programsSeen < records.size(); ++programsSeen) {
             const ProgramRecord& r = records[programsSeen];
             auto it = std::find_if(pending.begin(), pending.end(),
-                                   [&](const auto& c) { return c->commandLine() == r.commandLine; });
+                                   [&](const auto& c) { return c->commandLine() == rt.shownCommandLine(r.commandLine); });
             if (it == pending.end())
                 continue;
             std::unique_ptr<ProgramConsole> console = std::move(*it);
