@@ -330,6 +330,29 @@ TEST_F(TazleInTmux, MarkingTwoFilesAndStartingPkzipFromItsButtonRunsTheArchiverI
     EXPECT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", "Row 1 of 4"})) << last;
 }
 
+TEST_F(TazleInTmux, TheProgramWindowShowsTheCommandWithThePasswordAsAsterisks) {
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "Password"})) << last;
+    ASSERT_TRUE(clickOn("On")) << last;   // Scramble
+    ASSERT_TRUE(waitFor({"[X] On"})) << last;
+    auto label = locate(last, "Password");
+    ASSERT_TRUE(label.has_value()) << last;
+    session->click({label->col, label->row + 2});   // the password field, below its label
+    session->literal("Hush1234");
+    ASSERT_TRUE(waitFor({"********"})) << last;
+    session->keys({"Enter"});
+
+    // The user's own pkzip, first on PATH, gets the password in its arguments as under DOS; the
+    // window's title shows the command with the password as asterisks.
+    ASSERT_TRUE(waitFor({"pkzip -a -k -s******** D:\\DST\\tmp", "Exit status 3", "PKZIP stand-in output"})) << last;
+    EXPECT_EQ(last.find("Hush1234"), std::string::npos) << last;
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-a", "-k", "-sHush1234", "D:\\DST\\tmp"}));
+    EXPECT_EQ(log[0].envValue("TAZLE_COMMAND_LINE"), "pkzip -a -k -sHush1234 D:\\DST\\tmp ");
+}
+
 TEST_F(TazleInTmux, EscInAFrontEndsDialogStartsNothing) {
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(clickOn("PKZip")) << last;
