@@ -292,6 +292,16 @@ TEST_F(TazleTest, AProgrammedKeyReleasedAnywhereStartsItsEntryEvenInAFrontEndsDi
     EXPECT_EQ(fs::path(records[0].cwd), root / "src");
 }
 
+TEST_F(TazleTest, AProgramThatCannotStartIsReportedWithItsPasswordAsAsterisks) {
+    std::ofstream(root / "tazle.ini") << "rows 1\n"
+                                         "entry 0 4 0 0 0 \"Missing\" nosuch -a -sSECRET7 D:\\DST\\X\n";
+    auto r = script("click 1364\nexpect \"Could not start nosuch -a -s******* D:\\\\DST\\\\X (error 2)\"\nscreen\n"
+                    "key Enter\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("--- screen"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SECRET7"), std::string::npos) << r.out;
+}
+
 TEST_F(TazleTest, AHotKeyProgrammedThroughTheDialogWorksAfterARestart) {
     auto first = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
                         "expect \"Ctl F6\"\nclick 1\nexpect \"ctrl+F6\"\n");
