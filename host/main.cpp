@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
         const char* path = std::getenv("PATH");
         std::string extended = (path && *path ? std::string(path) + ":" : std::string()) + exe.parent_path().string();
         ::setenv("PATH", extended.c_str(), 1);
-        o.runtime.trustedProgramDirectory = exe.parent_path();
+        for (const char* standIn : {"pkzip", "pkunzip", "lharc"})
+            o.runtime.trustedPrograms.push_back(exe.parent_path() / standIn);
     }
     o.runtime.shownCommandLine = tz::host::shownCommandLine;
 

@@ -78,9 +78,12 @@ std::vector<std::string> candidateNames(std::string_view name) {
     return names;
 }
 
-bool liesIn(const fs::path& program, const fs::path& dir) {
-    std::error_code ec;
-    return !dir.empty() && fs::equivalent(program.parent_path(), dir, ec);
+// The same file, whatever links or paths lead to it.
+bool isOneOf(const fs::path& program, const std::vector<fs::path>& files) {
+    return std::any_of(files.begin(), files.end(), [&program](const fs::path& file) {
+        std::error_code ec;
+        return fs::equivalent(program, file, ec);
+    });
 }
 
 Lookup searchProgram(std::string_view name, const std::vector<fs::path>& dirs) {
@@ -278,7 +281,7 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
 
     std::vector<std::string> env = environmentFor(request);
     std::vector<std::string> argv = words;
-    if (liesIn(lookup.program, request.trustedDirectory)) {
+    if (isOneOf(lookup.program, request.trustedPrograms)) {
         auto shown = splitCommandLine(request.shownCommandLine);
         if (!shown.empty()) argv = std::move(shown);
     }

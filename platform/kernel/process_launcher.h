@@ -33,9 +33,9 @@ public:
     struct Request {
         std::string commandLine;                          // the whole line, as given
         std::string shownCommandLine;                     // the line as it may be shown; empty: commandLine
-        // Programs that lie here read the line from TAZLE_COMMAND_LINE, which only their user can
-        // read; their arguments, which every user can, are the words of shownCommandLine.
-        std::filesystem::path trustedDirectory;
+        // Program files that read the line from TAZLE_COMMAND_LINE, which only their user can read;
+        // their arguments, which every user can, are the words of shownCommandLine.
+        std::vector<std::filesystem::path> trustedPrograms;
         std::filesystem::path workingDirectory;           // a host directory
         std::string drivesEnvironment;                    // TAZLE_DRIVES for the child
         std::vector<std::filesystem::path> searchPath;    // searched before the environment's PATH

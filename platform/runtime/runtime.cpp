@@ -163,7 +163,7 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     ProcessLauncher::Request request;
     request.commandLine = line;
     request.shownCommandLine = shownCommandLine(line);
-    request.trustedDirectory = options_.trustedProgramDirectory;
+    request.trustedPrograms = options_.trustedPrograms;
     request.drivesEnvironment = drives_->toEnvironment();
     auto dir = dos::resolve(*drives_, currentTask().dos, ".");
     request.workingDirectory = dir ? *dir : std::filesystem::path("/");

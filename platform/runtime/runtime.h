@@ -32,9 +32,9 @@ struct RuntimeOptions {
     std::vector<std::pair<char, std::filesystem::path>> drives; // C: is "/" unless given
     bool moveOnUnlock = false;                                  // the checking mode of global memory
     std::vector<std::filesystem::path> programPath;             // put in front of PATH for outside programs
-    // Outside programs that lie here read their command from TAZLE_COMMAND_LINE; their arguments
-    // are the command as it is shown.
-    std::filesystem::path trustedProgramDirectory;
+    // Outside program files that read their command from TAZLE_COMMAND_LINE; their arguments are
+    // the command as it is shown.
+    std::vector<std::filesystem::path> trustedPrograms;
     // An outside program's command as it may be shown, its secrets hidden; unset: as it is.
     std::function<std::string(std::string_view)> shownCommandLine;
     int screenWidth = 80;

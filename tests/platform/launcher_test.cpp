@@ -130,46 +130,47 @@ TEST_F(Launcher, EnvironmentIsTheLaunchersPlusTheTwoVariables) {
     EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), "pkzip x");
 }
 
-TEST_F(Launcher, AProgramOfTheTrustedDirectoryGetsTheShownLineAsItsArgumentsAndTheLineInItsEnvironment) {
-    // "own" holds the trusted programs; "link" reaches it through a symbolic link; "user" holds
-    // a program of the user's, which gets the line in its arguments as before.
+TEST_F(Launcher, ATrustedProgramGetsTheShownLineAsItsArgumentsAndTheLineInItsEnvironment) {
+    // "own/pkzip" is trusted; "link" reaches its directory through a symbolic link; "user/pkzip"
+    // is another program of the same name, which gets the line in its arguments as before.
     const fs::path own = tmp.makeDir("own");
     const fs::path user = tmp.makeDir("user");
     fs::create_symlink(own, tmp.path() / "link");
-    fs::create_symlink(tz::test::recorderProgram(), own / "pkzip");
-    fs::create_symlink(tz::test::recorderProgram(), user / "pkunzip");
+    fs::copy_file(tz::test::recorderProgram(), own / "pkzip");
+    fs::copy_file(tz::test::recorderProgram(), user / "pkzip");
     const std::string line = "pkzip -a -sSECRET D:\\X ";
     const std::string shown = "pkzip -a -s****** D:\\X ";
+    const Words masked = {"pkzip", "-a", "-s******", "D:\\X"};
+    const Words plain = {"pkzip", "-a", "-sSECRET", "D:\\X"};
     struct Case {
-        std::string line;
         fs::path dir;   // searched first
-        fs::path trusted;
+        std::vector<fs::path> trusted;
         std::string shown;
         Words argv;
     };
     const Case cases[] = {
-        {line, own, own, shown, {"pkzip", "-a", "-s******", "D:\\X"}},
-        {line, tmp.path() / "link", own, shown, {"pkzip", "-a", "-s******", "D:\\X"}},
-        {line, own, tmp.path() / "link", shown, {"pkzip", "-a", "-s******", "D:\\X"}},
-        {line, own, {}, shown, {"pkzip", "-a", "-sSECRET", "D:\\X"}},         // nothing is trusted
-        {line, own, own, "", {"pkzip", "-a", "-sSECRET", "D:\\X"}},           // nothing to hide
-        {"pkunzip -sSECRET X", user, own, "pkunzip -s****** X", {"pkunzip", "-sSECRET", "X"}},
+        {own, {own / "pkzip"}, shown, masked},
+        {tmp.path() / "link", {own / "pkzip"}, shown, masked},
+        {own, {tmp.path() / "link" / "pkzip", own / "lharc"}, shown, masked},
+        {user, {own / "pkzip"}, shown, plain},     // the user's own program of that name
+        {own, {}, shown, plain},                   // nothing is trusted
+        {own, {own / "pkzip"}, "", plain},         // nothing to hide
     };
     for (const auto& c : cases) {
         ProcessLauncher launcher(environment());
-        auto req = request(c.line);
+        auto req = request(line);
         req.searchPath = {c.dir};
-        req.trustedDirectory = c.trusted;
+        req.trustedPrograms = c.trusted;
         req.shownCommandLine = c.shown;
         auto started = launcher.start(req);
-        ASSERT_GE(started.result, 32) << c.line;
+        ASSERT_GE(started.result, 32) << c.dir;
         launcher.waitAll();
-        EXPECT_EQ(launcher.child(started.result)->argv, c.argv) << c.dir << " " << c.trusted;
+        EXPECT_EQ(launcher.child(started.result)->argv, c.argv) << c.dir;
         auto records = readRecorderLog(log);
         fs::remove(log);
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].argv, c.argv) << c.dir << " " << c.trusted;
-        EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), c.line);
+        ASSERT_EQ(records.size(), 1u) << c.dir;
+        EXPECT_EQ(records[0].argv, c.argv) << c.dir;
+        EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), line) << c.dir;
     }
 }
 
