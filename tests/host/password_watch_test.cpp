@@ -260,7 +260,7 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
         if (r.kind != "cmd" || !ours(r.pid))
             continue;
         const std::string name = fs::path(r.text.substr(0, r.text.find(' '))).filename().string();
-        if (name == "pkzip" || name == "pkunzip") {
+        if ((name == "pkzip" || name == "pkunzip") && tazlePids.count(r.parent) != 0) {
             standIns.insert(r.pid);
             // The stand-in shows its command with the password as asterisks.
             EXPECT_NE(r.text.find(" -s" + std::string(std::strlen(kPassword), '*') + " "), std::string::npos) << r.text;
@@ -272,6 +272,7 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
                                    << 2 * kArchives << " runs: " << *revealing.begin();
     // The watch works: it saw the stand-ins and their helpers of many of the runs.
     EXPECT_GE(standIns.size(), static_cast<std::size_t>(kArchives / 2)) << readings.size() << " readings";
+    EXPECT_LE(standIns.size(), static_cast<std::size_t>(2 * kArchives));
     EXPECT_GE(helpers.size(), static_cast<std::size_t>(kArchives / 2)) << readings.size() << " readings";
 
     // Nor does it stand in anything tazle wrote or left behind, but the scripts that typed it.
