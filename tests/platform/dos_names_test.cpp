@@ -33,6 +33,7 @@ TEST(DosNameRule, ValidAndInvalidNames) {
 #include "dos_temp_dir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -141,6 +142,113 @@ TEST_F(DosAliases, NumbersSkipNamesAlreadyTakenAndGrowWithTheBasis) {
     EXPECT_EQ(listed.at("My Documents i").dosName, "MYDOC~10");
     EXPECT_EQ(listed.at("My Documents k").dosName, "MYDOC~12");
 }
+
+// The numbering rule written out plainly: valid names first, then each alias in listing order with
+// the lowest number from 1 whose name no entry holds yet.
+std::map<std::string, std::string> plainNumbering(const std::vector<std::string>& hostNames) {
+    std::vector<std::string> sorted = hostNames;
+    std::sort(sorted.begin(), sorted.end());
+    std::set<std::string> taken;
+    std::map<std::string, std::string> out;
+    std::vector<std::string> aliased;
+    for (const auto& host : sorted) {
+        auto inSet = utf8To1252(host);
+        if (inSet && isValidDosName(*inSet) && taken.insert(toUpper1252(*inSet)).second) {
+            out[host] = *inSet;
+        } else {
+            aliased.push_back(host);
+        }
+    }
+    for (const auto& host : aliased) {
+        const AliasBasis basis = aliasBasis(host);
+        for (int number = 1;; ++number) {
+            const std::string tail = "~" + std::to_string(number);
+            std::string name = basis.base.substr(0, kMaxBaseLength - tail.size()) + tail;
+            if (!basis.extension.empty()) name += "." + basis.extension;
+            if (taken.insert(toUpper1252(name)).second) {
+                out[host] = name;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> numbered(const char* format, int count) {
+    std::vector<std::string> names;
+    char name[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, format, i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// count names that differ only in the number of blanks between head and tail
+std::vector<std::string> blanksBetween(const std::string& head, const std::string& tail, int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) names.push_back(head + std::string(static_cast<std::size_t>(i), ' ') + tail);
+    return names;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+struct NumberingCase {
+    const char* name;
+    std::vector<std::string> hostNames;
+    std::map<std::string, std::string> spots;   // a few entries and the DOS names they must get
+};
+
+std::ostream& operator<<(std::ostream& os, const NumberingCase& c) { return os << c.name; }
+
+const NumberingCase kNumberingCases[] = {
+    {"ExistingAliasesAndGaps",
+     joined({{"LONGNA~1", "longna~3", "LONGNA~4.TXT", "LONGN~10", "LONGN~12"}, numbered("long name %02d", 25)}),
+     {{"long name 00", "LONGNA~2"}, {"long name 01", "LONGNA~4"}, {"long name 06", "LONGNA~9"},
+      {"long name 07", "LONGN~11"}, {"long name 08", "LONGN~13"}, {"longna~3", "longna~3"}}},
+    {"NamesDifferingInCase",
+     {"README.TXT", "Readme.txt", "readme.TXT", "read me.txt", "READ ME.TXT", "\xC3\xA4rger datei.txt",
+      "\xC3\x84rger datei.txt", "\xC3\x84RGER.TXT", "\xC3\xA4rger.txt"},
+     {{"READ ME.TXT", "README~1.TXT"}, {"README.TXT", "README.TXT"}, {"Readme.txt", "README~2.TXT"},
+      {"read me.txt", "README~3.TXT"}, {"readme.TXT", "README~4.TXT"},
+      {"\xC3\x84rger datei.txt", "\xC4RGERD~1.TXT"}, {"\xC3\xA4rger datei.txt", "\xC4RGERD~2.TXT"},
+      {"\xC3\xA4rger.txt", "\xC4RGER~1.TXT"}}},
+    {"TwoBasesShareTheTwoDigitPrefix", joined({numbered("LONGNAME %02d", 15), numbered("LONGNBME %02d", 15)}),
+     {{"LONGNAME 08", "LONGNA~9"}, {"LONGNAME 09", "LONGN~10"}, {"LONGNAME 14", "LONGN~15"},
+      {"LONGNBME 00", "LONGNB~1"}, {"LONGNBME 09", "LONGN~16"}, {"LONGNBME 14", "LONGN~21"}}},
+    {"ShortBasesAndExtensions",
+     joined({blanksBetween("ab", "cd", 12), numbered("abcdef g%02d.text", 11), numbered("abcdef g%02d.tex", 11),
+             {"ABCDEF~1.TEX", "abcde~10.tex"}}),
+     {{"ab            cd", "ABCD~1"}, {"ab   cd", "ABCD~10"}, {"ab cd", "ABCD~12"}, {"abcdef g00.tex", "ABCDEF~2.TEX"},
+      {"abcdef g03.text", "ABCDEF~9.TEX"}, {"abcdef g04.tex", "ABCDE~11.TEX"}, {"abcdef g10.text", "ABCDE~24.TEX"}}},
+    {"HundredsWidth", joined({numbered("Verylongname %03d", 120), {"VERYL~99", "VERY~100", "VERYLO~5", "VERY~102"}}),
+     {{"Verylongname 003", "VERYLO~4"}, {"Verylongname 004", "VERYLO~6"}, {"Verylongname 096", "VERYL~98"},
+      {"Verylongname 097", "VERY~101"}, {"Verylongname 098", "VERY~103"}, {"Verylongname 119", "VERY~124"}}},
+    {"ThousandsWidth", numbered("thousands of names %04d", 1005),
+     {{"thousands of names 0998", "THOU~999"}, {"thousands of names 0999", "THO~1000"},
+      {"thousands of names 1004", "THO~1005"}}},
+};
+
+class AliasNumbering : public ::testing::TestWithParam<NumberingCase> {};
+
+TEST_P(AliasNumbering, GivesTheLowestFreeNumberOfEachBasis) {
+    const NumberingCase& c = GetParam();
+    tz::test::TempDir tmp;
+    for (const auto& host : c.hostNames) tmp.makeFile(host);
+    std::map<std::string, std::string> listed;
+    for (const auto& e : listDosDirectory(tmp.path())) listed[e.hostName] = e.dosName;
+    const auto expected = plainNumbering(c.hostNames);
+    ASSERT_EQ(listed.size(), c.hostNames.size());
+    for (const auto& [host, dos] : expected) EXPECT_EQ(listed.at(host), dos) << host;
+    for (const auto& [host, dos] : c.spots) EXPECT_EQ(listed.at(host), dos) << host;
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, AliasNumbering, ::testing::ValuesIn(kNumberingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DosAliases, NamesStayWhileTheDirectoryDoesNotChange) {
     for (const char* host : {"b long name", "a long name", "c.d.e", "Zz Top"}) tmp.makeFile(host);
