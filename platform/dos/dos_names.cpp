@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tz::dos {
@@ -69,6 +70,38 @@ std::string aliasName(const AliasBasis& basis, int number) {
     return name;
 }
 
+// The lowest free number of each basis, found in one pass over a directory. The aliases of one
+// number width share a prefix (the basis cut to leave room for the tail), and a name once taken
+// stays taken, so the lowest number not yet known to be taken for a prefix, width and extension
+// only moves up: each name is passed over once, however many aliases share a basis.
+class AliasNumbers {
+public:
+    explicit AliasNumbers(std::unordered_set<std::string>& taken) : taken_(taken) {}
+
+    // The alias of the lowest number free, now taken; empty when every number is used.
+    std::string take(const AliasBasis& basis) {
+        int first = 1;
+        for (std::size_t width = 1; first <= kMaxAliasNumber; ++width, first *= 10) {
+            const int last = std::min(first * 10 - 1, kMaxAliasNumber);
+            int& number = nextFree_.try_emplace(familyKey(basis, width), first).first->second;
+            while (number <= last) {
+                std::string name = aliasName(basis, number++);
+                if (taken_.insert(toUpper1252(name)).second) return name;
+            }
+        }
+        return {};
+    }
+
+private:
+    static std::string familyKey(const AliasBasis& basis, std::size_t width) {
+        // '/' stands in no basis.
+        return basis.base.substr(0, kMaxBaseLength - 1 - width) + '/' + std::to_string(width) + '/' + basis.extension;
+    }
+
+    std::unordered_set<std::string>& taken_;
+    std::unordered_map<std::string, int> nextFree_;
+};
+
 struct HostEntry {
     std::string name;
     bool isDirectory = false;
@@ -121,16 +154,9 @@ std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
         entries.push_back(std::move(entry));
     }
     // Then the aliases, in the same order, each with the lowest number still free.
+    AliasNumbers numbers(taken);
     for (auto& entry : entries) {
-        if (!entry.aliased) continue;
-        const AliasBasis basis = aliasBasis(entry.hostName);
-        for (int number = 1; number <= kMaxAliasNumber; ++number) {
-            std::string name = aliasName(basis, number);
-            if (taken.insert(toUpper1252(name)).second) {
-                entry.dosName = std::move(name);
-                break;
-            }
-        }
+        if (entry.aliased) entry.dosName = numbers.take(aliasBasis(entry.hostName));
     }
     std::erase_if(entries, [](const DosDirEntry& e) { return e.dosName.empty(); });   // no number left
     return entries;
