@@ -9,6 +9,7 @@ HWND hWndParent;
 HGLOBAL hspeed;
 WORD wCNum;
 WORD hotmatrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+HKINDEX hotindex;
 WORD bHotOn;
 WORD bDoHotKey;
 FARPROC lpfnHook;
@@ -70,5 +71,17 @@ static int CopyRows(HGLOBAL h, int nRows, CopyTo to)
     return 1;
 }
 
-int HKCopyFromBlock(HGLOBAL h, int nRows) { return CopyRows(h, nRows, CopyTo::Matrix); }
-int HKCopyToBlock(HGLOBAL h, int nRows) { return CopyRows(h, nRows, CopyTo::Block); }
+int HKCopyFromBlock(HGLOBAL h, int nRows)
+{
+    if (!CopyRows(h, nRows, CopyTo::Matrix))
+        return 0;
+    IndexHotKeys(hotmatrix, &hotindex);
+    return 1;
+}
+
+int HKCopyToBlock(HGLOBAL h, int nRows)
+{
+    // The copy has been edited: the trap takes the edit whether or not the block takes it too.
+    IndexHotKeys(hotmatrix, &hotindex);
+    return CopyRows(h, nRows, CopyTo::Block);
+}

@@ -35,12 +35,42 @@ extern WORD bInSetHK;           // a DoSetHK has not returned yet
 extern FARPROC lpGetKHProc;     // the capture hook as installed
 extern FARPROC lpOldKH;         // the hook after it
 
+// ---- The trap's index of hotmatrix (libmain) -----------------------------------------------------
+// For each key code, where its in-use entries stand, as places row * 12 + entry. The first entry in
+// row-major order that the rule lets pass depends only on which modifiers are held, so the index
+// keeps it for each of the eight sets; and, to ask Shift and Ctrl only where an entry needs them,
+// the first entry needing each, for the modifiers tested before it.
+
+inline constexpr int HK_MODSETS = 8;          // sets of Alt, Shift and Ctrl
+inline constexpr int HK_DIRECTKEYS = 256;     // key codes indexed by their value; the rest searched
+inline constexpr int HK_PLACES = HK_MAXROWS * HK_ENTRIES;
+inline constexpr WORD HK_NOPLACE = 0xFFFF;
+
+typedef struct tagHKKEYINDEX {
+    WORD wFirst[HK_MODSETS];   // first entry whose modifiers are all in the set
+    WORD wFirstShift[2];       // first needing Shift, by Alt held
+    WORD wFirstCtrl[4];        // first needing Ctrl, by Alt and Shift held
+} HKKEYINDEX;
+
+typedef struct tagHKINDEX {
+    HKKEYINDEX keys[HK_DIRECTKEYS];
+    WORD cOtherKeys;                    // key codes from HK_DIRECTKEYS up that are in use
+    WORD wOtherKey[HK_PLACES];          // ... ascending
+    HKKEYINDEX otherKeys[HK_PLACES];
+} HKINDEX;
+
+extern HKINDEX hotindex;        // the index of hotmatrix, rebuilt with every copy of it
+
+// Builds the index of all HK_MAXROWS rows of lpMatrix; the rows in force are chosen when matching.
+void IndexHotKeys(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], HKINDEX* lpIndex);
+
 int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine);
 
 // Whether nRows (0 to HK_MAXROWS) rows can be copied to or from block h.
 int HKBlockHolds(HGLOBAL h, int nRows);
 // Copy nRows rows from the start of block h into hotmatrix, or back; 0 when HKBlockHolds says
-// no or the block cannot be locked, and then nothing is copied.
+// no or the block cannot be locked, and then nothing is copied. Both index hotmatrix again: the
+// copy is written back only after an edit of it, which is in force from then on.
 int HKCopyFromBlock(HGLOBAL h, int nRows);
 int HKCopyToBlock(HGLOBAL h, int nRows);
 
@@ -55,12 +85,12 @@ using KEYSTATEPROC = SHORT (*)(int);
 LRESULT CBHook(int nCode, WPARAM wParam, LPARAM lParam);
 int ProgrammedHotKey(WPARAM wParam, LPARAM lParam);
 
-// The matching rule over plain values: the first in-use entry (row-major) of the first wRows rows
-// of lpMatrix whose key is wKey, released, with its required modifiers held. Shift and Ctrl are
-// asked of lpfnKeyState, and only for an entry that needs them. 1 with the place in *lpwRow and
-// *lpwEntry on a match, else 0 (and the two are left alone).
-int MatchHotKey(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData,
-                KEYSTATEPROC lpfnKeyState, WORD* lpwRow, WORD* lpwEntry);
+// The matching rule over plain values, through the index of a matrix: the first in-use entry
+// (row-major) of the first wRows rows whose key is wKey, released, with its required modifiers held.
+// Shift and Ctrl are asked of lpfnKeyState, and only for an entry that needs them. 1 with the place
+// in *lpwRow and *lpwEntry on a match, else 0 (and the two are left alone).
+int MatchHotKey(const HKINDEX* lpIndex, WORD wRows, WPARAM wKey, DWORD dwKeyData, KEYSTATEPROC lpfnKeyState,
+                WORD* lpwRow, WORD* lpwEntry);
 
 // ---- proghot -------------------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // The trap: its keyboard hook and the matching rule it runs on every key event.
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "tzhk.h"
@@ -44,76 +44,110 @@ int ProgrammedHotKey(WPARAM wParam, LPARAM lParam)
 {
     if (!bDoHotKey)
         return 0;
-    return MatchHotKey(hotmatrix, wCNum, wParam, static_cast<DWORD>(lParam), GetKeyState, &wUser, &wVButton);
+    return MatchHotKey(&hotindex, wCNum, wParam, static_cast<DWORD>(lParam), GetKeyState, &wUser, &wVButton);
 }
 
-// Whether a row holds an entry of key wKey, whatever its other words: the row's 36 words compared
-// eight at a time, keeping the lanes that are key codes (words 1, 4, 7, ... 34 of the row).
-using Lanes = WORD __attribute__((vector_size(16)));
+static void ClearKey(HKKEYINDEX* lpKey) { std::memset(lpKey, 0xFF, sizeof(*lpKey)); }
 
-static inline Lanes KeyLanes(const unsigned char* lpRow, int nFirstWord, Lanes key, Lanes keyLanes)
+// Takes in place wPlace of modifiers wMods where nothing came before it (places arrive in
+// row-major order).
+static void AddToKey(HKKEYINDEX* lpKey, WORD wPlace, WORD wMods)
 {
-    Lanes words;
-    std::memcpy(&words, lpRow + 2 * nFirstWord, sizeof(words));
-    return reinterpret_cast<Lanes>(words == key) & keyLanes;
+    wMods &= HK_ALT | HK_SHIFT | HK_CTRL;
+    for (WORD wHeld = 0; wHeld < HK_MODSETS; wHeld++)
+        if ((wMods & ~wHeld) == 0 && lpKey->wFirst[wHeld] == HK_NOPLACE)
+            lpKey->wFirst[wHeld] = wPlace;
+    if (wMods & HK_SHIFT)
+        for (WORD wHeld = 0; wHeld <= HK_ALT; wHeld++)
+            if ((wMods & HK_ALT & ~wHeld) == 0 && lpKey->wFirstShift[wHeld] == HK_NOPLACE)
+                lpKey->wFirstShift[wHeld] = wPlace;
+    if (wMods & HK_CTRL)
+        for (WORD wHeld = 0; wHeld <= (HK_ALT | HK_SHIFT); wHeld++)
+            if ((wMods & (HK_ALT | HK_SHIFT) & ~wHeld) == 0 && lpKey->wFirstCtrl[wHeld] == HK_NOPLACE)
+                lpKey->wFirstCtrl[wHeld] = wPlace;
 }
 
-static int KeyInRow(const WORD (*lpRow)[HK_WORDS], WORD wKey)
+void IndexHotKeys(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], HKINDEX* lpIndex)
 {
-    const unsigned char* lpBytes = reinterpret_cast<const unsigned char*>(lpRow);
-    const Lanes key = {wKey, wKey, wKey, wKey, wKey, wKey, wKey, wKey};
-    const WORD K = 0xFFFF;
-    Lanes hits = KeyLanes(lpBytes, 0, key, Lanes{0, K, 0, 0, K, 0, 0, K}) |    // words 1, 4, 7
-                 KeyLanes(lpBytes, 8, key, Lanes{0, 0, K, 0, 0, K, 0, 0}) |    // 10, 13
-                 KeyLanes(lpBytes, 16, key, Lanes{K, 0, 0, K, 0, 0, K, 0}) |   // 16, 19, 22
-                 KeyLanes(lpBytes, 24, key, Lanes{0, K, 0, 0, K, 0, 0, K}) |   // 25, 28, 31
-                 KeyLanes(lpBytes, 28, key, Lanes{0, 0, 0, 0, 0, 0, K, 0});    // 34, the last eight words
-    std::uint64_t half[2];
-    std::memcpy(half, &hits, sizeof(half));
-    return (half[0] | half[1]) != 0;
+    static DWORD dwOther[HK_PLACES];   // key code above, place below, of the other key codes
+    WORD cOther = 0;
+
+    for (int k = 0; k < HK_DIRECTKEYS; k++)
+        ClearKey(&lpIndex->keys[k]);
+    for (WORD wPlace = 0; wPlace < HK_PLACES; wPlace++) {
+        const WORD* lpEntry = lpMatrix[wPlace / HK_ENTRIES][wPlace % HK_ENTRIES];
+        if (lpEntry[HK_INUSE] == 0)
+            continue;
+        WORD wKey = lpEntry[HK_KEY];
+        if (wKey < HK_DIRECTKEYS)
+            AddToKey(&lpIndex->keys[wKey], wPlace, lpEntry[HK_FLAGS]);
+        else
+            dwOther[cOther++] = (static_cast<DWORD>(wKey) << 16) | wPlace;
+    }
+
+    // By key code, and by place within a key.
+    std::sort(dwOther, dwOther + cOther);
+    lpIndex->cOtherKeys = 0;
+    for (WORD n = 0; n < cOther; n++) {
+        WORD wKey = HIWORD(dwOther[n]);
+        WORD wPlace = LOWORD(dwOther[n]);
+        if (lpIndex->cOtherKeys == 0 || lpIndex->wOtherKey[lpIndex->cOtherKeys - 1] != wKey) {
+            lpIndex->wOtherKey[lpIndex->cOtherKeys] = wKey;
+            ClearKey(&lpIndex->otherKeys[lpIndex->cOtherKeys]);
+            lpIndex->cOtherKeys++;
+        }
+        const WORD* lpEntry = lpMatrix[wPlace / HK_ENTRIES][wPlace % HK_ENTRIES];
+        AddToKey(&lpIndex->otherKeys[lpIndex->cOtherKeys - 1], wPlace, lpEntry[HK_FLAGS]);
+    }
 }
 
-// The rule's six tests have no side effects, so the cheap ones come first: a press cannot match
-// at all, and a row without an entry of the key, or an entry of another key, is passed before any
-// modifier is looked at. Shift and Ctrl are asked at most once an event, when the first entry that
-// needs them gets that far.
-int MatchHotKey(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData,
-                KEYSTATEPROC lpfnKeyState, WORD* lpwRow, WORD* lpwEntry)
+// The index of key wKey; null when no in-use entry has that key.
+static const HKKEYINDEX* KeyIndex(const HKINDEX* lpIndex, WPARAM wKey)
+{
+    if (wKey < HK_DIRECTKEYS)
+        return &lpIndex->keys[wKey];
+    WORD wLow = 0;
+    WORD wHigh = lpIndex->cOtherKeys;
+    while (wLow < wHigh) {
+        WORD wMid = static_cast<WORD>((wLow + wHigh) / 2);
+        if (lpIndex->wOtherKey[wMid] < wKey)
+            wLow = static_cast<WORD>(wMid + 1);
+        else
+            wHigh = wMid;
+    }
+    if (wLow < lpIndex->cOtherKeys && lpIndex->wOtherKey[wLow] == wKey)
+        return &lpIndex->otherKeys[wLow];
+    return nullptr;
+}
+
+// The rule's six tests have no side effects, so the cheap ones come first: a press cannot match at
+// all, and Alt comes with the event. Shift, then Ctrl, is asked only when an entry needing it
+// stands before the match found without it; each at most once an event.
+int MatchHotKey(const HKINDEX* lpIndex, WORD wRows, WPARAM wKey, DWORD dwKeyData, KEYSTATEPROC lpfnKeyState,
+                WORD* lpwRow, WORD* lpwEntry)
 {
     if (!(dwKeyData & KF_RELEASE_BIT))
         return 0;
     if (wRows > HK_MAXROWS)
         wRows = HK_MAXROWS;
+    const HKKEYINDEX* lpKey = KeyIndex(lpIndex, wKey);
+    if (!lpKey)
+        return 0;
 
-    int nShift = -1;   // -1: not asked yet
-    int nCtrl = -1;
-    for (WORD i = 0; i < wRows; i++) {
-        const WORD (*lpRow)[HK_WORDS] = lpMatrix[i];
-        if (!KeyInRow(lpRow, wKey))
-            continue;
-        for (WORD j = 0; j < HK_ENTRIES; j++) {
-            const WORD* lpEntry = lpRow[j];
-            if (lpEntry[HK_KEY] != wKey || lpEntry[HK_INUSE] == 0)
-                continue;
-            WORD wFlags = lpEntry[HK_FLAGS];
-            if ((wFlags & HK_ALT) && !(dwKeyData & KF_ALTDOWN_BIT))
-                continue;
-            if (wFlags & HK_SHIFT) {
-                if (nShift < 0)
-                    nShift = lpfnKeyState(VK_SHIFT) < 0;
-                if (!nShift)
-                    continue;
-            }
-            if (wFlags & HK_CTRL) {
-                if (nCtrl < 0)
-                    nCtrl = lpfnKeyState(VK_CONTROL) < 0;
-                if (!nCtrl)
-                    continue;
-            }
-            *lpwRow = i;
-            *lpwEntry = j;
-            return 1;
-        }
+    const WORD wEnd = static_cast<WORD>(wRows * HK_ENTRIES);   // places of the rows in force
+    WORD wHeld = (dwKeyData & KF_ALTDOWN_BIT) ? HK_ALT : 0;
+    WORD wBest = std::min(lpKey->wFirst[wHeld], wEnd);
+    if (lpKey->wFirstShift[wHeld] < wBest && lpfnKeyState(VK_SHIFT) < 0) {
+        wHeld |= HK_SHIFT;
+        wBest = std::min(lpKey->wFirst[wHeld], wEnd);
     }
-    return 0;
+    if (lpKey->wFirstCtrl[wHeld] < wBest && lpfnKeyState(VK_CONTROL) < 0) {
+        wHeld |= HK_CTRL;
+        wBest = std::min(lpKey->wFirst[wHeld], wEnd);
+    }
+    if (wBest >= wEnd)
+        return 0;
+    *lpwRow = static_cast<WORD>(wBest / HK_ENTRIES);
+    *lpwEntry = static_cast<WORD>(wBest % HK_ENTRIES);
+    return 1;
 }

@@ -1,6 +1,8 @@
-// The trap's cost for one key event with 0, 1, 50 and 100 rows in use, for a released key that
-// matches nothing and for one that matches the last entry: the matching rule over the library's
-// copy alone, and the whole keyboard hook chain of the runtime with the trap installed.
+// The trap's cost for one key event with 0, 1, 50 and 100 rows in use, for every way the released
+// key can stand in the matrix: in no entry, in one entry of each row whose modifier is not held, in
+// all entries with none of their modifiers held, matching the first entry, and matching only the
+// last one behind all the others. The matching rule over the library's copy alone, and the whole
+// keyboard hook chain of the runtime with the trap installed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,49 +16,71 @@ extern "C" const tz::ModuleDescriptor* TazleModuleDescriptor();
 
 namespace {
 
-constexpr WORD kUnprogrammed = 123;   // F12: in no entry
+constexpr WORD kEventKey = 123;   // F12
 constexpr DWORD kRelease = 1u | KF_RELEASE_BIT | KF_PREVDOWN_BIT;
 
 const WORD kKeys[HK_ENTRIES] = {'A', 'B', 'C', 'D', 112, 113, 114, 115, 116, 117, 118, 119};
 
-// Every entry of the first nRows rows in use, with keys and modifiers of all kinds, none of them
-// F12; with bMatchLast the last entry is F12 without modifiers.
-void FillMatrix(WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], int nRows, bool bMatchLast)
+enum Layout {
+    NoEntry,           // every entry in use, none of them F12
+    OnePerRow,         // F12 in entry 6 of each row, needing Ctrl, which is not held
+    AllEntries,        // F12 in every entry, each needing a modifier that is not held
+    MatchFirst,        // F12 in every entry, the first without modifiers
+    MatchLast,         // as AllEntries, but the last entry without modifiers
+};
+const char* const kLayoutNames[] = {"no entry", "one per row, modifier not held", "all entries, none held",
+                                    "match first", "match last"};
+
+void FillMatrix(WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], int nRows, Layout layout)
 {
     std::memset(lpMatrix, 0, HK_MAXROWS * HK_ROWBYTES);
     for (int i = 0; i < nRows; i++)
         for (int j = 0; j < HK_ENTRIES; j++) {
-            lpMatrix[i][j][HK_INUSE] = 1;
-            lpMatrix[i][j][HK_KEY] = kKeys[j];
-            lpMatrix[i][j][HK_FLAGS] = static_cast<WORD>((i + j) % 8);
+            WORD* e = lpMatrix[i][j];
+            e[HK_INUSE] = 1;
+            e[HK_KEY] = kKeys[j];
+            e[HK_FLAGS] = static_cast<WORD>((i + j) % 8);
+            if (layout == OnePerRow && j == 6) {
+                e[HK_KEY] = kEventKey;
+                e[HK_FLAGS] = HK_CTRL;
+            } else if (layout == AllEntries || layout == MatchFirst || layout == MatchLast) {
+                e[HK_KEY] = kEventKey;
+                e[HK_FLAGS] = static_cast<WORD>(1 + (i + j) % 7);
+            }
         }
-    if (bMatchLast && nRows > 0) {
-        lpMatrix[nRows - 1][HK_ENTRIES - 1][HK_KEY] = kUnprogrammed;
+    if (nRows > 0 && layout == MatchFirst)
+        lpMatrix[0][0][HK_FLAGS] = 0;
+    if (nRows > 0 && layout == MatchLast)
         lpMatrix[nRows - 1][HK_ENTRIES - 1][HK_FLAGS] = 0;
-    }
 }
+
+bool Matches(Layout layout) { return layout == MatchFirst || layout == MatchLast; }
 
 // ---- the rule alone --------------------------------------------------------------------------
 
-void RuleEvent(benchmark::State& state, bool bMatchLast)
+struct Host;
+Host& TheHost();
+
+void RuleEvent(benchmark::State& state)
 {
-    int nRows = static_cast<int>(state.range(0));
-    FillMatrix(hotmatrix, nRows, bMatchLast);
+    TheHost();   // Shift and Ctrl are asked of the runtime
+    const auto layout = static_cast<Layout>(state.range(0));
+    const int nRows = static_cast<int>(state.range(1));
+    FillMatrix(hotmatrix, nRows, layout);
+    IndexHotKeys(hotmatrix, &hotindex);
     wCNum = static_cast<WORD>(nRows);
     bDoHotKey = 1;
+    const int bExpected = nRows > 0 && Matches(layout);
     for (auto _ : state) {
-        int bMatch = ProgrammedHotKey(kUnprogrammed, static_cast<LPARAM>(kRelease));
+        int bMatch = ProgrammedHotKey(kEventKey, static_cast<LPARAM>(kRelease));
         benchmark::DoNotOptimize(bMatch);
-        if (bMatch != (bMatchLast ? 1 : 0))
+        if (bMatch != bExpected)
             state.SkipWithError("unexpected result");
     }
+    state.SetLabel(kLayoutNames[layout]);
     bDoHotKey = 0;
 }
-
-void BM_RuleNoMatch(benchmark::State& state) { RuleEvent(state, false); }
-void BM_RuleMatchLastEntry(benchmark::State& state) { RuleEvent(state, true); }
-BENCHMARK(BM_RuleNoMatch)->Arg(0)->Arg(1)->Arg(50)->Arg(100);
-BENCHMARK(BM_RuleMatchLastEntry)->Arg(1)->Arg(50)->Arg(100);
+BENCHMARK(RuleEvent)->Name("BM_Rule")->ArgsProduct({{NoEntry, OnePerRow, AllEntries, MatchFirst, MatchLast}, {0, 1, 50, 100}});
 
 // ---- through the hook chain ------------------------------------------------------------------
 
@@ -97,31 +121,32 @@ Host& TheHost()
     return host;
 }
 
-void ChainEvent(benchmark::State& state, bool bMatchLast)
+void ChainEvent(benchmark::State& state)
 {
     Host& host = TheHost();
-    int nRows = static_cast<int>(state.range(0));
+    const auto layout = static_cast<Layout>(state.range(0));
+    const int nRows = static_cast<int>(state.range(1));
     HGLOBAL hmatrix = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HK_MAXROWS * HK_ROWBYTES);
     auto* lpMatrix = static_cast<WORD(*)[HK_ENTRIES][HK_WORDS]>(GlobalLock(hmatrix));
-    FillMatrix(lpMatrix, nRows, bMatchLast);
+    FillMatrix(lpMatrix, nRows, layout);
     GlobalUnlock(hmatrix);
     if (!TZHotKeyIn(host.hwnd, 0, hmatrix, static_cast<SHORT>(nRows))) {
         state.SkipWithError("the trap was not installed");
         return;
     }
+    const LRESULT expected = nRows > 0 && Matches(layout) ? 1 : 0;
     for (auto _ : state) {
-        LRESULT r = host.runtime->hooks().run(HC_ACTION, kUnprogrammed, static_cast<LPARAM>(kRelease));
+        LRESULT r = host.runtime->hooks().run(HC_ACTION, kEventKey, static_cast<LPARAM>(kRelease));
         benchmark::DoNotOptimize(r);
-        if (r != (bMatchLast ? 1 : 0))
+        if (r != expected)
             state.SkipWithError("unexpected result");
     }
+    state.SetLabel(kLayoutNames[layout]);
     TZHotKeyOut();
     GlobalFree(hmatrix);
 }
-
-void BM_HookChainNoMatch(benchmark::State& state) { ChainEvent(state, false); }
-void BM_HookChainMatchLastEntry(benchmark::State& state) { ChainEvent(state, true); }
-BENCHMARK(BM_HookChainNoMatch)->Arg(0)->Arg(1)->Arg(50)->Arg(100);
-BENCHMARK(BM_HookChainMatchLastEntry)->Arg(1)->Arg(50)->Arg(100);
+BENCHMARK(ChainEvent)
+    ->Name("BM_HookChain")
+    ->ArgsProduct({{NoEntry, OnePerRow, AllEntries, MatchFirst, MatchLast}, {0, 1, 50, 100}});
 
 }  // namespace

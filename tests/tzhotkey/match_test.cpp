@@ -2,7 +2,9 @@
 // Ctrl, with the key state queries counted.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,15 @@ SHORT FakeKeyState(int vk)
         ++g_keys.otherAsks;
     }
     return down ? static_cast<SHORT>(-128) : 0;
+}
+
+// The rule as the trap runs it: over the index of the matrix.
+int Match(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData, WORD* lpwRow,
+          WORD* lpwEntry)
+{
+    static HKINDEX index;
+    IndexHotKeys(lpMatrix, &index);
+    return MatchHotKey(&index, wRows, wKey, dwKeyData, FakeKeyState, lpwRow, lpwEntry);
 }
 
 struct Entry {
@@ -129,7 +140,7 @@ TEST_P(MatchRule, GivesThePlaceOfTheFirstPassingEntry)
     g_keys.ctrl = c.held == Held::Ctrl || c.held == Held::ShiftCtrl;
 
     WORD wRow = 0xBEEF, wEntry = 0xBEEF;
-    int result = MatchHotKey(matrix, c.rows, c.key, c.keyData, FakeKeyState, &wRow, &wEntry);
+    int result = Match(matrix, c.rows, c.key, c.keyData, &wRow, &wEntry);
 
     EXPECT_EQ(result, c.match ? 1 : 0);
     if (c.match) {
@@ -164,7 +175,7 @@ TEST(MatchRuleQueries, AsksEachModifierAtMostOnceAnEvent)
     g_keys = FakeKeys{};
     g_keys.shift = true;
     WORD wRow = 0, wEntry = 0;
-    EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0);
+    EXPECT_EQ(Match(matrix, HK_MAXROWS, kF5, kRelease, &wRow, &wEntry), 0);
     EXPECT_EQ(g_keys.shiftAsks, 1);
     EXPECT_EQ(g_keys.ctrlAsks, 1);
 }
@@ -184,11 +195,11 @@ TEST(MatchRulePlaces, EveryPlaceFires)
                 matrix[row][entry - 1][HK_FLAGS] = kF5;
             WORD wRow = 0xBEEF, wEntry = 0xBEEF;
             g_keys = FakeKeys{};
-            ASSERT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kAltRelease, FakeKeyState, &wRow, &wEntry), 1)
+            ASSERT_EQ(Match(matrix, HK_MAXROWS, kF5, kAltRelease, &wRow, &wEntry), 1)
                 << "row " << row << " entry " << entry;
             EXPECT_EQ(wRow, row);
             EXPECT_EQ(wEntry, entry);
-            EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0)
+            EXPECT_EQ(Match(matrix, HK_MAXROWS, kF5, kRelease, &wRow, &wEntry), 0)
                 << "row " << row << " entry " << entry;
         }
     }
@@ -207,7 +218,7 @@ TEST(MatchRulePlaces, OnlyTheKeyWordCounts)
         }
     WORD wRow = 0, wEntry = 0;
     g_keys = FakeKeys{};
-    EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS, kF5, kAltRelease, FakeKeyState, &wRow, &wEntry), 0);
+    EXPECT_EQ(Match(matrix, HK_MAXROWS, kF5, kAltRelease, &wRow, &wEntry), 0);
     EXPECT_EQ(g_keys.shiftAsks + g_keys.ctrlAsks, 0);
 }
 
@@ -220,14 +231,152 @@ TEST(MatchRuleBounds, NeverScansBeyondTheHundredRows)
     matrix[HK_MAXROWS][0][HK_KEY] = kF5;
     WORD wRow = 0, wEntry = 0;
     g_keys = FakeKeys{};
-    EXPECT_EQ(MatchHotKey(matrix, HK_MAXROWS + 1, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0);
-    EXPECT_EQ(MatchHotKey(matrix, 0xFFFF, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 0);
+    EXPECT_EQ(Match(matrix, HK_MAXROWS + 1, kF5, kRelease, &wRow, &wEntry), 0);
+    EXPECT_EQ(Match(matrix, 0xFFFF, kF5, kRelease, &wRow, &wEntry), 0);
 
     matrix[HK_MAXROWS - 1][11][HK_INUSE] = 1;
     matrix[HK_MAXROWS - 1][11][HK_KEY] = kF5;
-    EXPECT_EQ(MatchHotKey(matrix, 0xFFFF, kF5, kRelease, FakeKeyState, &wRow, &wEntry), 1);
+    EXPECT_EQ(Match(matrix, 0xFFFF, kF5, kRelease, &wRow, &wEntry), 1);
     EXPECT_EQ(wRow, HK_MAXROWS - 1);
     EXPECT_EQ(wEntry, 11);
+}
+
+// The rule as written: rows, then entries, each entry's six tests in their order.
+int PlainRule(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData, bool bShift,
+              bool bCtrl, WORD* lpwRow, WORD* lpwEntry)
+{
+    for (WORD i = 0; i < wRows && i < HK_MAXROWS; i++)
+        for (WORD j = 0; j < HK_ENTRIES; j++) {
+            const WORD* e = lpMatrix[i][j];
+            if (e[HK_INUSE] == 0)
+                continue;
+            if ((e[HK_FLAGS] & HK_ALT) && !(dwKeyData & KF_ALTDOWN_BIT))
+                continue;
+            if ((e[HK_FLAGS] & HK_SHIFT) && !bShift)
+                continue;
+            if ((e[HK_FLAGS] & HK_CTRL) && !bCtrl)
+                continue;
+            if (e[HK_KEY] != wKey || !(dwKeyData & KF_RELEASE_BIT))
+                continue;
+            *lpwRow = i;
+            *lpwEntry = j;
+            return 1;
+        }
+    return 0;
+}
+
+// Matrices of few keys (some of them above 255), any flags, unused entries among them, and events
+// of every kind: the index finds what the rule as written finds, asking each modifier at most once.
+TEST(MatchIndex, AgreesWithTheRuleAsWritten)
+{
+    static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+    const WORD keys[] = {kA, kF5, 0, 255, 256, 0x1234, 0xFFFF};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const unsigned nKinds = 1 + next() % std::size(keys);
+        for (auto& row : matrix)
+            for (auto& entry : row) {
+                entry[HK_INUSE] = static_cast<WORD>(next() % 4 == 0 ? 0 : next() % 3);
+                entry[HK_KEY] = keys[next() % nKinds];
+                entry[HK_FLAGS] = static_cast<WORD>(next() % 8 == 0 ? next() : next() % 8);
+            }
+        static HKINDEX index;
+        IndexHotKeys(matrix, &index);
+        for (int event = 0; event < 40; ++event) {
+            const WORD wRows = static_cast<WORD>(next() % 8 == 0 ? next() % 0x10000 : next() % (HK_MAXROWS + 1));
+            const WPARAM wKey = next() % 16 == 0 ? static_cast<WPARAM>(next()) : keys[next() % std::size(keys)];
+            const DWORD dwKeyData = (next() % 2 ? KF_ALTDOWN_BIT : 0) | (next() % 5 ? KF_RELEASE_BIT : 0);
+            g_keys = FakeKeys{};
+            g_keys.shift = next() % 2;
+            g_keys.ctrl = next() % 2;
+            WORD wRow = 0xBEEF, wEntry = 0xBEEF, wPlainRow = 0xBEEF, wPlainEntry = 0xBEEF;
+            const int bPlain =
+                PlainRule(matrix, wRows, wKey, dwKeyData, g_keys.shift, g_keys.ctrl, &wPlainRow, &wPlainEntry);
+            ASSERT_EQ(MatchHotKey(&index, wRows, wKey, dwKeyData, FakeKeyState, &wRow, &wEntry), bPlain)
+                << "round " << round << " event " << event;
+            EXPECT_EQ(wRow, wPlainRow) << "round " << round << " event " << event;
+            EXPECT_EQ(wEntry, wPlainEntry) << "round " << round << " event " << event;
+            EXPECT_LE(g_keys.shiftAsks, 1);
+            EXPECT_LE(g_keys.ctrlAsks, 1);
+            // Only an in-use entry of the key in the rows in force that needs a modifier asks it.
+            WORD wNeeded = 0;
+            for (int i = 0; i < wRows && i < HK_MAXROWS; i++)
+                for (const auto& entry : matrix[i])
+                    if (entry[HK_INUSE] != 0 && entry[HK_KEY] == wKey)
+                        wNeeded |= entry[HK_FLAGS];
+            if (!(wNeeded & HK_SHIFT) || !(dwKeyData & KF_RELEASE_BIT)) {
+                EXPECT_EQ(g_keys.shiftAsks, 0);
+            }
+            if (!(wNeeded & HK_CTRL) || !(dwKeyData & KF_RELEASE_BIT)) {
+                EXPECT_EQ(g_keys.ctrlAsks, 0);
+            }
+        }
+    }
+}
+
+// The same key in several rows under different modifiers: each event fires the first place whose
+// modifiers are held, and an unused entry or a row out of force hands the match on.
+TEST(MatchIndex, SameKeyInSeveralRows)
+{
+    static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
+    std::memset(matrix, 0, sizeof(matrix));
+    auto put = [](int row, int entry, WORD inUse, WORD flags) {
+        matrix[row][entry][HK_INUSE] = inUse;
+        matrix[row][entry][HK_KEY] = kF5;
+        matrix[row][entry][HK_FLAGS] = flags;
+    };
+    put(3, 7, 0, 0);                    // not in use
+    put(5, 0, 1, HK_SHIFT | HK_CTRL);
+    put(5, 11, 1, HK_CTRL);
+    put(9, 2, 1, HK_SHIFT | HK_CTRL);   // behind (5, 0): never fires
+    put(20, 4, 1, 0);
+    put(60, 1, 1, HK_ALT);
+    struct Event {
+        WORD rows;
+        DWORD keyData;
+        Held held;
+        int row, entry;   // -1: no match
+    };
+    const Event events[] = {
+        {HK_MAXROWS, kRelease, Held::ShiftCtrl, 5, 0},  {HK_MAXROWS, kRelease, Held::Ctrl, 5, 11},
+        {HK_MAXROWS, kRelease, Held::Shift, 20, 4},     {HK_MAXROWS, kAltRelease, Held::None, 20, 4},
+        {21, kRelease, Held::None, 20, 4},              {20, kRelease, Held::None, -1, -1},
+        {20, kRelease, Held::Ctrl, 5, 11},              {5, kRelease, Held::ShiftCtrl, -1, -1},
+        {HK_MAXROWS, kAltPress, Held::ShiftCtrl, -1, -1},
+    };
+    for (const Event& e : events) {
+        g_keys = FakeKeys{};
+        g_keys.shift = e.held == Held::Shift || e.held == Held::ShiftCtrl;
+        g_keys.ctrl = e.held == Held::Ctrl || e.held == Held::ShiftCtrl;
+        WORD wRow = 0xBEEF, wEntry = 0xBEEF;
+        const int bMatch = Match(matrix, e.rows, kF5, e.keyData, &wRow, &wEntry);
+        EXPECT_EQ(bMatch, e.row >= 0 ? 1 : 0) << e.rows << " " << static_cast<int>(e.held);
+        if (e.row >= 0) {
+            EXPECT_EQ(wRow, e.row);
+            EXPECT_EQ(wEntry, e.entry);
+        }
+    }
+
+    // Moving the match to the unused entry's place and back.
+    put(3, 7, 1, 0);
+    WORD wRow = 0, wEntry = 0;
+    g_keys = FakeKeys{};
+    ASSERT_EQ(Match(matrix, HK_MAXROWS, kF5, kRelease, &wRow, &wEntry), 1);
+    EXPECT_EQ(wRow, 3);
+    EXPECT_EQ(wEntry, 7);
+    EXPECT_EQ(g_keys.shiftAsks + g_keys.ctrlAsks, 0) << "no entry before it needs a modifier";
+
+    // An entry needing Shift behind the match is not asked about; one before it is.
+    put(2, 0, 1, HK_SHIFT);
+    g_keys = FakeKeys{};
+    ASSERT_EQ(Match(matrix, HK_MAXROWS, kF5, kRelease, &wRow, &wEntry), 1);
+    EXPECT_EQ(wRow, 3);
+    EXPECT_EQ(g_keys.shiftAsks, 1);
+    EXPECT_EQ(g_keys.ctrlAsks, 0);
 }
 
 // ProgrammedHotKey runs the rule over the library's copy and stores the place of a match.
@@ -238,6 +387,7 @@ protected:
         std::memset(hotmatrix, 0, sizeof(hotmatrix));
         hotmatrix[2][5][HK_INUSE] = 1;
         hotmatrix[2][5][HK_KEY] = kF5;
+        IndexHotKeys(hotmatrix, &hotindex);
         wCNum = 3;
         wUser = 7;
         wVButton = 9;
