@@ -23,22 +23,66 @@ namespace {
 // How far into a file the first header may stand (a self-extracting stub before it).
 constexpr std::uint64_t kFirstHeaderSearch = 1 << 16;
 
-int readCallback(void* handle, void* buf, size_t len)
+// liblhasa reads a few bytes at a time; the stream's descriptor is read through a buffer.
+constexpr std::size_t kReadBufferSize = 1 << 16;
+
+struct BufferedInput {
+    int fd = -1;
+    std::vector<std::uint8_t> buffer;
+    std::size_t at = 0;
+    std::size_t end = 0;
+};
+
+ssize_t readSome(int fd, void* buf, size_t len)
 {
-    const int fd = *static_cast<int*>(handle);
     for (;;) {
         const ssize_t n = ::read(fd, buf, len);
-        if (n >= 0)
-            return static_cast<int>(n);
-        if (errno != EINTR)
-            return -1;
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
+}
+
+// Fills buf as far as the file goes: the bytes held first, then whole reads.
+int readCallback(void* handle, void* buf, size_t len)
+{
+    auto& in = *static_cast<BufferedInput*>(handle);
+    auto* out = static_cast<std::uint8_t*>(buf);
+    std::size_t done = 0;
+    while (done < len) {
+        if (in.at == in.end) {
+            // A request as large as the buffer goes straight to the file.
+            const bool direct = len - done >= in.buffer.size();
+            const ssize_t n = direct ? readSome(in.fd, out + done, len - done)
+                                     : readSome(in.fd, in.buffer.data(), in.buffer.size());
+            if (n < 0)
+                return done > 0 ? static_cast<int>(done) : -1;
+            if (n == 0)
+                break;
+            if (direct) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            in.at = 0;
+            in.end = static_cast<std::size_t>(n);
+        }
+        const std::size_t take = std::min(len - done, in.end - in.at);
+        std::memcpy(out + done, in.buffer.data() + in.at, take);
+        in.at += take;
+        done += take;
+    }
+    return static_cast<int>(done);
 }
 
 int skipCallback(void* handle, size_t bytes)
 {
-    const int fd = *static_cast<int*>(handle);
-    return ::lseek(fd, static_cast<off_t>(bytes), SEEK_CUR) >= 0 ? 1 : 0;
+    auto& in = *static_cast<BufferedInput*>(handle);
+    const std::size_t held = in.end - in.at;
+    if (bytes <= held) {
+        in.at += bytes;
+        return 1;
+    }
+    in.at = in.end = 0;
+    return ::lseek(in.fd, static_cast<off_t>(bytes - held), SEEK_CUR) >= 0 ? 1 : 0;
 }
 
 void closeCallback(void*) {}
@@ -64,7 +108,7 @@ std::vector<std::uint8_t> readAt(int fd, std::uint64_t offset, std::size_t lengt
 }  // namespace
 
 struct ArchiveReader::Lhasa {
-    int streamFd = -1;  // a second descriptor: liblhasa reads through it sequentially
+    BufferedInput input;  // a second descriptor: liblhasa reads through it sequentially
     LHAInputStream* stream = nullptr;
     LHAReader* reader = nullptr;
     ~Lhasa()
@@ -73,8 +117,8 @@ struct ArchiveReader::Lhasa {
             lha_reader_free(reader);
         if (stream)
             lha_input_stream_free(stream);
-        if (streamFd >= 0)
-            ::close(streamFd);
+        if (input.fd >= 0)
+            ::close(input.fd);
     }
 };
 
@@ -91,13 +135,14 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& archive, Checkpoint ch
         throw std::system_error(err, std::generic_category(), "open archive");
     }
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
-    lhasa_->streamFd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lhasa_->streamFd < 0) {
+    lhasa_->input.fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lhasa_->input.fd < 0) {
         const int err = errno;
         ::close(fd_);
         throw std::system_error(err, std::generic_category(), "open archive");
     }
-    lhasa_->stream = lha_input_stream_new(&kStreamType, &lhasa_->streamFd);
+    lhasa_->input.buffer.resize(kReadBufferSize);
+    lhasa_->stream = lha_input_stream_new(&kStreamType, &lhasa_->input);
     lhasa_->reader = lhasa_->stream ? lha_reader_new(lhasa_->stream) : nullptr;
     if (!lhasa_->reader) {
         ::close(fd_);

@@ -150,6 +150,37 @@ TEST(LhaArchive, ReaderExtractsAndRawCopiesMakeAValidArchive)
     EXPECT_EQ(names, (std::vector<std::string>{"empty.txt", "big.txt", "sub/deeper/inner.txt"}));
 }
 
+// Members passed over, small ones within what the reader holds and large ones beyond it, leave
+// the members after them readable byte for byte.
+TEST(LhaArchive, MembersPassedOverLeaveTheRestReadable)
+{
+    test::TempDir dir;
+    const std::vector<Source> sources = {
+        {"", "a.bin", test::makeRandom(65536, 31)}, {"", "b.txt", "short"},
+        {"", "c.txt", test::makeText(300000, 32)},  {"", "d.bin", test::makeRandom(100, 33)},
+        {"", "e.bin", test::makeRandom(65535, 34)}, {"", "f.txt", test::makeText(1 << 20, 35)},
+        {"", "g.txt", "last"},
+    };
+    writeArchive(dir / "a.lzh", dir / "src", sources);
+    for (int keep = 0; keep < 3; ++keep) {
+        ArchiveReader reader(dir / "a.lzh");
+        std::size_t i = 0;
+        while (auto m = reader.next()) {
+            ASSERT_LT(i, sources.size());
+            EXPECT_EQ(m->path, sources[i].name);
+            if (i % 3 == static_cast<std::size_t>(keep)) {
+                const auto target = dir / ("out" + std::to_string(keep)) / m->path;
+                std::filesystem::create_directories(target.parent_path());
+                Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+                reader.extractTo(file.get());
+                EXPECT_TRUE(readFile(target) == sources[i].contents) << m->path;
+            }
+            ++i;
+        }
+        EXPECT_EQ(i, sources.size());
+    }
+}
+
 TEST(LhaArchive, DamageIsReportedNotSwallowed)
 {
     test::TempDir dir;
