@@ -16,15 +16,52 @@ constexpr std::size_t kHashSize = std::size_t{1} << kHashBits;
 // (lazy matching looks one position further).
 constexpr std::size_t kLookahead = kMaxMatch + kMinMatch + 1;
 constexpr std::size_t kWindowCapacity = std::size_t{1} << 20;
+constexpr std::size_t kWindowSlack = 8;   // read, never used, by word-wide compares and hashing
 // The farthest match reaches one byte short of the dictionary, so that no decoder has to
 // read the ring slot it is about to write.
 constexpr std::size_t kMaxDistance = kDictionarySize - 1;
 // Three-byte matches this far back cost more than three literals.
 constexpr unsigned kFarShortMatch = 4096;
 
+std::uint32_t load32(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The bits of a four-byte load that hold its first three bytes.
+constexpr std::uint32_t kFirstThree = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+// The first three bytes, spread over the table by a multiplier.
 unsigned hashAt(const std::uint8_t* p)
 {
-    return ((unsigned{p[0]} << 10) ^ (unsigned{p[1]} << 5) ^ p[2]) & (kHashSize - 1);
+    return ((load32(p) & kFirstThree) * 2654435761u) >> (32 - kHashBits);
+}
+
+// How many bytes a and b have in common from their start, up to `limit`; both may be read up to
+// eight bytes beyond it.
+unsigned commonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limit)
+{
+    unsigned len = 0;
+    while (len < limit) {
+        const std::uint64_t diff = load64(a + len) ^ load64(b + len);
+        if (diff != 0) {
+            len += static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                                     : std::countl_zero(diff)) /
+                   8;
+            return std::min(len, limit);
+        }
+        len += 8;
+    }
+    return limit;
 }
 
 unsigned bitLength(unsigned value)
@@ -35,10 +72,15 @@ unsigned bitLength(unsigned value)
 }  // namespace
 
 Lh5Encoder::Lh5Encoder(ByteSink& sink, Lh5Settings settings)
-    : settings_(settings), bits_(sink), window_(kWindowCapacity), head_(kHashSize, -1), prev_(kDictionarySize, -1)
+    : settings_(settings),
+      bits_(sink),
+      window_(kWindowCapacity + kWindowSlack),
+      head_(kHashSize, -1),
+      prev_(kDictionarySize, -1)
 {
     settings_.blockTokens = std::clamp(settings_.blockTokens, 1u, 65535u);
     settings_.niceLength = std::clamp(settings_.niceLength, kMinMatch, kMaxMatch);
+    settings_.lazyLength = std::clamp(settings_.lazyLength, kMinMatch, kMaxMatch);
     settings_.maxChain = std::max(settings_.maxChain, 1u);
     codes_.reserve(settings_.blockTokens);
     positions_.reserve(settings_.blockTokens);
@@ -48,9 +90,9 @@ void Lh5Encoder::write(std::span<const std::uint8_t> data)
 {
     assert(!finished_);
     while (!data.empty()) {
-        if (end_ == window_.size())
+        if (end_ == kWindowCapacity)
             slide();
-        const std::size_t take = std::min(data.size(), window_.size() - end_);
+        const std::size_t take = std::min(data.size(), kWindowCapacity - end_);
         std::memcpy(window_.data() + end_, data.data(), take);
         end_ += take;
         data = data.subspan(take);
@@ -71,14 +113,19 @@ void Lh5Encoder::finish()
 
 void Lh5Encoder::slide()
 {
-    // Keep one dictionary of history (and the byte of a pending match) before pos_.
-    const std::size_t keepFrom = pos_ > kDictionarySize + 1 ? pos_ - kDictionarySize - 1 : 0;
+    // Keep one dictionary of history (and the byte of a pending match) before pos_, moving by
+    // whole dictionaries.
+    std::size_t keepFrom = pos_ > kDictionarySize + 1 ? pos_ - kDictionarySize - 1 : 0;
+    keepFrom &= ~(kDictionarySize - 1);
     if (keepFrom == 0)
         return;
     std::memmove(window_.data(), window_.data() + keepFrom, end_ - keepFrom);
-    windowBase_ += keepFrom;
     pos_ -= keepFrom;
     end_ -= keepFrom;
+    const auto shift = static_cast<std::int32_t>(keepFrom);
+    auto rebase = [shift](std::int32_t& at) { at = at >= shift ? at - shift : -1; };
+    std::for_each(head_.begin(), head_.end(), rebase);
+    std::for_each(prev_.begin(), prev_.end(), rebase);
 }
 
 void Lh5Encoder::insert(std::size_t pos)
@@ -86,52 +133,56 @@ void Lh5Encoder::insert(std::size_t pos)
     if (pos + kMinMatch > end_)
         return;
     const unsigned h = hashAt(window_.data() + pos);
-    const std::int64_t absolute = static_cast<std::int64_t>(windowBase_ + pos);
-    prev_[static_cast<std::size_t>(absolute) & (kDictionarySize - 1)] = head_[h];
-    head_[h] = absolute;
+    prev_[pos & (kDictionarySize - 1)] = head_[h];
+    head_[h] = static_cast<std::int32_t>(pos);
 }
 
-Lh5Encoder::Match Lh5Encoder::longestMatch(std::size_t pos) const
+Lh5Encoder::Match Lh5Encoder::longestMatch(std::size_t pos, unsigned shorterThan) const
 {
-    Match best;
     const std::size_t available = end_ - pos;
-    if (available < kMinMatch)
-        return best;
     const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(available, kMaxMatch));
-    const std::int64_t here = static_cast<std::int64_t>(windowBase_ + pos);
+    // Only matches of at least kMinMatch count; bestLength - 1 and bestLength are compared first.
+    unsigned bestLength = std::max(shorterThan, kMinMatch - 1);
+    if (limit <= bestLength)
+        return {};
+    unsigned bestDistance = 0;
+    unsigned chain = shorterThan >= settings_.goodLength ? std::max(settings_.maxChain / 4, 1u) : settings_.maxChain;
     const std::uint8_t* current = window_.data() + pos;
+    const auto here = static_cast<std::int32_t>(pos);
+    const std::int32_t farthest = std::max<std::int32_t>(here - static_cast<std::int32_t>(kMaxDistance), 0);
+    std::uint16_t tail;   // the bytes a longer match must have at bestLength - 1 and bestLength
+    std::memcpy(&tail, current + bestLength - 1, sizeof tail);
 
     // pos itself is already in the chain; start at the entry before it.
-    std::int64_t candidate = prev_[static_cast<std::size_t>(here) & (kDictionarySize - 1)];
-    for (unsigned chain = 0; chain < settings_.maxChain && candidate >= 0; ++chain) {
-        const std::int64_t distance = here - candidate;
-        if (distance <= 0 || distance > static_cast<std::int64_t>(kMaxDistance))
-            break;
-        const std::uint8_t* earlier = window_.data() + (static_cast<std::uint64_t>(candidate) - windowBase_);
-        if (earlier[best.length] == current[best.length] && earlier[0] == current[0]) {
-            unsigned len = 0;
-            while (len < limit && earlier[len] == current[len])
-                ++len;
-            if (len > best.length) {
-                best.length = len;
-                best.distance = static_cast<unsigned>(distance);
-                if (len >= settings_.niceLength || len == limit)
-                    break;
-            }
+    for (std::int32_t candidate = prev_[pos & (kDictionarySize - 1)]; candidate >= farthest && chain > 0;
+         candidate = prev_[static_cast<std::size_t>(candidate) & (kDictionarySize - 1)], --chain) {
+        const std::uint8_t* earlier = window_.data() + candidate;
+        std::uint16_t earlierTail;
+        std::memcpy(&earlierTail, earlier + bestLength - 1, sizeof earlierTail);
+        if (earlierTail != tail || ((load32(earlier) ^ load32(current)) & kFirstThree) != 0)
+            continue;
+        const unsigned len = commonLength(earlier, current, limit);
+        if (len > bestLength) {
+            bestLength = len;
+            bestDistance = static_cast<unsigned>(here - candidate);
+            if (len >= settings_.niceLength || len == limit)
+                break;
+            std::memcpy(&tail, current + bestLength - 1, sizeof tail);
         }
-        candidate = prev_[static_cast<std::size_t>(candidate) & (kDictionarySize - 1)];
     }
-    if (best.length < kMinMatch || (best.length == kMinMatch && best.distance > kFarShortMatch))
+    if (bestDistance == 0 || (bestLength == kMinMatch && bestDistance > kFarShortMatch))
         return {};
-    return best;
+    return {bestLength, bestDistance};
 }
 
 void Lh5Encoder::parse(bool final)
 {
     while (pos_ < end_ && (final || end_ - pos_ >= kLookahead)) {
         insert(pos_);
-        const Match here = longestMatch(pos_);
         if (pending_) {
+            // A match long enough is taken as it is; otherwise the one a byte later may be longer.
+            const Match here =
+                pendingMatch_.length < settings_.lazyLength ? longestMatch(pos_, pendingMatch_.length) : Match{};
             if (here.length > pendingMatch_.length) {
                 // The match one byte later is better: the byte before it goes as a literal.
                 emitLiteral(window_[pos_ - 1]);
@@ -147,6 +198,7 @@ void Lh5Encoder::parse(bool final)
             pending_ = false;
             continue;
         }
+        const Match here = longestMatch(pos_, 0);
         if (here.length >= kMinMatch) {
             if (here.length >= settings_.niceLength) {
                 emitMatch(here.length, here.distance);

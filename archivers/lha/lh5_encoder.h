@@ -24,9 +24,13 @@ inline constexpr unsigned kPositionCountBits = 4;
 inline constexpr unsigned kTempCountBits = 5;
 inline constexpr unsigned kCodeCountBits = 9;
 
+// The match finder's effort, after the levels of gzip: a bounded chain, a length that is good
+// enough to stop at, and lazy matching only below a length.
 struct Lh5Settings {
     unsigned maxChain = 128;       // hash chain entries examined per position
-    unsigned niceLength = kMaxMatch;  // a match this long ends the search at once
+    unsigned niceLength = 128;     // a match this long ends the search at once
+    unsigned lazyLength = 16;      // a match this long is taken without looking one byte further
+    unsigned goodLength = 8;       // after a match this long, the next search looks a quarter as far
     unsigned blockTokens = 16384;  // literals and matches per Huffman block (at most 65535)
 };
 
@@ -49,7 +53,8 @@ private:
     void parse(bool final);
     void slide();
     void insert(std::size_t pos);
-    Match longestMatch(std::size_t pos) const;
+    // The longest match at pos that is longer than `shorterThan`; none when there is no such.
+    Match longestMatch(std::size_t pos, unsigned shorterThan) const;
     void emitLiteral(std::uint8_t byte);
     void emitMatch(unsigned length, unsigned distance);
     void flushBlock();
@@ -60,15 +65,16 @@ private:
     Lh5Settings settings_;
     BitWriter bits_;
 
-    // Input window: history of at least one dictionary before `pos_`, then look-ahead.
+    // Input window: history of at least one dictionary before `pos_`, then look-ahead, then a few
+    // bytes of slack that let matches be compared a word at a time.
     std::vector<std::uint8_t> window_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t windowBase_ = 0;  // stream offset of window_[0]
 
-    // Hash chains over stream offsets; -1 is "none".
-    std::vector<std::int64_t> head_;
-    std::vector<std::int64_t> prev_;
+    // Hash chains over window offsets, kept when the window slides; -1 is "none". prev_ is indexed
+    // by offset modulo the dictionary, and the window slides by whole dictionaries to keep that.
+    std::vector<std::int32_t> head_;
+    std::vector<std::int32_t> prev_;
 
     // Lazy matching: a match found at pos_ - 1 that waits for the one at pos_.
     bool pending_ = false;

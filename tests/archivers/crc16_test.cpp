@@ -46,6 +46,26 @@ TEST(Crc16, PiecewiseUpdateEqualsOneUpdate)
     EXPECT_EQ(pieces.value(), crc16(bytesOf(data)));
 }
 
+// Every length and start around the eight bytes taken at once, against the CRC bit by bit.
+TEST(Crc16, EveryLengthAndAlignmentAgreesWithTheBitwiseCrc)
+{
+    const std::string data = test::makeRandom(100, 8);
+    auto bitwise = [](std::span<const std::uint8_t> bytes) {
+        std::uint16_t crc = 0;
+        for (std::uint8_t b : bytes) {
+            crc ^= b;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+        }
+        return crc;
+    };
+    const auto all = bytesOf(data);
+    for (std::size_t start = 0; start < 9; ++start)
+        for (std::size_t length = 0; start + length <= all.size(); ++length)
+            ASSERT_EQ(crc16(all.subspan(start, length)), bitwise(all.subspan(start, length)))
+                << "start " << start << " length " << length;
+}
+
 // liblhasa computes the same CRC while it decodes a stored member.
 TEST(Crc16, AgreesWithLiblhasa)
 {

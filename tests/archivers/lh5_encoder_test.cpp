@@ -77,6 +77,38 @@ std::string farRepeats()
     return unit + test::makeRandom(5190, 12) + unit + test::makeRandom(5193, 13) + unit;
 }
 
+std::string longRuns()
+{
+    // Runs long enough for many full-length matches at distance one, across the window's slide.
+    std::string s;
+    for (int i = 0; s.size() < (3u << 20) / 2; ++i)
+        s += std::string(static_cast<std::size_t>(1000 + i * 7919 % 60000), static_cast<char>(i * 37));
+    return s;
+}
+
+std::string repeatsAtTheDictionaryEdge()
+{
+    // One block again at distances just inside, at and beyond the farthest a match may reach.
+    const std::string unit = test::makeRandom(300, 14);
+    std::string s = unit;
+    int seed = 15;
+    for (std::size_t distance : {8190u, 8191u, 8192u, 8193u, 8000u, 8191u}) {
+        s += test::makeRandom(distance - unit.size(), seed++);
+        s += unit;
+    }
+    return s;
+}
+
+std::string repeatsAcrossTheWindowSlide()
+{
+    // Blocks that repeat a few kilobytes apart around the first megabyte, where the window moves.
+    const std::string unit = test::makeRandom(5000, 16);
+    std::string s = test::makeText((1u << 20) - 7000, 17);
+    for (int i = 0; i < 4; ++i)
+        s += unit + test::makeRandom(1500, 18 + i);
+    return s;
+}
+
 struct Case {
     const char* name;
     std::string data;
@@ -102,6 +134,14 @@ Lh5Settings smallBlocks()
     return s;
 }
 
+Lh5Settings noLazyMatching()
+{
+    Lh5Settings s;
+    s.lazyLength = kMinMatch;
+    s.goodLength = 0;
+    return s;
+}
+
 Lh5Settings greedy()
 {
     Lh5Settings s;
@@ -119,7 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"text", test::makeText(300000, 1), {}}, Case{"random", test::makeRandom(100000, 2), {}},
                       Case{"far_repeats", farRepeats(), {}}, Case{"small_blocks", test::makeText(50000, 4), smallBlocks()},
                       Case{"greedy_parse", test::makeText(50000, 5), greedy()},
-                      Case{"past_the_window_buffer", test::makeText(3 << 20, 6), {}}),
+                      Case{"past_the_window_buffer", test::makeText(3 << 20, 6), {}},
+                      Case{"all_zero", std::string(3u << 20, '\0'), {}}, Case{"long_runs", longRuns(), {}},
+                      Case{"random_past_the_window_buffer", test::makeRandom((3u << 20) / 2, 7), {}},
+                      Case{"repeats_at_the_dictionary_edge", repeatsAtTheDictionaryEdge(), {}},
+                      Case{"repeats_across_the_window_slide", repeatsAcrossTheWindowSlide(), {}},
+                      Case{"no_lazy_matching", test::makeText(200000, 8), noLazyMatching()}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Lh5Encoder, PiecewiseWritesGiveTheSameStream)
