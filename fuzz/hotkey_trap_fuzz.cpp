@@ -1,8 +1,8 @@
 // The hot key trap over any matrix, any row count (0 to 65535), any key event and modifier state:
-// the matching rule agrees with the rule written out plainly here, reads nothing past the 100
-// rows (the matrix is a block of exactly that size), asks for Shift and Ctrl at most once and
-// only when an entry needs them; CBHook swallows exactly the matches, tells the host which entry
-// fired, and passes everything else on untouched.
+// the matching rule, through the index of the matrix, agrees with the rule written out plainly
+// here, reads nothing past the 100 rows (the matrix is a block of exactly that size), asks for
+// Shift and Ctrl at most once and only when an entry needs them; CBHook swallows exactly the
+// matches, tells the host which entry fired, and passes everything else on untouched.
 #include "fuzz_support.h"
 #include "runtime/runtime.h"
 #include "tzhk.h"
@@ -165,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Match want = Reference(*m, rows, key, keyData, gShift, gCtrl);
     gAskedShift = gAskedCtrl = gAskedOther = 0;
     WORD wRow = 0xBEEF, wEntry = 0xBEEF;
-    int got = MatchHotKey(*m, rows, key, keyData, FakeKeyState, &wRow, &wEntry);
+    static HKINDEX index;
+    IndexHotKeys(*m, &index);
+    int got = MatchHotKey(&index, rows, key, keyData, FakeKeyState, &wRow, &wEntry);
     std::string what = "rows " + std::to_string(rows) + " key " + std::to_string(key) + " data " +
                        std::to_string(keyData) + " shift " + std::to_string(gShift) + " ctrl " + std::to_string(gCtrl);
     FUZZ_CHECK(got == (want.found ? 1 : 0), what + ": match " + std::to_string(got));
@@ -182,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The library's own copy, the runtime's key state and the trap hook.
     std::memcpy(hotmatrix, m, sizeof(Matrix));
+    IndexHotKeys(hotmatrix, &hotindex);
     wCNum = rows;
     bDoHotKey = enabled;
     hWndParent = gHost;
