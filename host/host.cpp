@@ -11,7 +11,6 @@
 
 #include "dos/dos_names.h"
 #include "dos/dos_path.h"
-#include "drivers/headless/key_names.h"
 #include "host/settings.h"
 #include "runtime/runtime.h"
 #include "tzhotkey.h"
@@ -33,9 +32,9 @@ std::vector<DialogItemTemplate> makeItems() {
         {kSourcePath, "STATIC", "", cx(0), cy(0), cx(38), cy(1), kChild | SS_LEFT},
         {kDestinationPath, "STATIC", "", cx(40), cy(0), cx(38), cy(1), kChild | SS_LEFT},
         {kSourceList, "LISTBOX", "", cx(0), cy(1), cx(39), cy(16),
-         kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_MULTIPLESEL},
+         kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_MULTIPLESEL | LBS_USETABSTOPS},
         {kDestinationList, "LISTBOX", "", cx(39), cy(1), cx(39), cy(16),
-         kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY},
+         kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS},
         {kStatus, "STATIC", "", cx(0), cy(17), cx(78), cy(1), kChild | SS_LEFT},
         {kPreviousRow, "BUTTON", "&< Row", cx(0), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
         {kNextRow, "BUTTON", "Row &>", cx(11), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
@@ -60,12 +59,91 @@ const std::vector<DialogItemTemplate>& items() {
 
 const std::array<DialogTemplate, 1>& dialogs() {
     static const std::array<DialogTemplate, 1> d = {DialogTemplate{
-        "TAZLE", "Tazle", 0, 0, cx(78), cy(23), WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0, items().data(),
-        items().size()}};
+        "TAZLE", "Tazle", 0, 0, cx(78), cy(23), WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MAXIMIZE, nullptr, 0,
+        items().data(), items().size()}};
     return d;
 }
 
+// The smallest client area the host lays out in; a smaller screen shows part of it.
+constexpr int kMinClientWidth = 60;
+constexpr int kMinClientHeight = 10;
+constexpr int kBottomRows = 6;   // the status line, the row of tools, two rows of buttons with their keys
+
+void place(HWND dlg, int id, int x, int y, int w, int h) { MoveWindow(GetDlgItem(dlg, id), x, y, w, h, TRUE); }
+
+// The columns of a panel's items, in cells from the name: the name (8.3), the size, the date, and
+// for a name shown under its alias the real name, where the panel has room for a useful part of it.
+constexpr int kSizeColumn = 13;
+constexpr int kDateColumn = 24;
+constexpr int kRealNameColumn = 35;
+constexpr int kRealNameRoom = 12;
+constexpr int kOutOfSight = 1000;
+
+void setColumns(HWND dlg, int list, int width) {
+    const int textWidth = width - 2;   // the mark in front, the scroll bar behind
+    const int realName = textWidth >= kRealNameColumn + kRealNameRoom ? kRealNameColumn : kOutOfSight;
+    const int stops[] = {cx(kSizeColumn), cx(kDateColumn), cx(realName)};
+    SendDlgItemMessage(dlg, list, LB_SETTABSTOPS, std::size(stops), reinterpret_cast<LPARAM>(stops));
+}
+
+// Panels and buttons over the whole client area of width by height cells.
+void layOut(HWND dlg, int width, int height) {
+    if (width < kMinClientWidth || height < kMinClientHeight) {
+        width = std::max(width, kMinClientWidth);
+        height = std::max(height, kMinClientHeight);
+        MoveWindow(dlg, 0, 0, width + 2, height + 2, TRUE);
+    }
+    const int half = width / 2;
+    const int listHeight = height - 1 - kBottomRows;
+    place(dlg, kSourcePath, 0, 0, half - 1, 1);
+    place(dlg, kDestinationPath, half + 1, 0, width - half - 1, 1);
+    place(dlg, kSourceList, 0, 1, half, listHeight);
+    place(dlg, kDestinationList, half, 1, width - half, listHeight);
+    const int statusRow = height - kBottomRows;
+    place(dlg, kStatus, 0, statusRow, width, 1);
+    place(dlg, kPreviousRow, 0, statusRow + 1, 10, 1);
+    place(dlg, kNextRow, 11, statusRow + 1, 10, 1);
+    place(dlg, kSetHotKey, 22, statusRow + 1, 15, 1);
+    place(dlg, kSwap, 38, statusRow + 1, 10, 1);
+    place(dlg, kQuit, width - 10, statusRow + 1, 10, 1);
+    constexpr int kPerLine = kEntriesPerRow / 2;
+    for (int j = 0; j < kEntriesPerRow; ++j) {
+        const int k = j % kPerLine, row = statusRow + 2 + (j / kPerLine) * 2;
+        const int col = k * width / kPerLine, next = (k + 1) * width / kPerLine;
+        place(dlg, kFirstButton + j, col, row, next - col, 1);
+        place(dlg, kFirstHotKeyText + j, col, row + 1, next - col, 1);
+    }
+    setColumns(dlg, kSourceList, half);
+    setColumns(dlg, kDestinationList, width - half);
+}
+
 HostConfig gConfig;
+
+// A hot key as the hot key library's dialog names it ("Ctl F7"), with the key names of the
+// library's own string table, so that the button row and the dialog spell keys alike.
+std::string hotKeyText(WORD key, WORD flags) {
+    constexpr int kFirstNamedKeyId = 536;    // keys 1 to 47
+    constexpr int kFirstKeypadKeyId = 487;   // keys 96 to 144
+    std::string name;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+        name = std::string(1, static_cast<char>(key));
+    } else if ((key >= 1 && key <= 47) || (key >= 96 && key <= 144)) {
+        char buffer[80] = {0};
+        LoadString(GetModuleHandle("TZHOTKEY"), key + (key <= 47 ? kFirstNamedKeyId : kFirstKeypadKeyId), buffer,
+                   sizeof buffer);
+        name = buffer;
+    } else {
+        return "None";
+    }
+    std::string text;
+    if (flags & HK_ALT)
+        text += "Alt ";
+    if (flags & HK_CTRL)
+        text += "Ctl ";
+    if (flags & HK_SHIFT)
+        text += "Shift ";
+    return text + name;
+}
 
 // Everything the host holds while it runs.
 class Host {
@@ -77,6 +155,8 @@ public:
     bool setMode = false;
     std::string paths[2];     // source and destination, DOS paths
     std::filesystem::path shown[2];   // the host directories the panels list
+    std::vector<std::string> realNames[2];   // the host's name of each item of a panel, by index
+    int lastPanel = 0;                       // the panel whose caret item the status line names
     std::string srcHead, srcTail, dstHead, dstTail;   // handed to TZLAPP; stay until the next start
     HGLOBAL matrix = 0;
     bool hotKeysOn = false;
@@ -158,15 +238,26 @@ public:
             const ButtonEntry& e = settings.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)];
             std::string label = e.label.empty() ? (e.command.empty() ? "-" : e.command) : e.label;
             SetDlgItemText(dialog, kFirstButton + j, label.c_str());
-            std::string key = e.inUse ? keyChordName(e.key, e.flags) : std::string();
+            std::string key = e.inUse ? hotKeyText(e.key, e.flags) : std::string();
             SetDlgItemText(dialog, kFirstHotKeyText + j, key.c_str());
         }
         std::string s = "Row " + std::to_string(row + 1) + " of " + std::to_string(settings.rows.size());
+        if (const std::string name = caretName(); !name.empty())
+            s += "   " + name;
         if (setMode)
             s += "   Choose the button whose hot key to set";
         if (!lastError.empty())
             s += "   " + lastError;
         status(s);
+    }
+
+    static int listOf(int side) { return side == 0 ? kSourceList : kDestinationList; }
+
+    // The full host name of the item under the caret of the panel last moved in.
+    std::string caretName() const {
+        const LRESULT i = SendDlgItemMessage(dialog, listOf(lastPanel), LB_GETCARETINDEX, 0, 0);
+        const auto& names = realNames[lastPanel];
+        return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
     }
 
     static std::string sizeText(const std::filesystem::path& p) {
@@ -195,14 +286,18 @@ public:
         int list = side == 0 ? kSourceList : kDestinationList;
         SetDlgItemText(dialog, side == 0 ? kSourcePath : kDestinationPath, paths[side].c_str());
         SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
+        std::vector<std::string>& names = realNames[side];
+        names.clear();
         Runtime& rt = Runtime::instance();
         auto dir = dos::resolve(rt.drives(), paths[side]);
         shown[side] = dir ? *dir : std::filesystem::path();
         watchShown();
         if (!dir)
             return;
-        if (paths[side].size() > 3)
+        if (paths[side].size() > 3) {
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
+            names.emplace_back();
+        }
         auto entries = dos::listDosDirectory(*dir);
         std::stable_partition(entries.begin(), entries.end(), [](const auto& e) { return e.isDirectory; });
         for (const auto& e : entries) {
@@ -217,7 +312,10 @@ public:
             if (item.size() > 127)
                 item.resize(127);
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            names.push_back(e.longName);
         }
+        // The caret starts on the first item, so that Down goes to the second one.
+        SendDlgItemMessage(dialog, list, LB_SETCARETINDEX, 0, 0);
     }
 
     // The runtime tells the dialog when what the panels show may have changed.
@@ -290,6 +388,7 @@ public:
     void refresh() {
         refreshPanel(0);
         refreshPanel(1);
+        showRow();   // the caret's item may be another one now
     }
 
     void enter(int side) {
@@ -320,7 +419,9 @@ public:
             return;
         }
         path = next;
+        lastPanel = side;
         fillPanel(side);
+        showRow();
     }
 
     static void split(const std::string& path, std::string& head, std::string& tail) {
@@ -342,7 +443,8 @@ public:
         Runtime& rt = Runtime::instance();
         std::string name = e.command.substr(0, e.command.find(' '));
         std::string line;
-        if (rt.modules().locate(name) || rt.modules().byName(name)) {
+        // A front-end named by a path or in any case is still a front-end: it gets the paths.
+        if (rt.modules().namesModule(name)) {
             split(paths[0], srcHead, srcTail);
             split(paths[1], dstHead, dstTail);
             if (setPaths)
@@ -401,6 +503,18 @@ public:
             return TRUE;
         }
         switch (id) {
+        case kSourceList:
+        case kDestinationList: {
+            const int side = id == kSourceList ? 0 : 1;
+            const WORD notification = HIWORD(static_cast<std::uintptr_t>(lParam));
+            if (notification == LBN_DBLCLK) {
+                enter(side);
+            } else if (notification == LBN_SELCHANGE) {
+                lastPanel = side;
+                showRow();
+            }
+            return TRUE;
+        }
         case IDOK:
             if (GetFocus() == GetDlgItem(dialog, kSourceList))
                 enter(0);
@@ -421,6 +535,7 @@ public:
             std::swap(paths[0], paths[1]);
             fillPanel(0);
             fillPanel(1);
+            showRow();
             return TRUE;
         case kQuit:
             DestroyWindow(dialog);
@@ -435,6 +550,9 @@ Host* gHost = nullptr;
 
 BOOL HostDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_SIZE:
+        layOut(hDlg, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return TRUE;
     case WM_INITDIALOG:
         gHost->dialog = hDlg;
         gHost->fillPanel(0);

@@ -136,6 +136,18 @@ Module* ModuleLoader::byHandle(HMODULE handle) const {
     return nullptr;
 }
 
+bool ModuleLoader::namesModule(std::string_view programName) const {
+    std::string_view base = programName;
+    if (auto slash = base.find_last_of("\\/:"); slash != std::string_view::npos)
+        base = base.substr(slash + 1);
+    if (base.empty())
+        return false;
+    if (byName(base) || locate(base))
+        return true;
+    const auto dot = base.find('.');
+    return dot != std::string_view::npos && locate(base.substr(0, dot)).has_value();
+}
+
 Module* ModuleLoader::byName(std::string_view name) const {
     std::string wanted = upperAscii(name);
     // A name may come with an extension or a path, as a file name does.

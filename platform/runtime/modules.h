@@ -53,6 +53,9 @@ public:
 
     Module* byHandle(HMODULE handle) const;
     Module* byName(std::string_view name) const;
+    // Whether the first word of a command line names a module of the system: its file name
+    // (any path before it dropped) in any case, with or without its extension.
+    bool namesModule(std::string_view programName) const;
     bool isLoaded(std::string_view name) const { return byName(name) != nullptr; }
 
     // Instances of program modules and the module of each.

@@ -145,8 +145,7 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     std::string base = name;
     if (auto slash = base.find_last_of("\\/:"); slash != std::string::npos)
         base = base.substr(slash + 1);
-    if (modules_.byName(base) || modules_.locate(base) ||
-        (base.find('.') != std::string::npos && modules_.locate(base.substr(0, base.find('.'))))) {
+    if (modules_.namesModule(base)) {
         std::string error;
         Module* module = modules_.acquire(base, &error);
         if (!module) {
@@ -320,7 +319,7 @@ bool Runtime::retrieveInput(Task& task, MSG* msg) {
         HWND top = windows_.topLevelOf(target);
         if (top != windows_.active())
             activate(top);
-        *msg = MSG{target, WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(event.col), static_cast<WORD>(event.row)), 0};
+        *msg = MSG{target, event.twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(event.col), static_cast<WORD>(event.row)), 0};
         return true;
     }
     case InputEvent::Kind::Focus:
@@ -542,8 +541,31 @@ bool Runtime::destroyWindow(HWND hwnd) {
 }
 
 void Runtime::setScreenSize(int width, int height) {
-    options_.screenWidth = std::max(20, width);
-    options_.screenHeight = std::max(5, height);
+    const int w = std::max(20, width), h = std::max(5, height);
+    if (w == options_.screenWidth && h == options_.screenHeight)
+        return;
+    options_.screenWidth = w;
+    options_.screenHeight = h;
+    for (HWND top : windows_.topLevel()) {
+        Window* win = windows_.get(top);
+        if (!win || win->isChild())
+            continue;
+        if (!(win->style & WS_MAXIMIZE)) {
+            win->rect = fitOnScreen(win->rect);
+            continue;
+        }
+        win->rect = Rect{0, 0, w, h};
+        const Rect client = windows_.clientRect(top);
+        sendMessage(top, WM_SIZE, SIZE_MAXIMIZED,
+                    MAKELPARAM(static_cast<WORD>(client.w), static_cast<WORD>(client.h)));
+    }
+}
+
+Rect Runtime::fitOnScreen(Rect r) const {
+    // Moved up and left as far as it runs off; one larger than the screen starts at its top left.
+    r.x = std::max(0, std::min(r.x, options_.screenWidth - r.w));
+    r.y = std::max(0, std::min(r.y, options_.screenHeight - r.h));
+    return r;
 }
 
 Canvas Runtime::render() const {

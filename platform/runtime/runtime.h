@@ -91,7 +91,10 @@ public:
     LRESULT runOnTaskOf(HWND hwnd, const std::function<LRESULT()>& action);
 
     Canvas render() const;
+    // A new screen size: a window with WS_MAXIMIZE covers it again and gets WM_SIZE, every
+    // other top-level window moves back onto it as far as it fits.
     void setScreenSize(int width, int height);
+    Rect fitOnScreen(Rect windowRect) const;
     std::pair<int, int> screenSize() const { return {options_.screenWidth, options_.screenHeight}; }
 
     const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }

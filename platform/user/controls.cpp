@@ -104,7 +104,17 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK:
         b.check = wParam ? 1 : 0;
         return 0;
+    case WM_GETDLGCODE:
+        switch (ButtonControl::kind(*w)) {
+        case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX: return DLGC_STATIC;
+        default: return DLGC_BUTTON;
+        }
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:   // the second click of a double click is one more click
         if (ButtonControl::kind(*w) == BS_GROUPBOX)
             return 0;
         rt().setFocus(hwnd);
@@ -147,6 +157,8 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = rt().windows().get(hwnd);
     if (w)
         stateOf<StaticControl>(*w);
+    if (message == WM_GETDLGCODE)
+        return DLGC_STATIC;
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -247,7 +259,10 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         e.selStart = e.selEnd = e.caret;
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         rt().setFocus(hwnd);
         if (Window* again = rt().windows().get(hwnd)) {
             auto& ea = stateOf<EditControl>(*again);
@@ -277,6 +292,17 @@ public:
     std::vector<Item> items;
     int current = -1;   // the caret item; in a list of one selection, the selected item
     int top = 0;
+    std::vector<int> tabStops;   // cells from the text's start; none: every 8 cells
+
+    // The column a tab at `column` moves to: the next stop past it, then every 8 cells.
+    int nextTabStop(int column) const {
+        for (int stop : tabStops)
+            if (stop > column)
+                return stop;
+        constexpr int kEvery = 8;
+        const int from = tabStops.empty() ? 0 : tabStops.back();
+        return from + ((column - from) / kEvery + 1) * kEvery;
+    }
 
     static bool multiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
@@ -309,7 +335,7 @@ public:
             line += sel ? (multi ? '*' : '>') : ' ';
             for (char c : item.text) {
                 if (c == '\t')
-                    do line += ' '; while ((line.size() - 1) % 8 != 0);
+                    line.resize(1 + static_cast<std::size_t>(nextTabStop(static_cast<int>(line.size()) - 1)), ' ');
                 else
                     line += c;
             }
@@ -457,6 +483,27 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return found;
     }
+    case LB_SETTABSTOPS: {
+        // Dialog units, four to a cell; no stops: every 8 cells, one: every that many.
+        l.tabStops.clear();
+        const auto* stops = reinterpret_cast<const int*>(lParam);
+        if (wParam == 1 && stops && stops[0] / 4 > 0)
+            for (int at = stops[0] / 4; at < 1000; at += stops[0] / 4)
+                l.tabStops.push_back(at);
+        else if (wParam > 1 && stops)
+            for (WPARAM i = 0; i < wParam; ++i)
+                if (stops[i] / 4 > (l.tabStops.empty() ? 0 : l.tabStops.back()))
+                    l.tabStops.push_back(stops[i] / 4);
+        return TRUE;
+    }
+    case LB_GETCARETINDEX:
+        return l.current >= 0 && l.current < count ? l.current : 0;
+    case LB_SETCARETINDEX:
+        if (index < 0 || index >= count)
+            return LB_ERR;
+        l.current = index;
+        l.ensureVisible(*w, index);
+        return 0;
     case LB_GETTOPINDEX:
         return l.top;
     case LB_SETTOPINDEX:
@@ -464,7 +511,10 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return LB_ERR;
         l.top = index;
         return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
         rt().setFocus(hwnd);
         Window* again = rt().windows().get(hwnd);
         if (!again)
@@ -473,6 +523,13 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int i = la.top + static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam)));
         if (i < 0 || i >= static_cast<int>(la.items.size()))
             return 0;
+        if (message == WM_LBUTTONDBLCLK) {
+            // The first click chose the item; the second one opens it and changes no mark.
+            la.current = i;
+            if (again->style & LBS_NOTIFY)
+                notifyParent(*again, LBN_DBLCLK);
+            return 0;
+        }
         if (multi)
             la.items[static_cast<std::size_t>(i)].selected = !la.items[static_cast<std::size_t>(i)].selected;
         la.current = i;
@@ -503,8 +560,8 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             target = 0;
         l.current = target;
         l.ensureVisible(*w, target);
-        if (!multi)
-            notifySelChange(*w);
+        // A list of several selections says so too, as the old one did: its caret moved.
+        notifySelChange(*w);
         return 0;
     }
     default:

@@ -48,10 +48,13 @@ std::vector<HWND> tabOrder(HWND dlg) {
     return out;
 }
 
+UINT dialogCode(HWND h) { return rt().windows().get(h) ? static_cast<UINT>(SendMessage(h, WM_GETDLGCODE, 0, 0)) : 0; }
+
+bool isPushButton(HWND h) { return (dialogCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0; }
+
 void focusByKeyboard(HWND h) {
     SetFocus(h);
-    Window* w = rt().windows().get(h);
-    if (w && w->className == "EDIT")
+    if (dialogCode(h) & DLGC_HASSETSEL)
         SendMessage(h, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
 }
 
@@ -71,6 +74,13 @@ HWND buildDialog(HINSTANCE hInst, const DialogTemplate& t, HWND owner, DLGPROC p
         Rect oc = windows.clientRect(windows.topLevelOf(owner));
         r.x += oc.x;
         r.y += oc.y;
+    }
+    const bool maximized = (t.style & WS_MAXIMIZE) != 0;
+    if (maximized) {
+        auto [screenW, screenH] = rt().screenSize();
+        r = Rect{0, 0, screenW, screenH};
+    } else {
+        r = rt().fitOnScreen(r);
     }
     DWORD style = t.style & ~WS_VISIBLE;
     if (!(style & WS_CHILD))
@@ -93,6 +103,11 @@ HWND buildDialog(HINSTANCE hInst, const DialogTemplate& t, HWND owner, DLGPROC p
             c->visible = (item.style & WS_VISIBLE) != 0;
             SendMessage(c->handle, WM_CREATE, 0, 0);
         }
+    }
+    if (maximized) {
+        // Its size before it is set up, as the old platform sent it while making the window.
+        const Rect client = windows.clientRect(dlg);
+        SendMessage(dlg, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(static_cast<WORD>(client.w), static_cast<WORD>(client.h)));
     }
     std::vector<HWND> order = tabOrder(dlg);
     HWND first = order.empty() ? 0 : order.front();
@@ -257,9 +272,15 @@ BOOL IsDialogMessage(HWND hDlg, MSG* msg) {
             }
             return TRUE;
         }
-        case VK_RETURN:
-            tz::sendCommand(hDlg, IDOK);
+        case VK_RETURN: {
+            // A focused push button is pressed; anywhere else Enter is OK.
+            const HWND focus = windows.focus();
+            if (focus && windows.isDescendant(hDlg, focus) && tz::isPushButton(focus) && windows.effectivelyEnabled(focus))
+                tz::sendCommand(hDlg, GetDlgCtrlID(focus));
+            else
+                tz::sendCommand(hDlg, IDOK);
             return TRUE;
+        }
         case VK_ESCAPE:
             tz::sendCommand(hDlg, IDCANCEL);
             return TRUE;
@@ -283,7 +304,7 @@ BOOL IsDialogMessage(HWND hDlg, MSG* msg) {
             std::string shown = tz::stripMnemonic(c->text, &at);
             if (at < 0 || tz::ansiToUpper(shown[static_cast<std::size_t>(at)]) != wanted)
                 continue;
-            if (c->className == "BUTTON" && (c->style & 0xF) != BS_GROUPBOX) {
+            if (tz::dialogCode(c->handle) & DLGC_BUTTON) {
                 if (tz::focusable(c->handle))
                     SetFocus(c->handle);
                 SendMessage(hDlg, WM_COMMAND, c->id, MAKELPARAM(c->handle, BN_CLICKED));

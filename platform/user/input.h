@@ -19,6 +19,7 @@ struct InputEvent {
     char ch = 0;          // the character a key press types, where the driver knows it
     HWND target = 0;      // Click, Focus, ReplaceText: the window; keys go to the focus
     int col = 0, row = 0; // Click: the cell within the window
+    bool twice = false;   // Click: the second click of a double click
     std::string text;     // ReplaceText
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "dos/dos_path.h"
@@ -173,7 +174,7 @@ TEST_F(TazleTest, EscInAFrontEndsDialogStartsNothing) {
 TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
     fs::create_directories(root / "src" / "SUB");
     std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
-    auto r = script("focus 301\nkey Down\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nkey Home\nkey Enter\n"
+    auto r = script("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nkey Enter\n"
                     "expect \"LETTER.TXT\"\n");
     EXPECT_EQ(r.status, 0) << r.out;
 }
@@ -304,7 +305,7 @@ TEST_F(TazleTest, AProgramThatCannotStartIsReportedWithItsPasswordAsAsterisks) {
 
 TEST_F(TazleTest, AHotKeyProgrammedThroughTheDialogWorksAfterARestart) {
     auto first = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
-                        "expect \"Ctl F6\"\nclick 1\nexpect \"ctrl+F6\"\n");
+                        "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
     ASSERT_EQ(first.status, 0) << first.out;
     std::string error;
     auto saved = tz::host::loadSettings(root / "tazle.ini", &error);
@@ -362,6 +363,141 @@ TEST_F(TazleTest, ARoundTripMakesAnArchiveOfTheMarkedFilesAndExtractsItElsewhere
         ASSERT_TRUE(copy) << name;
         std::string a((std::istreambuf_iterator<char>(original)), {}), b((std::istreambuf_iterator<char>(copy)), {});
         EXPECT_EQ(a, b) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The host as a person at a terminal of any size uses it, on a copy of the modules of its own.
+class HostScreenTest : public TazleTest {
+protected:
+    void SetUp() override {
+        TazleTest::SetUp();
+        fs::create_directories(root / "modules");
+        for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR))
+            if (e.path().extension() == ".exe" || e.path().extension() == ".dll")
+                fs::copy_file(e.path(), root / "modules" / e.path().filename());
+    }
+    TazleRun run(const std::string& text) {
+        return script(text, {"--modules", (root / "modules").string(), "D:\\SRC", "D:\\DST"});
+    }
+    // The screens a script printed, each as its rows.
+    static std::vector<std::vector<std::string>> screens(const std::string& out) {
+        std::vector<std::vector<std::string>> all;
+        std::istringstream in(out);
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line == "--- screen") {
+                all.emplace_back();
+                inside = true;
+            } else if (line == "---") {
+                inside = false;
+            } else if (inside) {
+                all.back().push_back(line);
+            }
+        }
+        return all;
+    }
+    static int rowWith(const std::vector<std::string>& rows, const std::string& text) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].find(text) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(HostScreenTest, ThePanelsAndButtonsCoverTheWholeScreenAtEverySize) {
+    auto r = run("screen\nresize 120 40\nscreen\nresize 80 24\nscreen\nresize 30 8\nscreen\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto all = screens(r.out);
+    ASSERT_EQ(all.size(), 4u) << r.out;
+    struct {
+        std::size_t screen;
+        int width, height;
+    } cases[] = {{0, 80, 32}, {1, 120, 40}, {2, 80, 24}};
+    for (const auto& c : cases) {
+        const auto& rows = all[c.screen];
+        ASSERT_EQ(static_cast<int>(rows.size()), c.height) << c.width;
+        EXPECT_EQ(static_cast<int>(rows[0].size()), c.width) << c.width;
+        EXPECT_EQ(rows.back().substr(0, 1), "+") << c.width;
+        EXPECT_EQ(rows.back().substr(static_cast<std::size_t>(c.width - 1)), "+") << c.width;
+        // Quit at the right edge, the destination panel from the middle, the buttons at the bottom.
+        const int quit = rowWith(rows, "[  Quit  ]");
+        ASSERT_GE(quit, 0) << c.width;
+        EXPECT_EQ(rows[static_cast<std::size_t>(quit)].find("[  Quit  ]"), static_cast<std::size_t>(c.width - 11)) << c.width;
+        EXPECT_EQ(quit, c.height - 6) << c.width;
+        EXPECT_EQ(rows[1].find("D:\\DST"), static_cast<std::size_t>(1 + (c.width - 2) / 2 + 1)) << c.width;
+        const int buttons = rowWith(rows, "PKZip");
+        EXPECT_EQ(buttons, c.height - 5) << c.width;
+        EXPECT_EQ(rows[static_cast<std::size_t>(buttons)].substr(static_cast<std::size_t>(c.width - 2), 1), "]") << c.width;
+    }
+    // Smaller than the host can lay out in: it keeps its smallest size, and the screen grows past it.
+    const auto& tiny = all[3];
+    EXPECT_EQ(static_cast<int>(tiny.size()), 12);
+    EXPECT_EQ(static_cast<int>(tiny[0].size()), 62);
+}
+
+TEST_F(HostScreenTest, TheStatusLineNamesTheFileUnderTheCaretByItsRealName) {
+    std::ofstream(root / "src" / "file number 001.txt") << "1";
+    std::ofstream(root / "src" / "file number 002.txt") << "2";
+    // The items come in the host's order: LETTER.TXT, MEMO.TXT, then the two aliased names.
+    auto r = run("focus 301\nscreen\nkey Down\nscreen\nkey Down\nkey Down\nscreen\nkey Down\nscreen\nresize 120 32\nscreen\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto all = screens(r.out);
+    ASSERT_EQ(all.size(), 5u) << r.out;
+    const int status = rowWith(all[1], "Row 1 of");
+    ASSERT_GE(status, 0) << r.out;
+    auto statusOf = [&](std::size_t screen) { return all[screen][static_cast<std::size_t>(status)]; };
+    // The caret starts on "..", which names nothing.
+    EXPECT_EQ(statusOf(0).substr(0, 20), "|Row 1 of 4         ") << r.out;
+    EXPECT_NE(statusOf(1).find("Row 1 of 4   LETTER.TXT"), std::string::npos) << r.out;
+    EXPECT_NE(statusOf(2).find("Row 1 of 4   file number 001.txt"), std::string::npos) << r.out;
+    EXPECT_NE(statusOf(3).find("Row 1 of 4   file number 002.txt"), std::string::npos) << r.out;
+    // At 80 columns the real name has no room in the panel; at 120 it has a column of its own.
+    EXPECT_EQ(rowWith(all[2], "file number 001.txt"), status) << r.out;
+    const auto& wide = all[4];
+    const int alias = rowWith(wide, "FILENU~1.TXT");
+    ASSERT_GE(alias, 0) << r.out;
+    EXPECT_EQ(wide[static_cast<std::size_t>(alias)].find("file number 001.txt"), std::size_t{1 + 1 + 35}) << r.out;
+    // The columns line up whatever the name's length.
+    const int letter = rowWith(wide, "LETTER.TXT");
+    EXPECT_EQ(wide[static_cast<std::size_t>(letter)].find("4  "), wide[static_cast<std::size_t>(alias)].find("1  ")) << r.out;
+}
+
+TEST_F(HostScreenTest, EnterPressesAFocusedButtonAndADoubleClickEntersADirectory) {
+    fs::create_directories(root / "src" / "SUB");
+    std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
+    auto r = run("focus 1361\nkey Enter\nexpect \"Setup PKUnZip\"\nkey Esc\n"
+                 "dblpick 301 \"SUB\"\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nscreen\n"
+                 "dblpick 301 \"..\"\nexpect \"LETTER.TXT\"\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The double click marked nothing: the first click's mark on SUB went with the old list.
+    auto all = screens(r.out);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(rowWith(all[0], "*"), -1) << r.out;
+}
+
+TEST_F(HostScreenTest, AfterEnteringADirectoryTheCaretIsOnItsFirstItem) {
+    fs::create_directories(root / "src" / "SUB");
+    std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
+    // In SUB, Down goes to INNER.DAT and Enter on a file stays; Home and Enter go back up.
+    auto r = run("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
+                 "key Home\nkey Enter\nexpect \"LETTER.TXT\"\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(HostScreenTest, AFrontEndNamedByAPathOrInAnyCaseGetsTheHostsNumbersAndBothPaths) {
+    for (const char* command : {"M:\\TZLLHA.EXE", "M:\\tzllha", "/opt/tazle/TzlLha.Exe", "tzllha.exe"}) {
+        fs::remove(log);
+        std::ofstream(root / "tazle.ini") << "rows 1\nentry 0 0 0 0 0 \"LHarc\" " << command << "\n";
+        auto r = run("click 1360\nexpect \"Setup LHarc\"\nkey Enter\nwait\n");
+        ASSERT_EQ(r.status, 0) << command << "\n" << r.out;
+        auto records = tz::test::readRecorderLog(log);
+        ASSERT_EQ(records.size(), 1u) << command;
+        EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("lharc a D:\\DST\\tmp ")) << command;
+        EXPECT_EQ(fs::path(records[0].cwd), root / "src") << command;
     }
 }
 

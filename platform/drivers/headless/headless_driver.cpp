@@ -120,7 +120,7 @@ bool HeadlessDriver::click(int id) {
     return postToControl(id, std::move(e));
 }
 
-bool HeadlessDriver::pick(int id, std::string_view prefix) {
+bool HeadlessDriver::pick(int id, std::string_view prefix, Clicks clicks) {
     HWND h = control(id);
     if (!h)
         return fail("no control " + std::to_string(id) + " in the active window");
@@ -141,7 +141,17 @@ bool HeadlessDriver::pick(int id, std::string_view prefix) {
     InputEvent e;
     e.kind = InputEvent::Kind::Click;
     e.row = static_cast<int>(index - top);
+    if (!postToControl(id, e))
+        return false;
+    if (clicks == Clicks::Single)
+        return true;
+    e.twice = true;
     return postToControl(id, std::move(e));
+}
+
+void HeadlessDriver::resize(int width, int height) {
+    runtime_.setScreenSize(width, height);
+    runtime_.runUntilIdle();
 }
 
 void HeadlessDriver::wait() {

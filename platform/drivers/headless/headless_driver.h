@@ -22,7 +22,9 @@ public:
     bool set(int id, std::string_view text);
     bool focus(int id);
     bool click(int id);
-    bool pick(int id, std::string_view prefix);
+    enum class Clicks { Single, Double };
+    bool pick(int id, std::string_view prefix, Clicks clicks = Clicks::Single);
+    void resize(int width, int height);
     // Waits for the outside programs, then tells the windows that asked what changed on the disk.
     void wait();
     std::string screen() const;

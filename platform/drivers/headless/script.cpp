@@ -19,9 +19,18 @@ const std::map<std::string, Arity>& commandTable() {
     static const std::map<std::string, Arity> table = {
         {"key", {1, false}},   {"press", {1, false}}, {"release", {1, false}}, {"type", {1, false}},
         {"set", {2, true}},    {"focus", {1, true}},  {"click", {1, true}},    {"pick", {2, true}},
-        {"wait", {0, false}},  {"screen", {0, false}}, {"expect", {1, false}},
+        {"dblpick", {2, true}}, {"wait", {0, false}}, {"screen", {0, false}}, {"expect", {1, false}},
+        {"resize", {2, false}},
     };
     return table;
+}
+
+std::optional<int> parseScreenSide(const std::string& word) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size() || value < 1 || value > 1000)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<int> parseId(const std::string& word) {
@@ -120,6 +129,10 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
                                         std::to_string(kMaxKeyNameLength) + " characters"};
             return std::nullopt;
         }
+        if (cmd.name == "resize" && !(parseScreenSide(cmd.args[0]) && parseScreenSide(cmd.args[1]))) {
+            *error = {number, "resize takes a width and a height of 1 to 1000 cells"};
+            return std::nullopt;
+        }
         commands.push_back(std::move(cmd));
     }
     return commands;
@@ -144,6 +157,10 @@ bool ScriptRunner::execute(const ScriptCommand& c, std::string* error) {
         ok = driver_.click(*parseId(a));
     else if (c.name == "pick")
         ok = driver_.pick(*parseId(a), c.args[1]);
+    else if (c.name == "dblpick")
+        ok = driver_.pick(*parseId(a), c.args[1], HeadlessDriver::Clicks::Double);
+    else if (c.name == "resize")
+        driver_.resize(*parseScreenSide(a), *parseScreenSide(c.args[1]));
     else if (c.name == "wait")
         driver_.wait();
     else if (c.name == "screen")

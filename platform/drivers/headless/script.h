@@ -8,6 +8,8 @@
 //   focus ID          the control ID of the active window gets the focus
 //   click ID          a click on the control ID of the active window
 //   pick ID "TEXT"    a click on the first item of list box ID that begins with TEXT
+//   dblpick ID "TEXT" a double click on it
+//   resize W H        the screen becomes W by H cells (at least 20 by 5)
 //   wait              run until every task waits and every outside program has ended
 //   screen            print the screen between "--- screen" and "---"
 //   expect "TEXT"     the screen must show TEXT, or the run ends with an error

@@ -38,10 +38,23 @@ View placeView(int termW, int termH, int screenW, int screenH, std::optional<Rec
 }
 
 std::string clippedNotice(int termW, int termH, int screenW, int screenH, const View& view) {
-    // What matters first, for a narrow terminal cuts the end off.
-    return "Terminal " + std::to_string(termW) + "x" + std::to_string(termH) + " too small for " + std::to_string(screenW) +
-           "x" + std::to_string(screenH) + ": the view follows the focus (column " + std::to_string(view.x + 1) + ", row " +
-           std::to_string(view.y + 1) + ")";
+    const std::string term = std::to_string(termW) + "x" + std::to_string(termH);
+    const std::string need = std::to_string(screenW) + "x" + std::to_string(screenH);
+    const std::string at = std::to_string(view.x + 1) + ", row " + std::to_string(view.y + 1);
+    // The longest that fits: a narrow terminal gets a shorter form, never a cut one.
+    const std::string forms[] = {
+        "Terminal " + term + " too small for " + need + ": the view follows the focus (column " + at + ")",
+        "Terminal " + term + " too small for " + need + ": the view follows the focus",
+        "Terminal " + term + " too small for " + need + ", view at column " + at,
+        "Terminal " + term + " too small for " + need,
+        term + " too small for " + need,
+        "Too small: " + need,
+        "Too small",
+    };
+    for (const std::string& f : forms)
+        if (static_cast<int>(f.size()) <= termW)
+            return f;
+    return forms[std::size(forms) - 1].substr(0, static_cast<std::size_t>(std::max(0, termW)));
 }
 
 }  // namespace tz::term

@@ -254,7 +254,7 @@ const std::string kAltQDown = "\x1b[113;3u", kAltQUp = "\x1b[113;3:3u";
 
 TEST_F(TazleOnAFakeTerminal, OnAKittyTerminalAHotKeyFiresOnlyWhenItsKeyIsReleasedWithItsModifierHeld) {
     ASSERT_TRUE(start(true, "xterm-256color", "rows 1\nentry 0 4 1 118 4 \"Recorder\" pkzip -hot\n"));
-    ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT", "ctrl+F7"})) << terminal->text();
+    ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT", "Ctl F7"})) << terminal->text();
     // tazle found the protocol and asked for event types and every key as an escape code.
     ASSERT_TRUE(terminal->waitUntil([&] { return terminal->flagsPushed(); }));
     EXPECT_EQ(terminal->flags() & 0b1011, 0b1011);
@@ -301,7 +301,7 @@ TEST_F(TazleOnAFakeTerminal, SigtermEndsTazleAndGivesTheTerminalBack) {
 
 TEST_F(TazleOnAFakeTerminal, WithoutTheProtocolEachReleaseFollowsItsPressAndModifiersComeFromTheSequence) {
     ASSERT_TRUE(start(false, "xterm-256color", "rows 1\nentry 0 4 1 118 4 \"Recorder\" pkzip -hot\n"));
-    ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT", "ctrl+F7"})) << terminal->text();
+    ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT", "Ctl F7"})) << terminal->text();
     EXPECT_FALSE(terminal->flagsPushed());
     terminal->send("\x1b[18;5~");   // Ctrl+F7 as xterm sends it
     ASSERT_TRUE(terminal->waitFor({"pkzip -hot", "Exit status 3"})) << terminal->text();
@@ -311,8 +311,8 @@ TEST_F(TazleOnAFakeTerminal, WithoutTheProtocolEachReleaseFollowsItsPressAndModi
 TEST_F(TazleOnAFakeTerminal, OnAMonochromeTerminalFocusAndMarksShowAsAttributes) {
     ASSERT_TRUE(start(false, "xterm-mono"));
     ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT", "BETA.TXT"})) << terminal->text();
-    // Down to "..", Down to ALPHA, Space marks it, Down to BETA.
-    terminal->send("\x1b[B\x1b[B ");
+    // The caret starts on "..": Down to ALPHA, Space marks it, Down to BETA.
+    terminal->send("\x1b[B ");
     ASSERT_TRUE(terminal->waitFor({"*ALPHA.TXT"})) << terminal->text();
     terminal->send("\x1b[B");
     ASSERT_TRUE(terminal->waitUntil([&] {

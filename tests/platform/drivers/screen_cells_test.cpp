@@ -169,9 +169,31 @@ TEST(Viewport, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
         EXPECT_EQ(v.height, c.expected.height) << c.termW << "x" << c.termH;
         EXPECT_EQ(v.clipped, c.expected.clipped) << c.termW << "x" << c.termH;
     }
-    View v = placeView(60, 20, 80, 31, tz::Rect{68, 25, 10, 1}, {});
-    EXPECT_EQ(clippedNotice(60, 20, 80, 31, v),
-              "Terminal 60x20 too small for 80x31: the view follows the focus (column 19, row 8)");
+    View v = placeView(100, 20, 80, 31, tz::Rect{68, 25, 10, 1}, {});
+    EXPECT_EQ(clippedNotice(100, 20, 80, 31, v),
+              "Terminal 100x20 too small for 80x31: the view follows the focus (column 1, row 8)");
+}
+
+TEST(Viewport, TheNoticeAlwaysFitsTheTerminalInTheLongestFormThatFits) {
+    const View v{18, 7, 0, 0, true};
+    struct {
+        int termW;
+        const char* expected;
+    } cases[] = {
+        {90, "Terminal 90x20 too small for 80x31: the view follows the focus (column 19, row 8)"},
+        {70, "Terminal 70x20 too small for 80x31: the view follows the focus"},
+        {60, "Terminal 60x20 too small for 80x31, view at column 19, row 8"},
+        {40, "Terminal 40x20 too small for 80x31"},
+        {30, "30x20 too small for 80x31"},
+        {20, "Too small: 80x31"},
+        {10, "Too small"},
+        {5, "Too s"},
+    };
+    for (const auto& c : cases) {
+        const std::string notice = clippedNotice(c.termW, 20, 80, 31, v);
+        EXPECT_EQ(notice, c.expected) << c.termW;
+        EXPECT_LE(static_cast<int>(notice.size()), c.termW) << c.termW;
+    }
 }
 
 }  // namespace

@@ -181,6 +181,103 @@ TEST_F(DialogTest, EnterSendsOk) {
     EXPECT_EQ(result, 7);
 }
 
+TEST_F(DialogTest, EnterOnAFocusedPushButtonPressesThatButton) {
+    ASSERT_TRUE(driver->focus(IDCANCEL));
+    gLog.clear();
+    ASSERT_TRUE(driver->key("Enter"));
+    ASSERT_EQ(commands(IDCANCEL).size(), 1u);
+    EXPECT_TRUE(commands(IDOK).empty());
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DialogTest, EnterOnACheckBoxOrAFieldIsStillOk) {
+    ASSERT_TRUE(driver->focus(21));
+    gLog.clear();
+    ASSERT_TRUE(driver->key("Enter"));
+    EXPECT_TRUE(commands(21).empty());
+    EXPECT_EQ(result, 7);
+}
+
+TEST_F(DialogTest, ControlsTellTheDialogManagerWhatTheyAre) {
+    struct {
+        int id;
+        LRESULT code;
+    } cases[] = {
+        {IDOK, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON},
+        {20, DLGC_BUTTON | DLGC_RADIOBUTTON},
+        {21, DLGC_BUTTON},
+        {10, DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS},
+        {30, DLGC_WANTARROWS | DLGC_WANTCHARS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SendDlgItemMessage(dialog, c.id, WM_GETDLGCODE, 0, 0), c.code) << c.id;
+}
+
+TEST_F(DialogTest, ADoubleClickOnAnItemSendsDblClkAndLeavesTheMarksAsTheFirstClickSetThem) {
+    HWND list = GetDlgItem(dialog, 30);
+    for (const char* s : {"a", "b"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    gLog.clear();
+    ASSERT_TRUE(driver->pick(30, "b", HeadlessDriver::Clicks::Double));
+    const auto notes = commands(30);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].notification, LBN_SELCHANGE);
+    EXPECT_EQ(notes[1].notification, LBN_DBLCLK);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+
+    // A list of several selections: the double click marks once, not twice.
+    HWND multi = GetDlgItem(dialog, 31);
+    SendMessage(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+    ASSERT_TRUE(driver->pick(31, "one", HeadlessDriver::Clicks::Double));
+    EXPECT_GT(SendMessage(multi, LB_GETSEL, 0, 0), 0);
+}
+
+TEST_F(DialogTest, TheCaretOfAListOfSeveralSelectionsIsSetWithoutMarkingAndItsMovesAreNotified) {
+    HWND multi = GetDlgItem(dialog, 31);
+    for (const char* s : {"one", "two", "three"})
+        SendMessage(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessage(multi, LB_SETCARETINDEX, 3, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(multi, LB_SETCARETINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(multi, LB_GETCARETINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(multi, LB_GETSELCOUNT, 0, 0), 0);
+    ASSERT_TRUE(driver->focus(31));
+    ASSERT_TRUE(driver->key("Down"));
+    EXPECT_EQ(SendMessage(multi, LB_GETCARETINDEX, 0, 0), 1);
+    EXPECT_EQ(SendMessage(multi, LB_GETSELCOUNT, 0, 0), 0);
+}
+
+TEST_F(DialogTest, TabStopsInDialogUnitsLineUpTheColumnsOfAList) {
+    HWND list = GetDlgItem(dialog, 31);   // at (150, 36) units: text from cell 3 + 37 + 1
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("A\t1"));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("LONGNAME\t2"));
+    const int stops[] = {40};   // 10 cells
+    SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
+    const std::string screen = driver->screen();
+    std::vector<std::string> rows;
+    std::istringstream in(screen);
+    for (std::string l; std::getline(in, l);)
+        rows.push_back(l);
+    const int first = 3 + 37;
+    ASSERT_GT(rows.size(), 8u);
+    EXPECT_EQ(rows[3 + 4].substr(static_cast<std::size_t>(first), 12), " A         1") << screen;
+    EXPECT_EQ(rows[3 + 5].substr(static_cast<std::size_t>(first), 12), " LONGNAME  2") << screen;
+}
+
+TEST_F(DialogTest, AScreenTooSmallForADialogMovesItBackOntoTheScreenAsFarAsItFits) {
+    const Rect before = runtime->windows().screenRect(dialog);
+    ASSERT_GT(before.x, 0);
+    driver->resize(before.w + 1, before.h + 1);
+    Rect r = runtime->windows().screenRect(dialog);
+    EXPECT_EQ(r.x, 1);
+    EXPECT_EQ(r.y, 1);
+    EXPECT_EQ(r.w, before.w);
+    driver->resize(20, 5);
+    r = runtime->windows().screenRect(dialog);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.h, before.h);
+}
+
 TEST_F(DialogTest, GetDlgItemTextTakesAtMostTheSizeLessOneAndSetReplacesTheWholeText) {
     ASSERT_TRUE(driver->set(10, "first"));
     ASSERT_TRUE(driver->set(10, "a longer text"));
