@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drivers/terminal/curses_screen.h"
+#include "drivers/terminal/dialog_keys.h"
 #include "drivers/terminal/input_decoder.h"
 #include "drivers/terminal/key_translator.h"
 #include "drivers/terminal/program_console.h"
@@ -41,6 +42,7 @@ constexpr std::string_view kOtherKeysOn = "\x1b[>4;1m";
 constexpr std::string_view kOtherKeysOff = "\x1b[>4m";
 
 constexpr int kIdlePollMs = 100;   // program output and program ends show within this
+constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
 
 // The key of a program's window that ends a program which does not stop by itself: one that
 // programs seldom want, asked about before anything is sent.
@@ -112,6 +114,11 @@ struct TerminalDriver::Impl {
     CursesScreen screen;
     InputDecoder decoder;
     KeyTranslator keys;
+    DialogKeys dialogKeys;
+    struct LastClick {
+        int col = -1, row = -1;
+        std::chrono::steady_clock::time_point at;
+    } lastClick;
     View view;
     int width = 80, height = 25;
     std::vector<std::unique_ptr<ProgramConsole>> consoles;   // open windows, the top one last
@@ -300,6 +307,18 @@ struct TerminalDriver::Impl {
             onProgramKey(top, k);
             return;
         }
+        switch (dialogKeys.feed(k)) {
+        case DialogKeys::Outcome::Swallow:
+            return;
+        case DialogKeys::Outcome::Ok:
+            clickInActive(IDOK);
+            return;
+        case DialogKeys::Outcome::Cancel:
+            clickInActive(IDCANCEL);
+            return;
+        case DialogKeys::Outcome::Pass:
+            break;
+        }
         for (const InputEvent& e : keys.translate(k))
             rt.postInput(e);
         rt.runUntilIdle();
@@ -344,12 +363,42 @@ struct TerminalDriver::Impl {
         }
         if (m.button != 0)
             return;
+        // A second press on the same cell soon after the first is a double click; a third starts over.
+        const auto now = std::chrono::steady_clock::now();
+        const bool twice = lastClick.col == m.col && lastClick.row == m.row && now - lastClick.at <= kDoubleClickTime;
+        lastClick = twice ? LastClick{} : LastClick{m.col, m.row, now};
         const Rect r = rt.windows().screenRect(h);
         InputEvent e;
         e.kind = InputEvent::Kind::Click;
         e.target = h;
+        e.twice = twice;
         e.col = x - r.x;
         e.row = y - r.y;
+        rt.postInput(std::move(e));
+        rt.runUntilIdle();
+        adoptPrograms();
+    }
+
+    // The visible, enabled control with that id in the active dialog, or 0.
+    HWND controlInActive(int id) const {
+        const WindowManager& w = rt.windows();
+        const Window* active = w.get(w.active());
+        if (!active || !active->dialog)
+            return 0;
+        for (HWND c : active->children)
+            if (const Window* cw = w.get(c); cw && cw->id == id && w.effectivelyVisible(c) && w.effectivelyEnabled(c))
+                return c;
+        return 0;
+    }
+
+    // As a mouse click on it would: the dialog's keyboard may be taken by a hook.
+    void clickInActive(int id) {
+        const HWND target = controlInActive(id);
+        if (!target)
+            return;
+        InputEvent e;
+        e.kind = InputEvent::Kind::Click;
+        e.target = target;
         rt.postInput(std::move(e));
         rt.runUntilIdle();
         adoptPrograms();
@@ -442,6 +491,7 @@ struct TerminalDriver::Impl {
                 else
                     screen.put(x, y, desktop);
             }
+        drawDialogKeysHint();
         if (view.clipped) {
             Look status;
             status.palette = Palette::Caption;
@@ -449,6 +499,32 @@ struct TerminalDriver::Impl {
             std::string text = clippedNotice(width, height, canvas.width(), canvas.height(), view);
             text.resize(static_cast<std::size_t>(width), ' ');
             screen.text(0, height - 1, text, width, status);
+        }
+    }
+
+    // The driver's keys for OK and Cancel, in the bottom frame of the active dialog.
+    void drawDialogKeysHint() {
+        const WindowManager& w = rt.windows();
+        const HWND active = w.active();
+        const Window* aw = w.get(active);
+        if (!aw || !aw->dialog || !aw->hasFrame() || !w.effectivelyVisible(active))
+            return;
+        const Rect r = w.screenRect(active);
+        const std::string hint = dialogKeysHint(controlInActive(IDOK) != 0, controlInActive(IDCANCEL) != 0, r.w);
+        const int x = r.x + 2 - view.x, y = r.y + r.h - 1 - view.y;
+        if (hint.empty() || y < 0 || y >= view.height)
+            return;
+        Look look;
+        look.palette = Palette::Caption;
+        look.reverse = !screen.colours();
+        for (std::size_t i = 0; i < hint.size(); ++i) {
+            const int cx = x + static_cast<int>(i);
+            if (cx < 0 || cx >= view.width)
+                continue;
+            ScreenCell cell;
+            cell.ch = static_cast<unsigned char>(hint[i]);
+            cell.look = look;
+            screen.put(cx, y, cell);
         }
     }
 

@@ -281,6 +281,26 @@ protected:
         return true;
     }
 
+    // The screen's rows, each as its cells.
+    static std::vector<std::u32string> rowsOf(const std::string& screen) {
+        std::vector<std::u32string> rows;
+        std::istringstream in(screen);
+        for (std::string line; std::getline(in, line);)
+            rows.push_back(decodeUtf8(line));
+        return rows;
+    }
+    // The host fills a terminal of width by height: its frame's corners and Quit at the right edge.
+    static bool hostFills(const std::string& screen, int width, int height) {
+        const auto rows = rowsOf(screen);
+        const auto w = static_cast<std::size_t>(width);
+        if (rows.size() < static_cast<std::size_t>(height) || rows[0].size() < w)
+            return false;
+        const std::u32string& bottom = rows[static_cast<std::size_t>(height - 1)];
+        const auto quit = locate(screen, "[  Quit  ]");
+        return rows[0][0] == U'┌' && rows[0][w - 1] == U'┐' && bottom.size() >= w && bottom[0] == U'└' &&
+               bottom[w - 1] == U'┘' && quit && quit->col == width - 11 && quit->row == height - 6;
+    }
+
     std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(dir / "recorder.log"); }
 
     fs::path dir;
@@ -303,8 +323,8 @@ TEST_F(TazleInTmux, TheHostsPanelsShowAfterStart) {
 
 TEST_F(TazleInTmux, MarkingTwoFilesAndStartingPkzipFromItsButtonRunsTheArchiverInAWindowOfItsOwn) {
     ASSERT_TRUE(start()) << last;
-    // The source list has the focus: Down to "..", then to each file, Space marks it.
-    session->keys({"Down", "Down", "Space"});
+    // The source list has the focus, its caret on "..": Down to each file, Space marks it.
+    session->keys({"Down", "Space"});
     ASSERT_TRUE(waitFor({"*ALPHA.TXT"})) << last;
     session->keys({"Down", "Space"});
     ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", " GAMMA.DOC"})) << last;
@@ -383,7 +403,7 @@ TEST_F(TazleInTmux, AHotKeyProgrammedThroughTheDialogStartsItsProgram) {
     // While the dialog captures keys, OK is chosen with the mouse.
     ASSERT_TRUE(clickOn("OK")) << last;
     ASSERT_TRUE(waitGone("Program Hot Keys")) << last;
-    ASSERT_TRUE(waitFor({"ctrl+F7"})) << last;
+    ASSERT_TRUE(waitFor({"Ctl F7"})) << last;
     EXPECT_TRUE(records().empty());
 
     std::ifstream in(dir / "tazle.ini");
@@ -481,11 +501,12 @@ TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnask
 }
 
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
+    // 60 columns are fewer than the host lays out in (62 with its frame); the notice fits them.
     ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
                                         "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
                                         "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"}));
-    ASSERT_TRUE(waitFor({"Terminal 60x20 too small for 80x25: the view follows", "D:\\SRC", "ALPHA.TXT"})) << last;
-    EXPECT_EQ(last.find("Quit"), std::string::npos) << last;
+    ASSERT_TRUE(waitFor({"Terminal 60x20 too small for 62x20, view at column 1, row 1", "D:\\SRC", "ALPHA.TXT"})) << last;
+    EXPECT_EQ(last.find("[  Quit  ]"), std::string::npos) << last;
     // Tab to the Quit button, far right and low: the view follows.
     for (int i = 0; i < 6; ++i)
         session->keys({"Tab"});
@@ -495,8 +516,8 @@ TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     session->resize(100, 40);
     ASSERT_TRUE(waitGone("too small for")) << last;
     EXPECT_TRUE(waitFor({"D:\\SRC", "D:\\DST", "Quit", "PKZip"})) << last;
-    session->resize(70, 22);
-    EXPECT_TRUE(waitFor({"Terminal 70x22 too small for 80x25"})) << last;
+    session->resize(50, 12);
+    EXPECT_TRUE(waitFor({"Terminal 50x12 too small for 62x12"})) << last;
 }
 
 TEST_F(TazleInTmux, QuitEndsTazleAndGivesTheTerminalBack) {
@@ -532,6 +553,121 @@ TEST(TazleTerminalOptions, WithoutATerminalOrWithAMissingDirectoryTazleSaysSoAnd
     for (const char* option : {"--drive", "--headless", "--script", "--settings", "--modules", "--check-memory", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("Enter or Esc closes"), std::string::npos) << help.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TazleInTmux, ResizingWithADialogOpenRedrawsEveryPartAndKeepsTheFocusInView) {
+    ASSERT_TRUE(start(100, 30)) << last;
+    ASSERT_TRUE(waitUntil([](const std::string& s) { return hostFills(s, 100, 30); })) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "Exclusion Masks"})) << last;
+    // The focus into the exclusion mask field, low in the dialog: two rows under its group's title.
+    auto group = locate(last, "Exclusion Masks");
+    ASSERT_TRUE(group);
+    session->click({group->col + 1, group->row + 2});
+    session->literal("ZZMASK");
+    ASSERT_TRUE(waitFor({"ZZMASK"})) << last;
+
+    session->resize(120, 40);
+    ASSERT_TRUE(waitUntil([](const std::string& s) {
+        return hostFills(s, 120, 40) && s.find("Setup PKZip") != std::string::npos && s.find("ZZMASK") != std::string::npos;
+    })) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+
+    // 80 by 24 holds the host but not the dialog: the view follows the focused field and says so.
+    session->resize(80, 24);
+    ASSERT_TRUE(waitFor({"Terminal 80x24 too small for 80x29", "ZZMASK"})) << last;
+    auto field = locate(last, "ZZMASK");
+    ASSERT_TRUE(field);
+    EXPECT_LT(field->row, 23) << last;   // above the notice
+    session->keys({"Tab"});
+    session->literal("QQ");
+    ASSERT_TRUE(waitFor({"QQ", "Terminal 80x24 too small"})) << last;
+
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+    ASSERT_TRUE(waitUntil([](const std::string& s) { return hostFills(s, 80, 24) && s.find("too small") == std::string::npos; }))
+        << last;
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(TazleInTmux, TheStatusLineShowsTheRealNameOfAFileListedUnderItsAlias) {
+    std::ofstream(dir / "src" / "file number 001.txt") << "1\n";
+    ASSERT_TRUE(start(120, 30)) << last;
+    ASSERT_TRUE(waitFor({"FILENU~1.TXT"})) << last;
+    // In the host's order after ALPHA.TXT, BETA.TXT and GAMMA.DOC.
+    session->keys({"Down", "Down", "Down", "Down"});
+    ASSERT_TRUE(waitFor({"Row 1 of 4   file number 001.txt"})) << last;
+    // A panel of 59 columns has room for it beside the alias too.
+    auto alias = locate(last, "FILENU~1.TXT");
+    ASSERT_TRUE(alias);
+    auto column = locate(last, "file number 001.txt");
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->row, alias->row) << last;
+    session->keys({"Up"});
+    EXPECT_TRUE(waitFor({"Row 1 of 4   GAMMA.DOC"})) << last;
+}
+
+TEST_F(TazleInTmux, TheKeyboardLeavesTheHotKeyDialogWithOkAndWithCancel) {
+    writeSettings("rows 1\n"
+                  "entry 0 4 0 0 0 \"Recorder\" pkzip -hot\n");
+    ASSERT_TRUE(start()) << last;
+    session->keys({"M-h"});
+    ASSERT_TRUE(clickOn("Recorder")) << last;
+    // The way out stands in the dialog's frame; Enter and Esc are keys to program there.
+    ASSERT_TRUE(waitFor({"Program Hot Keys", "Ctrl+] then o OK, c Cancel"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Return"})) << last;
+    session->keys({"C-F7"});
+    ASSERT_TRUE(waitFor({"Ctl F7"})) << last;
+    session->keys({"C-]", "o"});
+    ASSERT_TRUE(waitGone("Program Hot Keys")) << last;
+    ASSERT_TRUE(waitFor({"Ctl F7"})) << last;   // under the button now
+    auto saved = [&] {
+        std::ifstream in(dir / "tazle.ini");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_NE(saved().find("entry 0 4 1 118 4 \"Recorder\" pkzip -hot"), std::string::npos) << saved();
+
+    // Cancel leaves the key as it was.
+    session->keys({"M-h"});
+    ASSERT_TRUE(clickOn("Recorder")) << last;
+    ASSERT_TRUE(waitFor({"Program Hot Keys"})) << last;
+    session->keys({"F9"});
+    ASSERT_TRUE(waitFor({"F9"})) << last;
+    session->keys({"C-]", "c"});
+    ASSERT_TRUE(waitGone("Program Hot Keys")) << last;
+    EXPECT_TRUE(waitFor({"Ctl F7"})) << last;
+    EXPECT_EQ(last.find("F9"), std::string::npos) << last;
+    EXPECT_NE(saved().find("entry 0 4 1 118 4 \"Recorder\" pkzip -hot"), std::string::npos) << saved();
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(TazleInTmux, EnterPressesTheFocusedButtonAndADoubleClickEntersADirectory) {
+    fs::create_directories(dir / "src" / "SUB");
+    std::ofstream(dir / "src" / "SUB" / "INNER.DAT") << "x\n";
+    ASSERT_TRUE(start()) << last;
+    // From the source list: the destination list, four tools, Quit, then the PKZip button.
+    for (int i = 0; i < 7; ++i)
+        session->keys({"Tab"});
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Setup PKZip"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+
+    ASSERT_TRUE(waitFor({"SUB"})) << last;
+    auto sub = locate(last, " SUB ");
+    ASSERT_TRUE(sub);
+    const std::string where = std::to_string(sub->col + 2) + ";" + std::to_string(sub->row + 1);
+    session->bytes("\x1b[<0;" + where + "M\x1b[<0;" + where + "m\x1b[<0;" + where + "M\x1b[<0;" + where + "m");
+    ASSERT_TRUE(waitFor({"D:\\SRC\\SUB", "INNER.DAT"})) << last;
+    // The caret is on "..": Enter goes back up.
+    session->keys({"Enter"});
+    EXPECT_TRUE(waitFor({"ALPHA.TXT", "SUB"})) << last;
+    EXPECT_EQ(last.find("INNER.DAT"), std::string::npos) << last;
 }
 
 }  // namespace
