@@ -42,9 +42,11 @@ Without --headless tazle runs in the terminal. Keys there:
   Tab, Shift+Tab     next, previous control      Enter, Esc   OK, Cancel
   Arrows, PgUp/PgDn  move in a list              Space        mark a file, press a button
   Alt+letter         the control whose letter is underlined
-  Enter on <DIR>     enter a directory ("..": the one above)
+  Enter on <DIR>     enter a directory ("..": the one above); on a button: press it
+  Ctrl+] then o, c   OK, Cancel of the dialog in front (also of the hot key dialog)
   Ctrl+R             list both panels again (they follow the disk by themselves too)
-  The mouse          click controls and list items; the wheel scrolls a list
+  The mouse          click controls and list items (a double click is Enter on an item);
+                     the wheel scrolls a list
 An outside program runs in a window of its own that takes the keys while it is open (Ctrl+C
 interrupts it; F12 ends one that does not stop, after asking); once the program has ended,
 Enter or Esc closes that window.
