@@ -81,6 +81,15 @@ public:
         }
     }
     bool takesFocus(const Window& w) const override { return kind(w) != BS_GROUPBOX; }
+    int labelWidth(const Window& w) const override {
+        switch (kind(w)) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return 4 + static_cast<int>(stripMnemonic(w.text).size());
+        default: return 0;
+        }
+    }
 };
 
 void clickButton(Window& w) {
@@ -151,6 +160,9 @@ public:
         drawLabel(canvas, x, r.y, w.text, r.x + r.w - x, CellStyle::Normal);
     }
     bool takesFocus(const Window&) const override { return false; }
+    int labelWidth(const Window& w) const override {
+        return (w.style & 0xF) == SS_LEFT ? static_cast<int>(stripMnemonic(w.text).size()) : 0;
+    }
 };
 
 LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -571,6 +583,29 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- drawing -------------------------------------------------------------------------------------
 
+// How far a child's label may run right of it: up to the next visible sibling on its rows, the
+// frame of a sibling around it (a group box), or the parent's client edge.
+int labelRoom(const WindowManager& windows, const Window& w, Rect r) {
+    const Window* parent = windows.get(w.parent);
+    if (!parent)
+        return r.w;
+    const Rect client = windows.clientRect(w.parent);
+    int right = client.x + client.w;
+    for (HWND s : parent->children) {
+        const Window* sw = windows.get(s);
+        if (!sw || s == w.handle || !sw->visible)
+            continue;
+        const Rect o = windows.screenRect(s);
+        if (o.y >= r.y + r.h || o.y + o.h <= r.y)
+            continue;   // not on its rows
+        if (o.x >= r.x + r.w)
+            right = std::min(right, o.x);
+        else if (o.x <= r.x && o.x + o.w >= r.x + r.w)
+            right = std::min(right, o.x + o.w - 1);   // around it: its frame's column stays
+    }
+    return std::max(r.w, right - r.x);
+}
+
 void drawTree(const WindowManager& windows, Canvas& canvas, HWND h, Rect clip) {
     const Window* w = windows.get(h);
     if (!w || !w->visible)
@@ -579,6 +614,8 @@ void drawTree(const WindowManager& windows, Canvas& canvas, HWND h, Rect clip) {
     canvas.setClip(clip.x, clip.y, clip.w, clip.h);
     bool focused = windows.focus() == h;
     if (w->control) {
+        if (const int wanted = w->control->labelWidth(*w); wanted > r.w && w->isChild())
+            r.w = std::min(wanted, labelRoom(windows, *w, r));
         w->control->draw(canvas, *w, r, focused);
     } else if (w->hasFrame() || !w->isChild()) {
         canvas.fill(r.x, r.y, r.w, r.h, ' ');

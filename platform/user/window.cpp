@@ -7,11 +7,13 @@
 namespace tz {
 
 Rect dialogUnitsToCells(int x, int y, int cx, int cy) {
+    // Both edges are converted, so that controls that do not overlap in units never overlap in
+    // cells (a list box stays inside its group box's frame) and a width keeps its cell of rounding.
     Rect r;
     r.x = x / 4;
     r.y = y / 8;
-    r.w = std::max(1, cx / 4);
-    r.h = std::max(1, cy / 8);
+    r.w = std::max(1, (x + cx) / 4 - r.x);
+    r.h = std::max(1, (y + cy) / 8 - r.y);
     return r;
 }
 

@@ -33,6 +33,9 @@ public:
     virtual ~Control() = default;
     virtual void draw(Canvas& canvas, const Window& window, Rect cells, bool focused) const = 0;
     virtual bool takesFocus(const Window& window) const = 0;
+    // The cells its label needs across; a label wider than the control runs on into free cells
+    // to its right (cells are coarser than the old platform's proportional font). 0: none.
+    virtual int labelWidth(const Window&) const { return 0; }
 };
 
 struct DialogInfo {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -486,6 +487,42 @@ TEST_F(HostScreenTest, AfterEnteringADirectoryTheCaretIsOnItsFirstItem) {
     auto r = run("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
                  "key Home\nkey Enter\nexpect \"LETTER.TXT\"\n");
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(HostScreenTest, EveryDialogShowsItsLabelsWholeAndItsGroupFramesClosed) {
+    struct {
+        int button;
+        const char* caption;
+        std::vector<const char*> labels;
+    } cases[] = {
+        {1360, "Setup PKZip", {"Exclusion Masks", "Inclusion Masks", "Store Path Names", "Recurse SubDirs", "Keep Same Date"}},
+        {1361, "Setup PKUnZip", {"[ ] Create Directories", "[ ] Overwrite Existing", "Unscramble"}},
+        {1362, "Setup LHarc", {"[ ] Recurse SubDirs", "[ ] Self Extracting", "Move New"}},
+        {1363, "Setup UnLHarc", {"[ ] Create Directories", "Archive Name"}},
+    };
+    for (const auto& c : cases) {
+        auto r = run("click " + std::to_string(c.button) + "\nexpect \"" + c.caption + "\"\nscreen\nkey Esc\n");
+        ASSERT_EQ(r.status, 0) << c.caption << "\n" << r.out;
+        auto all = screens(r.out);
+        ASSERT_EQ(all.size(), 1u);
+        const auto& rows = all[0];
+        for (const char* label : c.labels)
+            EXPECT_GE(rowWith(rows, label), 0) << c.caption << ": " << label << "\n" << r.out;
+        // Every group box's bottom frame is one unbroken line: no list box runs over it.
+        for (std::size_t top = 0; top < rows.size(); ++top)
+            for (std::size_t at = rows[top].find("+"); at != std::string::npos; at = rows[top].find("+", at + 1)) {
+                if (at + 1 >= rows[top].size() || !std::isalpha(static_cast<unsigned char>(rows[top][at + 1])))
+                    continue;   // a group box's title follows its corner
+                std::size_t bottom = top + 1;
+                while (bottom < rows.size() && rows[bottom][at] == '|')
+                    ++bottom;
+                ASSERT_LT(bottom, rows.size()) << c.caption;
+                const std::size_t end = rows[bottom].find('+', at + 1);
+                ASSERT_NE(end, std::string::npos) << c.caption << " row " << bottom << "\n" << r.out;
+                EXPECT_EQ(rows[bottom].substr(at + 1, end - at - 1).find_first_not_of('-'), std::string::npos)
+                    << c.caption << " row " << bottom << "\n" << r.out;
+            }
+    }
 }
 
 TEST_F(HostScreenTest, AFrontEndNamedByAPathOrInAnyCaseGetsTheHostsNumbersAndBothPaths) {

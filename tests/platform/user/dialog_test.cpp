@@ -263,6 +263,27 @@ TEST_F(DialogTest, TabStopsInDialogUnitsLineUpTheColumnsOfAList) {
     EXPECT_EQ(rows[3 + 5].substr(static_cast<std::size_t>(first), 12), " LONGNAME  2") << screen;
 }
 
+TEST(DialogUnits, BothEdgesAreConvertedSoThatControlsApartInUnitsStayApartInCells) {
+    struct {
+        int x, y, cx, cy;
+        Rect cells;
+    } cases[] = {
+        {0, 0, 296, 216, {0, 0, 74, 27}},
+        {98, 40, 86, 12, {24, 5, 22, 1}},      // a check box whose label needs its last cell
+        {8, 146, 136, 54, {2, 18, 34, 7}},     // a group box ...
+        {76, 160, 58, 33, {19, 20, 14, 4}},    // ... and the list inside it, above its bottom frame
+        {6, 114, 41, 14, {1, 14, 10, 2}},
+        {3, 3, 1, 1, {0, 0, 1, 1}},            // never less than a cell
+    };
+    for (const auto& c : cases) {
+        const Rect r = dialogUnitsToCells(c.x, c.y, c.cx, c.cy);
+        EXPECT_EQ(r.x, c.cells.x) << c.x << "," << c.y;
+        EXPECT_EQ(r.y, c.cells.y) << c.x << "," << c.y;
+        EXPECT_EQ(r.w, c.cells.w) << c.x << "," << c.y;
+        EXPECT_EQ(r.h, c.cells.h) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(DialogTest, AScreenTooSmallForADialogMovesItBackOntoTheScreenAsFarAsItFits) {
     const Rect before = runtime->windows().screenRect(dialog);
     ASSERT_GT(before.x, 0);
