@@ -175,8 +175,10 @@ TEST_F(TazleTest, EscInAFrontEndsDialogStartsNothing) {
 TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
     fs::create_directories(root / "src" / "SUB");
     std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
-    auto r = script("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nkey Enter\n"
-                    "expect \"LETTER.TXT\"\n");
+    // The caret starts on "..": Down goes to SUB; inside, Down goes to INNER.DAT, where Enter stays,
+    // and Enter on ".." goes back up.
+    auto r = script("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
+                    "key Home\nkey Enter\nexpect \"LETTER.TXT\"\nkey Down\nkey Enter\nkey Enter\nexpect \"LETTER.TXT\"\n");
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
@@ -478,15 +480,6 @@ TEST_F(HostScreenTest, EnterPressesAFocusedButtonAndADoubleClickEntersADirectory
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(rowWith(all[0], "*"), -1) << r.out;
-}
-
-TEST_F(HostScreenTest, AfterEnteringADirectoryTheCaretIsOnItsFirstItem) {
-    fs::create_directories(root / "src" / "SUB");
-    std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
-    // In SUB, Down goes to INNER.DAT and Enter on a file stays; Home and Enter go back up.
-    auto r = run("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
-                 "key Home\nkey Enter\nexpect \"LETTER.TXT\"\n");
-    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 TEST_F(HostScreenTest, EveryDialogShowsItsLabelsWholeAndItsGroupFramesClosed) {

@@ -25,21 +25,16 @@ const std::map<std::string, Arity>& commandTable() {
     return table;
 }
 
-std::optional<int> parseScreenSide(const std::string& word) {
+std::optional<int> parseNumber(const std::string& word, int lowest, int highest) {
     int value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || value < 1 || value > 1000)
+    if (ec != std::errc() || end != word.data() + word.size() || value < lowest || value > highest)
         return std::nullopt;
     return value;
 }
 
-std::optional<int> parseId(const std::string& word) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || value < 0 || value > 0xFFFF)
-        return std::nullopt;
-    return value;
-}
+std::optional<int> parseId(const std::string& word) { return parseNumber(word, 0, 0xFFFF); }
+std::optional<int> parseScreenSide(const std::string& word) { return parseNumber(word, 1, 1000); }
 
 }  // namespace
 

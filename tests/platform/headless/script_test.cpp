@@ -27,6 +27,10 @@ TEST(ScriptParse, BadLinesNameTheirLineAndWhatIsWrong) {
         {"press ctrl+A\n", 1, "unknown key \"ctrl+A\""},
         {"wait now\n", 1, "wait takes 0 arguments, not 1"},
         {"click 70000\n", 1, "\"70000\" is no control id"},
+        {"resize 80\n", 1, "resize takes 2 arguments, not 1"},
+        {"resize 80 0\n", 1, "resize takes a width and a height of 1 to 1000 cells"},
+        {"resize wide 24\n", 1, "resize takes a width and a height of 1 to 1000 cells"},
+        {"dblpick x \"A\"\n", 1, "\"x\" is no control id"},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.script);
