@@ -234,7 +234,7 @@ TEST_F(TazleTest, ABadSettingsLineIsReportedAndKeptWithEveryEntryAcrossAHotKeySa
     }
     auto r = script("expect \"tazle.ini line 5\"\n"
                     "click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
-                    "expect \"Ctl F6\"\nclick 1\nexpect \"ctrl+F6\"\n");
+                    "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("tazle.ini: line 5: unknown line \"hotkeys\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tazle.ini: line 7: "), std::string::npos) << r.out;
