@@ -373,19 +373,10 @@ TEST_F(TazleTest, ARoundTripMakesAnArchiveOfTheMarkedFilesAndExtractsItElsewhere
 
 namespace {
 
-// The host as a person at a terminal of any size uses it, on a copy of the modules of its own.
+// The host as a person at a terminal of any size uses it.
 class HostScreenTest : public TazleTest {
 protected:
-    void SetUp() override {
-        TazleTest::SetUp();
-        fs::create_directories(root / "modules");
-        for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR))
-            if (e.path().extension() == ".exe" || e.path().extension() == ".dll")
-                fs::copy_file(e.path(), root / "modules" / e.path().filename());
-    }
-    TazleRun run(const std::string& text) {
-        return script(text, {"--modules", (root / "modules").string(), "D:\\SRC", "D:\\DST"});
-    }
+    TazleRun run(const std::string& text) { return script(text); }
     // The screens a script printed, each as its rows.
     static std::vector<std::vector<std::string>> screens(const std::string& out) {
         std::vector<std::vector<std::string>> all;
