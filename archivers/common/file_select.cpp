@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unordered_map>
 
-#include "common/dos_mask.h"
+#include "common/dos_listing.h"
 #include "common/exit_status.h"
 #include "common/stop_signals.h"
 #include "dos/cp1252.h"
-#include "dos/dos_names.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
@@ -52,27 +50,27 @@ std::vector<Mask> parseMasks(const std::vector<std::string>& texts)
     return masks;
 }
 
-// A path below the root, each part known under its host name (in the system's set) and its
-// DOS name.
-struct PathParts {
-    std::vector<std::string> hostNames;
-    std::vector<std::string> dosNames;
+// A path below the root: each part with the DOS view of the directory that holds it.
+struct PathPart {
+    const DosListing* directory;
+    std::string hostName;
 };
+using PathParts = std::vector<PathPart>;
 
-bool partMatches(const std::string& mask, const PathParts& path, std::size_t i)
+bool partMatches(const std::string& mask, const PathPart& part)
 {
-    return matchesDosMask(mask, path.hostNames[i]) || matchesDosMask(mask, path.dosNames[i]);
+    return part.directory->picks(mask, part.hostName);
 }
 
 bool maskMatches(const Mask& mask, const PathParts& path, bool anyDepth)
 {
-    const std::size_t depth = path.hostNames.size();
+    const std::size_t depth = path.size();
     if (mask.parts.size() == 1)
-        return (anyDepth || depth == 1) && partMatches(mask.parts[0], path, depth - 1);
+        return (anyDepth || depth == 1) && partMatches(mask.parts[0], path[depth - 1]);
     if (mask.parts.size() != depth)
         return false;
     for (std::size_t i = 0; i < depth; ++i)
-        if (!partMatches(mask.parts[i], path, i))
+        if (!partMatches(mask.parts[i], path[i]))
             return false;
     return true;
 }
@@ -97,72 +95,59 @@ public:
         }
     }
 
-    void walk(const fs::path& dir, PathParts& parts, const std::string& relative)
+    void walk(const fs::path& dir, PathParts& parts, const std::string& relative, const std::string& dosRelative)
     {
         throwIfStopped();  // a large tree takes a while
         std::error_code ec;
-        fs::directory_iterator it(dir, ec);
+        fs::directory_iterator probe(dir, ec);  // only to tell an unreadable directory
         if (ec) {
             result_.warnings.push_back("cannot read directory " + dir.string() + ": " + ec.message());
             return;
         }
-        std::vector<std::string> names;
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec)
-                break;
-            names.push_back(it->path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        std::unordered_map<std::string, std::string> dosNames;
-        for (auto& e : tz::dos::listDosDirectory(dir))
-            dosNames.emplace(std::move(e.hostName), std::move(e.dosName));
+        const DosListing listing = DosListing::ofHostDirectory(dir);
 
-        std::vector<std::pair<std::string, std::string>> subdirs;  // host name, DOS name
-        for (const auto& name : names) {
+        std::vector<const tz::dos::DosDirEntry*> subdirs;
+        for (const auto& entry : listing.entries()) {
+            const std::string& name = entry.hostName;
             const fs::path path = dir / name;
-            const auto dos = dosNames.find(name);
-            const std::string dosName = dos == dosNames.end() ? std::string() : dos->second;
             struct stat lst {};
             if (::lstat(path.c_str(), &lst) != 0)
                 continue;
             if (S_ISDIR(lst.st_mode)) {
-                subdirs.emplace_back(name, dosName);  // a link to a directory is not followed
+                subdirs.push_back(&entry);  // a link to a directory is not followed
                 continue;
             }
             struct stat st {};
             if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
-            parts.hostNames.push_back(tz::dos::utf8To1252Lossy(name));
-            parts.dosNames.push_back(dosName);
+            parts.push_back({&listing, name});
             if (chosen(parts) && !skipped(st)) {
                 SelectedFile file;
                 file.host = path;
                 file.relative = relative + name;
                 file.name = name;
+                file.dosRelative = dosRelative + entry.dosName;
                 file.modified = st.st_mtime;
                 file.size = static_cast<std::uint64_t>(st.st_size);
                 file.mode = st.st_mode;
                 result_.files.push_back(std::move(file));
             }
-            parts.hostNames.pop_back();
-            parts.dosNames.pop_back();
+            parts.pop_back();
         }
-        const std::size_t depth = parts.hostNames.size() + 1;  // of the files in a subdirectory
+        const std::size_t depth = parts.size() + 1;  // of the files in a subdirectory
         if (!selection_.recurse && depth >= deepestPathMask_)
             return;
-        for (const auto& [name, dosName] : subdirs) {
-            parts.hostNames.push_back(tz::dos::utf8To1252Lossy(name));
-            parts.dosNames.push_back(dosName);
-            walk(dir / name, parts, relative + name + "/");
-            parts.hostNames.pop_back();
-            parts.dosNames.pop_back();
+        for (const auto* entry : subdirs) {
+            parts.push_back({&listing, entry->hostName});
+            walk(dir / entry->hostName, parts, relative + entry->hostName + "/", dosRelative + entry->dosName + "\\");
+            parts.pop_back();
         }
     }
 
 private:
     bool chosen(const PathParts& path) const
     {
-        bool included = includes_.empty() ? (selection_.recurse || path.hostNames.size() == 1) : false;
+        bool included = includes_.empty() ? (selection_.recurse || path.size() == 1) : false;
         for (const auto& mask : includes_)
             included = included || maskMatches(mask, path, selection_.recurse);
         if (!included)
@@ -193,7 +178,7 @@ SelectionResult selectFiles(const fs::path& root, const Selection& selection)
     SelectionResult result;
     Walker walker(selection, result);
     PathParts parts;
-    walker.walk(root, parts, "");
+    walker.walk(root, parts, "", "");
     return result;
 }
 

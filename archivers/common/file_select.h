@@ -3,8 +3,8 @@
 //
 // A mask without a backslash matches a file's name, in any directory the walk visits. A mask
 // with one ("SUB\*.TXT") matches the path below the current directory, part by part, and
-// reaches into that directory even without recursion. Both the host name and the DOS name of a
-// file are tried.
+// reaches into that directory even without recursion. Masks are matched against the DOS names
+// of each directory (see DosListing), so a mask picks what the user saw in the DOS view.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +21,7 @@ struct SelectedFile {
     std::filesystem::path host;
     std::string relative;  // host names below the root, '/' separated
     std::string name;      // the last part of relative
+    std::string dosRelative;  // the same path under its DOS names, '\\' separated (system's set)
     std::time_t modified = 0;
     std::uint64_t size = 0;
     mode_t mode = 0;

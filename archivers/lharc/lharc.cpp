@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/ask.h"
+#include "common/dos_listing.h"
 #include "common/dos_mask.h"
 #include "common/dos_view.h"
 #include "common/file_select.h"
@@ -127,32 +128,47 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         while (auto m = reader->next())
             members.push_back(*m);
     }
-    std::map<std::string, std::size_t> memberIndex;  // upper-cased path: DOS names are case-blind
-    for (std::size_t i = 0; i < members.size(); ++i)
-        memberIndex.emplace(upper(members[i].path), i);
-
     const SelectionResult selection =
         selectFiles(view.currentHostDir(), {options.masks, {}, options.recurse, {archive.host}});
     for (const auto& w : selection.warnings)
         warn(kProgram, w);
 
+    // A file replaces the member of its own stored name; failing that, one whose name differs
+    // only in case (DOS stores names in upper case) and that no file claims by its exact name.
+    std::map<std::string, std::size_t> exactIndex;
+    std::multimap<std::string, std::size_t> caseBlindIndex;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        exactIndex.emplace(members[i].path, i);
+        caseBlindIndex.emplace(upper(members[i].path), i);
+    }
+    std::vector<bool> claimed(members.size(), false);
+    for (const auto& file : selection.files)
+        if (const auto it = exactIndex.find(file.relative); it != exactIndex.end())
+            claimed[it->second] = true;
+    auto memberOf = [&](const SelectedFile& file) -> std::optional<std::size_t> {
+        if (const auto it = exactIndex.find(file.relative); it != exactIndex.end())
+            return it->second;
+        const auto [from, to] = caseBlindIndex.equal_range(upper(file.relative));
+        for (auto it = from; it != to; ++it)
+            if (!claimed[it->second]) {
+                claimed[it->second] = true;
+                return it->second;
+            }
+        return std::nullopt;
+    };
+
     std::map<std::size_t, const SelectedFile*> replacements;  // member index -> file
     std::vector<const SelectedFile*> additions;
-    std::map<std::string, const SelectedFile*> taken;
     for (const auto& file : selection.files) {
-        const std::string key = upper(file.relative);
-        if (auto [it, fresh] = taken.emplace(key, &file); !fresh)
-            throw Failure(ExitStatus::BadSwitches,
-                          "both " + it->second->relative + " and " + file.relative + " would be stored under one name");
-        const auto existing = memberIndex.find(key);
-        if (existing == memberIndex.end()) {
+        const auto existing = memberOf(file);
+        if (!existing) {
             if (options.action != Action::Freshen)
                 additions.push_back(&file);
             continue;
         }
-        const auto& member = members[existing->second];
+        const auto& member = members[*existing];
         if (options.action == Action::Add || newerThan(file.modified, member.modified))
-            replacements[existing->second] = &file;
+            replacements[*existing] = &file;
     }
     if (replacements.empty() && additions.empty()) {
         say(selection.files.empty() ? "No file matches: nothing to do." : "Every file is up to date: nothing to do.");
@@ -220,38 +236,75 @@ ExitStatus addFiles(const Options& options, const DosView& view)
     return moveFailures > 0 ? ExitStatus::FileError : ExitStatus::Ok;
 }
 
-bool wanted(const Options& options, const lha::ArchiveMember& member)
+// Where a member lands below the target: its stored path with /r, its name alone without.
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
 {
-    if (options.masks.empty())
-        return true;
-    const std::vector<std::string> parts = safeParts(member.path);
-    for (const auto& mask : options.masks) {
-        if (!options.fullPaths) {
-            if (!parts.empty() && matchesDosMask(mask, tz::dos::utf8To1252Lossy(parts.back())))
-                return true;
-            continue;
+    if (!options.recurse && !parts.empty())
+        parts.erase(parts.begin(), parts.end() - 1);
+    return parts;
+}
+
+std::vector<std::string> maskParts(const std::string& mask)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : mask + "\\") {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
         }
-        // The whole path, part by part.
-        std::vector<std::string> maskParts;
-        std::string part;
-        for (char c : mask + "\\") {
-            if (c == '\\' || c == '/') {
-                if (!part.empty())
-                    maskParts.push_back(part);
-                part.clear();
-            } else {
-                part += c;
-            }
-        }
-        if (maskParts.size() != parts.size())
-            continue;
-        bool all = true;
-        for (std::size_t i = 0; i < parts.size() && all; ++i)
-            all = matchesDosMask(maskParts[i], tz::dos::utf8To1252Lossy(parts[i]));
-        if (all)
-            return true;
     }
-    return false;
+    return parts;
+}
+
+// Which members the masks pick, by DOS names: without /p a member's name as it would be seen
+// where it lands, with /p its whole stored path.
+class MemberChoice {
+public:
+    MemberChoice(const Options& options, const std::vector<std::vector<std::string>>& stored)
+        : options_(options), landed_(landings(options, stored)), stored_(stored)
+    {
+    }
+
+    bool wanted(const std::vector<std::string>& parts) const
+    {
+        if (options_.masks.empty())
+            return true;
+        for (const auto& mask : options_.masks) {
+            if (options_.fullPaths ? stored_.picksPath(maskParts(mask), parts)
+                                   : landed_.picksName(mask, landing(options_, parts)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static std::vector<std::vector<std::string>> landings(const Options& options,
+                                                          const std::vector<std::vector<std::string>>& stored)
+    {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& parts : stored)
+            out.push_back(landing(options, parts));
+        return out;
+    }
+
+    const Options& options_;
+    PathsDosView landed_;
+    PathsDosView stored_;
+};
+
+// The stored paths of the archive's plain files, read ahead of the extraction.
+std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
+{
+    std::vector<std::vector<std::string>> paths;
+    lha::ArchiveReader reader(archive, throwIfStopped);
+    while (auto member = reader.next())
+        if (!member->isDirectory && !member->isSymlink)
+            paths.push_back(safeParts(member->path));
+    return paths;
 }
 
 ExitStatus extract(const Options& options, const DosView& view)
@@ -269,6 +322,8 @@ ExitStatus extract(const Options& options, const DosView& view)
         target = mapped->host;
     }
 
+    const MemberChoice choice(options, options.masks.empty() ? std::vector<std::vector<std::string>>{}
+                                                              : storedFiles(resolved.archive.host));
     lha::ArchiveReader reader(resolved.archive.host, throwIfStopped);
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     TempDir work(target, ".lharc-");
@@ -288,11 +343,10 @@ ExitStatus extract(const Options& options, const DosView& view)
                 placer.addDirectory(parts);
             continue;
         }
-        if (!wanted(options, *member))
+        if (!choice.wanted(parts))
             continue;
         ++matched;
-        if (!options.recurse && !parts.empty())
-            parts.erase(parts.begin(), parts.end() - 1);
+        parts = landing(options, parts);
 
         const fs::path extracted = work.path() / std::to_string(++serial);
         try {

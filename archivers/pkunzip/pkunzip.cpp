@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/ask.h"
-#include "common/dos_mask.h"
+#include "common/dos_listing.h"
 #include "common/dos_view.h"
 #include "common/placement.h"
 #include "common/process.h"
@@ -22,13 +22,21 @@ namespace {
 
 constexpr char kProgram[] = "pkunzip";
 
-bool wanted(const Options& options, const std::string& name)
+// Where a member lands below the target: its stored path with -d, its name alone without.
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
+{
+    if (!options.createDirectories && !parts.empty())
+        parts.erase(parts.begin(), parts.end() - 1);
+    return parts;
+}
+
+// Masks pick a member by the DOS name it gets where it lands.
+bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed)
 {
     if (options.masks.empty())
         return true;
-    const std::string dosName = tz::dos::utf8To1252Lossy(name);
     return std::any_of(options.masks.begin(), options.masks.end(),
-                       [&](const std::string& mask) { return matchesDosMask(mask, dosName); });
+                       [&](const std::string& mask) { return names.picksName(mask, landed); });
 }
 
 struct Unpacked {
@@ -50,10 +58,12 @@ std::vector<Unpacked> walk(const fs::path& root)
     return entries;
 }
 
-std::string lastPart(const std::string& storedName)
+std::vector<std::string> partsOf(const fs::path& relative)
 {
-    const auto parts = safeParts(storedName);
-    return parts.empty() ? storedName : parts.back();
+    std::vector<std::string> parts;
+    for (const auto& p : relative)
+        parts.push_back(p.string());
+    return parts;
 }
 
 }  // namespace
@@ -83,6 +93,12 @@ ExitStatus run(const Command& command)
     if (scrambled > 0 && !options.password)
         throw Failure(ExitStatus::BadPassword, "archive " + shownArchive + " is scrambled: give its password with -s");
 
+    std::vector<std::vector<std::string>> landings;
+    for (const auto& m : members)
+        if (!m.isDirectory)
+            landings.push_back(landing(options, safeParts(m.name)));
+    const PathsDosView names(landings);
+
     // Members unzip leaves out: links, which are never extracted, and names no file can have here.
     const std::size_t nameMax = longestName(target);
     std::set<std::string> leftOut;
@@ -93,7 +109,7 @@ ExitStatus run(const Command& command)
         if (!m.isSymlink && !tooLong)
             continue;
         leftOut.insert(m.name);
-        if (m.isDirectory || !wanted(options, lastPart(m.name)))
+        if (m.isDirectory || !wanted(options, names, landing(options, parts)))
             continue;
         if (!m.isSymlink)
             throw Failure(ExitStatus::FileError,
@@ -138,16 +154,20 @@ ExitStatus run(const Command& command)
 
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
-    for (const auto& [relative, type] : walk(unpacked)) {
-        std::vector<std::string> parts;
-        for (const auto& p : relative)
-            parts.push_back(p.string());
+    // The names as unzip wrote them join the view, should they differ from the stored ones.
+    const std::vector<Unpacked> entries = walk(unpacked);
+    for (const auto& [relative, type] : entries)
+        if (type != fs::file_type::directory)
+            landings.push_back(landing(options, partsOf(relative)));
+    const PathsDosView placedNames(landings);
+    for (const auto& [relative, type] : entries) {
+        std::vector<std::string> parts = partsOf(relative);
         if (type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
                 placer.addDirectory(parts);
             continue;
         }
-        if (!wanted(options, parts.back()))
+        if (!wanted(options, placedNames, landing(options, parts)))
             continue;
         ++matched;
         if (type == fs::file_type::symlink) {
@@ -158,9 +178,7 @@ ExitStatus run(const Command& command)
             warn(kProgram, "skipped " + relative.generic_string() + ": not a plain file");
             continue;
         }
-        if (!options.createDirectories)
-            parts.erase(parts.begin(), parts.end() - 1);
-        placer.add(unpacked / relative, parts);
+        placer.add(unpacked / relative, landing(options, parts));
     }
     placer.commit();
 

@@ -102,19 +102,13 @@ private:
     std::unordered_map<std::string, int> nextFree_;
 };
 
-struct HostEntry {
-    std::string name;
-    bool isDirectory = false;
-};
-
-std::vector<HostEntry> readHostDirectory(const fs::path& hostDir) {
-    std::vector<HostEntry> entries;
+std::vector<HostDirName> readHostDirectory(const fs::path& hostDir) {
+    std::vector<HostDirName> entries;
     std::error_code ec;
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code statError;
         entries.push_back({it->path().filename().string(), it->is_directory(statError)});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return entries;
 }
 
@@ -134,7 +128,13 @@ AliasBasis aliasBasis(std::string_view hostName) {
 }
 
 std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
-    const std::vector<HostEntry> host = readHostDirectory(hostDir);
+    return nameDosEntries(readHostDirectory(hostDir));
+}
+
+std::vector<DosDirEntry> nameDosEntries(std::vector<HostDirName> host) {
+    std::sort(host.begin(), host.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    host.erase(std::unique(host.begin(), host.end(), [](const auto& a, const auto& b) { return a.name == b.name; }),
+               host.end());
     std::vector<DosDirEntry> entries;
     entries.reserve(host.size());
     std::unordered_set<std::string> taken;   // upper-case DOS names given so far
@@ -164,22 +164,26 @@ std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
 
 std::optional<DosDirEntry> findDosEntry(const fs::path& hostDir, std::string_view typed) {
     const auto entries = listDosDirectory(hostDir);
+    if (const DosDirEntry* found = findDosEntryIn(entries, typed)) return *found;
+    return std::nullopt;
+}
+
+const DosDirEntry* findDosEntryIn(const std::vector<DosDirEntry>& entries, std::string_view typed) {
     for (const auto& entry : entries) {
-        if (entry.dosName == typed) return entry;
+        if (entry.dosName == typed) return &entry;
     }
     for (const auto& entry : entries) {
-        if (equalsNoCase1252(entry.dosName, typed)) return entry;
+        if (equalsNoCase1252(entry.dosName, typed)) return &entry;
     }
     // A long name as the host shows it.
     const DosDirEntry* caseBlind = nullptr;
     for (const auto& entry : entries) {
         auto inSet = utf8To1252(entry.hostName);
         if (!inSet) continue;
-        if (*inSet == typed) return entry;
+        if (*inSet == typed) return &entry;
         if (caseBlind == nullptr && equalsNoCase1252(*inSet, typed)) caseBlind = &entry;
     }
-    if (caseBlind != nullptr) return *caseBlind;
-    return std::nullopt;
+    return caseBlind;
 }
 
 std::optional<std::string> dosNameOf(const fs::path& hostDir, std::string_view hostName) {

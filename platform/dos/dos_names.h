@@ -41,6 +41,19 @@ struct DosDirEntry {
 // Empty when the directory cannot be read.
 std::vector<DosDirEntry> listDosDirectory(const std::filesystem::path& hostDir);
 
+// One name of a directory that may not be on disk (the members of an archive).
+struct HostDirName {
+    std::string name;
+    bool isDirectory = false;
+};
+
+// The entries that listDosDirectory gives for a directory that holds exactly these names (in any
+// order; a name given twice counts once).
+std::vector<DosDirEntry> nameDosEntries(std::vector<HostDirName> names);
+
+// The entry of `entries` that a typed name names, by the rule of findDosEntry; null for none.
+const DosDirEntry* findDosEntryIn(const std::vector<DosDirEntry>& entries, std::string_view typed);
+
 // The entry that a name typed in a DOS path names: its DOS name exactly, otherwise its DOS name
 // without regard to case; failing both, its host name in the character set, exactly and then
 // without regard to case (so a long name that a person types still finds its file).

@@ -84,5 +84,74 @@ TEST_F(FileSelect, KeepsSizeAndTime)
     EXPECT_EQ(result.files[0].size, 6u);
 }
 
+// Names that DOS sees differently: "Readme" shares its case-blind spelling with "README" and is
+// seen as README~1; the long names have aliases. Masks pick by what the DOS view shows.
+class FileSelectDosNames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"README", "Readme", "A very long name", "notes.final.txt", "sub/Memo.txt", "sub/MEMO.TXT"})
+            test::writeFile(dir / name, name);
+    }
+
+    std::vector<std::string> chosen(const Selection& selection, std::vector<std::string>* dos = nullptr)
+    {
+        auto result = selectFiles(dir.path(), selection);
+        std::vector<std::string> names;
+        for (const auto& f : result.files) {
+            names.push_back(f.relative);
+            if (dos)
+                dos->push_back(f.dosRelative);
+        }
+        return names;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(FileSelectDosNames, MasksMatchTheDosNamesOfTheDirectory)
+{
+    struct Case {
+        Selection selection;
+        std::vector<std::string> files;  // in the host's byte order
+    };
+    const std::vector<Case> cases = {
+        {{{"README"}, {}, false, {}}, {"README"}},
+        {{{"readme"}, {}, false, {}}, {"README"}},  // a plain name as in a typed path: README first
+        {{{"Readme"}, {}, false, {}}, {"README"}},
+        {{{"README~1"}, {}, false, {}}, {"Readme"}},
+        {{{"READ*"}, {}, false, {}}, {"README", "Readme"}},
+        {{{"*"}, {"README"}, false, {}}, {"A very long name", "Readme", "notes.final.txt"}},
+        {{{"*"}, {"README~1"}, false, {}}, {"A very long name", "README", "notes.final.txt"}},
+        {{{"AVERYL~1"}, {}, false, {}}, {"A very long name"}},
+        {{{"A*"}, {}, false, {}}, {"A very long name"}},
+        {{{"notes.final.txt"}, {}, false, {}}, {"notes.final.txt"}},  // a long name typed whole
+        {{{"NOTES.*"}, {}, false, {}}, {}},                           // wildcards see NOTESF~1.TXT only
+        {{{"*.TXT"}, {}, false, {}}, {"notes.final.txt"}},
+        {{{"SUB\\MEMO.TXT"}, {}, false, {}}, {"sub/MEMO.TXT"}},
+        {{{"SUB\\MEMO~1.TXT"}, {}, false, {}}, {"sub/Memo.txt"}},
+        {{{"MEMO.TXT"}, {}, true, {}}, {"sub/MEMO.TXT"}},
+        {{{}, {"MEMO~1.TXT", "README"}, true, {}}, {"A very long name", "Readme", "notes.final.txt", "sub/MEMO.TXT"}},
+    };
+    for (const auto& c : cases) {
+        std::string masks;
+        for (const auto& m : c.selection.includes)
+            masks += m + " ";
+        for (const auto& m : c.selection.excludes)
+            masks += "-x" + m + " ";
+        EXPECT_EQ(chosen(c.selection), c.files) << masks;
+    }
+}
+
+TEST_F(FileSelectDosNames, EachFileCarriesItsDosPath)
+{
+    std::vector<std::string> dos;
+    const auto names = chosen({{}, {}, true, {}}, &dos);
+    EXPECT_EQ(names, (std::vector<std::string>{"A very long name", "README", "Readme", "notes.final.txt", "sub/MEMO.TXT",
+                                               "sub/Memo.txt"}));
+    EXPECT_EQ(dos, (std::vector<std::string>{"AVERYL~1", "README", "README~1", "NOTESF~1.TXT", "sub\\MEMO.TXT",
+                                             "sub\\MEMO~1.TXT"}));
+}
+
 }  // namespace
 }  // namespace tz::arc

@@ -250,6 +250,29 @@ TEST_P(AliasNumbering, GivesTheLowestFreeNumberOfEachBasis) {
 INSTANTIATE_TEST_SUITE_P(Directories, AliasNumbering, ::testing::ValuesIn(kNumberingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DosAliases, NamesNotOnDiskAreNamedAsADirectoryHoldingThemWouldBe) {
+    const std::vector<std::string> hosts{"Readme", "README", "My Documents", "MYDOCU~1", "sub", "c.d.e"};
+    for (const auto& host : hosts) {
+        if (host == "sub") fs::create_directory(tmp.path() / host);
+        else tmp.makeFile(host);
+    }
+    std::vector<HostDirName> names;
+    for (const auto& host : hosts) names.push_back({host, host == "sub"});
+    names.push_back({"Readme", false});   // a name given twice counts once
+    const auto named = nameDosEntries(names);
+    const auto listed = listDosDirectory(tmp.path());
+    ASSERT_EQ(named.size(), listed.size());
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        EXPECT_EQ(named[i].hostName, listed[i].hostName);
+        EXPECT_EQ(named[i].dosName, listed[i].dosName) << named[i].hostName;
+        EXPECT_EQ(named[i].isDirectory, listed[i].isDirectory) << named[i].hostName;
+    }
+    const DosDirEntry* alias = findDosEntryIn(named, "readme~1");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->hostName, "Readme");
+    EXPECT_EQ(findDosEntryIn(named, "nothing"), nullptr);
+}
+
 TEST_F(DosAliases, NamesStayWhileTheDirectoryDoesNotChange) {
     for (const char* host : {"b long name", "a long name", "c.d.e", "Zz Top"}) tmp.makeFile(host);
     auto first = listDosDirectory(tmp.path());

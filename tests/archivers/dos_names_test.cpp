@@ -1,0 +1,224 @@
+// Host names that DOS sees differently, through pkzip, pkunzip and lharc: "README" and "Readme"
+// (seen as README and README~1) and a long name with blanks (AVERYL~1). Masks pick what the DOS
+// view shows; the archive keeps the host names, read back by Info-ZIP and lhasa.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "archiver_fixture.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Names = std::vector<std::string>;
+
+const Names kAll{"A very long name", "LETTER.TXT", "README", "Readme"};
+
+class DosNames : public ArchiverTest {
+protected:
+    DosNames()
+    {
+        writeFile(src / "README", "upper\n");
+        writeFile(src / "Readme", "mixed\n");
+        writeFile(src / "A very long name", "long\n");
+        writeFile(src / "LETTER.TXT", "Dear reader.\n");
+    }
+
+    // The members as `unzip -Z1` lists them, sorted.
+    static Names zipMembers(const fs::path& archive)
+    {
+        const auto r = run({"/usr/bin/unzip", "-Z1", archive.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return sortedLines(r.output);
+    }
+
+    // The members as `lha l` lists them (the last column, under the last rule), sorted.
+    static Names lhaMembers(const fs::path& archive)
+    {
+        const auto r = run({"/usr/bin/lha", "l", archive.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::istringstream in(r.output);
+        std::string line;
+        std::size_t column = std::string::npos;
+        int rules = 0;
+        Names names;
+        while (std::getline(in, line)) {
+            if (line.rfind("----", 0) == 0) {
+                column = line.rfind(' ') + 1;
+                ++rules;
+                continue;
+            }
+            if (rules == 1 && line.size() > column)
+                names.push_back(line.substr(column));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static Names sortedLines(const std::string& text)
+    {
+        std::istringstream in(text);
+        Names lines;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    // A fresh target directory E:\NAME.
+    fs::path target(const std::string& name)
+    {
+        fs::create_directories(work / name);
+        return work / name;
+    }
+
+    void expectContents(const fs::path& dir, const Names& names)
+    {
+        EXPECT_EQ(listFiles(dir), names);
+        for (const auto& name : names)
+            EXPECT_EQ(readFile(dir / name), readFile(src / name)) << name;
+    }
+};
+
+struct AddCase {
+    const char* what;
+    std::string masks;  // the command's tail after the archive (exclusions go before it)
+    std::string excludes;
+    Names stored;
+};
+
+void PrintTo(const AddCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+const std::vector<AddCase> kAddCases = {
+    {"TheDosNameReadme", "README", "", {"README"}},
+    {"TheSameNameTypedInLowerCase", "readme", "", {"README"}},
+    {"TheAliasOfReadme", "README~1", "", {"Readme"}},
+    {"AWildcardOverBoth", "READ*", "", {"README", "Readme"}},
+    {"TheAliasOfTheLongName", "AVERYL~1", "", {"A very long name"}},
+    {"EverythingWithoutAMask", "", "", kAll},
+};
+
+// LHARC has no exclusion masks.
+const std::vector<AddCase> kExcludeCases = {
+    {"ExcludingReadme", "", "-xREADME ", {"A very long name", "LETTER.TXT", "Readme"}},
+    {"ExcludingTheAlias", "", "-xREADME~1 ", {"A very long name", "LETTER.TXT", "README"}},
+};
+
+class DosNamesAdd : public DosNames, public ::testing::WithParamInterface<AddCase> {
+protected:
+    void expectPkzipStores(const AddCase& c)
+    {
+        const auto r = command("pkzip -a -k " + c.excludes + "D:\\T " + c.masks + " ");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(zipMembers(dst / "T.ZIP"), c.stored);
+        const auto out = target("OUT");
+        const auto x = run({"/usr/bin/unzip", "-q", (dst / "T.ZIP").string(), "-d", out.string()});
+        ASSERT_EQ(x.exitCode, 0) << x.output;
+        expectContents(out, c.stored);
+    }
+};
+
+class DosNamesExclude : public DosNamesAdd {};
+
+TEST_P(DosNamesAdd, PkzipStoresWhatTheMaskPicksUnderItsHostName)
+{
+    expectPkzipStores(GetParam());
+}
+
+TEST_P(DosNamesExclude, PkzipLeavesOutWhatTheMaskPicks)
+{
+    expectPkzipStores(GetParam());
+}
+
+TEST_P(DosNamesAdd, LharcStoresWhatTheMaskPicksUnderItsHostName)
+{
+    const auto& c = GetParam();
+    const auto r = command("lharc a D:\\T " + c.masks + " ");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(lhaMembers(dst / "T.LZH"), c.stored);
+    const auto out = target("OUT");
+    const auto x = run({"/usr/bin/lha", "xq", (dst / "T.LZH").string()}, {.directory = out});
+    ASSERT_EQ(x.exitCode, 0) << x.output;
+    expectContents(out, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, DosNamesAdd, ::testing::ValuesIn(kAddCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Masks, DosNamesExclude, ::testing::ValuesIn(kExcludeCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct ExtractCase {
+    const char* what;
+    std::string masks;
+    Names extracted;
+};
+
+void PrintTo(const ExtractCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+const std::vector<ExtractCase> kExtractCases = {
+    {"Everything", "", kAll},
+    {"TheDosNameReadme", "README", {"README"}},
+    {"TheAliasOfReadme", "README~1", {"Readme"}},
+    {"AWildcardOverBoth", "READ*", {"README", "Readme"}},
+    {"TheAliasOfTheLongName", "AVERYL~1", {"A very long name"}},
+    {"TwoMasks", "LETTER.TXT README~1", {"LETTER.TXT", "Readme"}},
+};
+
+class DosNamesExtract : public DosNames, public ::testing::WithParamInterface<ExtractCase> {};
+
+TEST_P(DosNamesExtract, PkunzipPicksMembersByTheDosNamesTheyGet)
+{
+    ASSERT_EQ(command("pkzip -a -k D:\\ALL ").exitCode, 0);
+    const auto out = target("OUT");
+    const auto r = command("pkunzip D:\\ALL E:\\OUT " + GetParam().masks);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectContents(out, GetParam().extracted);
+}
+
+TEST_P(DosNamesExtract, LharcPicksMembersByTheDosNamesTheyGet)
+{
+    ASSERT_EQ(command("lharc a D:\\ALL ").exitCode, 0);
+    const auto out = target("OUT");
+    const auto r = command("lharc e D:\\ALL E:\\OUT\\ " + GetParam().masks);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    expectContents(out, GetParam().extracted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, DosNamesExtract, ::testing::ValuesIn(kExtractCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DosNames, LharcUpdatesEachOfTwoNamesThatDifferInCase)
+{
+    ASSERT_EQ(command("lharc a D:\\ALL ").exitCode, 0);
+    writeFile(src / "Readme", "mixed, changed\n");
+    setModified(src / "Readme", modifiedOf(src / "README") + 60);
+    const auto r = command("lharc u D:\\ALL ");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(lhaMembers(dst / "ALL.LZH"), kAll);  // replaced in place, nothing added twice
+    const auto out = target("OUT");
+    ASSERT_EQ(run({"/usr/bin/lha", "xq", (dst / "ALL.LZH").string()}, {.directory = out}).exitCode, 0);
+    expectContents(out, kAll);
+}
+
+TEST_F(DosNames, AnUpperCaseMemberIsReplacedByItsFileInAnotherCase)
+{
+    ASSERT_EQ(command("lharc a D:\\OLD LETTER.TXT").exitCode, 0);
+    fs::rename(src / "LETTER.TXT", src / "letter.txt");
+    const auto r = command("lharc a D:\\OLD LETTER.TXT");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(lhaMembers(dst / "OLD.LZH"), Names{"letter.txt"});
+}
+
+}  // namespace
+}  // namespace tz::arc::test
