@@ -33,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(built.result == CMD_NOSOURCE && built.command.empty(), inputs);
         return 0;
     }
+    if (c.pku_unscramble != 0 && pass.find(' ') != std::string::npos) {
+        // A password with a blank would reach pkunzip as two words: refused.
+        FUZZ_CHECK(built.result == CMD_PASSBLANK && built.command.empty(), inputs);
+        return 0;
+    }
     std::string s = "pkunzip ";
     if (c.pku_dirs)
         s += "-d ";

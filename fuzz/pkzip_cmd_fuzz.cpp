@@ -79,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(built.command.empty(), inputs + "\na refusal leaves the command empty");
         return 0;
     }
+    if (c.pkz_scramble != 0 && pass.find(' ') != std::string::npos) {
+        // A password with a blank would reach pkzip as two words: refused.
+        FUZZ_CHECK(built.result == CMD_PASSBLANK && built.command.empty(), inputs);
+        return 0;
+    }
     tzfuzz::CheckCommand(built, CMD_OK, CMD_TOOLONG, expected, withPass ? pass : "", passAt, inputs);
     if (built.result == CMD_OK)
         tzfuzz::CheckFailureMessage(built.command, cbMsg);

@@ -1,6 +1,7 @@
 #include "common/command_line.h"
 
 #include "common/exit_status.h"
+#include "dos/cp1252.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,26 @@ void checkPassword(const std::string& password)
     for (char c : password)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             throw Failure(ExitStatus::BadSwitches, "the password holds a control character");
+}
+
+bool isAbsoluteDosPath(std::string_view word)
+{
+    return word.find(':') != std::string_view::npos || (!word.empty() && (word[0] == '\\' || word[0] == '/'));
+}
+
+void checkRelativeMask(const std::vector<std::string>& words, std::size_t maskIndex, std::size_t archiveIndex)
+{
+    const std::string& mask = words.at(maskIndex);
+    if (!isAbsoluteDosPath(mask))
+        return;
+    std::string message = "word " + std::to_string(maskIndex + 1) + " (\"" + tz::dos::cp1252ToUtf8Lossy(mask) +
+                          "\") is a mask, and a mask names no drive and does not start at a root";
+    // Front-ends always name the archive with its drive; a bare word right after the password is
+    // more likely the password's second half.
+    if (archiveIndex > 0 && isPasswordWord(words.at(archiveIndex - 1)) && !isAbsoluteDosPath(words.at(archiveIndex)))
+        message += "; word " + std::to_string(archiveIndex + 1) +
+                   ", taken for the archive, directly follows the password: a password cannot hold a blank";
+    throw Failure(ExitStatus::BadSwitches, message);
 }
 
 void wipePasswords(char* text, PasswordSwitch passwords)

@@ -31,6 +31,15 @@ std::string shownWord(std::string_view word);
 // one line of at most 79 characters, and a terminal would act on control characters.
 void checkPassword(const std::string& password);
 
+// A word that names a drive or starts at a root ("C:\\ARC\\X", "\\DOS").
+bool isAbsoluteDosPath(std::string_view word);
+
+// Throws Failure(BadSwitches) when a mask (the word at `maskIndex` of `words`, counted from 0
+// after the program name) lies outside the current directory, naming the word by its number.
+// When the archive (`archiveIndex`) is a bare word right after a password switch, the blank that
+// split the password is the likely cause, and the message says so without showing that word.
+void checkRelativeMask(const std::vector<std::string>& words, std::size_t maskIndex, std::size_t archiveIndex);
+
 // Overwrites, in place, the password of every password word in `text` (words split at blanks).
 void wipePasswords(char* text, PasswordSwitch passwords);
 

@@ -12,9 +12,12 @@ Options parseCommand(const std::vector<std::string>& words)
 {
     Options options;
     std::vector<std::string> positional;
-    for (const auto& word : words) {
+    std::vector<std::size_t> positionalIndex;  // where each stands in `words`
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (word[0] != '-') {
             positional.push_back(word);
+            positionalIndex.push_back(i);
             continue;
         }
         const std::string shown = tz::dos::cp1252ToUtf8Lossy(shownWord(word));
@@ -39,6 +42,8 @@ Options parseCommand(const std::vector<std::string>& words)
     if (positional.empty())
         throw Failure(ExitStatus::BadSwitches, "no archive named");
     options.archive = positional[0];
+    for (std::size_t i = 2; i < positional.size(); ++i)
+        checkRelativeMask(words, positionalIndex[i], positionalIndex[0]);
     if (positional.size() > 1)
         options.target = positional[1];
     options.masks.assign(positional.begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(positional.size())),

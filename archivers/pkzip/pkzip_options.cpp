@@ -38,10 +38,13 @@ Options parseCommand(const std::vector<std::string>& words)
     std::optional<DateMode> date;
     std::optional<Compression> compression;
     std::vector<std::string> positional;
+    std::vector<std::size_t> positionalIndex;  // where each stands in `words`
 
-    for (const auto& word : words) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
         if (word[0] != '-') {
             positional.push_back(word);
+            positionalIndex.push_back(i);
             continue;
         }
         const std::string shown = tz::dos::cp1252ToUtf8Lossy(shownWord(word));
@@ -88,6 +91,8 @@ Options parseCommand(const std::vector<std::string>& words)
     if (positional.empty())
         bad("no archive named");
     options.archive = positional.front();
+    for (std::size_t i = 1; i < positional.size(); ++i)
+        checkRelativeMask(words, positionalIndex[i], positionalIndex[0]);
     options.includes.assign(positional.begin() + 1, positional.end());
     options.files = files.value_or(FilesMode::Add);
     options.date = date.value_or(DateMode::Today);

@@ -74,6 +74,11 @@ int CmdRefuse(LPSTR lpDst, int nRefusal)
     return nRefusal;
 }
 
+BOOL HasBlank(LPCSTR lpText)
+{
+    return std::strchr(lpText, ' ') != nullptr;
+}
+
 int CmdFinish(LPSTR lpDst)
 {
     if (!CmdOverflow())

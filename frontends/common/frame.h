@@ -121,17 +121,20 @@ void ReadFieldOnKillFocus(HWND hDlg, int nId, LPARAM lParam, LPSTR lpDst);
 // CmdAppendDir: CmdAppend of a directory and, unless it already ends in one, a backslash, so that
 //   a name can follow. An empty directory appends nothing (a builder refuses it before).
 // CmdAppendPasswordSwitch: "-s", the password (CmdAppendPassword) and a blank.
-// CmdRefuse: empties the command and returns nRefusal (CMD_NOSOURCE, CMD_NODEST).
+// CmdRefuse: empties the command and returns nRefusal (CMD_NOSOURCE, CMD_NODEST, CMD_PASSBLANK).
+// HasBlank: TRUE when the text holds a blank. The archiver's command tail is split at blanks, so
+//   a password with one would reach it as two words: a builder refuses it (CMD_PASSBLANK).
 // CmdFinish: the builder's result once every piece is appended: CMD_OK, or CMD_TOOLONG with the
 //   command emptied when a piece was refused.
 // A command builder returns CMD_OK; CMD_TOOLONG when CmdOverflow(); CMD_NOSOURCE or CMD_NODEST
 // when a path that must name the archive's directory is empty (the archive would lose its
-// directory, and the closing backslash has no last character to test). On a refusal it leaves its
-// command empty.
+// directory, and the closing backslash has no last character to test); CMD_PASSBLANK when the
+// password it would write holds a blank. On a refusal it leaves its command empty.
 inline constexpr int CMD_OK = 0;
 inline constexpr int CMD_TOOLONG = 1;
 inline constexpr int CMD_NOSOURCE = 2;
 inline constexpr int CMD_NODEST = 3;
+inline constexpr int CMD_PASSBLANK = 4;
 BOOL TextAppend(LPSTR lpDst, int cbDst, LPCSTR lpSrc);
 void CmdStart(LPSTR lpDst, LPCSTR lpSrc);
 BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc);
@@ -140,6 +143,7 @@ BOOL CmdOverflow();
 BOOL CmdAppendDir(LPSTR lpDst, LPCSTR lpDir);
 BOOL CmdAppendPasswordSwitch(LPSTR lpDst, LPCSTR lpPass);
 int CmdRefuse(LPSTR lpDst, int nRefusal);
+BOOL HasBlank(LPCSTR lpText);
 int CmdFinish(LPSTR lpDst);
 extern int iCmdPassword;   // offset of the password in the command, -1 for none
 extern int cbCmdPassword;  // its length
@@ -148,7 +152,7 @@ extern int cbCmdPassword;  // its length
 // Starts lpCmdLine with WinExec and SW_SHOW: 0 when started; otherwise the message box
 // "Could NOT run file <command>" (password as asterisks) and -1.
 int RunAndReport();
-// A command the builder refused (CMD_TOOLONG, CMD_NOSOURCE, CMD_NODEST): says why in a message
+// A command the builder refused (CMD_TOOLONG, CMD_NOSOURCE, CMD_NODEST, CMD_PASSBLANK): says why in a message
 // box, starts nothing, -1.
 int ReportCmdRefused(int nBuilt);
 // The end of every DoApp, given its builder's result: RunAndReport() for CMD_OK, otherwise
@@ -167,3 +171,6 @@ inline constexpr char szCmdTooLong[] =
     "Use shorter paths, fewer masks or a shorter archive name.";
 inline constexpr char szNoSource[] = "The source path is empty, so the command was not run.";
 inline constexpr char szNoDest[] = "The destination path is empty, so the command was not run.";
+inline constexpr char szPassBlank[] =
+    "The password holds a blank, which the archiver would take as the end of the password, "
+    "so the command was not run. Choose a password without blanks.";

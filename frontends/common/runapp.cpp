@@ -39,6 +39,8 @@ int ReportCmdRefused(int nBuilt)
         lpText = szNoSource;
     else if (nBuilt == CMD_NODEST)
         lpText = szNoDest;
+    else if (nBuilt == CMD_PASSBLANK)
+        lpText = szPassBlank;
     MessageBox(0, lpText, szMsgCaption, MB_OK);
     return -1;
 }

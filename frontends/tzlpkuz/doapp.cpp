@@ -5,6 +5,8 @@ int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, 
 {
     if (lpSrc[0] == 0)
         return CmdRefuse(lpCmd, CMD_NOSOURCE);
+    if (lpCfg->pku_unscramble && HasBlank(lpPass))
+        return CmdRefuse(lpCmd, CMD_PASSBLANK);
     CmdStart(lpCmd, "pkunzip ");
     if (lpCfg->pku_dirs)
         CmdAppend(lpCmd, "-d ");

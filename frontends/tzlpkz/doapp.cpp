@@ -6,6 +6,8 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
 {
     if (lpDst[0] == 0)
         return CmdRefuse(lpCmd, CMD_NODEST);
+    if (lpCfg->pkz_scramble && HasBlank(lpPass))
+        return CmdRefuse(lpCmd, CMD_PASSBLANK);
     CmdStart(lpCmd, "pkzip ");
     if (lpCfg->pkz_path)
         CmdAppend(lpCmd, "-p ");

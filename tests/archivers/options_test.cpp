@@ -77,6 +77,35 @@ TEST(PkzipOptions, RefusesBadSwitches)
     EXPECT_EQ(message.find("TWO"), std::string::npos);
 }
 
+// A password with a blank splits into two words; the parsers name the word that cannot stand
+// where it does, say why, and never show what followed the password.
+TEST(SplitPassword, TheWordThatDoesNotParseIsNamedAndThePasswordNotShown)
+{
+    auto zip = [](const std::vector<std::string>& w) { return pkzip::parseCommand(w); };
+    auto unzip = [](const std::vector<std::string>& w) { return pkunzip::parseCommand(w); };
+    struct Case {
+        bool pkzip;
+        const char* line;
+        const char* says;
+        bool blamesThePassword;
+    };
+    const Case cases[] = {
+        {true, "-a -k -sopen sesame D:\\tmp ", "word 5 (\"D:\\tmp\") is a mask", true},
+        {true, "-a -k -sopen sesame C:\\ARCHIVE\\BACKUP LETTER.TXT", "word 5 (\"C:\\ARCHIVE\\BACKUP\")", true},
+        {true, "-a D:\\tmp \\DOS\\*.COM", "word 3 (\"\\DOS\\*.COM\") is a mask", false},
+        {true, "-sopen D:\\tmp C:\\X", "word 3 (\"C:\\X\")", false},  // the archive has a word of its own
+        {false, "-d -sopen sesame C:\\DL\\A.ZIP D:\\WORK", "word 5 (\"D:\\WORK\") is a mask", true},
+        {false, "C:\\DL\\A.ZIP D:\\WORK C:\\X", "word 3 (\"C:\\X\")", false},
+    };
+    for (const auto& c : cases) {
+        const std::string message = c.pkzip ? refusal(zip, c.line) : refusal(unzip, c.line);
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(message.find("a password cannot hold a blank") != std::string::npos, c.blamesThePassword) << message;
+        EXPECT_EQ(message.find("open"), std::string::npos) << message;
+        EXPECT_EQ(message.find("sesame"), std::string::npos) << message;
+    }
+}
+
 TEST(PkunzipOptions, TheFrontEndCommands)
 {
     auto o = pkunzip::parseCommand(words("-d -o -sPASS C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"));

@@ -255,7 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"TooLong", CMD_TOOLONG, szCmdTooLong},
         RefusalCase{"NoSource", CMD_NOSOURCE, "The source path is empty, so the command was not run."},
-        RefusalCase{"NoDestination", CMD_NODEST, "The destination path is empty, so the command was not run."}),
+        RefusalCase{"NoDestination", CMD_NODEST, "The destination path is empty, so the command was not run."},
+        RefusalCase{"PasswordWithABlank", CMD_PASSBLANK,
+                    "The password holds a blank, which the archiver would take as the end of the password, so the "
+                    "command was not run. Choose a password without blanks."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- the check boxes of the dialogs -----------------------------------------------------------

@@ -327,6 +327,20 @@ TEST_F(PkunzipRun, EmptySourceIsRefusedWithAMessage)
     EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
 }
 
+TEST_F(PkunzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().set(kPassword, "open sesame"));
+    choose(IDOK);
+    EXPECT_TRUE(commands().empty());
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+    EXPECT_EQ(messageBoxes()[0].text,
+              "The password holds a blank, which the archiver would take as the end of the password, so the "
+              "command was not run. Choose a password without blanks.");
+}
+
 TEST_F(PkunzipRun, CommandTooLongIsRefusedWithAMessage)
 {
     std::string src = "C:\\" + std::string(60, 'S');

@@ -111,6 +111,20 @@ TEST(UnzipCmdPassword, FailureReportShowsThePasswordAsAsterisks)
     EXPECT_STREQ(szCmd, "pkunzip -o -sabcde C:\\DL\\A.ZIP D:\\W");   // the command itself is unchanged
 }
 
+TEST(UnzipCmdPassword, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten)
+{
+    const config on = {0, 0, 0, 1};
+    for (const char* pass : {"two words", " lead", "trail "}) {
+        char szCmd[BUFSIZE] = "garbage";
+        EXPECT_EQ(BuildUnzipCmd(szCmd, &on, "C:\\DL", "D:\\W", "A.ZIP", pass), CMD_PASSBLANK) << '"' << pass << '"';
+        EXPECT_STREQ(szCmd, "");
+    }
+    const config off = {0, 0, 0, 0};
+    char szCmd[BUFSIZE];
+    EXPECT_EQ(BuildUnzipCmd(szCmd, &off, "C:\\DL", "D:\\W", "A.ZIP", "two words"), CMD_OK);
+    EXPECT_STREQ(szCmd, "pkunzip C:\\DL\\A.ZIP D:\\W");
+}
+
 TEST(UnzipCmdPassword, NoPasswordLeavesNothingToHide)
 {
     const config cfg = {0, 0, 0, 1};

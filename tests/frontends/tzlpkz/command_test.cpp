@@ -163,6 +163,24 @@ TEST(PkzipCommand, AnEmptyDestinationIsRefused)
     EXPECT_TRUE(b.guardIntact);
 }
 
+TEST(PkzipCommand, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten)
+{
+    // The command tail is split at blanks: such a password would reach pkzip as two words.
+    for (const char* pass : {"two words", " lead", "trail ", " "}) {
+        Inputs in;
+        in.cfg.pkz_scramble = 1;
+        in.pass = pass;
+        in.include = "LETTER.TXT ";
+        Built b = Build(in);
+        EXPECT_EQ(b.result, CMD_PASSBLANK) << '"' << pass << '"';
+        EXPECT_EQ(b.cmd, "");
+        EXPECT_TRUE(b.guardIntact);
+    }
+    Inputs off;
+    off.pass = "two words";   // scramble off: no password is written, nothing to refuse
+    EXPECT_EQ(Build(off).result, CMD_OK);
+}
+
 TEST(PkzipCommand, The127thCharacterStillFits)
 {
     Inputs in;

@@ -138,6 +138,25 @@ TEST_F(PkzipRun, PasswordWithoutScrambleWritesNoSwitch)
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
 }
 
+TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
+{
+    Open();
+    driver_->click(130);
+    driver_->set(131, "open sesame");
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_EQ(runtime_->messageBoxes()[0].text,
+              "The password holds a blank, which the archiver would take as the end of the password, so the "
+              "command was not run. Choose a password without blanks.");
+    EXPECT_EQ(runtime_->messageBoxes()[0].text.find("sesame"), std::string::npos);
+    driver_->key("enter");
+    runtime_->waitForPrograms();
+    EXPECT_FALSE(runtime_->anyTaskAlive());
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    EXPECT_TRUE(records().empty());
+}
+
 TEST_F(PkzipRun, ThePasswordTheFieldShowsAtOkIsUsed)
 {
     Open();
