@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "common/dos_listing.h"
 #include "common/exit_status.h"
 #include "dos/cp1252.h"
 #include "dos/dos_path.h"
@@ -70,9 +71,34 @@ std::optional<HostPath> DosView::map(std::string_view dosPath) const
 
 std::string DosView::show(const fs::path& host) const
 {
+    const std::string hostName = host.filename().string();
     if (auto dos = drives_.toDosPath(host))
-        return tz::dos::cp1252ToUtf8Lossy(*dos);
+        return shownName(*dos, hostName.empty() ? lastDosPart(*dos) : std::string_view(hostName));
+    // A file yet to be made: the name it would get beside the others.
+    if (auto dir = drives_.toDosPath(host.parent_path()); dir && !hostName.empty()) {
+        const DosListing before = DosListing::ofHostDirectory(host.parent_path());
+        std::vector<tz::dos::HostDirName> names;
+        for (const auto& entry : before.entries())
+            names.push_back({entry.hostName, entry.isDirectory});
+        names.push_back({hostName, false});
+        const DosListing after = DosListing::ofNames(std::move(names));
+        if (const auto* entry = after.find(hostName)) {
+            std::string path = *dir;
+            if (path.back() != '\\')
+                path += '\\';
+            return shownName(path + entry->dosName, hostName);
+        }
+    }
     return host.string();
+}
+
+std::string shownName(std::string_view dos, std::string_view hostName)
+{
+    const std::string shown = tz::dos::cp1252ToUtf8Lossy(dos);
+    const std::string_view name = lastDosPart(hostName);
+    if (lastDosPart(shown) == name)
+        return shown;
+    return shown + " (\"" + std::string(name) + "\")";
 }
 
 std::string_view lastDosPart(std::string_view dosPath)

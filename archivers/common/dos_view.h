@@ -31,7 +31,9 @@ public:
     // 8.3 name). Nothing when the path cannot be mapped.
     std::optional<HostPath> map(std::string_view dosPath) const;
 
-    // The DOS path of a host path for messages; the host path itself where no drive covers it.
+    // A host path for messages: its DOS path, and its host name after it where the last part's
+    // DOS name differs ("C:\\TMP\\AVERYL~1 ("A very long name")"). A name not there yet is shown
+    // under the DOS name it would get. The host path itself where no drive covers it.
     std::string show(const std::filesystem::path& host) const;
 
     const std::filesystem::path& currentHostDir() const { return current_; }
@@ -41,6 +43,11 @@ private:
     tz::dos::DosState state_;
     std::filesystem::path current_;
 };
+
+// A DOS path (in the system's set) for messages, followed by the host name of its last part
+// where the two differ: shownName("SUB\\AVERYL~1", "sub/A very long name") gives
+// SUB\AVERYL~1 ("A very long name").
+std::string shownName(std::string_view dos, std::string_view hostName);
 
 // The last part of a DOS path ("C:\A\B.ZIP" gives "B.ZIP"; "D:\" gives "").
 std::string_view lastDosPart(std::string_view dosPath);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/dos_listing.h"
+#include "common/dos_view.h"
 #include "common/exit_status.h"
 #include "common/stop_signals.h"
 #include "dos/cp1252.h"
@@ -101,7 +102,11 @@ public:
         std::error_code ec;
         fs::directory_iterator probe(dir, ec);  // only to tell an unreadable directory
         if (ec) {
-            result_.warnings.push_back("cannot read directory " + dir.string() + ": " + ec.message());
+            const std::string shown = dosRelative.empty()
+                                          ? std::string(".")
+                                          : shownName(dosRelative.substr(0, dosRelative.size() - 1),
+                                                      relative.substr(0, relative.size() - 1));
+            result_.warnings.push_back("cannot read directory " + shown + ": " + ec.message());
             return;
         }
         const DosListing listing = DosListing::ofHostDirectory(dir);

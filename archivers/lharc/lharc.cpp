@@ -86,6 +86,12 @@ Resolved resolveArchive(const DosView& view, const Options& options)
     return r;
 }
 
+// A chosen file for messages: its DOS path, its host path after it where they differ.
+std::string shown(const SelectedFile& file)
+{
+    return shownName(file.dosRelative, file.relative);
+}
+
 lha::MemberHeader headerFor(const SelectedFile& file)
 {
     lha::MemberHeader h;
@@ -187,14 +193,14 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         auto add = [&](const SelectedFile& file, const char* verb) {
             try {
                 const auto h = writer.addFile(file.host, headerFor(file));
-                say(std::string("  ") + verb + ": " + file.relative + "  (" + ratio(h) + ")");
+                say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
                 archived.push_back(&file);
             } catch (const std::length_error&) {
-                throw Failure(ExitStatus::FileError, file.relative + " is too large for an LHA archive (4 GiB or more)");
+                throw Failure(ExitStatus::FileError, shown(file) + " is too large for an LHA archive (4 GiB or more)");
             } catch (const std::system_error& e) {
                 if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
                     throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + resolved.shown);
-                throw Failure(ExitStatus::FileError, "cannot archive " + file.relative + ": " + e.code().message());
+                throw Failure(ExitStatus::FileError, "cannot archive " + shown(file) + ": " + e.code().message());
             }
         };
         for (std::size_t i = 0; i < members.size(); ++i) {
@@ -224,9 +230,9 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         for (const auto* file : archived) {
             std::error_code ec;
             if (fs::remove(file->host, ec))
-                say("  Moved: " + file->relative);
+                say("  Moved: " + shown(*file));
             else {
-                warn(kProgram, "archived but could not delete " + file->relative + ": " + ec.message());
+                warn(kProgram, "archived but could not delete " + shown(*file) + ": " + ec.message());
                 ++moveFailures;
             }
         }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <system_error>
@@ -36,6 +37,32 @@ bool differs(const SelectedFile& file, const zip::ZipEntry& member)
 {
     const std::time_t fileTime = member.exactTime ? file.modified : (file.modified & ~std::time_t{1});
     return fileTime != member.modified || file.size != member.size;
+}
+
+// A chosen file for messages: its DOS path, its host name after it where they differ.
+std::string shown(const SelectedFile& file)
+{
+    return shownName(file.dosRelative, file.relative);
+}
+
+// zip's line about one file ("  adding: NAME (deflated 50%)") with the file's DOS path in place
+// of its stored name; any other line as it is.
+std::string withDosName(const std::string& line, const std::map<std::string, std::string>& shownByStored)
+{
+    const std::size_t start = line.find_first_not_of(' ');
+    for (const char* verb : {"adding: ", "updating: "}) {
+        if (start == std::string::npos || line.compare(start, std::strlen(verb), verb) != 0)
+            continue;
+        const std::size_t nameAt = start + std::strlen(verb);
+        // The name ends before the last " (" that leaves a known name; a name may hold " (" itself.
+        for (std::size_t cut = line.rfind(" ("); cut != std::string::npos && cut > nameAt;
+             cut = cut == 0 ? std::string::npos : line.rfind(" (", cut - 1)) {
+            const auto it = shownByStored.find(line.substr(nameAt, cut - nameAt));
+            if (it != shownByStored.end())
+                return line.substr(0, nameAt) + it->second + line.substr(cut);
+        }
+    }
+    return line;
 }
 
 struct Planned {
@@ -113,8 +140,8 @@ ExitStatus run(const Command& command)
     std::map<std::string, std::string> storedBy;  // stored name -> the file that takes it
     for (const auto& file : selection.files) {
         const std::string stored = options.storePaths ? file.relative : file.name;
-        if (auto [it, fresh] = storedBy.emplace(stored, file.relative); !fresh)
-            throw Failure(ExitStatus::BadSwitches, "both " + it->second + " and " + file.relative + " would be stored as " +
+        if (auto [it, fresh] = storedBy.emplace(stored, shown(file)); !fresh)
+            throw Failure(ExitStatus::BadSwitches, "both " + it->second + " and " + shown(file) + " would be stored as " +
                                                        stored + "; use -p to store path names");
         const auto member = byName.find(stored);
         const bool inArchive = member != byName.end();
@@ -139,9 +166,12 @@ ExitStatus run(const Command& command)
     ProcessOptions run;
     run.password = options.password;
     run.maxPasswordAnswers = 2;  // "Enter password", "Verify password"
-    run.onLine = [](std::string_view line) {
+    std::map<std::string, std::string> shownByStored;
+    for (const auto& p : plan)
+        shownByStored.emplace(p.stored, shown(*p.file));
+    run.onLine = [&shownByStored](std::string_view line) {
         if (!zip::isPromptLine(std::string(line)))
-            say("  " + std::string(line));
+            say("  " + withDosName(std::string(line), shownByStored));
     };
     // As many runs as the argument limit asks for: the first makes the new archive in the work
     // directory (from the old one), the others add to it.

@@ -220,5 +220,41 @@ TEST_F(DosNames, AnUpperCaseMemberIsReplacedByItsFileInAnotherCase)
     EXPECT_EQ(lhaMembers(dst / "OLD.LZH"), Names{"letter.txt"});
 }
 
+// Each file by its DOS path first, its host name after it where they differ; no host path.
+class DosNamesOutput : public DosNames {
+protected:
+    void expectShown(const RunResult& r, const std::vector<std::string>& lines)
+    {
+        for (const auto& line : lines)
+            EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
+        EXPECT_EQ(r.output.find(root.path().string()), std::string::npos) << r.output;
+    }
+};
+
+TEST_F(DosNamesOutput, PkzipAndPkunzip)
+{
+    const auto add = command("pkzip -a -k D:\\ALL ");
+    ASSERT_EQ(add.exitCode, 0) << add.output;
+    expectShown(add, {"adding: README (", "adding: README~1 (\"Readme\") (", "adding: AVERYL~1 (\"A very long name\") (",
+                      "adding: LETTER.TXT ("});
+    target("OUT");
+    const auto extract = command("pkunzip D:\\ALL E:\\OUT");
+    ASSERT_EQ(extract.exitCode, 0) << extract.output;
+    expectShown(extract, {"Extracting: E:\\OUT\\README\n", "Extracting: E:\\OUT\\README~1 (\"Readme\")\n",
+                          "Extracting: E:\\OUT\\AVERYL~1 (\"A very long name\")\n"});
+}
+
+TEST_F(DosNamesOutput, Lharc)
+{
+    const auto add = command("lharc a D:\\ALL ");
+    ASSERT_EQ(add.exitCode, 0) << add.output;
+    expectShown(add, {"Adding: README  (", "Adding: README~1 (\"Readme\")  (", "Adding: AVERYL~1 (\"A very long name\")  ("});
+    target("OUT");
+    const auto extract = command("lharc e D:\\ALL E:\\OUT\\");
+    ASSERT_EQ(extract.exitCode, 0) << extract.output;
+    expectShown(extract, {"Extracting: E:\\OUT\\README~1 (\"Readme\")\n",
+                          "Extracting: E:\\OUT\\AVERYL~1 (\"A very long name\")\n"});
+}
+
 }  // namespace
 }  // namespace tz::arc::test
