@@ -45,19 +45,19 @@ Asker::Line Asker::readLine(std::string& line)
     }
 }
 
-bool Asker::confirm(const std::string& question)
+Answer Asker::ask(const std::string& question)
 {
-    std::fprintf(out_, "%s (y/n)? ", question.c_str());
+    std::fprintf(out_, "%s (yes/no/all/none)? ", question.c_str());
     std::fflush(out_);
     std::string answer;
     const bool before = gaveUp_;
     const Line got = gaveUp_ ? Line::End : readLine(answer);
     if (got != Line::Read) {
         gaveUp_ = true;
-        std::fprintf(out_, "n\n  no answer (%s): taken as no\n",
+        std::fprintf(out_, "no\n  no answer (%s): taken as no\n",
                      before ? "none came before" : got == Line::Timeout ? "none came in time" : "end of input");
         std::fflush(out_);
-        return false;
+        return Answer::No;
     }
     if (!terminal_)
         std::fprintf(out_, "%s\n", answer.c_str());
@@ -68,7 +68,13 @@ bool Asker::confirm(const std::string& question)
     std::string word;
     for (std::size_t i = start; i < answer.size() && answer[i] != ' '; ++i)
         word += static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i])));
-    return word == "y" || word == "yes";
+    if (word == "y" || word == "yes")
+        return Answer::Yes;
+    if (word == "a" || word == "all")
+        return Answer::All;
+    if (word == "none")
+        return Answer::None;
+    return Answer::No;
 }
 
 }  // namespace tz::arc

@@ -1,8 +1,9 @@
-// Asks the user a yes-or-no question before something is overwritten. The answer is a line
-// read from standard input: "y" or "yes" (either case) is yes, anything else no. When the input
-// is not a terminal, an answer must already be on its way: with none within a few seconds,
-// or at the end of the input, the answer is no, and the question says so. Once the input has
-// stayed silent or ended, later questions get no at once.
+// Asks the user before something is overwritten: yes, no, all (yes to this and every later
+// question) or none (no to this and every later one). The answer is a line read from standard
+// input, its first word in either case: "y" or "yes", "n" or "no", "a" or "all", "none"; anything
+// else is no. When the input is not a terminal, an answer must already be on its way: with none
+// within a few seconds, or at the end of the input, the answer is no, and the question says so.
+// Once the input has stayed silent or ended, later questions get no at once.
 #pragma once
 
 #include <chrono>
@@ -13,11 +14,13 @@ namespace tz::arc {
 
 inline constexpr std::chrono::seconds kAnswerWait{5};
 
+enum class Answer { Yes, No, All, None };
+
 class Asker {
 public:
     explicit Asker(int inputFd = 0, std::FILE* out = stdout, std::chrono::milliseconds wait = kAnswerWait);
 
-    bool confirm(const std::string& question);
+    Answer ask(const std::string& question);
 
 private:
     enum class Line { Read, End, Timeout };

@@ -21,6 +21,7 @@ const char* describe(ExitStatus status)
     case ExitStatus::DamagedArchive: return "damaged archive";
     case ExitStatus::FileError: return "file error";
     case ExitStatus::ToolFailed: return "helper program failed";
+    case ExitStatus::NotOverwritten: return "some files were not overwritten";
     }
     return "unknown";
 }

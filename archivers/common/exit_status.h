@@ -16,6 +16,7 @@ enum class ExitStatus : int {
     DamagedArchive = 6,   // not an archive of its kind, cut short, or a failed CRC check
     FileError = 7,        // a file or directory could not be read, written or found
     ToolFailed = 8,       // zip or unzip is missing or failed in an unexpected way
+    NotOverwritten = 9,   // done, but the user kept some existing files (answered no or none)
 };
 
 class Failure : public std::runtime_error {

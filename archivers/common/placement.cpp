@@ -434,8 +434,9 @@ void Placer::decide()
                 ++skipped_;
                 continue;
             }
-            if (!rules_.overwrite && !asker_.confirm("  " + shown + " exists. Overwrite")) {
+            if (!overwrites(shown)) {
                 say("  Skipping: " + shown + " (not overwritten)");
+                notOverwritten_.push_back(shown);
                 ++skipped_;
                 continue;
             }
@@ -445,6 +446,37 @@ void Placer::decide()
         item.chosen = true;
         writer[key] = i;
     }
+}
+
+bool Placer::overwrites(const std::string& shown)
+{
+    if (rules_.overwrite || overwriteAll_)
+        return true;
+    if (overwriteNone_)
+        return false;
+    switch (asker_.ask("  " + shown + " exists. Overwrite")) {
+    case Answer::Yes: return true;
+    case Answer::No: return false;
+    case Answer::All: overwriteAll_ = true; return true;
+    case Answer::None: overwriteNone_ = true; return false;
+    }
+    return false;
+}
+
+std::string Placer::summary() const
+{
+    std::string line = "Done: " + std::to_string(written_) + " file(s) extracted, " + std::to_string(skipped_) + " skipped";
+    if (!notOverwritten_.empty()) {
+        line += "; not overwritten: ";
+        for (std::size_t i = 0; i < notOverwritten_.size(); ++i)
+            line += (i > 0 ? ", " : "") + notOverwritten_[i];
+    }
+    return line + ".";
+}
+
+ExitStatus Placer::status() const
+{
+    return notOverwritten_.empty() ? ExitStatus::Ok : ExitStatus::NotOverwritten;
 }
 
 void Placer::commit()

@@ -20,6 +20,7 @@
 
 #include "common/ask.h"
 #include "common/dos_view.h"
+#include "common/exit_status.h"
 
 namespace tz::arc {
 
@@ -48,6 +49,14 @@ public:
 
     unsigned written() const { return written_; }
     unsigned skipped() const { return skipped_; }
+    // The files kept because the answer was no or none, as shown in the questions.
+    const std::vector<std::string>& notOverwritten() const { return notOverwritten_; }
+
+    // The last line of the run: how many files were extracted and skipped, and which were not
+    // overwritten.
+    std::string summary() const;
+    // Ok, or NotOverwritten when the user kept a file.
+    ExitStatus status() const;
 
 private:
     struct Item {
@@ -59,6 +68,7 @@ private:
 
     void check(const std::vector<std::string>& parts, bool directory);
     void decide();
+    bool overwrites(const std::string& shown);  // asks unless an earlier answer or -o decides
     std::filesystem::path hostPath(const std::vector<std::string>& parts, std::size_t count) const;
     [[noreturn]] void refuse(const std::vector<std::string>& parts, const std::string& why) const;
 
@@ -72,6 +82,8 @@ private:
     std::vector<Item> items_;
     std::map<std::string, bool> planned_;  // relative path -> is a directory
     unsigned written_ = 0, skipped_ = 0;
+    std::vector<std::string> notOverwritten_;
+    bool overwriteAll_ = false, overwriteNone_ = false;  // "all" or "none" was answered
 };
 
 // The longest name a file in `directory` can have, in bytes.

@@ -378,9 +378,8 @@ ExitStatus extract(const Options& options, const DosView& view)
     }
     placer.commit();
 
-    say("Done: " + std::to_string(placer.written()) + " file(s) extracted, " + std::to_string(placer.skipped()) +
-        " skipped.");
-    return matched == 0 ? ExitStatus::NothingToDo : ExitStatus::Ok;
+    say(placer.summary());
+    return matched == 0 ? ExitStatus::NothingToDo : placer.status();
 }
 
 }  // namespace

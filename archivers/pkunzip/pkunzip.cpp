@@ -182,11 +182,10 @@ ExitStatus run(const Command& command)
     }
     placer.commit();
 
-    say("Done: " + std::to_string(placer.written()) + " file(s) extracted, " + std::to_string(placer.skipped()) +
-        " skipped.");
+    say(placer.summary());
     if (matched == 0)
         return ExitStatus::NothingToDo;
-    return ExitStatus::Ok;
+    return placer.status();
 }
 
 }  // namespace tz::arc::pkunzip

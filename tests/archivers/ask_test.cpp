@@ -49,14 +49,21 @@ protected:
 
 TEST_F(AskTest, AnswersFromThePipe)
 {
-    type("y\nYES\nn\n  Yes please\nmaybe\n");
+    struct Case {
+        const char* typed;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"y", Answer::Yes},    {"YES", Answer::Yes},  {"n", Answer::No},     {"  Yes please", Answer::Yes},
+        {"maybe", Answer::No}, {"No", Answer::No},    {"a", Answer::All},    {"ALL", Answer::All},
+        {"none", Answer::None}, {" None of them", Answer::None}, {"nonE", Answer::None}, {"", Answer::No},
+    };
+    for (const auto& c : cases)
+        type(std::string(c.typed) + "\n");
     Asker asker(fds_[0], out_, 2s);
-    EXPECT_TRUE(asker.confirm("A"));
-    EXPECT_TRUE(asker.confirm("B"));
-    EXPECT_FALSE(asker.confirm("C"));
-    EXPECT_TRUE(asker.confirm("D"));
-    EXPECT_FALSE(asker.confirm("E"));
-    EXPECT_NE(said().find("A (y/n)? y\n"), std::string::npos) << said();
+    for (const auto& c : cases)
+        EXPECT_EQ(asker.ask(c.typed), c.answer) << '"' << c.typed << '"';
+    EXPECT_NE(said().find("y (yes/no/all/none)? y\n"), std::string::npos) << said();
 }
 
 TEST_F(AskTest, EndOfInputIsNo)
@@ -64,17 +71,17 @@ TEST_F(AskTest, EndOfInputIsNo)
     type("y\n");
     endInput();
     Asker asker(fds_[0], out_, 2s);
-    EXPECT_TRUE(asker.confirm("first"));
-    EXPECT_FALSE(asker.confirm("second"));
+    EXPECT_EQ(asker.ask("first"), Answer::Yes);
+    EXPECT_EQ(asker.ask("second"), Answer::No);
     EXPECT_NE(said().find("no answer (end of input): taken as no"), std::string::npos) << said();
 }
 
 TEST_F(AskTest, ASilentInputIsNoAndIsNotWaitedForTwice)
 {
     Asker asker(fds_[0], out_, 300ms);
-    EXPECT_FALSE(asker.confirm("first"));
+    EXPECT_EQ(asker.ask("first"), Answer::No);
     type("y\n");  // comes too late; the next question does not wait for input any more
-    EXPECT_FALSE(asker.confirm("second"));
+    EXPECT_EQ(asker.ask("second"), Answer::No);
     EXPECT_NE(said().find("none came in time"), std::string::npos) << said();
     EXPECT_NE(said().find("none came before"), std::string::npos) << said();
 }

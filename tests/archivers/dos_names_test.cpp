@@ -256,5 +256,89 @@ TEST_F(DosNamesOutput, Lharc)
                           "Extracting: E:\\OUT\\AVERYL~1 (\"A very long name\")\n"});
 }
 
+// Three files already in the target (LETTER.TXT, README, Readme), one new (A very long name);
+// the answers yes, no, all and none, and no answer at all.
+struct OverwriteCase {
+    const char* what;
+    std::string input;
+    Names replaced;
+    std::size_t questions;
+    int status;
+    std::string summary;
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+const std::vector<OverwriteCase> kOverwriteCases = {
+    {"All", "all\n", {"LETTER.TXT", "README", "Readme"}, 1, 0, "Done: 4 file(s) extracted, 0 skipped.\n"},
+    {"None", "none\n", {}, 1, 9,
+     "Done: 1 file(s) extracted, 3 skipped; not overwritten: E:\\OUT\\LETTER.TXT, E:\\OUT\\README, "
+     "E:\\OUT\\README~1 (\"Readme\").\n"},
+    {"YesThenNone", "y\nnone\n", {"LETTER.TXT"}, 2, 9,
+     "Done: 2 file(s) extracted, 2 skipped; not overwritten: E:\\OUT\\README, E:\\OUT\\README~1 (\"Readme\").\n"},
+    {"NoThenAll", "n\nALL\n", {"README", "Readme"}, 2, 9,
+     "Done: 3 file(s) extracted, 1 skipped; not overwritten: E:\\OUT\\LETTER.TXT.\n"},
+    {"NoAnswer", "", {}, 3, 9,
+     "Done: 1 file(s) extracted, 3 skipped; not overwritten: E:\\OUT\\LETTER.TXT, E:\\OUT\\README, "
+     "E:\\OUT\\README~1 (\"Readme\").\n"},
+};
+
+class DosNamesOverwrite : public DosNames, public ::testing::WithParamInterface<OverwriteCase> {
+protected:
+    void SetUp() override
+    {
+        out = target("OUT");
+        for (const char* name : {"LETTER.TXT", "README", "Readme"})
+            writeFile(out / name, "mine\n");
+    }
+
+    void expectAnswered(const RunResult& r)
+    {
+        const auto& c = GetParam();
+        EXPECT_EQ(r.exitCode, c.status) << r.output;
+        std::size_t questions = 0;
+        for (std::size_t at = r.output.find("exists. Overwrite (yes/no/all/none)?"); at != std::string::npos;
+             at = r.output.find("exists. Overwrite", at + 1))
+            ++questions;
+        EXPECT_EQ(questions, c.questions) << r.output;
+        if (c.questions == 3) {  // the file asked about by its DOS name and its host name
+            EXPECT_NE(r.output.find("E:\\OUT\\README~1 (\"Readme\") exists."), std::string::npos) << r.output;
+        }
+        EXPECT_NE(r.output.find(c.summary), std::string::npos) << r.output;
+        if (c.status != 0) {
+            EXPECT_NE(r.output.find("exit status 9 (some files were not overwritten)"), std::string::npos) << r.output;
+        }
+        if (c.input.empty()) {
+            EXPECT_NE(r.output.find("taken as no"), std::string::npos) << r.output;
+        }
+        EXPECT_EQ(readFile(out / "A very long name"), "long\n");
+        for (const char* name : {"LETTER.TXT", "README", "Readme"}) {
+            const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+            EXPECT_EQ(readFile(out / name), replaced ? readFile(src / name) : "mine\n") << name;
+        }
+        EXPECT_TRUE(leftovers(out).empty());
+    }
+
+    fs::path out;
+};
+
+TEST_P(DosNamesOverwrite, Pkunzip)
+{
+    ASSERT_EQ(command("pkzip -a -k D:\\ALL ").exitCode, 0);
+    expectAnswered(command("pkunzip D:\\ALL E:\\OUT", GetParam().input));
+}
+
+TEST_P(DosNamesOverwrite, Lharc)
+{
+    ASSERT_EQ(command("lharc a D:\\ALL ").exitCode, 0);
+    expectAnswered(command("lharc e D:\\ALL E:\\OUT\\", GetParam().input));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DosNamesOverwrite, ::testing::ValuesIn(kOverwriteCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace tz::arc::test

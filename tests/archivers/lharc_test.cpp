@@ -149,7 +149,7 @@ TEST_F(Lharc, ExtractAsksBeforeItOverwrites)
     for (const auto& [input, replaced] : std::vector<std::pair<std::string, bool>>{{"n\n", false}, {"", false}, {"Y\n", true}}) {
         writeFile(work / "a.txt", "mine");
         const auto r = command("lharc e D:\\A.LZH E:\\", input);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.exitCode, replaced ? 0 : 9) << r.output;  // 9: a file was kept
         EXPECT_EQ(readFile(work / "a.txt"), replaced ? "from the archive" : "mine") << "[" << input << "]";
     }
 }

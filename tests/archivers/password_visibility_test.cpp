@@ -90,7 +90,7 @@ TEST_F(PasswordVisibility, NeitherArgumentsNorEnvironmentShowIt)
     EXPECT_NE(cmdline.find("-s********"), std::string::npos) << cmdline;
     EXPECT_EQ(environ.find("HIDDEN99"), std::string::npos) << environ;
     EXPECT_EQ(output.find("HIDDEN99"), std::string::npos) << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);  // the answer kept the file
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(Pkunzip, AsksBeforeItOverwrites)
         const char* said;
     };
     const std::vector<Case> cases = {
-        {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "y\n", true, "Overwrite (y/n)?"},
+        {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "y\n", true, "Overwrite (yes/no/all/none)?"},
         {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "no\n", false, "not overwritten"},
         {"pkunzip D:\\FILES.ZIP E:\\ README.TXT", "", false, "taken as no"},
         {"pkunzip -o D:\\FILES.ZIP E:\\ README.TXT", "", true, "Extracting"},
@@ -72,7 +72,7 @@ TEST_F(Pkunzip, AsksBeforeItOverwrites)
     for (const auto& c : cases) {
         writeFile(work / "readme.txt", "mine");
         const auto r = command(c.line, c.input);
-        EXPECT_EQ(r.exitCode, 0) << c.line << "\n" << r.output;
+        EXPECT_EQ(r.exitCode, c.replaced ? 0 : 9) << c.line << "\n" << r.output;  // 9: a file was kept
         EXPECT_EQ(readFile(work / "readme.txt"), c.replaced ? "top level" : "mine") << c.line << " [" << c.input << "]";
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
         if (std::string(c.line).find("-o") != std::string::npos) {
