@@ -70,4 +70,22 @@ TEST_F(PkzipFromTazle, ACommandThatWouldNotFitIsRefusedAndTheUserIsTold)
     EXPECT_TRUE(t.records().empty());
 }
 
+TEST_F(PkzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
+{
+    const char* script =
+        "click 1360\n"
+        "expect \"Setup PKZip\"\n"
+        "click 130\n"
+        "set 131 \"open sesame\"\n"
+        "click 1\n"
+        "expect \"The password holds a blank\"\n"
+        "expect \"Tazle! Application Message\"\n"
+        "key Enter\n"
+        "wait\n"
+        "expect \"Row 1 of\"\n";
+    EXPECT_EQ(t.run(script, "C:\\WORK", "C:\\ARCHIVE"), 0) << t.output();
+    EXPECT_TRUE(t.records().empty());
+    EXPECT_EQ(t.output().find("sesame"), std::string::npos) << t.output();
+}
+
 }  // namespace
