@@ -37,6 +37,24 @@ bool matchPart(std::string_view mask, std::string_view name)
 
 }  // namespace
 
+std::vector<std::string> maskParts(std::string_view mask)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : mask) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
 bool hasWildcards(std::string_view mask)
 {
     return mask.find_first_of("*?") != std::string_view::npos;

@@ -8,7 +8,9 @@
 // of a part, for none.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tz::arc {
 
@@ -16,5 +18,8 @@ bool matchesDosMask(std::string_view mask, std::string_view name);
 
 // A mask with '*' or '?'.
 bool hasWildcards(std::string_view mask);
+
+// The parts of a path mask ("SUB\\*.TXT"), split at backslashes and slashes; empty parts dropped.
+std::vector<std::string> maskParts(std::string_view mask);
 
 }  // namespace tz::arc

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/dos_listing.h"
+#include "common/dos_mask.h"
 #include "common/dos_view.h"
 #include "common/exit_status.h"
 #include "common/stop_signals.h"
@@ -19,24 +20,6 @@ struct Mask {
     std::vector<std::string> parts;  // one part: a name mask; more: a path mask
 };
 
-std::vector<std::string> splitMask(const std::string& mask)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : mask) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(part);
-    return parts;
-}
-
 std::vector<Mask> parseMasks(const std::vector<std::string>& texts)
 {
     std::vector<Mask> masks;
@@ -44,7 +27,7 @@ std::vector<Mask> parseMasks(const std::vector<std::string>& texts)
         if (text.find(':') != std::string::npos || (!text.empty() && (text[0] == '\\' || text[0] == '/')))
             throw Failure(ExitStatus::BadSwitches, "mask \"" + tz::dos::cp1252ToUtf8Lossy(text) +
                                                        "\" must be relative to the current directory");
-        Mask mask{splitMask(text)};
+        Mask mask{maskParts(text)};
         if (!mask.parts.empty())
             masks.push_back(std::move(mask));
     }

@@ -250,22 +250,6 @@ std::vector<std::string> landing(const Options& options, std::vector<std::string
     return parts;
 }
 
-std::vector<std::string> maskParts(const std::string& mask)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : mask + "\\") {
-        if (c == '\\' || c == '/') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    return parts;
-}
-
 // Which members the masks pick, by DOS names: without /p a member's name as it would be seen
 // where it lands, with /p its whole stored path.
 class MemberChoice {
