@@ -205,7 +205,7 @@ TEST_F(StopSignal, PkunzipAskingEndsToo)
     for (const auto& c : kStopSignals) {
         SCOPED_TRACE(c.name);
         Started pkunzip(commandArgv(line), options);
-        ASSERT_TRUE(pkunzip.waitForOutput("(y/n)?", 60s));
+        ASSERT_TRUE(pkunzip.waitForOutput("(yes/no/all/none)?", 60s));
         stopAndExpect(pkunzip, c);
         EXPECT_TRUE(leftovers(work).empty());
         EXPECT_EQ(listFiles(work), (std::vector<std::string>{"readme.txt"}));
