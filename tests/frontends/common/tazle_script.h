@@ -102,6 +102,25 @@ public:
         EXPECT_EQ(std::filesystem::path(recs[0].cwd), std::filesystem::canonical(root_ / cwd));
     }
 
+    // `opening` opens a dialog and types a password with a blank into it; OK is then refused with
+    // the message, and after Enter tazle is back with nothing started and the password unshown.
+    void expectPasswordRefused(const std::string& opening, const std::string& source,
+                               const std::string& destination) const
+    {
+        const std::string script = opening +
+                                   "click 1\n"
+                                   "expect \"The password holds a blank\"\n"
+                                   "expect \"Tazle! Application Message\"\n"
+                                   "screen\n"
+                                   "key Enter\n"
+                                   "wait\n"
+                                   "expect \"Row 1 of\"\n";
+        EXPECT_EQ(run(script, source, destination), 0) << output();
+        EXPECT_TRUE(records().empty());
+        EXPECT_NE(output().find("The password holds a blank"), std::string::npos) << output();  // the screen
+        EXPECT_EQ(output().find("sesame"), std::string::npos) << output();
+    }
+
 private:
     std::filesystem::path root_;
 };

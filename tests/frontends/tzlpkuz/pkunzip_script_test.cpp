@@ -30,21 +30,12 @@ TEST(PkunzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
     tzfe::TazleScript t({"tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.file("c/DOWNLOAD/files.zip");
     std::filesystem::create_directories(t.root() / "c/WORK");
-    const char* script =
-        "pick 301 \"FILES\"\n"
-        "click 1361\n"
-        "expect \"Setup PKUnZip\"\n"
-        "click 100\n"
-        "set 110 \"open sesame\"\n"
-        "click 1\n"
-        "expect \"The password holds a blank\"\n"
-        "expect \"Tazle! Application Message\"\n"
-        "key Enter\n"
-        "wait\n"
-        "expect \"Row 1 of\"\n";
-    EXPECT_EQ(t.run(script, "C:\\DOWNLOAD", "C:\\WORK"), 0) << t.output();
-    EXPECT_TRUE(t.records().empty());
-    EXPECT_EQ(t.output().find("sesame"), std::string::npos) << t.output();
+    t.expectPasswordRefused("pick 301 \"FILES\"\n"
+                            "click 1361\n"
+                            "expect \"Setup PKUnZip\"\n"
+                            "click 100\n"
+                            "set 110 \"open sesame\"\n",
+                            "C:\\DOWNLOAD", "C:\\WORK");
 }
 
 }  // namespace

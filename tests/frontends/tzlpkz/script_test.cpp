@@ -72,20 +72,11 @@ TEST_F(PkzipFromTazle, ACommandThatWouldNotFitIsRefusedAndTheUserIsTold)
 
 TEST_F(PkzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
 {
-    const char* script =
-        "click 1360\n"
-        "expect \"Setup PKZip\"\n"
-        "click 130\n"
-        "set 131 \"open sesame\"\n"
-        "click 1\n"
-        "expect \"The password holds a blank\"\n"
-        "expect \"Tazle! Application Message\"\n"
-        "key Enter\n"
-        "wait\n"
-        "expect \"Row 1 of\"\n";
-    EXPECT_EQ(t.run(script, "C:\\WORK", "C:\\ARCHIVE"), 0) << t.output();
-    EXPECT_TRUE(t.records().empty());
-    EXPECT_EQ(t.output().find("sesame"), std::string::npos) << t.output();
+    t.expectPasswordRefused("click 1360\n"
+                            "expect \"Setup PKZip\"\n"
+                            "click 130\n"
+                            "set 131 \"open sesame\"\n",
+                            "C:\\WORK", "C:\\ARCHIVE");
 }
 
 }  // namespace
