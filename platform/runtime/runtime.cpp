@@ -555,6 +555,7 @@ void Runtime::setScreenSize(int width, int height) {
             continue;
         }
         win->rect = Rect{0, 0, w, h};
+        win->units.reset();   // its template's size no longer holds
         const Rect client = windows_.clientRect(top);
         sendMessage(top, WM_SIZE, SIZE_MAXIMIZED,
                     MAKELPARAM(static_cast<WORD>(client.w), static_cast<WORD>(client.h)));
@@ -566,21 +567,6 @@ Rect Runtime::fitOnScreen(Rect r) const {
     r.x = std::max(0, std::min(r.x, options_.screenWidth - r.w));
     r.y = std::max(0, std::min(r.y, options_.screenHeight - r.h));
     return r;
-}
-
-Canvas Runtime::render() const {
-    int width = options_.screenWidth, height = options_.screenHeight;
-    for (HWND h : windows_.topLevel()) {
-        const Window* w = windows_.get(h);
-        if (!w || !w->visible)
-            continue;
-        Rect r = windows_.screenRect(h);
-        width = std::max(width, r.x + r.w);
-        height = std::max(height, r.y + r.h);
-    }
-    Canvas canvas(width, height);
-    drawWindows(windows_, canvas);
-    return canvas;
 }
 
 }  // namespace tz

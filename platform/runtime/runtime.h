@@ -16,8 +16,8 @@
 #include "runtime/scheduler.h"
 #include "tzmodule.h"
 #include "tzwin.h"
-#include "user/canvas.h"
 #include "user/input.h"
+#include "user/look.h"
 #include "user/window.h"
 
 namespace tz {
@@ -90,7 +90,8 @@ public:
     // Runs `action` on the task that owns the window and returns its result.
     LRESULT runOnTaskOf(HWND hwnd, const std::function<LRESULT()>& action);
 
-    Canvas render() const;
+    // What every visible window shows, for a driver to draw.
+    ScreenLooks looks() const { return publishLooks(windows_); }
     // A new screen size: a window with WS_MAXIMIZE covers it again and gets WM_SIZE, every
     // other top-level window moves back onto it as far as it fits.
     void setScreenSize(int width, int height);
@@ -176,8 +177,7 @@ private:
     bool shutDown_ = false;
 };
 
-// Built-in window classes and the drawing of windows (platform/user).
+// Built-in window classes (platform/user).
 void registerBuiltinControls(WindowManager& windows);
-void drawWindows(const WindowManager& windows, Canvas& canvas);
 
 }  // namespace tz

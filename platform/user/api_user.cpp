@@ -98,6 +98,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
     if (!w)
         return FALSE;
     w->rect = tz::Rect{x, y, width, height};
+    w->units.reset();   // placed in cells now
     return TRUE;
 }
 

@@ -1,11 +1,13 @@
 // The built-in controls: BUTTON (push buttons, check boxes, radio buttons, group boxes), STATIC
-// (texts and black rectangles), EDIT and LISTBOX, with their drawing.
+// (texts and black rectangles), EDIT and LISTBOX, with the looks they publish.
 #include <algorithm>
 #include <cstring>
 
 #include "kernel/ansi.h"
 #include "kernel/global_heap.h"
 #include "runtime/runtime.h"
+#include "user/canvas.h"
+#include "user/look.h"
 
 namespace tz {
 
@@ -27,17 +29,6 @@ T& stateOf(Window& w) {
     return static_cast<T&>(*w.control);
 }
 
-CellStyle styleFor(bool focused, CellStyle normal) { return focused ? CellStyle::Focused : normal; }
-
-// Text with its mnemonic letter marked.
-void drawLabel(Canvas& canvas, int x, int y, const std::string& raw, int maxWidth, CellStyle style) {
-    int at = -1;
-    std::string text = stripMnemonic(raw, &at);
-    canvas.text(x, y, text, maxWidth, style);
-    if (at >= 0 && at < maxWidth)
-        canvas.put(x + at, y, text[static_cast<std::size_t>(at)], style == CellStyle::Focused ? style : CellStyle::Mnemonic);
-}
-
 // ---- BUTTON ------------------------------------------------------------------------------------------
 
 class ButtonControl : public Control {
@@ -46,41 +37,20 @@ public:
 
     static DWORD kind(const Window& w) { return w.style & 0xF; }
 
-    void draw(Canvas& canvas, const Window& w, Rect r, bool focused) const override {
+    void publish(const Window& w, ControlLook& look) const override {
         switch (kind(w)) {
-        case BS_GROUPBOX: {
-            canvas.frame(r.x, r.y, r.w, std::max(2, r.h), CellStyle::Frame);
-            std::string title = stripMnemonic(w.text);
-            if (!title.empty())
-                drawLabel(canvas, r.x + 1, r.y, w.text, r.w - 2, CellStyle::Frame);
-            break;
-        }
+        case BS_GROUPBOX: look.kind = LookKind::GroupBox; break;
         case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX: {
-            canvas.text(r.x, r.y, check ? "[X]" : "[ ]", r.w, styleFor(focused, CellStyle::Normal));
-            drawLabel(canvas, r.x + 4, r.y, w.text, r.w - 4, CellStyle::Normal);
-            break;
-        }
+        case BS_AUTOCHECKBOX: look.kind = LookKind::CheckBox; break;
         case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: {
-            canvas.text(r.x, r.y, check ? "(*)" : "( )", r.w, styleFor(focused, CellStyle::Normal));
-            drawLabel(canvas, r.x + 4, r.y, w.text, r.w - 4, CellStyle::Normal);
-            break;
+        case BS_AUTORADIOBUTTON: look.kind = LookKind::RadioButton; break;
+        case BS_DEFPUSHBUTTON: look.kind = LookKind::DefaultPushButton; break;
+        default: look.kind = LookKind::PushButton; break;
         }
-        default: {
-            std::string label = stripMnemonic(w.text);
-            CellStyle s = styleFor(focused, CellStyle::Button);
-            canvas.fill(r.x, r.y, r.w, 1, ' ', s);
-            canvas.put(r.x, r.y, '[', s);
-            canvas.put(r.x + r.w - 1, r.y, ']', s);
-            int inner = std::max(0, r.w - 2);
-            int lx = r.x + 1 + std::max(0, (inner - static_cast<int>(label.size())) / 2);
-            drawLabel(canvas, lx, r.y, w.text, std::min<int>(inner, r.x + r.w - 1 - lx), s);
-            break;
-        }
-        }
+        look.checked = check != 0;
     }
     bool takesFocus(const Window& w) const override { return kind(w) != BS_GROUPBOX; }
+    bool passesClicks(const Window& w) const override { return kind(w) == BS_GROUPBOX; }
     int labelWidth(const Window& w) const override {
         switch (kind(w)) {
         case BS_CHECKBOX:
@@ -143,21 +113,13 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 class StaticControl : public Control {
 public:
-    void draw(Canvas& canvas, const Window& w, Rect r, bool) const override {
-        DWORD kind = w.style & 0xF;
-        if (kind == SS_BLACKRECT) {
-            char ch = r.h == 1 && r.w > 1 ? '-' : (r.w == 1 ? '|' : '#');
-            canvas.fill(r.x, r.y, r.w, r.h, ch, CellStyle::Line);
-            return;
+    void publish(const Window& w, ControlLook& look) const override {
+        switch (w.style & 0xF) {
+        case SS_BLACKRECT: look.kind = LookKind::BlackRect; break;
+        case SS_CENTER: look.kind = LookKind::StaticText, look.align = TextAlign::Center; break;
+        case SS_RIGHT: look.kind = LookKind::StaticText, look.align = TextAlign::Right; break;
+        default: look.kind = LookKind::StaticText; break;
         }
-        std::string text = stripMnemonic(w.text);
-        int x = r.x;
-        int len = static_cast<int>(text.size());
-        if (kind == SS_CENTER)
-            x += std::max(0, (r.w - len) / 2);
-        else if (kind == SS_RIGHT)
-            x += std::max(0, r.w - len);
-        drawLabel(canvas, x, r.y, w.text, r.x + r.w - x, CellStyle::Normal);
     }
     bool takesFocus(const Window&) const override { return false; }
     int labelWidth(const Window& w) const override {
@@ -182,16 +144,14 @@ public:
     std::size_t caret = 0;
     std::size_t selStart = 0, selEnd = 0;
 
-    void draw(Canvas& canvas, const Window& w, Rect r, bool focused) const override {
-        std::string shown = (w.style & ES_PASSWORD) ? std::string(w.text.size(), '*') : w.text;
-        // Keep the caret in view.
-        std::size_t first = 0;
-        if (r.w > 1 && caret >= static_cast<std::size_t>(r.w))
-            first = caret - static_cast<std::size_t>(r.w) + 1;
-        CellStyle s = styleFor(focused, CellStyle::Field);
-        canvas.fill(r.x, r.y, r.w, 1, '_', s);
-        if (first < shown.size())
-            canvas.text(r.x, r.y, std::string_view(shown).substr(first), r.w, s);
+    void publish(const Window& w, ControlLook& look) const override {
+        look.kind = LookKind::EditField;
+        look.password = (w.style & ES_PASSWORD) != 0;
+        look.text = look.password ? std::string(w.text.size(), '*') : w.text;
+        look.mnemonic = -1;
+        look.caret = caret;
+        look.selectionStart = selStart;
+        look.selectionEnd = selEnd;
     }
     bool takesFocus(const Window&) const override { return true; }
 
@@ -306,16 +266,6 @@ public:
     int top = 0;
     std::vector<int> tabStops;   // cells from the text's start; none: every 8 cells
 
-    // The column a tab at `column` moves to: the next stop past it, then every 8 cells.
-    int nextTabStop(int column) const {
-        for (int stop : tabStops)
-            if (stop > column)
-                return stop;
-        constexpr int kEvery = 8;
-        const int from = tabStops.empty() ? 0 : tabStops.back();
-        return from + ((column - from) / kEvery + 1) * kEvery;
-    }
-
     static bool multiple(const Window& w) { return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
     int visibleRows(const Window& w) const { return std::max(1, w.rect.h); }
@@ -329,37 +279,18 @@ public:
         top = std::max(0, top);
     }
 
-    void draw(Canvas& canvas, const Window& w, Rect r, bool focused) const override {
-        const bool multi = multiple(w);
-        const bool scroll = (w.style & WS_VSCROLL) && static_cast<int>(items.size()) > r.h;
-        int textWidth = r.w - (scroll ? 1 : 0);
-        canvas.fill(r.x, r.y, r.w, r.h, ' ');
-        for (int row = 0; row < r.h; ++row) {
-            int i = top + row;
-            if (i >= static_cast<int>(items.size()))
-                break;
-            const Item& item = items[static_cast<std::size_t>(i)];
-            bool sel = multi ? item.selected : i == current;
-            CellStyle s = sel ? CellStyle::Selected : CellStyle::Normal;
-            if (focused && i == current)
-                s = CellStyle::Focused;
-            std::string line;
-            line += sel ? (multi ? '*' : '>') : ' ';
-            for (char c : item.text) {
-                if (c == '\t')
-                    line.resize(1 + static_cast<std::size_t>(nextTabStop(static_cast<int>(line.size()) - 1)), ' ');
-                else
-                    line += c;
-            }
-            canvas.text(r.x, r.y + row, line, textWidth, s);
-        }
-        if (scroll) {
-            int x = r.x + r.w - 1;
-            for (int row = 0; row < r.h; ++row)
-                canvas.put(x, r.y + row, '|', CellStyle::Frame);
-            canvas.put(x, r.y, top > 0 ? '^' : '|', CellStyle::Frame);
-            canvas.put(x, r.y + r.h - 1, top + r.h < static_cast<int>(items.size()) ? 'v' : '|', CellStyle::Frame);
-        }
+    void publish(const Window& w, ControlLook& look) const override {
+        look.kind = LookKind::ListBox;
+        look.text = w.text;
+        look.mnemonic = -1;
+        look.items.reserve(items.size());
+        for (const Item& item : items)
+            look.items.push_back({item.text, item.selected});
+        look.tabStops = tabStops;
+        look.topIndex = top;
+        look.caretIndex = current >= 0 && current < static_cast<int>(items.size()) ? current : -1;
+        look.multipleSelection = multiple(w);
+        look.scrollBar = (w.style & WS_VSCROLL) && static_cast<int>(items.size()) > look.cells.h;
     }
     bool takesFocus(const Window&) const override { return true; }
 };
@@ -581,64 +512,6 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// ---- drawing -------------------------------------------------------------------------------------
-
-// How far a child's label may run right of it: up to the next visible sibling on its rows, the
-// frame of a sibling around it (a group box), or the parent's client edge.
-int labelRoom(const WindowManager& windows, const Window& w, Rect r) {
-    const Window* parent = windows.get(w.parent);
-    if (!parent)
-        return r.w;
-    const Rect client = windows.clientRect(w.parent);
-    int right = client.x + client.w;
-    for (HWND s : parent->children) {
-        const Window* sw = windows.get(s);
-        if (!sw || s == w.handle || !sw->visible)
-            continue;
-        const Rect o = windows.screenRect(s);
-        if (o.y >= r.y + r.h || o.y + o.h <= r.y)
-            continue;   // not on its rows
-        if (o.x >= r.x + r.w)
-            right = std::min(right, o.x);
-        else if (o.x <= r.x && o.x + o.w >= r.x + r.w)
-            right = std::min(right, o.x + o.w - 1);   // around it: its frame's column stays
-    }
-    return std::max(r.w, right - r.x);
-}
-
-void drawTree(const WindowManager& windows, Canvas& canvas, HWND h, Rect clip) {
-    const Window* w = windows.get(h);
-    if (!w || !w->visible)
-        return;
-    Rect r = windows.screenRect(h);
-    canvas.setClip(clip.x, clip.y, clip.w, clip.h);
-    bool focused = windows.focus() == h;
-    if (w->control) {
-        if (const int wanted = w->control->labelWidth(*w); wanted > r.w && w->isChild())
-            r.w = std::min(wanted, labelRoom(windows, *w, r));
-        w->control->draw(canvas, *w, r, focused);
-    } else if (w->hasFrame() || !w->isChild()) {
-        canvas.fill(r.x, r.y, r.w, r.h, ' ');
-        if (w->hasFrame()) {
-            canvas.frame(r.x, r.y, r.w, r.h, CellStyle::Frame);
-            if ((w->style & WS_CAPTION) == WS_CAPTION || w->dialog || !w->text.empty()) {
-                std::string caption = " " + w->text + " ";
-                int x = r.x + std::max(1, (r.w - static_cast<int>(caption.size())) / 2);
-                canvas.text(x, r.y, caption, r.x + r.w - 1 - x,
-                            windows.active() == h ? CellStyle::Caption : CellStyle::Frame);
-            }
-        }
-    }
-    Rect client = windows.clientRect(h);
-    Rect inner{std::max(clip.x, client.x), std::max(clip.y, client.y), 0, 0};
-    inner.w = std::min(clip.x + clip.w, client.x + client.w) - inner.x;
-    inner.h = std::min(clip.y + clip.h, client.y + client.h) - inner.y;
-    if (inner.w <= 0 || inner.h <= 0)
-        return;
-    for (HWND c : w->children)
-        drawTree(windows, canvas, c, inner);
-}
-
 }  // namespace
 
 void registerBuiltinControls(WindowManager& windows) {
@@ -647,13 +520,6 @@ void registerBuiltinControls(WindowManager& windows) {
     windows.registerBuiltinClass("EDIT", editProc);
     windows.registerBuiltinClass("LISTBOX", listProc);
     registerDialogClass(windows);
-}
-
-void drawWindows(const WindowManager& windows, Canvas& canvas) {
-    Rect all{0, 0, canvas.width(), canvas.height()};
-    for (HWND h : windows.topLevel())
-        drawTree(windows, canvas, h, all);
-    canvas.clearClip();
 }
 
 }  // namespace tz

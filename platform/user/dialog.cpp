@@ -5,6 +5,7 @@
 
 #include "kernel/ansi.h"
 #include "runtime/runtime.h"
+#include "user/canvas.h"
 
 using tz::Runtime;
 using tz::Window;
@@ -89,6 +90,8 @@ HWND buildDialog(HINSTANCE hInst, const DialogTemplate& t, HWND owner, DLGPROC p
     if (!w)
         return 0;
     HWND dlg = w->handle;
+    if (!maximized)
+        w->units = Rect{t.x, t.y, t.cx, t.cy};
     w->dialog = std::make_unique<DialogInfo>();
     w->dialog->proc = proc;
     w->dialog->modal = modal;
@@ -100,6 +103,7 @@ HWND buildDialog(HINSTANCE hInst, const DialogTemplate& t, HWND owner, DLGPROC p
             continue;
         Window* c = windows.create(*cc, item.text, item.style | WS_CHILD, cr, dlg, item.id, hInst, &rt().currentTask());
         if (c) {
+            c->units = Rect{item.x, item.y, item.cx, item.cy};
             c->visible = (item.style & WS_VISIBLE) != 0;
             SendMessage(c->handle, WM_CREATE, 0, 0);
         }

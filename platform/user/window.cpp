@@ -207,7 +207,7 @@ HWND WindowManager::windowAtIn(HWND h, int x, int y) const {
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         const Window* c = get(*it);
         // Group boxes frame other controls: a click inside one belongs to what it frames.
-        if (c && c->className == "BUTTON" && (c->style & 0xF) == 0x7)
+        if (c && c->control && c->control->passesClicks(*c))
             continue;
         if (HWND hit = windowAtIn(*it, x, y))
             return hit;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace tz {
 
 class Task;
-class Canvas;
+struct ControlLook;
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -26,13 +27,17 @@ Rect dialogUnitsToCells(int x, int y, int cx, int cy);
 
 struct Window;
 
-// Behaviour of a built-in control beyond its window procedure: drawing, and what it wants from
-// the dialog manager.
+// Behaviour of a built-in control beyond its window procedure: what it shows, and what it wants
+// from the dialog manager.
 class Control {
 public:
     virtual ~Control() = default;
-    virtual void draw(Canvas& canvas, const Window& window, Rect cells, bool focused) const = 0;
+    // Fills in what is its own in its look: the kind, and its states and contents. The window's
+    // text, rectangles, focus and enabling are already there.
+    virtual void publish(const Window& window, ControlLook& look) const = 0;
     virtual bool takesFocus(const Window& window) const = 0;
+    // A click inside it belongs to what lies under it (a group box frames other controls).
+    virtual bool passesClicks(const Window&) const { return false; }
     // The cells its label needs across; a label wider than the control runs on into free cells
     // to its right (cells are coarser than the old platform's proportional font). 0: none.
     virtual int labelWidth(const Window&) const { return 0; }
@@ -67,6 +72,8 @@ struct Window {
     Task* task = nullptr;
     HINSTANCE instance = 0;
     Rect rect;               // cells; a child's is relative to its parent's client area
+    // Dialog units as its template gave them (a dialog's: its client area); none: made in cells.
+    std::optional<Rect> units;
     bool enabled = true;
     bool visible = false;
     bool destroying = false;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "drivers/cells/cell_painter.h"
 #include "drivers/headless/key_names.h"
 
 namespace tz {
@@ -124,15 +125,16 @@ bool HeadlessDriver::pick(int id, std::string_view prefix, Clicks clicks) {
     HWND h = control(id);
     if (!h)
         return fail("no control " + std::to_string(id) + " in the active window");
-    const Window* w = runtime_.windows().get(h);
-    if (!w || w->className != "LISTBOX")
+    const ScreenLooks looks = runtime_.looks();
+    const ControlLook* look = findLook(looks, h);
+    if (!look || look->kind != LookKind::ListBox)
         return fail("control " + std::to_string(id) + " is no list box");
     std::string wanted(prefix);
     LRESULT index = runtime_.sendMessage(h, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
     if (index < 0)
         return fail("no item of list " + std::to_string(id) + " begins with \"" + wanted + "\"");
     // A person scrolls the item into view before clicking it.
-    int rows = std::max(1, w->rect.h);
+    int rows = std::max(1, look->cells.h);
     LRESULT top = runtime_.sendMessage(h, LB_GETTOPINDEX, 0, 0);
     if (index < top || index >= top + rows) {
         runtime_.sendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
@@ -161,6 +163,9 @@ void HeadlessDriver::wait() {
         runtime_.runUntilIdle();
 }
 
-std::string HeadlessDriver::screen() const { return runtime_.render().toText(); }
+std::string HeadlessDriver::screen() const {
+    const auto [width, height] = runtime_.screenSize();
+    return cells::paintScreen(runtime_.looks(), width, height).toText();
+}
 
 }  // namespace tz

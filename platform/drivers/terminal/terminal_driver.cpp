@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "drivers/cells/cell_painter.h"
 #include "drivers/terminal/curses_screen.h"
 #include "drivers/terminal/dialog_keys.h"
 #include "drivers/terminal/input_decoder.h"
@@ -469,17 +470,12 @@ struct TerminalDriver::Impl {
         return std::nullopt;
     }
 
-    void drawCanvas() {
-        const Canvas canvas = rt.render();
+    void drawCanvas(const ScreenLooks& looks) {
+        const Canvas canvas = cells::paintScreen(looks, rt.screenSize().first, rt.screenSize().second);
         CellOwners owners(canvas.width(), canvas.height());
         int layer = 0;
-        for (HWND h : rt.windows().topLevel()) {
-            const Window* w = rt.windows().get(h);
-            if (!w || !w->visible)
-                continue;
-            const Rect r = rt.windows().screenRect(h);
-            owners.fill(r.x, r.y, r.w, r.h, layer++);
-        }
+        for (const WindowLook& w : looks)
+            owners.fill(w.cells.x, w.cells.y, w.cells.w, w.cells.h, layer++);
         view = placeView(width, height, canvas.width(), canvas.height(), focusRect(), view);
         ScreenCell desktop;
         desktop.look.palette = Palette::Desktop;
@@ -577,7 +573,7 @@ struct TerminalDriver::Impl {
 
     // The cursor: in a running program's window where its terminal has it, else at the caret of
     // a focused edit field.
-    void placeCursor() {
+    void placeCursor(const ScreenLooks& looks) {
         screen.hideCursor();
         if (!consoles.empty()) {
             const ProgramConsole& c = *consoles.back();
@@ -586,37 +582,23 @@ struct TerminalDriver::Impl {
                 screen.cursor(box.x + 1 + c.screen().cursorCol(), box.y + 1 + c.screen().cursorRow());
             return;
         }
-        const WindowManager& w = rt.windows();
-        const HWND f = w.focus();
-        const Window* fw = w.get(f);
-        if (!fw || !w.effectivelyVisible(f))
+        const ControlLook* focused = findLook(looks, rt.windows().focus());
+        if (!focused)
             return;
-        const Rect r = w.screenRect(f);
-        if (fw->className == "LISTBOX") {
-            // On the caret item; on the first row of a list without one, so the focus shows.
-            const LRESULT current = rt.sendMessage(f, LB_GETCURSEL, 0, 0);
-            const LRESULT top = rt.sendMessage(f, LB_GETTOPINDEX, 0, 0);
-            const int row = current >= top && top >= 0 ? static_cast<int>(current - top) : 0;
-            const int x = r.x - view.x, y = r.y + row - view.y;
-            if (row < r.h && x >= 0 && y >= 0 && x < view.width && y < view.height)
+        if (const auto at = cells::caretCell(*focused)) {
+            const int x = at->x - view.x, y = at->y - view.y;
+            if (x >= 0 && y >= 0 && x < view.width && y < view.height)
                 screen.cursor(x, y);
-            return;
         }
-        if (fw->className != "EDIT")
-            return;
-        const int caret = HIWORD(static_cast<std::uintptr_t>(rt.sendMessage(f, EM_GETSEL, 0, 0)));
-        const int first = (r.w > 1 && caret >= r.w) ? caret - r.w + 1 : 0;
-        const int x = r.x + caret - first - view.x, y = r.y - view.y;
-        if (x >= 0 && y >= 0 && x < view.width && y < view.height)
-            screen.cursor(x, y);
     }
 
     void redraw() {
         screen.clear();
-        drawCanvas();
+        const ScreenLooks looks = rt.looks();
+        drawCanvas(looks);
         for (std::size_t i = 0; i < consoles.size(); ++i)
             drawConsole(*consoles[i], i + 1 == consoles.size());
-        placeCursor();
+        placeCursor(looks);
         screen.show();
         dirty = false;
     }
