@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dos/dos_path.h"
-#include "drivers/headless/headless_driver.h"
 #include "drivers/headless/script.h"
 #include "host/host.h"
 #include "host/settings.h"
@@ -234,29 +234,21 @@ int main(int argc, char** argv) {
             std::cerr << "tazle: the host ended at once\n";
             return 1;
         }
+        // The one place that picks the driver.
+        std::unique_ptr<tz::Driver> driver;
         if (terminal) {
 #if TAZLE_HAVE_TERMINAL
-            tz::TerminalDriver screen(runtime);
-            const bool ok = screen.run();
-            runtime.shutdown();
-            if (!ok) {
-                std::cerr << "tazle: " << screen.error() << "\n";
-                return 1;
-            }
-            return 0;
+            driver = std::make_unique<tz::TerminalDriver>();
 #else
             std::cerr << "tazle: this tazle was built without the terminal driver; run with --headless --script FILE\n";
             runtime.shutdown();
             return 1;
 #endif
+        } else {
+            driver = std::make_unique<tz::ScriptDriver>(runtime, std::move(commands), std::cout);
         }
-        tz::HeadlessDriver driver(runtime);
-        tz::ScriptRunner runner(driver, std::cout);
-        tz::ScriptError scriptError;
-        bool ok = runner.run(commands, &scriptError);
-        runtime.shutdown();
-        if (!ok) {
-            std::cerr << "tazle: " << o.script << ": " << scriptError.text() << "\n";
+        if (!runtime.run(*driver)) {
+            std::cerr << "tazle: " << (terminal ? "" : o.script + ": ") << driver->error() << "\n";
             return 1;
         }
         return 0;

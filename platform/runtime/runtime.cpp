@@ -170,15 +170,16 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     request.resolveDosPath = [this](std::string_view dosPath) {
         return dos::resolve(*drives_, currentTask().dos, dosPath);
     };
-    if (programStdio_)
-        if (auto fds = programStdio_(line))
-            request.stdio = ProcessLauncher::Stdio{fds->input, fds->output, fds->terminal};
+    const auto window = driver_->openProgramWindow(request.shownCommandLine);
+    if (window)
+        request.stdio = ProcessLauncher::Stdio{window->stdio.input, window->stdio.output, window->stdio.terminal};
     auto started = launcher_->start(request);
     ProgramRecord record;
     record.commandLine = line;
     record.workingDirectory = request.workingDirectory;
     record.result = started.result;
     record.processId = started.processId;
+    record.window = window ? window->handle : 0;
     programs_.push_back(record);
     (void)show;
     return started.result;
@@ -373,6 +374,19 @@ LRESULT Runtime::dispatch(const MSG& msg) {
     if (!w || !w->proc)
         return 0;
     return sendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+bool Runtime::run(Driver& driver) {
+    // The driver is in use for its run and the shutdown after it; the null driver again after.
+    struct InUse {
+        Driver*& slot;
+        Driver* before;
+        ~InUse() { slot = before; }
+    } inUse{driver_, driver_};
+    driver_ = &driver;
+    const bool ok = driver.run(*this);
+    shutdown();
+    return ok;
 }
 
 void Runtime::postInput(InputEvent event) { input_.push_back(std::move(event)); }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/driver.h"
 #include "runtime/modules.h"
 #include "runtime/scheduler.h"
 #include "tzmodule.h"
@@ -48,17 +49,12 @@ struct MessageBoxRecord {
     int result = 0;
 };
 
-struct ProgramStdioSet {
-    int input = -1;
-    int output = -1;
-    std::string terminal;   // a pty's path: the program's controlling terminal, in place of both
-};
-
 struct ProgramRecord {
     std::string commandLine;
     std::filesystem::path workingDirectory;
     UINT result = 0;   // what WinExec returned
     int processId = 0;
+    std::uint32_t window = 0;   // the driver's window that shows it (ProgramWindow::handle); 0: none
 };
 
 class Runtime {
@@ -76,6 +72,11 @@ public:
     const std::string& notice() const { return notice_; }
 
     void registerBuiltinModule(const ModuleDescriptor& descriptor);
+
+    // Runs with `driver` until its input has run out or the tasks have ended, then shuts down.
+    // False: the driver's error() says why.
+    bool run(Driver& driver);
+    Driver& driver() { return *driver_; }
 
     // Input from a driver; it is retrieved by the task whose window it goes to.
     void postInput(InputEvent event);
@@ -103,11 +104,6 @@ public:
     // An outside program's command line as the user may see it (options().shownCommandLine).
     std::string shownCommandLine(std::string_view commandLine) const;
     ProcessLauncher& launcher() { return *launcher_; }
-
-    // A driver that shows outside programs in windows of its own gives them their standard
-    // descriptors (a pty, say) through this; it is asked at every start. Nothing: the defaults.
-    using ProgramStdio = std::function<std::optional<ProgramStdioSet>(const std::string& commandLine)>;
-    void setProgramStdio(ProgramStdio provider) { programStdio_ = std::move(provider); }
 
     // A window that shows directories gets `message` posted when one of them changes on the disk
     // and when an outside program ends; each call replaces its directories, message 0 forgets it.
@@ -172,7 +168,8 @@ private:
     std::unique_ptr<ChangeNotices> changes_;
     std::vector<MessageBoxRecord> messageBoxes_;
     std::vector<ProgramRecord> programs_;
-    ProgramStdio programStdio_;
+    NullDriver nullDriver_;
+    Driver* driver_ = &nullDriver_;
     std::string lastLoadError_;
     bool shutDown_ = false;
 };

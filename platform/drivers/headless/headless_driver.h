@@ -1,6 +1,6 @@
-// The headless driver: no screen. Tests and scripts drive the runtime through it: keys, text,
-// clicks and focus on controls found by id in the active window, and the screen read as text.
-// Every action runs the tasks until they wait again.
+// The headless driver: the null driver with hands. Tests and scripts drive the runtime through
+// it: keys, text, clicks and focus on controls found by id in the active window, and the screen
+// read as text (the looks painted in cells). Every action runs the tasks until they wait again.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace tz {
 
-class HeadlessDriver {
+class HeadlessDriver : public NullDriver {
 public:
     explicit HeadlessDriver(Runtime& runtime) : runtime_(runtime) {}
 
@@ -31,7 +31,6 @@ public:
 
     // The control with that id in the active window, or 0.
     HWND control(int id) const;
-    const std::string& error() const { return error_; }
 
 private:
     void keyEvent(WORD vk, bool down, char ch = 0);
@@ -40,7 +39,6 @@ private:
     bool fail(std::string message);
 
     Runtime& runtime_;
-    std::string error_;
 };
 
 }  // namespace tz

@@ -187,4 +187,13 @@ bool ScriptRunner::run(const std::vector<ScriptCommand>& commands, ScriptError* 
     return true;
 }
 
+bool ScriptDriver::run(Runtime&) {
+    ScriptRunner runner(*this, out_);
+    ScriptError error;
+    if (runner.run(commands_, &error))
+        return true;
+    error_ = error.text();
+    return false;
+}
+
 }  // namespace tz

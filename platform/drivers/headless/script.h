@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace tz {
+#include "drivers/headless/headless_driver.h"
 
-class HeadlessDriver;
+namespace tz {
 
 struct ScriptCommand {
     int line = 0;
@@ -52,6 +52,19 @@ public:
 private:
     bool execute(const ScriptCommand& command, std::string* error);
     HeadlessDriver& driver_;
+    std::ostream& out_;
+};
+
+// The headless driver worked by a script: once the script has run out no input can come, and
+// the run ends. error() names the line that failed.
+class ScriptDriver : public HeadlessDriver {
+public:
+    ScriptDriver(Runtime& runtime, std::vector<ScriptCommand> commands, std::ostream& out)
+        : HeadlessDriver(runtime), commands_(std::move(commands)), out_(out) {}
+    bool run(Runtime& runtime) override;
+
+private:
+    std::vector<ScriptCommand> commands_;
     std::ostream& out_;
 };
 

@@ -123,7 +123,9 @@ struct TerminalDriver::Impl {
     View view;
     int width = 80, height = 25;
     std::vector<std::unique_ptr<ProgramConsole>> consoles;   // open windows, the top one last
-    std::vector<std::unique_ptr<ProgramConsole>> pending;    // given to a start not yet seen
+    // Opened for a start not yet seen, by the handle the start's record carries.
+    std::vector<std::pair<std::uint32_t, std::unique_ptr<ProgramConsole>>> pending;
+    std::uint32_t nextWindow = 1;
     std::size_t programsSeen = 0;
     UniqueFd wakeRead, wakeWrite;
     struct sigaction oldWinch {};
@@ -167,7 +169,6 @@ struct TerminalDriver::Impl {
             return false;
         readSize();
         rt.setScreenSize(width, height);
-        rt.setProgramStdio([this](const std::string& line) { return provideStdio(line); });
         std::string modes(kFocusOn);
         if (options.mouse)
             modes += kMouseOn;
@@ -179,7 +180,6 @@ struct TerminalDriver::Impl {
     }
 
     void end() {
-        rt.setProgramStdio(nullptr);
         for (const InputEvent& e : keys.releaseAll())
             rt.postInput(e);
         if (modesOn) {
@@ -230,17 +230,19 @@ struct TerminalDriver::Impl {
 
     // ---- outside programs ------------------------------------------------------------------------
 
-    std::optional<ProgramStdioSet> provideStdio(const std::string& line) {
+    std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine) {
+        if (!modesOn)
+            return std::nullopt;   // the terminal is not ours (any more)
         const Rect box = consoleBox(width, height);
         std::string why;
         auto pty = Pty::open(box.h - 2, box.w - 2, &why);
         if (!pty)
             return std::nullopt;   // the launcher's defaults: output kept, no window
         // The window's title is the command as the user may see it: no password in clear.
-        auto console = std::make_unique<ProgramConsole>(rt.shownCommandLine(line), std::move(*pty), box.h - 2, box.w - 2);
-        ProgramStdioSet set{-1, -1, console->terminalName()};
-        pending.push_back(std::move(console));
-        return set;
+        auto console = std::make_unique<ProgramConsole>(std::string(shownCommandLine), std::move(*pty), box.h - 2, box.w - 2);
+        ProgramWindow window{ProgramStdioSet{-1, -1, console->terminalName()}, nextWindow++};
+        pending.emplace_back(window.handle, std::move(console));
+        return window;
     }
 
     // Windows for the programs started since the last look.
@@ -249,11 +251,10 @@ struct TerminalDriver::Impl {
         bool opened = false;
         for (; programsSeen < records.size(); ++programsSeen) {
             const ProgramRecord& r = records[programsSeen];
-            auto it = std::find_if(pending.begin(), pending.end(),
-                                   [&](const auto& c) { return c->commandLine() == rt.shownCommandLine(r.commandLine); });
+            auto it = std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return r.window && p.first == r.window; });
             if (it == pending.end())
                 continue;
-            std::unique_ptr<ProgramConsole> console = std::move(*it);
+            std::unique_ptr<ProgramConsole> console = std::move(it->second);
             pending.erase(it);
             if (r.result < 32)
                 continue;   // it did not start; the starter says so
@@ -665,16 +666,22 @@ struct TerminalDriver::Impl {
     }
 };
 
-TerminalDriver::TerminalDriver(Runtime& runtime, TerminalOptions options)
-    : impl_(std::make_unique<Impl>(runtime, options)) {}
+TerminalDriver::TerminalDriver(TerminalOptions options) : options_(options) {}
 
 TerminalDriver::~TerminalDriver() {
     if (impl_)
         impl_->end();
 }
 
-bool TerminalDriver::run() { return impl_->run(); }
+bool TerminalDriver::run(Runtime& runtime) {
+    impl_ = std::make_unique<Impl>(runtime, options_);
+    const bool ok = impl_->run();
+    error_ = impl_->error;
+    return ok;
+}
 
-const std::string& TerminalDriver::error() const { return impl_->error; }
+std::optional<ProgramWindow> TerminalDriver::openProgramWindow(std::string_view shownCommandLine) {
+    return impl_ ? impl_->openProgramWindow(shownCommandLine) : std::nullopt;
+}
 
 }  // namespace tz

@@ -17,20 +17,22 @@ struct TerminalOptions {
     bool mouse = true;
 };
 
-class TerminalDriver {
+class TerminalDriver : public NullDriver {
 public:
-    explicit TerminalDriver(Runtime& runtime, TerminalOptions options = {});
-    ~TerminalDriver();
+    explicit TerminalDriver(TerminalOptions options = {});
+    ~TerminalDriver() override;
     TerminalDriver(const TerminalDriver&) = delete;
     TerminalDriver& operator=(const TerminalDriver&) = delete;
 
     // Takes over the terminal and runs until the runtime's tasks have all ended, then gives the
     // terminal back. False, with the reason in error(), when the terminal cannot be used.
-    bool run();
-    const std::string& error() const;
+    bool run(Runtime& runtime) override;
+    // A window with a pty of its own while the terminal is taken over.
+    std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine) override;
 
 private:
     struct Impl;
+    TerminalOptions options_;
     std::unique_ptr<Impl> impl_;
 };
 

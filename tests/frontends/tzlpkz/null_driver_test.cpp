@@ -1,0 +1,57 @@
+// TZLPKZ under the null driver: with no input, or once a script has run out, its dialog ends as
+// Esc would end it and the run stops; nothing waits for input that cannot come.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "drivers/headless/script.h"
+#include "frontend_run.h"
+#include "runtime/driver.h"
+
+namespace {
+
+constexpr const char* kCaption = "Setup PKZip";
+
+class PkzipWithoutInput : public tzfe::FrontendRun {
+protected:
+    const char* moduleFile() const override { return "tzlpkz.exe"; }
+    const char* moduleName() const override { return "TZLPKZ"; }
+    const char* caption() const override { return kCaption; }
+
+    void SetUp() override
+    {
+        FrontendRun::SetUp();
+        paths("C:\\WORK", "D:\\");
+    }
+};
+
+TEST_F(PkzipWithoutInput, TheNullDriverEndsTheDialogAsEscAndStartsNothing)
+{
+    ASSERT_TRUE(open(kCaption)) << tzfe::ActiveCaption();
+    ASSERT_TRUE(frontendRunning());
+    tz::NullDriver none;
+    EXPECT_TRUE(runtime_->run(none));
+    EXPECT_FALSE(frontendRunning());
+    EXPECT_FALSE(runtime_->anyTaskAlive());
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PkzipWithoutInput, AScriptThatRunsOutEndsTheDialogTheSameWay)
+{
+    ASSERT_TRUE(open(kCaption)) << tzfe::ActiveCaption();
+    std::istringstream script("key Tab\nkey Tab\nscreen\n");
+    tz::ScriptError error;
+    auto commands = tz::parseScript(script, &error);
+    ASSERT_TRUE(commands) << error.text();
+    std::ostringstream out;
+    tz::ScriptDriver driver(*runtime_, std::move(*commands), out);
+    EXPECT_TRUE(runtime_->run(driver)) << driver.error();
+    EXPECT_NE(out.str().find(kCaption), std::string::npos) << "the screen was shown while the dialog was open";
+    EXPECT_FALSE(frontendRunning());
+    EXPECT_TRUE(this->commands().empty());
+    EXPECT_TRUE(records().empty());
+}
+
+}  // namespace
