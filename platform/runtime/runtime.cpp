@@ -323,6 +323,14 @@ bool Runtime::retrieveInput(Task& task, MSG* msg) {
         *msg = MSG{target, event.twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(event.col), static_cast<WORD>(event.row)), 0};
         return true;
     }
+    case InputEvent::Kind::Wheel: {
+        if (!target || !windows_.effectivelyEnabled(target) || !windows_.effectivelyVisible(target))
+            return false;
+        const WPARAM way = event.lines < 0 ? SB_LINEUP : SB_LINEDOWN;
+        for (int n = 0; n < std::abs(event.lines) && windows_.get(target); ++n)
+            sendMessage(target, WM_VSCROLL, way, 0);
+        return false;
+    }
     case InputEvent::Kind::Focus:
         if (target && windows_.effectivelyEnabled(target))
             setFocus(target);

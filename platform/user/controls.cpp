@@ -456,6 +456,13 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_VSCROLL: {
+        // Scrolls the list without moving its selection.
+        const int last = std::max(0, count - l.visibleRows(*w));
+        if (wParam == SB_LINEUP || wParam == SB_LINEDOWN)
+            l.top = std::clamp(l.top + (wParam == SB_LINEUP ? -1 : 1), 0, last);
+        return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         rt().setFocus(hwnd);

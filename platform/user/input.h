@@ -12,14 +12,15 @@
 namespace tz {
 
 struct InputEvent {
-    enum class Kind { Key, Click, Focus, ReplaceText };
+    enum class Kind { Key, Click, Wheel, Focus, ReplaceText };
     Kind kind = Kind::Key;
     WORD vk = 0;
     bool down = true;
     char ch = 0;          // the character a key press types, where the driver knows it
-    HWND target = 0;      // Click, Focus, ReplaceText: the window; keys go to the focus
+    HWND target = 0;      // Click, Wheel, Focus, ReplaceText: the window; keys go to the focus
     int col = 0, row = 0; // Click: the cell within the window
     bool twice = false;   // Click: the second click of a double click
+    int lines = 0;        // Wheel: lines to scroll, up when negative
     std::string text;     // ReplaceText
 };
 

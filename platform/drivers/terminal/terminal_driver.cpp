@@ -44,6 +44,7 @@ constexpr std::string_view kOtherKeysOff = "\x1b[>4m";
 
 constexpr int kIdlePollMs = 100;   // program output and program ends show within this
 constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+constexpr int kWheelLines = 3;   // one step of the mouse wheel
 
 // The key of a program's window that ends a program which does not stop by itself: one that
 // programs seldom want, asked about before anything is sent.
@@ -360,7 +361,12 @@ struct TerminalDriver::Impl {
             return;
         dirty = true;
         if (m.button == 64 || m.button == 65) {
-            scrollList(h, m.button == 64 ? -3 : 3);
+            InputEvent e;
+            e.kind = InputEvent::Kind::Wheel;
+            e.target = h;
+            e.lines = m.button == 64 ? -kWheelLines : kWheelLines;
+            rt.postInput(std::move(e));
+            rt.runUntilIdle();
             return;
         }
         if (m.button != 0)
@@ -404,21 +410,6 @@ struct TerminalDriver::Impl {
         rt.postInput(std::move(e));
         rt.runUntilIdle();
         adoptPrograms();
-    }
-
-    // The mouse wheel scrolls a list without moving its selection.
-    void scrollList(HWND h, int by) {
-        const Window* w = rt.windows().get(h);
-        if (!w || w->className != "LISTBOX")
-            return;
-        const LRESULT count = rt.sendMessage(h, LB_GETCOUNT, 0, 0);
-        const LRESULT top = rt.sendMessage(h, LB_GETTOPINDEX, 0, 0);
-        if (count <= 0 || top < 0)
-            return;
-        const LRESULT last = std::max<LRESULT>(0, count - std::max(1, w->rect.h));
-        const LRESULT next = std::clamp<LRESULT>(top + by, 0, last);
-        if (next != top)
-            rt.sendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(next), 0);
     }
 
     void onReply(const TerminalReply& r) {

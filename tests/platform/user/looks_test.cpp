@@ -180,6 +180,31 @@ TEST_F(LooksTest, AListPublishesItsItemsTopCaretAndSelection) {
     EXPECT_EQ(list.caretIndex, -1);
 }
 
+TEST_F(LooksTest, TheWheelScrollsAListWithoutMovingItsSelection) {
+    HWND list = GetDlgItem(dialog, 30);
+    for (char c = 'a'; c < 'a' + 10; ++c) {
+        const char item[] = {c, '\0'};
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    struct Step {
+        int lines;
+        int top;
+    };
+    // Four rows of ten items: the top goes from 0 to 6 at most.
+    for (const Step& step : std::vector<Step>{{3, 3}, {10, 6}, {-1, 5}, {-9, 0}}) {
+        InputEvent wheel;
+        wheel.kind = InputEvent::Kind::Wheel;
+        wheel.target = list;
+        wheel.lines = step.lines;
+        runtime->postInput(wheel);
+        runtime->runUntilIdle();
+        SCOPED_TRACE("wheel " + std::to_string(step.lines));
+        EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), step.top);
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    }
+}
+
 LRESULT PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
