@@ -332,6 +332,9 @@ FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName);   // name, or MAKE
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE hInst);
 void FreeProcInstance(FARPROC proc);
 UINT WinExec(LPCSTR lpCmdLine, int nCmdShow);
+// The platform's own: TRUE when WinExec would start a task of a module of the system for this
+// command line (its first word names one, by the loader's rule), FALSE for an outside program.
+BOOL NamesSystemModule(LPCSTR lpCmdLine);
 
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 LPSTR lstrcat(LPSTR dst, LPCSTR src);

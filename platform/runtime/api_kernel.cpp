@@ -69,6 +69,8 @@ UINT WinExec(LPCSTR lpCmdLine, int nCmdShow) {
     return rt().startProgram(lpCmdLine, nCmdShow);
 }
 
+BOOL NamesSystemModule(LPCSTR lpCmdLine) { return lpCmdLine && rt().startsModule(lpCmdLine) ? TRUE : FALSE; }
+
 int LoadString(HINSTANCE hInst, UINT id, LPSTR buffer, int size) {
     if (!buffer || size <= 0)
         return 0;

@@ -136,16 +136,24 @@ Module* ModuleLoader::byHandle(HMODULE handle) const {
     return nullptr;
 }
 
-bool ModuleLoader::namesModule(std::string_view programName) const {
-    std::string_view base = programName;
-    if (auto slash = base.find_last_of("\\/:"); slash != std::string_view::npos)
-        base = base.substr(slash + 1);
-    if (base.empty())
-        return false;
-    if (byName(base) || locate(base))
-        return true;
-    const auto dot = base.find('.');
-    return dot != std::string_view::npos && locate(base.substr(0, dot)).has_value();
+std::string_view moduleFileName(std::string_view name) {
+    if (auto slash = name.find_last_of("\\/:"); slash != std::string_view::npos)
+        name = name.substr(slash + 1);
+    return name;
+}
+
+std::optional<std::filesystem::path> ModuleLoader::fileOf(std::string_view fileName) const {
+    if (auto file = locate(fileName))
+        return file;
+    const auto dot = fileName.find('.');
+    if (dot == std::string_view::npos)
+        return std::nullopt;
+    return locate(fileName.substr(0, dot));
+}
+
+bool ModuleLoader::namesModule(std::string_view name) const {
+    const std::string_view fileName = moduleFileName(name);
+    return !fileName.empty() && (byName(fileName) || fileOf(fileName));
 }
 
 Module* ModuleLoader::byName(std::string_view name) const {
@@ -162,6 +170,7 @@ Module* ModuleLoader::byName(std::string_view name) const {
 }
 
 Module* ModuleLoader::acquire(std::string_view name, std::string* error) {
+    name = moduleFileName(name);
     if (Module* m = byName(name)) {
         if (m->builtin && !m->importsLoaded) {
             if (!loadImports(*m->descriptor, m->imports, error, 0))
@@ -171,12 +180,7 @@ Module* ModuleLoader::acquire(std::string_view name, std::string* error) {
         ++m->users;
         return m;
     }
-    auto file = locate(name);
-    if (!file) {
-        std::string stem(name);
-        if (auto dot = stem.find('.'); dot != std::string::npos)
-            file = locate(stem.substr(0, dot));
-    }
+    const auto file = fileOf(name);
     if (!file) {
         if (error)
             *error = "no module " + std::string(name) + " in " + moduleDir_.string();

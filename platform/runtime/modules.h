@@ -46,16 +46,17 @@ public:
     // with or without an extension.
     std::optional<std::filesystem::path> locate(std::string_view name) const;
 
-    // Loads (or takes one more use of) a module and the libraries it links. Null, with the reason
-    // in `error`, when it cannot be loaded.
+    // Loads (or takes one more use of) the module that `name` names (namesModule) and the
+    // libraries it links. Null, with the reason in `error`, when it cannot be loaded.
     Module* acquire(std::string_view name, std::string* error = nullptr);
     void release(Module* module);
 
     Module* byHandle(HMODULE handle) const;
     Module* byName(std::string_view name) const;
-    // Whether the first word of a command line names a module of the system: its file name
-    // (any path before it dropped) in any case, with or without its extension.
-    bool namesModule(std::string_view programName) const;
+    // The one rule for what names a module of the system, for WinExec, LoadLibrary and the host
+    // alike: the file name (any path before it dropped), in any case, with or without its
+    // extension, of a module loaded by that name or of a module file in the module directory.
+    bool namesModule(std::string_view name) const;
     bool isLoaded(std::string_view name) const { return byName(name) != nullptr; }
 
     // Instances of program modules and the module of each.
@@ -64,6 +65,8 @@ public:
     Module* moduleOfInstance(HINSTANCE instance) const;
 
 private:
+    // The module file of a file name: as it stands, else by the stem before its extension.
+    std::optional<std::filesystem::path> fileOf(std::string_view fileName) const;
     Module* loadFile(const std::filesystem::path& file, std::string* error, int depth);
     bool loadImports(const ModuleDescriptor& descriptor, std::vector<Module*>& imports, std::string* error, int depth);
     void unload(Module* module);
@@ -76,5 +79,7 @@ private:
 };
 
 std::string upperAscii(std::string_view text);
+// A module's name or file name without the path before it.
+std::string_view moduleFileName(std::string_view name);
 
 }  // namespace tz

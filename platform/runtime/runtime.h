@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "runtime/driver.h"
+#include "runtime/input.h"
 #include "runtime/modules.h"
 #include "runtime/scheduler.h"
 #include "tzmodule.h"
 #include "tzwin.h"
-#include "user/input.h"
 #include "user/look.h"
 #include "user/window.h"
 
@@ -56,6 +56,13 @@ struct ProgramRecord {
     int processId = 0;
     std::uint32_t window = 0;   // the driver's window that shows it (ProgramWindow::handle); 0: none
 };
+
+// A command line as WinExec reads it: the first blank-ended word names the program.
+struct ProgramCommand {
+    std::string program;   // empty: a blank line
+    std::string rest;      // the program's command line
+};
+ProgramCommand splitProgramCommand(std::string_view commandLine);
 
 class Runtime {
 public:
@@ -127,6 +134,8 @@ public:
 
     UINT startModuleTask(Module* module, std::string commandLine, int show);
     UINT startProgram(std::string_view commandLine, int show);
+    // Whether startProgram would start a task of a module of the system, not an outside program.
+    bool startsModule(std::string_view commandLine) const;
     // Why the last start of a module failed, for a message to the user.
     const std::string& lastLoadError() const { return lastLoadError_; }
 
@@ -147,6 +156,9 @@ public:
     void setMessageBoxResult(std::size_t index, int result) { messageBoxes_.at(index).result = result; }
 
 private:
+    // Hands `sent` to the receiver's task and waits, handling what is sent to this task meanwhile,
+    // until it is done or the receiver has ended.
+    LRESULT sendAndWait(Task& receiver, SentMessage& sent);
     bool inputFor(const Task& task) const;
     HWND inputTarget(const InputEvent& event) const;
     bool retrieveInput(Task& task, MSG* msg);

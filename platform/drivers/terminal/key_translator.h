@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "drivers/terminal/input_decoder.h"
-#include "user/input.h"
+#include "runtime/input.h"
 
 namespace tz::term {
 
