@@ -173,10 +173,10 @@ int runModal(HWND dlg, DisabledOwner& owner) {
             break;
         }
         if (!IsDialogMessage(dlg, &msg))
-            rt().dispatch(msg);
+            DispatchMessage(&msg);
     }
     owner.restore();
-    rt().destroyWindow(dlg);
+    DestroyWindow(dlg);
     return result;
 }
 
