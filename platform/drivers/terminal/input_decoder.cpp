@@ -289,179 +289,224 @@ TypedKey keyOfCharacter(char32_t c) {
     return {0xDF, false};   // a character of no key of its own: the key the headless driver types it with
 }
 
-InputDecoder::Step InputDecoder::decodeOne(std::string_view s, bool final) const {
-    Step step;
-    if (s.empty())
-        return step;
-    auto emitKey = [&](std::optional<KeyInput> k, std::size_t used, bool fromSequence) {
-        step.used = used;
-        if (k) {
-            k->releaseFollows = fromSequence && releases_;
-            step.events.emplace_back(*k);
-        }
-        return step;
-    };
+namespace {
 
-    if (s[0] != kEsc) {
-        const Utf8 u = utf8At(s);
-        if (u.used == 0)
-            return final ? Step{s.size(), {}} : step;
-        return emitKey(u.cp ? keyOfChar(*u.cp) : std::nullopt, u.used, false);
+using Step = InputDecoder::Step;
+
+// How a step reads: whether more bytes may still come, whether the terminal reports releases.
+struct Reading {
+    bool final = false;
+    bool releases = false;
+};
+
+Step needMore() { return Step{}; }
+Step dropped(std::size_t used) { return Step{used, {}}; }
+
+Step withEvent(std::size_t used, TerminalEvent event) {
+    Step step{used, {}};
+    step.events.push_back(std::move(event));
+    return step;
+}
+
+// A key (or nothing, for bytes that name none) after `used` bytes; only keys from escape
+// sequences say that their release follows.
+Step keyStep(std::optional<KeyInput> k, std::size_t used, bool fromSequence, const Reading& r) {
+    if (!k)
+        return dropped(used);
+    k->releaseFollows = fromSequence && r.releases;
+    return withEvent(used, *k);
+}
+
+// Plain text: one UTF-8 character.
+Step decodeText(std::string_view s, const Reading& r) {
+    const Utf8 u = utf8At(s);
+    if (u.used == 0)
+        return r.final ? dropped(s.size()) : needMore();
+    return keyStep(u.cp ? keyOfChar(*u.cp) : std::nullopt, u.used, false, r);
+}
+
+// The answers and reports a CSI sequence with a leader byte carries.
+struct LeaderReply {
+    char leader;
+    char final;
+    TerminalReply::Kind kind;
+    bool valueFromFirst;   // the reply's value is the first parameter
+};
+constexpr std::array kLeaderReplies = {
+    LeaderReply{'?', 'u', TerminalReply::Kind::KeyboardFlags, true},
+    LeaderReply{'?', 'c', TerminalReply::Kind::DeviceAttributes, false},
+};
+
+// X10 mouse: ESC [ M and three bytes.
+Step decodeX10Mouse(std::string_view s, std::size_t used, const Reading& r) {
+    if (s.size() < used + 3)
+        return r.final ? dropped(s.size()) : needMore();
+    const int b = static_cast<unsigned char>(s[used]) - 32;
+    const int x = static_cast<unsigned char>(s[used + 1]) - 33;
+    const int y = static_cast<unsigned char>(s[used + 2]) - 33;
+    MouseInput m = mouseOf(b, x, y, (b & 0x03) != 3 || (b & 0x40));
+    if (!m.press)
+        m.button = 0;
+    return withEvent(used + 3, m);
+}
+
+// kitty's CSI code ; mods ; text u.
+std::optional<KeyInput> kittyKey(const Params& p) {
+    auto k = keyOfCode(param(p, 0, 0, 0));
+    if (!k)
+        return k;
+    applyModifiers(*k, p, 1);
+    if (k->modifierKey || !k->text)
+        return k;
+    // The text typed: kitty's text field, else its shifted key, else ours.
+    if (long t = param(p, 2, 0, -1); t >= 0x20 && t <= 0x10FFFF)
+        k->text = static_cast<char32_t>(t);
+    else if (long sh = param(p, 0, 1, -1); (k->mods & kModShift) && sh >= 0x20 && sh <= 0x10FFFF)
+        k->text = static_cast<char32_t>(sh);
+    else if (k->mods & kModShift)
+        if (char32_t up = shiftedOf(k->text))
+            k->text = up;
+    return k;
+}
+
+// xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
+std::optional<KeyInput> otherKeysKey(const Params& p) {
+    auto k = keyOfCode(param(p, 2, 0, 0));
+    if (!k)
+        return k;
+    applyModifiers(*k, p, 1);
+    if ((k->mods & kModShift) && k->text)
+        if (char32_t up = shiftedOf(k->text))
+            k->text = up;
+    return k;
+}
+
+constexpr long kOtherKeysNumber = 27;
+constexpr long kPasteStart = 200, kPasteEnd = 201;
+
+// A key from a complete CSI sequence without a leader.
+Step decodeCsiKey(char fin, const Params& p, std::size_t used, const Reading& r) {
+    std::optional<KeyInput> k;
+    if (fin == 'u') {
+        k = kittyKey(p);
+    } else if (fin == '~') {
+        const long number = param(p, 0, 0, 0);
+        if (number == kPasteStart || number == kPasteEnd)
+            return dropped(used);   // bracketed paste marks: the text between is typed
+        if (number == kOtherKeysNumber) {
+            k = otherKeysKey(p);
+        } else if ((k = keyOfTilde(number))) {
+            applyModifiers(*k, p, 1);
+        }
+    } else if ((k = keyOfFinal(fin))) {
+        applyModifiers(*k, p, 1);
     }
-    if (s.size() == 1)
-        return final ? emitKey(key(VK_ESCAPE), 1, false) : step;
+    return keyStep(k, used, true, r);
+}
 
-    const char second = s[1];
-    if (second == '[') {
-        std::size_t i = 2;
-        char leader = 0;
-        if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?'))
-            leader = s[i++];
-        const std::size_t paramsStart = i;
-        while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x3F)
-            ++i;
-        if (i >= s.size()) {
-            if (i > kMaxSequence)
-                return Step{i, {}};
-            if (!final)
-                return step;
-            // Cut short for good: ESC [ alone was Alt with '['; anything longer is noise.
-            if (s.size() == 2)
-                return emitKey(KeyInput{0xDB, '[', kModAlt}, 2, false);
-            return Step{s.size(), {}};
-        }
-        const auto finalByte = static_cast<unsigned char>(s[i]);
-        if (finalByte < 0x40 || finalByte > 0x7E)
-            return Step{i, {}};   // a control byte inside a sequence: drop what came before it
-        const std::string_view paramText = s.substr(paramsStart, i - paramsStart);
-        const char fin = static_cast<char>(finalByte);
-        std::size_t used = i + 1;
-
-        // X10 mouse: ESC [ M and three bytes.
-        if (fin == 'M' && !leader && paramText.empty()) {
-            if (s.size() < used + 3)
-                return final ? Step{s.size(), {}} : step;
-            const int b = static_cast<unsigned char>(s[used]) - 32;
-            const int x = static_cast<unsigned char>(s[used + 1]) - 33;
-            const int y = static_cast<unsigned char>(s[used + 2]) - 33;
-            MouseInput m = mouseOf(b, x, y, (b & 0x03) != 3 || (b & 0x40));
-            if (!m.press)
-                m.button = 0;
-            step.used = used + 3;
-            step.events.emplace_back(m);
-            return step;
-        }
-        const Params p = parseParams(paramText);
-        if (leader == '<' && (fin == 'M' || fin == 'm')) {
-            step.used = used;
-            step.events.emplace_back(mouseOf(static_cast<int>(param(p, 0, 0, 0)), static_cast<int>(param(p, 1, 0, 1)) - 1,
-                                             static_cast<int>(param(p, 2, 0, 1)) - 1, fin == 'M'));
-            return step;
-        }
-        if (leader == '?' && fin == 'u') {
-            step.used = used;
-            step.events.emplace_back(TerminalReply{TerminalReply::Kind::KeyboardFlags, static_cast<int>(param(p, 0, 0, 0))});
-            return step;
-        }
-        if (leader == '?' && fin == 'c') {
-            step.used = used;
-            step.events.emplace_back(TerminalReply{TerminalReply::Kind::DeviceAttributes, 0});
-            return step;
-        }
-        if (leader)
-            return Step{used, {}};
-        if ((fin == 'I' || fin == 'O') && paramText.empty()) {
-            step.used = used;
-            step.events.emplace_back(TerminalReply{fin == 'I' ? TerminalReply::Kind::FocusIn : TerminalReply::Kind::FocusOut, 0});
-            return step;
-        }
-        std::optional<KeyInput> k;
-        if (fin == 'u') {
-            k = keyOfCode(param(p, 0, 0, 0));
-            if (k) {
-                applyModifiers(*k, p, 1);
-                if (!k->modifierKey && k->text) {
-                    // The text typed: kitty's text field, else its shifted key, else ours.
-                    if (long t = param(p, 2, 0, -1); t >= 0x20 && t <= 0x10FFFF)
-                        k->text = static_cast<char32_t>(t);
-                    else if (long sh = param(p, 0, 1, -1); (k->mods & kModShift) && sh >= 0x20 && sh <= 0x10FFFF)
-                        k->text = static_cast<char32_t>(sh);
-                    else if (k->mods & kModShift)
-                        if (char32_t up = shiftedOf(k->text))
-                            k->text = up;
-                }
-            }
-        } else if (fin == '~') {
-            const long number = param(p, 0, 0, 0);
-            if (number == 27) {
-                // xterm's modifyOtherKeys: CSI 27 ; mods ; code ~
-                k = keyOfCode(param(p, 2, 0, 0));
-                if (k) {
-                    applyModifiers(*k, p, 1);
-                    if ((k->mods & kModShift) && k->text)
-                        if (char32_t up = shiftedOf(k->text))
-                            k->text = up;
-                }
-            } else if (number == 200 || number == 201) {
-                return Step{used, {}};   // bracketed paste marks: the text between is typed
-            } else {
-                k = keyOfTilde(number);
-                if (k)
-                    applyModifiers(*k, p, 1);
-            }
-        } else {
-            k = keyOfFinal(fin);
-            if (k)
-                applyModifiers(*k, p, 1);
-        }
-        return emitKey(k, used, true);
-    }
-
-    if (second == 'O') {
-        if (s.size() == 2) {
-            if (!final)
-                return step;
-            return emitKey(KeyInput{'O', 'O', kModAlt | kModShift}, 2, false);
-        }
-        std::size_t i = 2;
-        unsigned mods = 0;
-        if (s[i] >= '1' && s[i] <= '9') {
-            // Old xterms put the modifier parameter right after SS3.
-            mods = static_cast<unsigned>(s[i] - '1') & kModsKnown;
-            if (++i >= s.size())
-                return final ? Step{s.size(), {}} : step;
-        }
-        auto k = keyOfSs3(s[i]);
-        if (k)
-            k->mods |= mods;
-        return emitKey(k, i + 1, true);
-    }
-
-    if (second == kEsc) {
-        // ESC ESC [ A and the like: Alt with a key sequence (rxvt).
+// ESC [ ...: keys, mouse reports and the terminal's answers.
+Step decodeCsi(std::string_view s, const Reading& r) {
+    std::size_t i = 2;
+    char leader = 0;
+    if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?'))
+        leader = s[i++];
+    const std::size_t paramsStart = i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x3F)
+        ++i;
+    if (i >= s.size()) {
+        if (i > kMaxSequence)
+            return dropped(i);
+        if (!r.final)
+            return needMore();
+        // Cut short for good: ESC [ alone was Alt with '['; anything longer is noise.
         if (s.size() == 2)
-            return final ? emitKey(key(VK_ESCAPE, kModAlt), 2, false) : step;
-        if (s[2] == '[' || s[2] == 'O') {
-            Step inner = decodeOne(s.substr(1), final);
-            if (inner.used == 0)
-                return step;
-            for (auto& e : inner.events)
-                if (auto* k = std::get_if<KeyInput>(&e))
-                    k->mods |= kModAlt;
-            inner.used += 1;
-            return inner;
-        }
-        return emitKey(key(VK_ESCAPE), 1, false);
+            return keyStep(KeyInput{0xDB, '[', kModAlt}, 2, false, r);
+        return dropped(s.size());
     }
+    const auto finalByte = static_cast<unsigned char>(s[i]);
+    if (finalByte < 0x40 || finalByte > 0x7E)
+        return dropped(i);   // a control byte inside a sequence: drop what came before it
+    const std::string_view paramText = s.substr(paramsStart, i - paramsStart);
+    const char fin = static_cast<char>(finalByte);
+    const std::size_t used = i + 1;
 
-    // ESC and a character: Alt with that key.
+    if (fin == 'M' && !leader && paramText.empty())
+        return decodeX10Mouse(s, used, r);
+    const Params p = parseParams(paramText);
+    if (leader == '<' && (fin == 'M' || fin == 'm'))
+        return withEvent(used, mouseOf(static_cast<int>(param(p, 0, 0, 0)), static_cast<int>(param(p, 1, 0, 1)) - 1,
+                                       static_cast<int>(param(p, 2, 0, 1)) - 1, fin == 'M'));
+    for (const LeaderReply& reply : kLeaderReplies)
+        if (leader == reply.leader && fin == reply.final)
+            return withEvent(used, TerminalReply{reply.kind, reply.valueFromFirst ? static_cast<int>(param(p, 0, 0, 0)) : 0});
+    if (leader)
+        return dropped(used);
+    if ((fin == 'I' || fin == 'O') && paramText.empty())
+        return withEvent(used, TerminalReply{fin == 'I' ? TerminalReply::Kind::FocusIn : TerminalReply::Kind::FocusOut, 0});
+    return decodeCsiKey(fin, p, used, r);
+}
+
+// ESC O ...: the keys of the application keypad and cursor modes.
+Step decodeSs3(std::string_view s, const Reading& r) {
+    if (s.size() == 2)
+        return r.final ? keyStep(KeyInput{'O', 'O', kModAlt | kModShift}, 2, false, r) : needMore();
+    std::size_t i = 2;
+    unsigned mods = 0;
+    if (s[i] >= '1' && s[i] <= '9') {
+        // Old xterms put the modifier parameter right after SS3.
+        mods = static_cast<unsigned>(s[i] - '1') & kModsKnown;
+        if (++i >= s.size())
+            return r.final ? dropped(s.size()) : needMore();
+    }
+    auto k = keyOfSs3(s[i]);
+    if (k)
+        k->mods |= mods;
+    return keyStep(k, i + 1, true, r);
+}
+
+// ESC and a character: Alt with that key.
+Step decodeAltCharacter(std::string_view s, const Reading& r) {
     const Utf8 u = utf8At(s.substr(1));
     if (u.used == 0)
-        return final ? emitKey(key(VK_ESCAPE), 1, false) : step;
+        return r.final ? keyStep(key(VK_ESCAPE), 1, false, r) : needMore();
     auto k = u.cp ? keyOfChar(*u.cp) : std::nullopt;
     if (k)
         k->mods |= kModAlt;
-    return emitKey(k, 1 + u.used, false);
+    return keyStep(k, 1 + u.used, false, r);
+}
+
+}  // namespace
+
+InputDecoder::Step InputDecoder::decodeOne(std::string_view s, bool final) const {
+    const Reading r{final, releases_};
+    if (s.empty())
+        return needMore();
+    if (s[0] != kEsc)
+        return decodeText(s, r);
+    if (s.size() == 1)
+        return final ? keyStep(key(VK_ESCAPE), 1, false, r) : needMore();
+    switch (s[1]) {
+    case '[': return decodeCsi(s, r);
+    case 'O': return decodeSs3(s, r);
+    case kEsc: return decodeAltSequence(s, final);
+    default: return decodeAltCharacter(s, r);
+    }
+}
+
+InputDecoder::Step InputDecoder::decodeAltSequence(std::string_view s, bool final) const {
+    // ESC ESC [ A and the like: Alt with a key sequence (rxvt).
+    if (s.size() == 2)
+        return final ? keyStep(key(VK_ESCAPE, kModAlt), 2, false, Reading{final, releases_}) : needMore();
+    if (s[2] != '[' && s[2] != 'O')
+        return keyStep(key(VK_ESCAPE), 1, false, Reading{final, releases_});
+    Step inner = decodeOne(s.substr(1), final);
+    if (inner.used == 0)
+        return needMore();
+    for (auto& e : inner.events)
+        if (auto* k = std::get_if<KeyInput>(&e))
+            k->mods |= kModAlt;
+    inner.used += 1;
+    return inner;
 }
 
 std::vector<TerminalEvent> InputDecoder::decode(bool final) {

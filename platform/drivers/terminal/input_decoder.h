@@ -92,6 +92,8 @@ public:
 
 private:
     std::vector<TerminalEvent> decode(bool final);
+    // ESC ESC and what follows.
+    Step decodeAltSequence(std::string_view bytes, bool final) const;
 
     std::string buffer_;
     bool releases_ = false;
