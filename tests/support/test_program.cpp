@@ -74,4 +74,19 @@ RuntimeOptions defaultOptions() {
     return o;
 }
 
+std::unique_ptr<Runtime> makeTestRuntime() {
+    auto runtime = std::make_unique<Runtime>(defaultOptions());
+    runtime->registerBuiltinModule(testProgramDescriptor());
+    return runtime;
+}
+
+ProgramBody editsDialogBody(DLGPROC proc, std::function<void(int)> done) {
+    return [proc, done](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
+        const int result = DialogBox(hInst, kEditsDialog, 0, AsFarProc(proc));
+        if (done)
+            done(result);
+        return 0;
+    };
+}
+
 }  // namespace tz::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,10 @@ private:
 };
 
 RuntimeOptions defaultOptions();
+
+// A runtime of the default options with TESTPROG registered.
+std::unique_ptr<Runtime> makeTestRuntime();
+// A program body that shows the "EDITS" dialog with `proc` and hands `done` what DialogBox gave.
+ProgramBody editsDialogBody(DLGPROC proc, std::function<void(int)> done = {});
 
 }  // namespace tz::test

@@ -38,12 +38,8 @@ protected:
     void SetUp() override {
         gCommands.clear();
         gFieldAtEnd.clear();
-        runtime = std::make_unique<Runtime>(test::defaultOptions());
-        runtime->registerBuiltinModule(test::testProgramDescriptor());
-        test::setProgramBody([this](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
-            result = DialogBox(hInst, test::kEditsDialog, 0, AsFarProc(RecordingDlgProc));
-            return 0;
-        });
+        runtime = test::makeTestRuntime();
+        test::setProgramBody(test::editsDialogBody(RecordingDlgProc, [this](int r) { result = r; }));
         ASSERT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
     }
     void TearDown() override {

@@ -26,12 +26,9 @@ BOOL PlainDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
 class LooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runtime = std::make_unique<Runtime>(test::defaultOptions());
-        runtime->registerBuiltinModule(test::testProgramDescriptor());
+        runtime = test::makeTestRuntime();
         driver = std::make_unique<HeadlessDriver>(*runtime);
-        test::setProgramBody([](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
-            return DialogBox(hInst, test::kEditsDialog, 0, AsFarProc(PlainDlgProc));
-        });
+        test::setProgramBody(test::editsDialogBody(PlainDlgProc));
         ASSERT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
         runtime->runUntilIdle();
         dialog = GetActiveWindow();

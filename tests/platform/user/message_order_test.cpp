@@ -62,14 +62,10 @@ class MessageOrder : public ::testing::Test {
 protected:
     void SetUp() override {
         gLog.clear();
-        runtime = std::make_unique<Runtime>(test::defaultOptions());
-        runtime->registerBuiltinModule(test::testProgramDescriptor());
+        runtime = test::makeTestRuntime();
         driver = std::make_unique<HeadlessDriver>(*runtime);
-        test::setProgramBody([](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
-            const int result = DialogBox(hInst, test::kEditsDialog, 0, AsFarProc(LoggingDlgProc));
-            gLog.push_back("DialogBox " + std::to_string(result));
-            return 0;
-        });
+        test::setProgramBody(test::editsDialogBody(
+            LoggingDlgProc, [](int result) { gLog.push_back("DialogBox " + std::to_string(result)); }));
     }
     void TearDown() override {
         driver.reset();
