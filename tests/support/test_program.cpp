@@ -89,4 +89,11 @@ ProgramBody editsDialogBody(DLGPROC proc, std::function<void(int)> done) {
     };
 }
 
+HWND startTestProgram(Runtime& runtime) {
+    if (WinExec("TESTPROG", SW_SHOW) < 32)
+        return 0;
+    runtime.runUntilIdle();
+    return GetActiveWindow();
+}
+
 }  // namespace tz::test

@@ -49,5 +49,7 @@ RuntimeOptions defaultOptions();
 std::unique_ptr<Runtime> makeTestRuntime();
 // A program body that shows the "EDITS" dialog with `proc` and hands `done` what DialogBox gave.
 ProgramBody editsDialogBody(DLGPROC proc, std::function<void(int)> done = {});
+// Starts TESTPROG and runs until it waits; the active window then (0: none, or no start).
+HWND startTestProgram(Runtime& runtime);
 
 }  // namespace tz::test

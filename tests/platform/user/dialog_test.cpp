@@ -37,16 +37,10 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gLog.clear();
-        runtime = std::make_unique<Runtime>(test::defaultOptions());
-        runtime->registerBuiltinModule(test::testProgramDescriptor());
+        runtime = test::makeTestRuntime();
         driver = std::make_unique<HeadlessDriver>(*runtime);
-        test::setProgramBody([this](HINSTANCE hInst, HINSTANCE, LPSTR, int) {
-            result = DialogBox(hInst, test::kEditsDialog, 0, AsFarProc(LoggingDlgProc));
-            return 0;
-        });
-        ASSERT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
-        runtime->runUntilIdle();
-        dialog = GetActiveWindow();
+        test::setProgramBody(test::editsDialogBody(LoggingDlgProc, [this](int r) { result = r; }));
+        dialog = test::startTestProgram(*runtime);
         ASSERT_NE(dialog, 0);
     }
     void TearDown() override {

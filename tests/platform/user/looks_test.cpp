@@ -29,9 +29,7 @@ protected:
         runtime = test::makeTestRuntime();
         driver = std::make_unique<HeadlessDriver>(*runtime);
         test::setProgramBody(test::editsDialogBody(PlainDlgProc));
-        ASSERT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
-        runtime->runUntilIdle();
-        dialog = GetActiveWindow();
+        dialog = test::startTestProgram(*runtime);
         ASSERT_NE(dialog, 0);
     }
     void TearDown() override {
