@@ -1,9 +1,11 @@
 #include "drivers/headless/headless_driver.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "drivers/cells/cell_painter.h"
 #include "drivers/headless/key_names.h"
+#include "kernel/ansi.h"
 
 namespace tz {
 
@@ -129,20 +131,28 @@ bool HeadlessDriver::pick(int id, std::string_view prefix, Clicks clicks) {
     const ControlLook* look = findLook(looks, h);
     if (!look || look->kind != LookKind::ListBox)
         return fail("control " + std::to_string(id) + " is no list box");
-    std::string wanted(prefix);
-    LRESULT index = runtime_.sendMessage(h, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
-    if (index < 0)
-        return fail("no item of list " + std::to_string(id) + " begins with \"" + wanted + "\"");
-    // A person scrolls the item into view before clicking it.
-    int rows = std::max(1, look->cells.h);
-    LRESULT top = runtime_.sendMessage(h, LB_GETTOPINDEX, 0, 0);
+    const auto& items = look->items;
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const ListItemLook& item) { return startsWithNoCase(item.text, prefix); });
+    if (found == items.end())
+        return fail("no item of list " + std::to_string(id) + " begins with \"" + std::string(prefix) + "\"");
+    const int index = static_cast<int>(found - items.begin());
+    // A person turns the wheel until the item is in view, then clicks it.
+    const int rows = std::max(1, look->cells.h);
+    int top = look->topIndex;
     if (index < top || index >= top + rows) {
-        runtime_.sendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-        top = index;
+        InputEvent wheel;
+        wheel.kind = InputEvent::Kind::Wheel;
+        wheel.lines = index - top;
+        if (!postToControl(id, wheel))
+            return false;
+        const ScreenLooks scrolled = runtime_.looks();
+        const ControlLook* now = findLook(scrolled, h);
+        top = now ? now->topIndex : top;
     }
     InputEvent e;
     e.kind = InputEvent::Kind::Click;
-    e.row = static_cast<int>(index - top);
+    e.row = index - top;
     if (!postToControl(id, e))
         return false;
     if (clicks == Clicks::Single)

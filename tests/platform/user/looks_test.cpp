@@ -200,6 +200,29 @@ TEST_F(LooksTest, TheWheelScrollsAListWithoutMovingItsSelection) {
     }
 }
 
+TEST_F(LooksTest, PickingAnItemOutOfViewTurnsTheWheelUntilItShowsThenClicksIt) {
+    HWND list = GetDlgItem(dialog, 30);
+    for (char c = 'a'; c < 'a' + 10; ++c) {
+        const char item[] = {c, '\0'};
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    struct Pick {
+        const char* prefix;
+        int selected;
+        int top;
+    };
+    // Four rows of ten items: below the rows the list scrolls as far as it goes, above them the
+    // item comes to the first row, in view nothing scrolls.
+    for (const Pick& p : std::vector<Pick>{{"H", 7, 6}, {"c", 2, 2}, {"d", 3, 2}, {"j", 9, 6}}) {
+        SCOPED_TRACE(p.prefix);
+        ASSERT_TRUE(driver->pick(30, p.prefix)) << driver->error();
+        EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), p.selected);
+        EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), p.top);
+    }
+    EXPECT_FALSE(driver->pick(30, "z"));
+    EXPECT_FALSE(driver->pick(10, "a")) << "an edit field is no list";
+}
+
 LRESULT PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
