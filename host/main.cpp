@@ -13,6 +13,7 @@
 #include "dos/dos_path.h"
 #include "drivers/headless/script.h"
 #include "host/host.h"
+#include "host/options.h"
 #include "host/settings.h"
 #include "host/shown_command.h"
 #include "kernel/regular_file.h"
@@ -23,45 +24,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: tazle [OPTION]... [SOURCE [DESTINATION]]
-The Tazle file manager with its archiver front-ends and hot keys.
-
-SOURCE and DESTINATION are the directories of the two panels, as DOS paths (C:\WORK)
-or host paths (/home/me/work); both default to the current directory.
-
-Options:
-  --drive X=DIR      map drive X: to the host directory DIR (C: is / unless given)
-  --headless         run without a screen (needs --script)
-  --script FILE      run the commands of FILE on the headless driver, then stop
-  --settings FILE    the host's settings file (default: ~/.config/tazle/tazle.ini)
-  --modules DIR      the module directory (default: modules/ beside the program)
-  --check-memory     move unlocked global memory blocks, to catch stale pointers
-  --help             show this text and exit
-
-Without --headless tazle runs in the terminal. Keys there:
-  Tab, Shift+Tab     next, previous control      Enter, Esc   OK, Cancel
-  Arrows, PgUp/PgDn  move in a list              Space        mark a file, press a button
-  Alt+letter         the control whose letter is underlined
-  Enter on <DIR>     enter a directory ("..": the one above); on a button: press it
-  Ctrl+] then o, c   OK, Cancel of the dialog in front (also of the hot key dialog)
-  Ctrl+R             list both panels again (they follow the disk by themselves too)
-  The mouse          click controls and list items (a double click is Enter on an item);
-                     the wheel scrolls a list
-An outside program runs in a window of its own that takes the keys while it is open (Ctrl+C
-interrupts it; F12 ends one that does not stop, after asking); once the program has ended,
-Enter or Esc closes that window.
-)";
-
 // A script is typed by hand or made by a test; anything larger is no script.
 constexpr std::size_t kMaxScriptBytes = 4 * 1024 * 1024;
-
-struct Options {
-    tz::RuntimeOptions runtime;
-    bool headless = false;
-    std::string script;
-    std::string settings;
-    std::vector<std::string> panels;
-};
 
 int usageError(const std::string& message) {
     std::cerr << "tazle: " << message << "\nTry 'tazle --help'.\n";
@@ -97,65 +61,24 @@ std::optional<std::string> dosPathOf(const tz::dos::DriveTable& drives, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            (void)name;
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--check-memory") {
-            o.runtime.moveOnUnlock = true;
-        } else if (a == "--drive") {
-            auto v = value("--drive");
-            if (!v || v->size() < 3 || (*v)[1] != '=' || !tz::dos::driveIndex((*v)[0]))
-                return usageError("--drive takes X=DIR");
-            std::error_code ec;
-            auto dir = std::filesystem::weakly_canonical(std::filesystem::absolute(v->substr(2), ec), ec);
-            if (ec || !std::filesystem::is_directory(dir, ec))
-                return usageError("--drive " + *v + ": no such directory");
-            o.runtime.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>((*v)[0]))), dir);
-        } else if (a == "--script") {
-            auto v = value("--script");
-            if (!v)
-                return usageError("--script takes a file");
-            o.script = *v;
-        } else if (a == "--settings") {
-            auto v = value("--settings");
-            if (!v)
-                return usageError("--settings takes a file");
-            o.settings = *v;
-            std::error_code ec;
-            auto parent = std::filesystem::absolute(*v, ec).parent_path();
-            if (ec || !std::filesystem::is_directory(parent, ec))
-                return usageError("--settings " + *v + ": no such directory " + parent.string());
-        } else if (a == "--modules") {
-            auto v = value("--modules");
-            if (!v)
-                return usageError("--modules takes a directory");
-            std::error_code ec;
-            if (!std::filesystem::is_directory(*v, ec))
-                return usageError("--modules " + *v + ": no such directory");
-            o.runtime.moduleDir = *v;
-        } else if (a.starts_with("-") && a != "-") {
-            return usageError("unknown option " + a);
-        } else {
-            o.panels.push_back(a);
-        }
+    std::string optionError;
+    auto given = tz::host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &optionError);
+    if (!given)
+        return usageError(optionError);
+    tz::host::CommandLine& o = *given;
+    if (o.help) {
+        std::cout << tz::host::usageText();
+        return 0;
     }
     if (o.panels.size() > 2)
         return usageError("at most two directories: SOURCE and DESTINATION");
     if (o.headless && o.script.empty())
         return usageError("--headless needs --script FILE");
     const bool terminal = !o.headless && o.script.empty();
+    tz::RuntimeOptions runtimeOptions;
+    runtimeOptions.moduleDir = o.moduleDir;
+    runtimeOptions.drives = o.drives;
+    runtimeOptions.moveOnUnlock = o.checkMemory;
 
     std::vector<tz::ScriptCommand> commands;
     if (!o.script.empty()) {
@@ -200,12 +123,12 @@ int main(int argc, char** argv) {
         std::string extended = (path && *path ? std::string(path) + ":" : std::string()) + exe.parent_path().string();
         ::setenv("PATH", extended.c_str(), 1);
         for (const char* standIn : {"pkzip", "pkunzip", "lharc"})
-            o.runtime.trustedPrograms.push_back(exe.parent_path() / standIn);
+            runtimeOptions.trustedPrograms.push_back(exe.parent_path() / standIn);
     }
-    o.runtime.shownCommandLine = tz::host::shownCommandLine;
+    runtimeOptions.shownCommandLine = tz::host::shownCommandLine;
 
     try {
-        tz::Runtime runtime(o.runtime);
+        tz::Runtime runtime(runtimeOptions);
         if (!runtime.notice().empty())
             std::cerr << "tazle: " << runtime.notice() << "\n";
         std::string cwd = std::filesystem::current_path(ec).string();
