@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tzhotkey.h"
 #include "tzmodule.h"
 
 namespace tz::host {
@@ -16,7 +17,7 @@ inline constexpr int kSourceList = 301;       // the file list the front-ends re
 inline constexpr int kDestinationPath = 310;
 inline constexpr int kDestinationList = 311;
 inline constexpr int kStatus = 320;
-inline constexpr int kFirstButton = 1360;     // button j of the row: 1360 + j, as the hot key notification
+inline constexpr int kFirstButton = HK_NOTIFY;   // button j of the row: the hot key notification of entry j
 inline constexpr int kFirstHotKeyText = 1400; // the hot key text under button j: 1400 + j
 inline constexpr int kSetHotKey = 1381;       // the next button chosen gets its hot key programmed
 inline constexpr int kPreviousRow = 1382;

@@ -109,7 +109,7 @@ HostSettings HostSettings::parse(const std::string& text) {
         } else if (w[0] == "rows") {
             auto n = w.size() == 2 ? number(w[1], 1, kMaxRows) : std::nullopt;
             if (!n) {
-                keep("rows must be 1 to 100");
+                keep("rows must be 1 to " + std::to_string(kMaxRows));
                 continue;
             }
             if (rowsLine != kNone)

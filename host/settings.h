@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "tzwin.h"
+#include "tzhotkey.h"
 
 namespace tz::host {
 
-inline constexpr int kEntriesPerRow = 12;
-inline constexpr int kMaxRows = 100;
+// The settings file holds what the hot key library's matrix holds.
+inline constexpr int kEntriesPerRow = HK_ENTRIES;
+inline constexpr int kMaxRows = HK_MAXROWS;
 // Far more than 1200 entries take; a larger file is no settings file.
 inline constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
 
