@@ -1,5 +1,8 @@
 #include "frontend_run.h"
 
+#include <sstream>
+
+#include "drivers/headless/script.h"
 #include "shown.h"
 
 namespace tzfe {
@@ -95,6 +98,35 @@ void FrontendRun::expectRanOnce(const std::string& command, const std::string& p
     EXPECT_TRUE(messageBoxes().empty());
 }
 
+void FrontendRun::checkRun(const RunCase& c)
+{
+    SCOPED_TRACE(::testing::PrintToString(c));
+    if (!c.settings.empty()) {
+        ASSERT_FALSE(configFile().empty()) << "the fixture names no settings file";
+        std::filesystem::create_directories(configFile().parent_path());
+        writeSettings(configFile(), c.settings);
+    }
+    std::vector<int> selected;
+    if (!c.items.empty())
+        selected.push_back(0);
+    openWith(c.cwd, c.destination, c.list, c.items, selected);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    std::istringstream in(c.script);
+    tz::ScriptError error;
+    auto commands = tz::parseScript(in, &error);
+    ASSERT_TRUE(commands) << error.text();
+    std::ostringstream screens;
+    tz::ScriptRunner runner(*driver_, screens);
+    ASSERT_TRUE(runner.run(*commands, &error)) << error.text();
+    runtime_->runUntilIdle();
+    runtime_->waitForPrograms();
+    const std::string program = c.command.substr(0, c.command.find(' '));
+    expectRanOnce(c.command, program, hostDir(c.cwd));
+    EXPECT_FALSE(frontendRunning());
+    EXPECT_FALSE(runtime_->anyTaskAlive());
+}
+
 bool FrontendRun::frontendRunning() const
 {
     return GetModuleHandle(moduleName()) != 0;
@@ -115,6 +147,21 @@ void FrontendRun::writeSettings(const std::filesystem::path& file, const std::ve
     }
     WriteBytes(file, bytes);
 }
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name << ": from " << c.cwd << " to " << c.destination;
+    if (!c.settings.empty()) {
+        *os << ", settings";
+        for (auto field : c.settings)
+            *os << " " << field;
+    }
+    for (const auto& item : c.items)
+        *os << ", host item \"" << Shown(item) << "\"";
+    *os << ", script:\n" << c.script << "expected \"" << c.command << "\"";
+}
+
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; }
 
 void PrintTo(const PresetCase& p, std::ostream* os)
 {

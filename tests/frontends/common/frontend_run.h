@@ -17,12 +17,37 @@
 
 namespace tzfe {
 
+// One run of a front-end's dialog: the host's paths and file list, the settings file before it,
+// what is done in the dialog (a script of the headless driver, ending in the choice that closes
+// it), the archiver's command line to the byte and the directory it runs in.
+struct RunCase {
+    std::string name;                      // the test's name
+    std::string script;
+    std::string command;
+    std::string cwd;                       // the source path (DOS): the archiver runs there
+    std::string destination;
+    std::vector<std::int16_t> settings{};  // written to the settings file first; empty: none
+    HostList list = HostList::None;        // the host's file list 301; its first item selected
+    std::vector<std::string> items{};
+};
+
+void PrintTo(const RunCase& c, std::ostream* os);
+// The case's name for the test's name.
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info);
+
 class FrontendRun : public ::testing::Test {
 protected:
     // The front-end's module file ("tzlpkuz.exe"), name ("TZLPKUZ") and dialog caption.
     virtual const char* moduleFile() const = 0;
     virtual const char* moduleName() const = 0;
     virtual const char* caption() const = 0;
+    // Its settings file, for cases that write one first.
+    virtual std::filesystem::path configFile() const { return {}; }
+
+    // The one checker of a run: sets the case up, opens the dialog, works the script, runs until
+    // the front-end and what it started have ended, and expects exactly the case's start
+    // (expectRanOnce) with the front-end gone. A failure names the case.
+    void checkRun(const RunCase& c);
 
     void SetUp() override;
     void TearDown() override;

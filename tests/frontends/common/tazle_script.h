@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,26 @@
 extern char** environ;
 
 namespace tzfe {
+
+// One run of tazle: the files of the tree, the script, tazle's two panels, and the one archiver
+// start expected: its command line to the byte and the directory it runs in.
+struct ScriptCase {
+    std::string name;                 // the test's name
+    std::vector<std::string> files;   // below the root ("c/DL/game.lzh"); one ending in '/' is a directory
+    std::string script;
+    std::string source;
+    std::string destination;
+    std::string command;
+    std::string cwd;                  // below the root ("c/DL")
+};
+
+inline void PrintTo(const ScriptCase& c, std::ostream* os)
+{
+    *os << c.name << ": tazle " << c.source << " " << c.destination << ", script:\n"
+        << c.script << "expected \"" << c.command << "\" in " << c.cwd;
+}
+
+inline std::string ScriptCaseName(const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; }
 
 class TazleScript {
 public:
@@ -100,6 +121,21 @@ public:
         ASSERT_EQ(recs.size(), 1u) << output();
         EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE"), command);
         EXPECT_EQ(std::filesystem::path(recs[0].cwd), std::filesystem::canonical(root_ / cwd));
+    }
+
+    // The one checker of a run from tazle: makes the case's files, runs its script, and expects
+    // exit status 0 and exactly the case's start. A failure names the case.
+    void checkRun(const ScriptCase& c) const
+    {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        for (const auto& f : c.files) {
+            if (f.ends_with('/'))
+                std::filesystem::create_directories(root_ / f);
+            else
+                file(f);
+        }
+        ASSERT_EQ(run(c.script, c.source, c.destination), 0) << output();
+        expectRanOnce(c.command, c.cwd);
     }
 
     // `opening` opens a dialog and types a password with a blank into it; OK is then refused with

@@ -19,7 +19,8 @@ protected:
     const char* moduleName() const override { return "TZLLHA"; }
     const char* caption() const override { return kCaption; }
 
-    std::filesystem::path cfg() const { return settingsFile("tzllha.cfg"); }
+    std::filesystem::path configFile() const override { return settingsFile("tzllha.cfg"); }
+    std::filesystem::path cfg() const { return configFile(); }
 
     std::vector<UINT> radioMarks() const
     {
@@ -27,40 +28,33 @@ protected:
     }
 };
 
-struct WorkedExample {
-    const char* dst;
-    std::vector<std::int16_t> settings;   // recur, selfx, files, as the file holds them
-    const char* name;
-    const char* expected;
-};
-
-void PrintTo(const WorkedExample& w, std::ostream* os)
-{
-    *os << "\"" << w.expected << "\"";
-}
-
-class LharcWorked : public LharcRun, public ::testing::WithParamInterface<WorkedExample> {};
+class LharcWorked : public LharcRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
 TEST_P(LharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
 {
-    const WorkedExample& w = GetParam();
-    std::filesystem::create_directories(moduleDir_);
-    writeSettings(cfg(), w.settings);
-    openWith("C:\\DOCS", w.dst);
-    ASSERT_TRUE(driver().set(kName, w.name));
-    choose(IDOK);
-
-    expectRanOnce(w.expected, "lharc", root_ / "c" / "DOCS");
+    checkRun(GetParam());
 }
 
+// The settings are recur, selfx, files, as the file holds them.
 INSTANTIATE_TEST_SUITE_P(
-    Examples, LharcWorked,
-    ::testing::Values(WorkedExample{"D:\\ARC", {0, 0, 100}, "tmp", "lharc a D:\\ARC\\tmp "},
-                      WorkedExample{"D:\\ARC", {1, 0, 101}, "BACKUP", "lharc f /r D:\\ARC\\BACKUP "},
-                      WorkedExample{"D:\\", {0, 1, 102}, "tmp", "lharc u D:\\tmp "},
-                      WorkedExample{"D:\\ARC", {1, 1, 103}, "old.lzh", "lharc m /r D:\\ARC\\old.lzh "},
-                      WorkedExample{"D:\\ARC", {0, 0, 0}, "tmp", "lharc D:\\ARC\\tmp "},
-                      WorkedExample{"D:\\ARC", {0, 0, 100}, "", "lharc a D:\\ARC\\ "}));
+    Runs, LharcWorked,
+    ::testing::Values(
+        tzfe::RunCase{"AddToTmp", "set 130 \"tmp\"\nclick 1\n", "lharc a D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC",
+                      {0, 0, 100}},
+        tzfe::RunCase{"FreshenRecursive", "set 130 \"BACKUP\"\nclick 1\n", "lharc f /r D:\\ARC\\BACKUP ", "C:\\DOCS",
+                      "D:\\ARC", {1, 0, 101}},
+        tzfe::RunCase{"UpdateInTheRoot", "set 130 \"tmp\"\nclick 1\n", "lharc u D:\\tmp ", "C:\\DOCS", "D:\\",
+                      {0, 1, 102}},
+        tzfe::RunCase{"MoveRecursive", "set 130 \"old.lzh\"\nclick 1\n", "lharc m /r D:\\ARC\\old.lzh ", "C:\\DOCS",
+                      "D:\\ARC", {1, 1, 103}},
+        tzfe::RunCase{"NoModeWord", "set 130 \"tmp\"\nclick 1\n", "lharc D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC",
+                      {0, 0, 0}},
+        tzfe::RunCase{"EmptyName", "set 130 \"\"\nclick 1\n", "lharc a D:\\ARC\\ ", "C:\\DOCS", "D:\\ARC",
+                      {0, 0, 100}},
+        tzfe::RunCase{"FirstRunDefaultGivesAddToTmp", "click 1\n", "lharc a D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC"},
+        tzfe::RunCase{"TypedNameIsCutToNineteen", "set 130 \"ABCDEFGHIJKLMNOPQRSTUVWXY\"\nclick 1\n",
+                      "lharc a D:\\ARC\\ABCDEFGHIJKLMNOPQRS ", "C:\\DOCS", "D:\\ARC"}),
+    tzfe::RunCaseName);
 
 TEST_F(LharcRun, ChoicesMadeInTheDialogGiveTheWorkedCommands)
 {
@@ -79,21 +73,6 @@ TEST_F(LharcRun, ChoicesMadeInTheDialogGiveTheWorkedCommands)
     ASSERT_TRUE(driver().set(kName, "old.lzh"));
     choose(IDOK);
     EXPECT_EQ(onlyCommand(), "lharc m /r D:\\ARC\\old.lzh ");
-}
-
-TEST_F(LharcRun, FirstRunDefaultGivesAddToTmp)
-{
-    openWith("C:\\DOCS", "D:\\ARC");
-    choose(IDOK);
-    EXPECT_EQ(onlyCommand(), "lharc a D:\\ARC\\tmp ");
-}
-
-TEST_F(LharcRun, TypedNameIsCutToNineteen)
-{
-    openWith("C:\\DOCS", "D:\\ARC");
-    ASSERT_TRUE(driver().set(kName, "ABCDEFGHIJKLMNOPQRSTUVWXY"));
-    choose(IDOK);
-    EXPECT_EQ(onlyCommand(), "lharc a D:\\ARC\\ABCDEFGHIJKLMNOPQRS ");
 }
 
 TEST_F(LharcRun, FilesModeOutsideTheGroupMarksNoButtonAndWritesNoModeWord)

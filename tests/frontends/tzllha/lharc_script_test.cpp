@@ -5,21 +5,26 @@
 
 namespace {
 
-TEST(LharcFromTazle, TheCommandNamesTheArchiveInTheDestinationAndRunsInTheSource)
+class LharcFromTazle : public ::testing::TestWithParam<tzfe::ScriptCase> {};
+
+TEST_P(LharcFromTazle, TheCommandNamesTheArchiveInTheDestinationAndRunsInTheSource)
 {
     tzfe::TazleScript t({"tzllha.exe", "tzlapp.dll", "tzhotkey.dll"});
-    t.file("c/DOCS/letter.txt");
-    std::filesystem::create_directories(t.root() / "d/ARC");
-    const char* script =
-        "click 1362\n"
-        "expect \"Setup LHarc\"\n"
-        "click 101\n"
-        "click 111\n"
-        "set 130 \"BACKUP\"\n"
-        "click 1\n"
-        "wait\n";
-    ASSERT_EQ(t.run(script, "C:\\DOCS", "D:\\ARC"), 0) << t.output();
-    t.expectRanOnce("lharc f /r D:\\ARC\\BACKUP ", "c/DOCS");
+    t.checkRun(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, LharcFromTazle,
+                         ::testing::Values(tzfe::ScriptCase{"FreshenRecursive",
+                                                            {"c/DOCS/letter.txt", "d/ARC/"},
+                                                            "click 1362\n"
+                                                            "expect \"Setup LHarc\"\n"
+                                                            "click 101\n"
+                                                            "click 111\n"
+                                                            "set 130 \"BACKUP\"\n"
+                                                            "click 1\n"
+                                                            "wait\n",
+                                                            "C:\\DOCS", "D:\\ARC", "lharc f /r D:\\ARC\\BACKUP ",
+                                                            "c/DOCS"}),
+                         tzfe::ScriptCaseName);
 
 }  // namespace

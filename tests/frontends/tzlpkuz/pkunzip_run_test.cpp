@@ -24,6 +24,7 @@ protected:
     const char* moduleFile() const override { return "tzlpkuz.exe"; }
     const char* moduleName() const override { return "TZLPKUZ"; }
     const char* caption() const override { return kCaption; }
+    std::filesystem::path configFile() const override { return settingsFile("tzlpkuz.cfg", "tzlcfg"); }
 
     void SetUp() override
     {
@@ -32,46 +33,43 @@ protected:
     }
 };
 
-struct WorkedExample {
-    const char* src;
-    const char* dst;
-    std::vector<int> boxes;
-    std::vector<std::string> items;   // the host list; the first item is selected when there is one
-    const char* expected;
-    const char* cwd;                  // the source's host directory, below the temporary disk
-};
-
-void PrintTo(const WorkedExample& w, std::ostream* os)
-{
-    *os << "\"" << w.expected << "\"";
-}
-
-class PkunzipWorked : public PkunzipRun, public ::testing::WithParamInterface<WorkedExample> {};
+class PkunzipWorked : public PkunzipRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
 TEST_P(PkunzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
 {
-    const WorkedExample& w = GetParam();
-    std::vector<int> selected;
-    if (!w.items.empty())
-        selected.push_back(0);
-    openWith(w.src, w.dst, HostList::Multiple, w.items, selected);
-    for (int id : w.boxes)
-        ASSERT_TRUE(driver().click(id)) << driver().error();
-    choose(IDOK);
-
-    expectRanOnce(w.expected, "pkunzip", root_ / w.cwd);
-    EXPECT_NE(std::string(w.expected).back(), ' ');
+    checkRun(GetParam());
+    EXPECT_NE(GetParam().command.back(), ' ');
 }
 
+// Boxes: 100 unscramble, 101 directories, 102 newer, 103 overwrite; 110 the password, 111 the
+// name. The host's first item is selected.
 INSTANTIATE_TEST_SUITE_P(
-    Examples, PkunzipWorked,
+    Runs, PkunzipWorked,
     ::testing::Values(
-        WorkedExample{"C:\\DOWNLOAD", "C:\\WORK", {kDirs, kOverwrite}, {"files.zip\t1024\t01-02-91"},
-                      "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD"},
-        WorkedExample{"C:\\DOWNLOAD", "C:\\WORK", {}, {"files.zip\t1024\t01-02-91"},
-                      "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD"},
-        WorkedExample{"C:\\", "D:\\", {kNewer}, {}, "pkunzip -n C:\\tmp D:\\", "c"},
-        WorkedExample{"C:\\DL", "D:\\WORK", {}, {}, "pkunzip C:\\DL\\tmp D:\\WORK", "c/DL"}));
+        tzfe::RunCase{"DirectoriesAndOverwrite", "click 101\nclick 103\nclick 1\n",
+                      "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "C:\\DOWNLOAD", "C:\\WORK", {},
+                      HostList::Multiple, {"files.zip\t1024\t01-02-91"}},
+        tzfe::RunCase{"NoBoxes", "click 1\n", "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "C:\\DOWNLOAD",
+                      "C:\\WORK", {}, HostList::Multiple, {"files.zip\t1024\t01-02-91"}},
+        tzfe::RunCase{"NewerFromTheRoot", "click 102\nclick 1\n", "pkunzip -n C:\\tmp D:\\", "C:\\", "D:\\", {},
+                      HostList::Multiple},
+        tzfe::RunCase{"NothingSelected", "click 1\n", "pkunzip C:\\DL\\tmp D:\\WORK", "C:\\DL", "D:\\WORK", {},
+                      HostList::Multiple},
+        tzfe::RunCase{"TypedNameKeepsItsCaseAndIsCutToNineteen",   // 25 characters typed
+                      "set 111 \"MixedCaseArchive_Name.zip\"\nclick 1\n",
+                      "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
+                      {"files.zip\t1"}},
+        tzfe::RunCase{"PasswordWithoutUnscrambleWritesNoSwitch", "focus 110\ntype \"secret\"\nfocus 111\nclick 1\n",
+                      "pkunzip C:\\DL\\A.ZIP D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple, {"a.zip\t1"}},
+        tzfe::RunCase{"PasswordTakenWhenTheFieldLosesTheFocus",
+                      "click 101\nclick 103\nclick 100\nfocus 110\ntype \"abcde\"\nfocus 111\nclick 1\n",
+                      "pkunzip -d -o -sabcde C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "C:\\DOWNLOAD", "C:\\WORK", {},
+                      HostList::Multiple, {"files.zip\t1"}},
+        // Enter in the password field ends the dialog without the field losing the focus first.
+        tzfe::RunCase{"PasswordStillInItsFieldAtOkIsTaken", "click 100\nfocus 110\ntype \"abcde\"\nkey Enter\n",
+                      "pkunzip -sabcde C:\\DL\\A.ZIP D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
+                      {"a.zip\t1"}}),
+    tzfe::RunCaseName);
 
 // Runs a program by its full path and gives its exit status.
 int RunProgram(std::vector<std::string> args)
@@ -173,14 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{HostList::Multiple, {"verylongname.zip" + std::string(300, 'x')}, {0}, "VERYLONGNAME"},
         PresetCase{HostList::Multiple, {std::string(200, 'q') + "\tcolumns"}, {0}, "QQQQQQQQQQQQ"}));
 
-TEST_F(PkunzipRun, TypedNameKeepsItsCaseAndIsCutToNineteen)
-{
-    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"files.zip\t1"}, {0});
-    ASSERT_TRUE(driver().set(kName, "MixedCaseArchive_Name.zip"));   // 25 characters
-    choose(IDOK);
-    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK");
-}
-
 TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
 {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
@@ -188,40 +178,6 @@ TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
     EXPECT_EQ(checked(kUnscramble), 1u);
     choose(IDOK);
     EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
-}
-
-TEST_F(PkunzipRun, PasswordWithoutUnscrambleWritesNoSwitch)
-{
-    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
-    ASSERT_TRUE(driver().focus(kPassword));
-    driver().type("secret");
-    ASSERT_TRUE(driver().focus(kName));
-    choose(IDOK);
-    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
-}
-
-TEST_F(PkunzipRun, PasswordTakenWhenTheFieldLosesTheFocus)
-{
-    openWith("C:\\DOWNLOAD", "C:\\WORK", HostList::Multiple, {"files.zip\t1"}, {0});
-    for (int id : {kDirs, kOverwrite, kUnscramble})
-        ASSERT_TRUE(driver().click(id));
-    ASSERT_TRUE(driver().focus(kPassword));
-    driver().type("abcde");
-    ASSERT_TRUE(driver().focus(kName));
-    choose(IDOK);
-    EXPECT_EQ(onlyCommand(), "pkunzip -d -o -sabcde C:\\DOWNLOAD\\FILES.ZIP C:\\WORK");
-}
-
-TEST_F(PkunzipRun, PasswordStillInItsFieldAtOkIsTaken)
-{
-    // Enter in the password field ends the dialog without the field losing the focus first.
-    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
-    ASSERT_TRUE(driver().click(kUnscramble));
-    ASSERT_TRUE(driver().focus(kPassword));
-    driver().type("abcde");
-    ASSERT_TRUE(driver().key("enter"));
-    runtime_->waitForPrograms();
-    EXPECT_EQ(onlyCommand(), "pkunzip -sabcde C:\\DL\\A.ZIP D:\\WORK");
 }
 
 TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)

@@ -5,27 +5,31 @@
 
 namespace {
 
-TEST(PkunzipFromTazle, ThePickedFileGivesTheArchiveAndTheCommandRunsInTheSource)
+class PkunzipFromTazle : public ::testing::TestWithParam<tzfe::ScriptCase> {};
+
+TEST_P(PkunzipFromTazle, ThePickedFileGivesTheArchiveAndTheCommandRunsInTheSource)
 {
     tzfe::TazleScript t({"tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"});
-    t.file("c/DOWNLOAD/files.zip");
-    t.file("c/DOWNLOAD/other.zip");
-    std::filesystem::create_directories(t.root() / "c/WORK");
-    std::filesystem::create_directories(t.root() / "c/TAZLE/tzlcfg");
-    const char* script =
-        "pick 301 \"FILES\"\n"
-        "click 1361\n"
-        "expect \"Setup PKUnZip\"\n"
-        "expect \"FILES.ZIP\"\n"
-        "click 101\n"
-        "click 103\n"
-        "click 1\n"
-        "wait\n";
-    ASSERT_EQ(t.run(script, "C:\\DOWNLOAD", "C:\\WORK"), 0) << t.output();
-    t.expectRanOnce("pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "c/DOWNLOAD");
+    t.checkRun(GetParam());
 }
 
-TEST(PkunzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PkunzipFromTazle,
+    ::testing::Values(tzfe::ScriptCase{"DirectoriesAndOverwrite",
+                                       {"c/DOWNLOAD/files.zip", "c/DOWNLOAD/other.zip", "c/WORK/", "c/TAZLE/tzlcfg/"},
+                                       "pick 301 \"FILES\"\n"
+                                       "click 1361\n"
+                                       "expect \"Setup PKUnZip\"\n"
+                                       "expect \"FILES.ZIP\"\n"
+                                       "click 101\n"
+                                       "click 103\n"
+                                       "click 1\n"
+                                       "wait\n",
+                                       "C:\\DOWNLOAD", "C:\\WORK", "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK",
+                                       "c/DOWNLOAD"}),
+    tzfe::ScriptCaseName);
+
+TEST(PkunzipFromTazleRefused, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
 {
     tzfe::TazleScript t({"tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.file("c/DOWNLOAD/files.zip");

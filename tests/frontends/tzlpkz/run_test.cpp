@@ -70,7 +70,8 @@ protected:
         }
         return p.commandLine;
     }
-    fs::path CfgFile() const { return settingsFile("tzlpkz.cfg"); }
+    fs::path configFile() const override { return settingsFile("tzlpkz.cfg"); }
+    fs::path CfgFile() const { return configFile(); }
 };
 
 const std::vector<unsigned char> kDefaultBytes = {0, 0, 0, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
@@ -108,35 +109,29 @@ TEST_F(PkzipRun, FirstWorkedExampleToTheByte)
     EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);   // OK does not save
 }
 
-TEST_F(PkzipRun, SecondWorkedExampleToTheByte)
+class PkzipWorked : public PkzipRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
+
+TEST_P(PkzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
 {
-    Open();
-    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
+    checkRun(GetParam());
 }
 
-TEST_F(PkzipRun, ScrambleWithAPasswordStandsBeforeTheArchive)
-{
-    Open();
-    driver_->click(130);
-    driver_->set(131, "abcde");
-    EXPECT_EQ(OkAndCommand(), "pkzip -a -k -sabcde D:\\tmp ");
-}
-
-TEST_F(PkzipRun, ScrambleWithoutPasswordWritesNoSwitch)
-{
-    Open();
-    driver_->click(130);
-    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
-}
-
-TEST_F(PkzipRun, PasswordWithoutScrambleWritesNoSwitch)
-{
-    Open();
-    driver_->focus(131);
-    driver_->type("secret");
-    driver_->focus(140);   // the field loses the focus: the password is taken
-    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
-}
+// 130 scramble, 131 the password, 140 the archive name.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PkzipWorked,
+    ::testing::Values(
+        tzfe::RunCase{"SecondWorkedExampleToTheByte", "click 1\n", "pkzip -a -k D:\\tmp ", "C:\\WORK", "D:\\"},
+        tzfe::RunCase{"ScrambleWithAPasswordStandsBeforeTheArchive", "click 130\nset 131 \"abcde\"\nclick 1\n",
+                      "pkzip -a -k -sabcde D:\\tmp ", "C:\\WORK", "D:\\"},
+        tzfe::RunCase{"ScrambleWithoutPasswordWritesNoSwitch", "click 130\nclick 1\n", "pkzip -a -k D:\\tmp ",
+                      "C:\\WORK", "D:\\"},
+        // the field loses the focus: the password is taken
+        tzfe::RunCase{"PasswordWithoutScrambleWritesNoSwitch", "focus 131\ntype \"secret\"\nfocus 140\nclick 1\n",
+                      "pkzip -a -k D:\\tmp ", "C:\\WORK", "D:\\"},
+        // OK from the keyboard: the field never lost the focus
+        tzfe::RunCase{"ThePasswordTheFieldShowsAtOkIsUsed", "click 130\nfocus 131\ntype \"abcde\"\nkey Enter\n",
+                      "pkzip -a -k -sabcde D:\\tmp ", "C:\\WORK", "D:\\"}),
+    tzfe::RunCaseName);
 
 TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
 {
@@ -155,18 +150,6 @@ TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
     EXPECT_FALSE(runtime_->anyTaskAlive());
     EXPECT_TRUE(runtime_->startedPrograms().empty());
     EXPECT_TRUE(records().empty());
-}
-
-TEST_F(PkzipRun, ThePasswordTheFieldShowsAtOkIsUsed)
-{
-    Open();
-    driver_->click(130);
-    driver_->focus(131);
-    driver_->type("abcde");
-    driver_->key("enter");   // OK from the keyboard: the field never lost the focus
-    runtime_->waitForPrograms();
-    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
-    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");
 }
 
 TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder)

@@ -27,19 +27,22 @@ protected:
 
 TEST_F(PkzipFromTazle, TheFirstWorkedExampleToTheByteInTheSourceDirectory)
 {
-    const char* script =
-        "click 1360\n"
-        "expect \"Setup PKZip\"\n"
-        "click 132\nclick 101\nclick 121\nclick 112\n"
-        "set 153 \"OLD.DOC\"\nclick 151\n"
-        "set 153 \"TEMP.BAK\"\nclick 151\n"
-        "set 160 \"LETTER.TXT\"\nclick 162\n"
-        "set 160 \"MEMO.TXT\"\nclick 162\n"
-        "set 140 \"BACKUP\"\n"
-        "click 1\n"
-        "wait\n";
-    ASSERT_EQ(t.run(script, "C:\\WORK", "C:\\ARCHIVE"), 0) << t.output();
-    t.expectRanOnce("pkzip -p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ", "c/work");
+    t.checkRun({"FirstWorkedExample",
+                {},
+                "click 1360\n"
+                "expect \"Setup PKZip\"\n"
+                "click 132\nclick 101\nclick 121\nclick 112\n"
+                "set 153 \"OLD.DOC\"\nclick 151\n"
+                "set 153 \"TEMP.BAK\"\nclick 151\n"
+                "set 160 \"LETTER.TXT\"\nclick 162\n"
+                "set 160 \"MEMO.TXT\"\nclick 162\n"
+                "set 140 \"BACKUP\"\n"
+                "click 1\n"
+                "wait\n",
+                "C:\\WORK",
+                "C:\\ARCHIVE",
+                "pkzip -p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ",
+                "c/work"});
     // The settings file was made beside the module, with the defaults: OK does not save.
     std::ifstream cfg(t.root() / "c/TAZLE/tzlpkz.cfg", std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(cfg), std::istreambuf_iterator<char>()};

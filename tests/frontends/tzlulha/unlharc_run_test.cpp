@@ -21,52 +21,41 @@ protected:
     const char* moduleName() const override { return "TZLULHA"; }
     const char* caption() const override { return kCaption; }
 
-    std::filesystem::path cfg() const { return settingsFile("tzlulha.cfg"); }
+    std::filesystem::path configFile() const override { return settingsFile("tzlulha.cfg"); }
+    std::filesystem::path cfg() const { return configFile(); }
 };
 
-struct WorkedExample {
-    const char* src;
-    const char* dst;
-    std::int16_t dirs;               // as the settings file holds it
-    std::vector<std::string> items;  // the host list; the first item is selected when there is one
-    const char* expected;
-    const char* cwd;
-};
-
-void PrintTo(const WorkedExample& w, std::ostream* os)
-{
-    *os << "dirs " << w.dirs << " \"" << w.expected << "\"";
-}
-
-class UnlharcWorked : public UnlharcRun, public ::testing::WithParamInterface<WorkedExample> {};
+class UnlharcWorked : public UnlharcRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
 TEST_P(UnlharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
 {
-    const WorkedExample& w = GetParam();
-    writeSettings(cfg(), {w.dirs});
-    std::vector<int> selected;
-    if (!w.items.empty())
-        selected.push_back(0);
-    openWith(w.src, w.dst, HostList::Multiple, w.items, selected);
-    choose(IDOK);
-
-    expectRanOnce(w.expected, "lharc", root_ / w.cwd);
+    checkRun(GetParam());
 }
 
+// The settings hold the directories switch; the host's first item is selected.
 INSTANTIATE_TEST_SUITE_P(
-    Examples, UnlharcWorked,
+    Runs, UnlharcWorked,
     ::testing::Values(
-        WorkedExample{"C:\\DL", "D:\\WORK", 0, {"game.lzh\t2048\t01-02-91"}, "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
-                      "c/DL"},
-        WorkedExample{"C:\\DL", "D:\\WORK", 1, {"game.lzh\t2048\t01-02-91"},
-                      "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "c/DL"},
-        WorkedExample{"C:\\", "D:\\WORK", 0, {"TOOLS.LZH\t999"}, "lharc e -x -p C:\\TOOLS.LZH D:\\WORK\\", "c"},
-        WorkedExample{"C:\\DL", "D:\\WORK", 0, {}, "lharc e -x -p C:\\DL\\tmp D:\\WORK\\", "c/DL"},
+        tzfe::RunCase{"FromTheSelectedItem", "click 1\n", "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
+                      "D:\\WORK", {0}, HostList::Multiple, {"game.lzh\t2048\t01-02-91"}},
+        tzfe::RunCase{"WithDirectories", "click 1\n", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
+                      "D:\\WORK", {1}, HostList::Multiple, {"game.lzh\t2048\t01-02-91"}},
+        tzfe::RunCase{"FromTheRoot", "click 1\n", "lharc e -x -p C:\\TOOLS.LZH D:\\WORK\\", "C:\\", "D:\\WORK",
+                      {0}, HostList::Multiple, {"TOOLS.LZH\t999"}},
+        tzfe::RunCase{"NothingSelected", "click 1\n", "lharc e -x -p C:\\DL\\tmp D:\\WORK\\", "C:\\DL",
+                      "D:\\WORK", {0}, HostList::Multiple},
         // a root destination gets a second backslash
-        WorkedExample{"C:\\DL", "D:\\", 0, {"game.lzh\t1"}, "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\", "c/DL"},
+        tzfe::RunCase{"ToTheRoot", "click 1\n", "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\", "C:\\DL", "D:\\",
+                      {0}, HostList::Multiple, {"game.lzh\t1"}},
         // any non-zero setting from the file adds the switch
-        WorkedExample{"C:\\DL", "D:\\WORK", 2, {"game.lzh\t1"}, "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
-                      "c/DL"}));
+        tzfe::RunCase{"AnyNonZeroSetting", "click 1\n", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
+                      "D:\\WORK", {2}, HostList::Multiple, {"game.lzh\t1"}},
+        // the field gives up the focus: its text is taken
+        tzfe::RunCase{"TypedNameKeepsItsCaseAndIsCutToNineteen",
+                      "focus 130\nset 130 \"MixedCaseArchive_Name.lzh\"\nfocus 111\nclick 1\n",
+                      "lharc e -x -p C:\\DL\\MixedCaseArchive_Na D:\\WORK\\", "C:\\DL", "D:\\WORK", {},
+                      HostList::Multiple, {"game.lzh\t1"}}),
+    tzfe::RunCaseName);
 
 TEST_F(UnlharcRun, FirstRunShowsAClearBoxAndTmp)
 {
@@ -142,16 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{HostList::Single, {"one.lzh\t1", "two.lzh\t2"}, {}, "tmp"},
         PresetCase{HostList::None, {}, {}, "tmp"},
         PresetCase{HostList::Multiple, {"longarchive1.lzh" + std::string(200, 'z') + "\t1"}, {0}, "LONGARCHIVE1"}));
-
-TEST_F(UnlharcRun, TypedNameKeepsItsCaseAndIsCutToNineteen)
-{
-    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
-    ASSERT_TRUE(driver().focus(kName));
-    ASSERT_TRUE(driver().set(kName, "MixedCaseArchive_Name.lzh"));
-    ASSERT_TRUE(driver().focus(kDirs));   // the field gives up the focus: its text is taken
-    choose(IDOK);
-    EXPECT_EQ(onlyCommand(), "lharc e -x -p C:\\DL\\MixedCaseArchive_Na D:\\WORK\\");
-}
 
 TEST_F(UnlharcRun, AboutChangesNothingAndTheDialogStaysOpen)
 {

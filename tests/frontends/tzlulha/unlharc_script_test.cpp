@@ -5,21 +5,25 @@
 
 namespace {
 
-TEST(UnlharcFromTazle, ThePickedFileGivesTheArchiveAndTheDestinationGetsItsBackslash)
+class UnlharcFromTazle : public ::testing::TestWithParam<tzfe::ScriptCase> {};
+
+TEST_P(UnlharcFromTazle, ThePickedFileGivesTheArchiveAndTheDestinationGetsItsBackslash)
 {
     tzfe::TazleScript t({"tzlulha.exe", "tzlapp.dll", "tzhotkey.dll"});
-    t.file("c/DL/game.lzh");
-    t.file("c/DL/another.lzh");
-    std::filesystem::create_directories(t.root() / "d/WORK");
-    const char* script =
-        "pick 301 \"GAME\"\n"
-        "click 1363\n"
-        "expect \"Setup UnLHarc\"\n"
-        "expect \"GAME.LZH\"\n"
-        "click 1\n"
-        "wait\n";
-    ASSERT_EQ(t.run(script, "C:\\DL", "D:\\WORK"), 0) << t.output();
-    t.expectRanOnce("lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "c/DL");
+    t.checkRun(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnlharcFromTazle,
+                         ::testing::Values(tzfe::ScriptCase{"PickedFile",
+                                                            {"c/DL/game.lzh", "c/DL/another.lzh", "d/WORK/"},
+                                                            "pick 301 \"GAME\"\n"
+                                                            "click 1363\n"
+                                                            "expect \"Setup UnLHarc\"\n"
+                                                            "expect \"GAME.LZH\"\n"
+                                                            "click 1\n"
+                                                            "wait\n",
+                                                            "C:\\DL", "D:\\WORK",
+                                                            "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "c/DL"}),
+                         tzfe::ScriptCaseName);
 
 }  // namespace
