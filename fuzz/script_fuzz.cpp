@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 #include "drivers/headless/key_names.h"
 #include "drivers/headless/script.h"
+#include "tzwords.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line;
     while (std::getline(each, line)) {
         std::string why;
-        auto words = tz::splitScriptLine(line, &why);
+        auto words = tz::splitQuotedWords(line, &why);
         if (!words) {
             FUZZ_CHECK(!why.empty(), "a refusal without a reason: " + tzfuzz::shown(line));
             continue;
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string back;
         for (const auto& w : *words)
             back += Quoted(w) + " ";
-        auto again = tz::splitScriptLine(back, &why);
+        auto again = tz::splitQuotedWords(back, &why);
         FUZZ_CHECK(again && *again == *words, "the words of " + tzfuzz::shown(line) + " do not come back from " +
                                                   tzfuzz::shown(back));
     }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "drivers/headless/script.h"
+#include "tzwords.h"
 #include "kernel/regular_file.h"
 #include "kernel/unique_fd.h"
 
@@ -54,7 +54,7 @@ std::string quoted(const std::string& s) {
 // whole.
 std::string commandText(const std::string& command) {
     std::string why;
-    auto words = splitScriptLine(command, &why);
+    auto words = splitQuotedWords(command, &why);
     std::string joined;
     if (words)
         for (std::size_t i = 0; i < words->size(); ++i)
@@ -98,7 +98,7 @@ HostSettings HostSettings::parse(const std::string& text) {
             s.lines_.push_back(std::move(read));
         };
         std::string why;
-        auto words = splitScriptLine(line, &why);
+        auto words = splitQuotedWords(line, &why);
         if (!words) {
             keep(why);
             continue;

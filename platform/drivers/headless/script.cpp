@@ -5,6 +5,7 @@
 
 #include "drivers/headless/headless_driver.h"
 #include "drivers/headless/key_names.h"
+#include "tzwords.h"
 
 namespace tz {
 
@@ -38,54 +39,6 @@ std::optional<int> parseScreenSide(const std::string& word) { return parseNumber
 
 }  // namespace
 
-std::optional<std::vector<std::string>> splitScriptLine(const std::string& line, std::string* error) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#')
-            break;
-        std::string word;
-        if (c == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
-                    word += line[i++];
-                } else if (d == '"') {
-                    closed = true;
-                    break;
-                } else {
-                    word += d;
-                }
-            }
-            if (!closed) {
-                *error = "a quoted word is not closed";
-                return std::nullopt;
-            }
-            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
-                *error = "a quoted word runs into other text";
-                return std::nullopt;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-                if (line[i] == '"') {
-                    *error = "a quote inside a word";
-                    return std::nullopt;
-                }
-                word += line[i++];
-            }
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
-
 std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptError* error) {
     std::vector<ScriptCommand> commands;
     std::string line;
@@ -93,7 +46,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptEr
     while (std::getline(in, line)) {
         ++number;
         std::string why;
-        auto words = splitScriptLine(line, &why);
+        auto words = splitQuotedWords(line, &why);
         if (!words) {
             *error = {number, why};
             return std::nullopt;

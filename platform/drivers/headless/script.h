@@ -1,5 +1,5 @@
-// Scripts for the headless driver, for tests and for people who automate: one command a line,
-// '#' starts a comment, a word in double quotes may hold blanks.
+// Scripts for the headless driver, for tests and for people who automate: one command a line, its
+// words as tzwords.h splits them ('#' starts a comment, a word in double quotes may hold blanks).
 //
 //   key NAME          press and release (NAME such as A, 5, F5, Enter, Esc, Num7; alt+ ctrl+ shift+)
 //   press NAME        one press;   release NAME   one release
@@ -36,9 +36,6 @@ struct ScriptError {
     std::string message;
     std::string text() const { return "line " + std::to_string(line) + ": " + message; }
 };
-
-// Splits one line into words; nothing for a blank or comment line.
-std::optional<std::vector<std::string>> splitScriptLine(const std::string& line, std::string* error);
 
 // Reads and checks a whole script; the first bad line gives the error.
 std::optional<std::vector<ScriptCommand>> parseScript(std::istream& in, ScriptError* error);

@@ -1,0 +1,47 @@
+// What a file manager host asks of the runtime beyond the old API: the DOS view of the disk for
+// its panels, notices when what they show changes, whether a command names a module of the
+// system, and why the last start of one failed. Only a host uses these; the modules of the
+// system see tzwin.h alone.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tzwin.h"
+
+namespace tz {
+
+// The host directory that an absolute DOS path ("C:\WORK") names through the drive table;
+// nothing when no drive holds it.
+std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath);
+
+// One entry of a directory as DOS sees it; the texts stay valid only during the visit.
+struct DosEntryView {
+    std::string_view dosName;    // the 8.3 name in the system's character set
+    std::string_view hostName;   // the host's own name
+    std::string_view longName;   // the host name in the character set
+    bool isDirectory = false;
+    bool aliased = false;        // the DOS name is an alias of a longer or unfit name
+};
+
+// Visits the entries of a host directory ("." and ".." left out) in the byte order of their host
+// names; nothing is visited when it cannot be read.
+void visitDosDirectory(const std::filesystem::path& hostDir, const std::function<void(const DosEntryView&)>& visit);
+
+// Posts `message` to hwnd when one of the directories changes or an outside program ends; an
+// empty list (or message 0) ends the watch.
+void watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
+
+// Whether WinExec starts this command line as a module of the system (its first word names one,
+// in any case, with or without a path or an extension) rather than as an outside program: the
+// runtime's own rule.
+bool startsSystemModule(std::string_view commandLine);
+
+// Why the last start of a module failed ("" when none did, or nothing is known).
+std::string lastModuleLoadError();
+
+}  // namespace tz

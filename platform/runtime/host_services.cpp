@@ -1,0 +1,28 @@
+// The runtime's services for a host (tzhost.h), over the running runtime's drive table, DOS view,
+// change notices and module loader.
+#include "tzhost.h"
+
+#include "dos/dos_names.h"
+#include "dos/dos_path.h"
+#include "runtime/runtime.h"
+
+namespace tz {
+
+std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath) {
+    return dos::resolve(Runtime::instance().drives(), dosPath);
+}
+
+void visitDosDirectory(const std::filesystem::path& hostDir, const std::function<void(const DosEntryView&)>& visit) {
+    for (const auto& e : dos::listDosDirectory(hostDir))
+        visit({e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased});
+}
+
+void watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
+    Runtime::instance().watchForChanges(hwnd, message, directories);
+}
+
+bool startsSystemModule(std::string_view commandLine) { return Runtime::instance().startsModule(commandLine); }
+
+std::string lastModuleLoadError() { return Runtime::instance().lastLoadError(); }
+
+}  // namespace tz
