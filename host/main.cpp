@@ -16,7 +16,7 @@
 #include "host/options.h"
 #include "host/settings.h"
 #include "host/shown_command.h"
-#include "kernel/regular_file.h"
+#include "tzfile.h"
 #include "runtime/runtime.h"
 #if TAZLE_HAVE_TERMINAL
 #include "drivers/terminal/terminal_driver.h"

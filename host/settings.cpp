@@ -1,8 +1,5 @@
 #include "host/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +8,7 @@
 #include <sstream>
 
 #include "tzwords.h"
-#include "kernel/regular_file.h"
-#include "kernel/unique_fd.h"
+#include "tzfile.h"
 
 namespace tz::host {
 
@@ -217,49 +213,7 @@ bool saveSettings(const std::filesystem::path& file, const HostSettings& setting
     std::error_code ec;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ec);
-    // A new name beside the file, made here and by nobody else.
-    std::filesystem::path temp;
-    UniqueFd fd;
-    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-        temp = file;
-        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-        if (!fd && errno != EEXIST)
-            break;
-    }
-    if (!fd) {
-        *error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    // The file keeps its permissions.
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(fd.get(), st.st_mode & 07777);
-    const std::string text = settings.format();
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd.get()) == 0;
-    const int writeErrno = errno;
-    ok = ::close(fd.release()) == 0 && ok;
-    if (!ok) {
-        *error = "cannot write " + temp.string() + ": " + std::strerror(writeErrno);
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        *error = "cannot replace " + file.string() + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return replaceFile(file, settings.format(), error);
 }
 
 std::string problemSummary(const HostSettings& settings, const std::filesystem::path& file) {

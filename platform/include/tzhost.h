@@ -4,6 +4,7 @@
 // system see tzwin.h alone.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +15,9 @@
 #include "tzwin.h"
 
 namespace tz {
+
+// The longest DOS path, in characters.
+inline constexpr std::size_t kMaxDosPathLength = 127;
 
 // The host directory that an absolute DOS path ("C:\WORK") names through the drive table;
 // nothing when no drive holds it.

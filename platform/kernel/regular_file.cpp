@@ -1,4 +1,4 @@
-#include "kernel/regular_file.h"
+#include "tzfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,6 +59,52 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, st
         text.append(chunk, static_cast<std::size_t>(n));
     }
     return text;
+}
+
+bool replaceFile(const std::filesystem::path& file, std::string_view text, std::string* error) {
+    std::error_code ec;
+    // A new name beside the file, made here and by nobody else.
+    std::filesystem::path temp;
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        temp = file;
+        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (!fd && errno != EEXIST)
+            break;
+    }
+    if (!fd) {
+        *error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // The file keeps its permissions.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd.get(), st.st_mode & 07777);
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    const int writeErrno = errno;
+    ok = ::close(fd.release()) == 0 && ok;
+    if (!ok) {
+        *error = "cannot write " + temp.string() + ": " + std::strerror(writeErrno);
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        *error = "cannot replace " + file.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tz

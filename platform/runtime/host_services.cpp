@@ -8,6 +8,8 @@
 
 namespace tz {
 
+static_assert(kMaxDosPathLength == dos::kMaxDosPath);
+
 std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath) {
     return dos::resolve(Runtime::instance().drives(), dosPath);
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dos_temp_dir.h"
-#include "kernel/regular_file.h"
+#include "tzfile.h"
 
 namespace tz {
 namespace {
@@ -49,6 +51,33 @@ TEST(ReadRegularFile, RefusesWhatIsNotAPlainFileOfBoundedSize) {
         EXPECT_EQ(error.reason, c.reason) << c.file;
         EXPECT_EQ(error.missing, c.missing) << c.file;
     }
+}
+
+TEST(ReplaceFile, TheNewTextReplacesTheFileWhichKeepsItsPermissions) {
+    test::TempDir dir;
+    const auto file = dir.makeFile("settings.ini", "old text");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string error;
+    ASSERT_TRUE(replaceFile(file, "new text\n", &error)) << error;
+    EXPECT_EQ(test::readFile(file), "new text\n");
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file left";
+}
+
+TEST(ReplaceFile, AFileThatCannotBeReplacedIsLeftAndTheReasonGiven) {
+    test::TempDir dir;
+    std::string error;
+    EXPECT_FALSE(replaceFile(dir.path() / "missing" / "settings.ini", "text", &error));
+    EXPECT_EQ(error.rfind("cannot write beside " + (dir.path() / "missing" / "settings.ini").string() + ": ", 0), 0u)
+        << error;
+    const auto inside = dir.makeDir("settings.ini/inside");   // a directory where the file belongs
+    EXPECT_FALSE(replaceFile(dir.path() / "settings.ini", "text", &error));
+    EXPECT_EQ(error.rfind("cannot replace " + (dir.path() / "settings.ini").string() + ": ", 0), 0u) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(inside));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file left";
 }
 
 }  // namespace
