@@ -39,10 +39,12 @@ Enter or Esc closes that window.
 // What an option does with its value; the reason when the value will not do.
 using Apply = std::optional<std::string> (*)(CommandLine&, const std::string& value);
 
+// An option either sets a flag or takes a value and applies it.
 struct OptionRule {
     std::string_view name;
-    std::string_view takes;   // what the value is, as a message names it; empty for an option without one
-    Apply apply;
+    bool CommandLine::*flag = nullptr;
+    std::string_view takes{};   // what the value is, as a message names it
+    Apply apply = nullptr;
 };
 
 std::optional<std::filesystem::path> existingDirectory(const std::string& given) {
@@ -82,30 +84,20 @@ std::optional<std::string> modules(CommandLine& line, const std::string& value) 
     return std::nullopt;
 }
 
+std::optional<std::string> script(CommandLine& line, const std::string& value) {
+    line.script = value;
+    return std::nullopt;
+}
+
 const std::array<OptionRule, 8> kOptions = {{
-    {"--help", "", [](CommandLine& line, const std::string&) -> std::optional<std::string> {
-         line.help = true;
-         return std::nullopt;
-     }},
-    {"-h", "", [](CommandLine& line, const std::string&) -> std::optional<std::string> {
-         line.help = true;
-         return std::nullopt;
-     }},
-    {"--headless", "", [](CommandLine& line, const std::string&) -> std::optional<std::string> {
-         line.headless = true;
-         return std::nullopt;
-     }},
-    {"--check-memory", "", [](CommandLine& line, const std::string&) -> std::optional<std::string> {
-         line.checkMemory = true;
-         return std::nullopt;
-     }},
-    {"--drive", "X=DIR", drive},
-    {"--script", "a file", [](CommandLine& line, const std::string& value) -> std::optional<std::string> {
-         line.script = value;
-         return std::nullopt;
-     }},
-    {"--settings", "a file", settings},
-    {"--modules", "a directory", modules},
+    {"--help", &CommandLine::help},
+    {"-h", &CommandLine::help},
+    {"--headless", &CommandLine::headless},
+    {"--check-memory", &CommandLine::checkMemory},
+    {"--drive", nullptr, "X=DIR", drive},
+    {"--script", nullptr, "a file", script},
+    {"--settings", nullptr, "a file", settings},
+    {"--modules", nullptr, "a directory", modules},
 }};
 
 const OptionRule* ruleFor(std::string_view word) {
@@ -133,15 +125,15 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             line.panels.push_back(word);
             continue;
         }
-        std::string value;
-        if (!rule->takes.empty()) {
-            if (i + 1 >= args.size()) {
-                *error = std::string(rule->name) + " takes " + std::string(rule->takes);
-                return std::nullopt;
-            }
-            value = args[++i];
+        if (rule->flag) {
+            line.*(rule->flag) = true;
+            continue;
         }
-        if (auto why = rule->apply(line, value)) {
+        if (i + 1 >= args.size()) {
+            *error = std::string(rule->name) + " takes " + std::string(rule->takes);
+            return std::nullopt;
+        }
+        if (auto why = rule->apply(line, args[++i])) {
             *error = *why;
             return std::nullopt;
         }

@@ -76,12 +76,7 @@ std::vector<Change> Changes()
 
 class HostListChange : public ::testing::TestWithParam<std::tuple<const char*, std::size_t>> {
 protected:
-    void SetUp() override
-    {
-        tree.copyModules({"tzlpkuz.exe", "tzlulha.exe", "tzlapp.dll"});
-        tree.recorderAs("pkunzip");
-        tree.recorderAs("lharc");
-    }
+    void SetUp() override { tree.withExtractingFrontends(); }
     tzfe::TempTree tree;
 };
 

@@ -78,6 +78,14 @@ public:
     }
     // The recorder answers to this name on PATH.
     void recorderAs(const char* name) const { fs::create_symlink(tz::test::recorderProgram(), bin / name); }
+    // The two front-ends that preset their archive name from the host's list, with TZLAPP, and
+    // the recorder standing for their archivers.
+    void withExtractingFrontends() const
+    {
+        copyModules({"tzlpkuz.exe", "tzlulha.exe", "tzlapp.dll"});
+        recorderAs("pkunzip");
+        recorderAs("lharc");
+    }
     std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(log); }
 
     // The host directory behind a DOS path of drive C: or D:, made when missing; a part matches

@@ -82,12 +82,7 @@ const PresetOrder kOrders[] = {
 
 class PresetMessages : public ::testing::TestWithParam<std::tuple<const char*, PresetOrder>> {
 protected:
-    void SetUp() override
-    {
-        tree.copyModules({"tzlpkuz.exe", "tzlulha.exe", "tzlapp.dll"});
-        tree.recorderAs("pkunzip");
-        tree.recorderAs("lharc");
-    }
+    void SetUp() override { tree.withExtractingFrontends(); }
     tzfe::TempTree tree;
 };
 
