@@ -101,6 +101,29 @@ protected:
                         {"RECORDER_LOG=" + log.string(), "PATH=" + (root / "bin").string() + ":/usr/bin:/bin"});
     }
 
+    // One front-end run from tazle: the host's settings file (none when empty), the script, and
+    // the one archiver start expected, its command line to the byte and the directory below the
+    // root it runs in. A failure names the case.
+    struct RunCase {
+        std::string name;
+        std::string settings;
+        std::string script;
+        std::string command;
+        std::string cwd;
+    };
+    void checkRun(const RunCase& c) {
+        SCOPED_TRACE(c.name + ": " + c.settings + c.script);
+        fs::remove(log);
+        if (!c.settings.empty())
+            std::ofstream(root / "tazle.ini") << c.settings;
+        auto r = script(c.script);
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto records = tz::test::readRecorderLog(log);
+        ASSERT_EQ(records.size(), 1u) << r.out;
+        EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), c.command);
+        EXPECT_EQ(fs::path(records[0].cwd), root / c.cwd);
+    }
+
     fs::path root, log, modules;
 };
 
@@ -144,13 +167,10 @@ TEST_F(TazleTest, TheHostShowsBothPanelsAsDosPaths) {
     EXPECT_NE(r.out.find("PKZip"), std::string::npos) << r.out;
 }
 
+const char kPkzipFromTheRow[] = "pick 301 \"MEMO\"\nclick 1360\nexpect \"Setup PKZip\"\nkey Enter\nwait\n";
+
 TEST_F(TazleTest, AFrontEndStartedFromTheButtonRowGetsBothPathsAndRunsInTheSource) {
-    auto r = script("pick 301 \"MEMO\"\nclick 1360\nexpect \"Setup PKZip\"\nkey Enter\nwait\n");
-    ASSERT_EQ(r.status, 0) << r.out;
-    auto records = tz::test::readRecorderLog(log);
-    ASSERT_EQ(records.size(), 1u) << r.out;
-    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("pkzip -a -k D:\\DST\\tmp "));
-    EXPECT_EQ(fs::path(records[0].cwd), root / "src");
+    checkRun({"ButtonRow", "", kPkzipFromTheRow, "pkzip -a -k D:\\DST\\tmp ", "src"});
     // Its settings file, made at its first start, lies beside its module in the test's directory.
     EXPECT_EQ(fs::file_size(modules / "tzlpkz.cfg"), 12u);
 }
@@ -159,11 +179,7 @@ TEST_F(TazleTest, AFrontEndReadsTheSettingsFileBesideItsModuleInTheModuleDirecto
     // Paths and subdirectories on, the rest as the defaults.
     const unsigned char settings[] = {1, 0, 1, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
     std::ofstream(modules / "tzlpkz.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), sizeof settings);
-    auto r = script("pick 301 \"MEMO\"\nclick 1360\nexpect \"Setup PKZip\"\nkey Enter\nwait\n");
-    ASSERT_EQ(r.status, 0) << r.out;
-    auto records = tz::test::readRecorderLog(log);
-    ASSERT_EQ(records.size(), 1u) << r.out;
-    EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("pkzip -p -r -a -k D:\\DST\\tmp "));
+    checkRun({"SettingsBesideTheModule", "", kPkzipFromTheRow, "pkzip -p -r -a -k D:\\DST\\tmp ", "src"});
 }
 
 TEST_F(TazleTest, EscInAFrontEndsDialogStartsNothing) {
@@ -509,17 +525,14 @@ TEST_F(HostScreenTest, EveryDialogShowsItsLabelsWholeAndItsGroupFramesClosed) {
     }
 }
 
-TEST_F(HostScreenTest, AFrontEndNamedByAPathOrInAnyCaseGetsTheHostsNumbersAndBothPaths) {
-    for (const char* command : {"M:\\TZLLHA.EXE", "M:\\tzllha", "/opt/tazle/TzlLha.Exe", "tzllha.exe"}) {
-        fs::remove(log);
-        std::ofstream(root / "tazle.ini") << "rows 1\nentry 0 0 0 0 0 \"LHarc\" " << command << "\n";
-        auto r = run("click 1360\nexpect \"Setup LHarc\"\nkey Enter\nwait\n");
-        ASSERT_EQ(r.status, 0) << command << "\n" << r.out;
-        auto records = tz::test::readRecorderLog(log);
-        ASSERT_EQ(records.size(), 1u) << command;
-        EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string("lharc a D:\\DST\\tmp ")) << command;
-        EXPECT_EQ(fs::path(records[0].cwd), root / "src") << command;
-    }
+class HostFrontEndNamed : public TazleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HostFrontEndNamed, AFrontEndNamedByAPathOrInAnyCaseGetsTheHostsNumbersAndBothPaths) {
+    checkRun({GetParam(), std::string("rows 1\nentry 0 0 0 0 0 \"LHarc\" ") + GetParam() + "\n",
+              "click 1360\nexpect \"Setup LHarc\"\nkey Enter\nwait\n", "lharc a D:\\DST\\tmp ", "src"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, HostFrontEndNamed,
+                         ::testing::Values("M:\\TZLLHA.EXE", "M:\\tzllha", "/opt/tazle/TzlLha.Exe", "tzllha.exe"));
 
 }  // namespace
