@@ -127,7 +127,7 @@ AliasBasis aliasBasis(std::string_view hostName) {
     return basis;
 }
 
-std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
+std::vector<DosDirEntry> readDosDirectory(const fs::path& hostDir) {
     return nameDosEntries(readHostDirectory(hostDir));
 }
 
@@ -162,12 +162,6 @@ std::vector<DosDirEntry> nameDosEntries(std::vector<HostDirName> host) {
     return entries;
 }
 
-std::optional<DosDirEntry> findDosEntry(const fs::path& hostDir, std::string_view typed) {
-    const auto entries = listDosDirectory(hostDir);
-    if (const DosDirEntry* found = findDosEntryIn(entries, typed)) return *found;
-    return std::nullopt;
-}
-
 const DosDirEntry* findDosEntryIn(const std::vector<DosDirEntry>& entries, std::string_view typed) {
     for (const auto& entry : entries) {
         if (entry.dosName == typed) return &entry;
@@ -184,19 +178,6 @@ const DosDirEntry* findDosEntryIn(const std::vector<DosDirEntry>& entries, std::
         if (caseBlind == nullptr && equalsNoCase1252(*inSet, typed)) caseBlind = &entry;
     }
     return caseBlind;
-}
-
-std::optional<std::string> dosNameOf(const fs::path& hostDir, std::string_view hostName) {
-    const auto entries = listDosDirectory(hostDir);
-    for (const auto& entry : entries) {
-        if (entry.hostName == hostName) return entry.dosName;
-    }
-    auto inSet = utf8To1252(hostName);
-    if (!inSet || !isValidDosName(*inSet)) return std::nullopt;
-    for (const auto& entry : entries) {
-        if (equalsNoCase1252(entry.dosName, *inSet)) return std::nullopt;   // that name is another file's
-    }
-    return inSet;
 }
 
 }  // namespace tz::dos

@@ -38,7 +38,8 @@ struct DosDirEntry {
 };
 
 // The entries of a host directory ("." and ".." left out), in the byte order of their host names.
-// Empty when the directory cannot be read.
+// Empty when the directory cannot be read. Kept while the directory does not change (see
+// dos_directory.h); these three are the ways in.
 std::vector<DosDirEntry> listDosDirectory(const std::filesystem::path& hostDir);
 
 // One name of a directory that may not be on disk (the members of an archive).
@@ -62,6 +63,9 @@ std::optional<DosDirEntry> findDosEntry(const std::filesystem::path& hostDir, st
 // The DOS name of the entry `hostName` of the host directory; for a name that is not there, the
 // name itself when it is a valid DOS name that no entry holds.
 std::optional<std::string> dosNameOf(const std::filesystem::path& hostDir, std::string_view hostName);
+
+// listDosDirectory, read from the disk every time.
+std::vector<DosDirEntry> readDosDirectory(const std::filesystem::path& hostDir);
 
 // The alias basis of a host name: the part before the "~" (at most 8 characters) and the
 // extension (at most 3), both upper case.

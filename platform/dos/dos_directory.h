@@ -1,0 +1,63 @@
+// The DOS view of a host directory, listed once and kept while the directory does not change.
+#pragma once
+
+#include "dos/dos_names.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tz::dos {
+
+// One listing with lookups by name; it does not change once made.
+class DosDirectory {
+public:
+    explicit DosDirectory(std::vector<DosDirEntry> entries);
+
+    // In the byte order of their host names.
+    const std::vector<DosDirEntry>& entries() const { return entries_; }
+
+    // The rule of findDosEntry.
+    const DosDirEntry* findTyped(std::string_view typed) const;
+    const DosDirEntry* findHostName(std::string_view hostName) const;
+    // The entry whose DOS name is `nameInSet` without regard to case.
+    const DosDirEntry* findDosName(std::string_view nameInSet) const;
+
+private:
+    struct Index {
+        std::unordered_map<std::string, std::size_t> byDosName;                    // upper case
+        std::unordered_map<std::string, std::vector<std::size_t>> byLongName;     // upper case, byte order
+    };
+    const Index& index() const;
+
+    std::vector<DosDirEntry> entries_;
+    // Made on the first lookup by name: a panel that only shows the listing never pays for it.
+    mutable std::once_flag indexed_;
+    mutable Index index_;
+};
+
+// The directory's view, from the cache when the directory is the one listed (same device and
+// inode) and has not changed since (same change and modification times). A listing taken while
+// the directory's times were within one timestamp tick of the listing's start is used once and
+// not kept, since a second change in that tick would leave the times as they are. Safe from any
+// thread; at most kMaxCachedDirectories directories and kMaxCachedEntries entries are kept, the
+// least recently used going first.
+std::shared_ptr<const DosDirectory> dosDirectory(const std::filesystem::path& hostDir);
+
+inline constexpr std::size_t kMaxCachedDirectories = 256;
+inline constexpr std::size_t kMaxCachedEntries = 400000;
+
+// How many times the cache has read a directory from the disk (for tests of the cache).
+std::size_t dosDirectoryReads();
+
+// Tests: take the directories' times as a file system would that keeps them to `resolution`
+// only (zero: as they are), so that two changes within one tick leave the same times.
+void setTimestampResolutionForTests(std::chrono::nanoseconds resolution);
+
+}  // namespace tz::dos

@@ -1,0 +1,246 @@
+#include "dos/dos_directory.h"
+
+#include "dos/cp1252.h"
+
+#include "dos_temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace tz::dos;
+namespace fs = std::filesystem;
+
+bool sameView(const std::vector<DosDirEntry>& a, const std::vector<DosDirEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].dosName != b[i].dosName || a[i].hostName != b[i].hostName || a[i].longName != b[i].longName ||
+            a[i].isDirectory != b[i].isDirectory || a[i].aliased != b[i].aliased)
+            return false;
+    }
+    return true;
+}
+
+std::string names(const std::vector<DosDirEntry>& entries) {
+    std::string out;
+    for (const auto& e : entries) out += e.hostName + "=" + e.dosName + " ";
+    return out;
+}
+
+class DosDirectoryCache : public ::testing::Test {
+protected:
+    // Waits until a listing of `dir` is kept, that is until its last change is older than a
+    // timestamp tick; a listing taken sooner is read again the next time.
+    void settle(const fs::path& dir) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            listDosDirectory(dir);
+            const std::size_t before = dosDirectoryReads();
+            listDosDirectory(dir);
+            if (dosDirectoryReads() == before) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "the listing of " << dir << " was never kept";
+    }
+
+    // The cached view equals a fresh listing.
+    void expectFresh(const fs::path& dir) {
+        const auto cached = listDosDirectory(dir);
+        const auto fresh = readDosDirectory(dir);
+        EXPECT_TRUE(sameView(cached, fresh)) << "cached: " << names(cached) << "\nfresh:  " << names(fresh);
+    }
+
+    static void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+    tz::test::TempDir tmp;
+};
+
+TEST_F(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
+    for (const char* host : {"My Documents a", "My Documents b", "README.TXT", "readme.txt", "x.tar.gz"})
+        tmp.makeFile(host);
+    tmp.makeDir("Program Files");
+    settle(tmp.path());
+    const std::size_t before = dosDirectoryReads();
+    for (int i = 0; i < 20; ++i) {
+        listDosDirectory(tmp.path());
+        findDosEntry(tmp.path(), "MYDOCU~2");
+        dosNameOf(tmp.path(), "x.tar.gz");
+    }
+    EXPECT_EQ(dosDirectoryReads(), before);
+    expectFresh(tmp.path());
+    // The same directory under another spelling of its path is the same listing.
+    listDosDirectory(tmp.path() / "");
+    listDosDirectory(tmp.path() / "." / "");
+    EXPECT_EQ(dosDirectoryReads(), before);
+}
+
+TEST_F(DosDirectoryCache, ChangesByTheSessionAndByOtherProcessesAreSeen) {
+    struct Change {
+        const char* what;
+        std::function<void(const tz::test::TempDir&)> make;
+    };
+    const auto q = [](const tz::test::TempDir& t, const char* name) { return "'" + (t.path() / name).string() + "'"; };
+    const Change changes[] = {
+        {"file added here", [](const auto& t) { t.makeFile("My Documents c"); }},
+        {"file removed here", [](const auto& t) { fs::remove(t.path() / "My Documents a"); }},
+        {"file renamed here", [](const auto& t) { fs::rename(t.path() / "My Documents b", t.path() / "AAA"); }},
+        {"directory added here", [](const auto& t) { t.makeDir("My Documents d"); }},
+        {"file added by another process", [&](const auto& t) { run("touch " + q(t, "My Documents 0")); }},
+        {"file removed by another process", [&](const auto& t) { run("rm " + q(t, "README.TXT")); }},
+        {"file renamed by another process",
+         [&](const auto& t) { run("mv " + q(t, "My Documents a") + " " + q(t, "My Documents z")); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        tz::test::TempDir dir;
+        for (const char* host : {"My Documents a", "My Documents b", "README.TXT"}) dir.makeFile(host);
+        settle(dir.path());
+        const auto before = listDosDirectory(dir.path());
+        change.make(dir);
+        const auto after = listDosDirectory(dir.path());
+        EXPECT_FALSE(sameView(before, after)) << names(after);
+        expectFresh(dir.path());
+    }
+}
+
+// A file system that keeps whole seconds: changes within one second leave the same times.
+class CoarseTimes {
+public:
+    CoarseTimes() { setTimestampResolutionForTests(std::chrono::seconds(1)); }
+    ~CoarseTimes() { setTimestampResolutionForTests(std::chrono::nanoseconds(0)); }
+    CoarseTimes(const CoarseTimes&) = delete;
+    CoarseTimes& operator=(const CoarseTimes&) = delete;
+};
+
+bool sameTimes(const fs::path& a, const fs::path& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_mtim.tv_sec == sb.st_mtim.tv_sec && sa.st_ctim.tv_sec == sb.st_ctim.tv_sec;
+}
+
+TEST_F(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
+    const CoarseTimes coarse;
+    for (int i = 0; i < 20; ++i) {
+        const std::string first = "Long Name " + std::to_string(i) + " a";
+        const std::string second = "Long Name " + std::to_string(i) + " b";
+        tmp.makeFile(first);
+        ASSERT_TRUE(findDosEntry(tmp.path(), first).has_value());
+        tmp.makeFile(second);   // most often in the same second: the times stay
+        const auto entry = findDosEntry(tmp.path(), second);
+        ASSERT_TRUE(entry.has_value()) << second;
+        EXPECT_EQ(entry->hostName, second);
+        EXPECT_TRUE(dosNameOf(tmp.path(), second).has_value());
+        expectFresh(tmp.path());
+    }
+}
+
+TEST_F(DosDirectoryCache, AnotherDirectoryAtTheSamePathIsReadAgain) {
+    const CoarseTimes coarse;
+    // Two directories with the same times (made within one second), reached by one path: only
+    // their inodes tell them apart.
+    fs::path first, second;
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 20) << "could not make two directories within one second";
+        first = tmp.makeDir("first" + std::to_string(attempt));
+        tmp.makeFile("first" + std::to_string(attempt) + "/My Documents a");
+        second = tmp.makeDir("second" + std::to_string(attempt));
+        tmp.makeFile("second" + std::to_string(attempt) + "/My Documents b");
+        if (sameTimes(first, second)) break;
+    }
+    const fs::path link = tmp.path() / "link";
+    fs::create_directory_symlink(first, link);
+    settle(link);
+    ASSERT_EQ(findDosEntry(link, "MYDOCU~1")->hostName, "My Documents a");
+    fs::remove(link);
+    fs::create_directory_symlink(second, link);
+    const auto entry = findDosEntry(link, "MYDOCU~1");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->hostName, "My Documents b");
+    expectFresh(link);
+}
+
+TEST_F(DosDirectoryCache, LookupsByNameFollowTheRules) {
+    for (const char* host : {"Read Me.txt", "read me.txt", "MYDOCU~1", "My Documents", "\xC3\x84rger.txt", "sub"})
+        tmp.makeFile(host);
+    settle(tmp.path());
+    struct Case {
+        const char* typed;
+        const char* host;   // nullptr: no entry
+    };
+    const Case cases[] = {
+        {"MYDOCU~1", "MYDOCU~1"},         {"mydocu~1", "MYDOCU~1"},       {"MYDOCU~2", "My Documents"},
+        {"My Documents", "My Documents"}, {"MY DOCUMENTS", "My Documents"}, {"read me.txt", "read me.txt"},
+        {"Read Me.txt", "Read Me.txt"},   {"READ ME.TXT", "Read Me.txt"},   {"\xC4RGER.TXT", "\xC3\x84rger.txt"},
+        {"\xE4rger.txt", "\xC3\x84rger.txt"}, {"SUB", "sub"},             {"nothing", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto entry = findDosEntry(tmp.path(), c.typed);
+        if (c.host == nullptr) {
+            EXPECT_FALSE(entry.has_value()) << c.typed;
+        } else {
+            ASSERT_TRUE(entry.has_value()) << c.typed;
+            EXPECT_EQ(entry->hostName, c.host) << c.typed;
+        }
+    }
+    EXPECT_EQ(dosNameOf(tmp.path(), "My Documents"), "MYDOCU~2");
+    EXPECT_EQ(dosNameOf(tmp.path(), "NEW.ZIP"), "NEW.ZIP");
+    EXPECT_EQ(dosNameOf(tmp.path(), "mydocu~2"), std::nullopt);   // another file's alias
+    EXPECT_EQ(dosNameOf(tmp.path(), "new file.zip"), std::nullopt);
+}
+
+TEST_F(DosDirectoryCache, TheLeastRecentlyUsedDirectoryGoesFirst) {
+    std::vector<fs::path> dirs;
+    for (std::size_t i = 0; i <= kMaxCachedDirectories; ++i) {
+        dirs.push_back(tmp.makeDir("d" + std::to_string(i)));
+        tmp.makeFile("d" + std::to_string(i) + "/file " + std::to_string(i));
+    }
+    settle(dirs.back());
+    for (const auto& dir : dirs) settle(dir);   // the first is dropped for the last
+    std::size_t before = dosDirectoryReads();
+    listDosDirectory(dirs.back());
+    EXPECT_EQ(dosDirectoryReads(), before);
+    listDosDirectory(dirs.front());
+    EXPECT_EQ(dosDirectoryReads(), before + 1);
+    expectFresh(dirs.front());
+}
+
+TEST_F(DosDirectoryCache, ThreadsShareTheCache) {
+    std::vector<fs::path> dirs;
+    for (int i = 0; i < 4; ++i) {
+        dirs.push_back(tmp.makeDir("d" + std::to_string(i)));
+        for (int j = 0; j < 30; ++j) tmp.makeFile("d" + std::to_string(i) + "/Long Name " + std::to_string(j));
+    }
+    std::vector<std::vector<DosDirEntry>> fresh;
+    for (const auto& dir : dirs) fresh.push_back(readDosDirectory(dir));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::size_t which = static_cast<std::size_t>(t + i) % dirs.size();
+                if (!sameView(listDosDirectory(dirs[which]), fresh[which])) ++wrong;
+                const auto entry = findDosEntry(dirs[which], "LONGNA~1");
+                if (!entry || entry->hostName != fresh[which].front().hostName) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(DosDirectoryCache, AMissingDirectoryIsEmptyAndSeenOnceMade) {
+    const fs::path dir = tmp.path() / "later";
+    EXPECT_TRUE(listDosDirectory(dir).empty());
+    tmp.makeFile("later/My Documents");
+    EXPECT_EQ(dosNameOf(dir, "My Documents"), "MYDOCU~1");
+}
+
+}  // namespace
