@@ -92,6 +92,38 @@ std::string DosView::show(const fs::path& host) const
     return host.string();
 }
 
+std::string ShownPaths::show(const fs::path& host)
+{
+    fs::path path = host.lexically_normal();
+    if (path.has_relative_path() && !path.has_filename())
+        path = path.parent_path();
+    if (!path.is_absolute() || !path.has_relative_path())
+        return view_.show(host);
+    const fs::path dir = path.parent_path();
+    // A drive whose root is the path itself names it more closely than its directory's drive.
+    for (int drive = 0; drive < tz::dos::kDriveCount; ++drive)
+        if (view_.drives().hostRoot(drive) == path)
+            return view_.show(host);
+    auto it = dirs_.find(dir.native());
+    if (it == dirs_.end()) {
+        Directory taken{view_.drives().toDosPath(dir), nullptr};
+        if (taken.dosPath)
+            taken.listing = tz::dos::dosDirectory(dir);
+        it = dirs_.emplace(dir.native(), std::move(taken)).first;
+    }
+    const std::string name = path.filename().string();
+    const tz::dos::DosDirEntry* entry = it->second.listing ? it->second.listing->findHostName(name) : nullptr;
+    if (!entry)
+        return view_.show(host);   // not there: the name it would get
+    std::string dos = *it->second.dosPath;
+    if (dos.back() != '\\')
+        dos += '\\';
+    dos += entry->dosName;
+    if (dos.size() > tz::dos::kMaxDosPath)
+        return view_.show(host);
+    return shownName(dos, name);
+}
+
 std::string shownName(std::string_view dos, std::string_view hostName)
 {
     const std::string shown = tz::dos::cp1252ToUtf8Lossy(dos);

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "dos/dos_directory.h"
 #include "dos/drive_table.h"
 
 namespace tz::arc {
@@ -37,11 +40,28 @@ public:
     std::string show(const std::filesystem::path& host) const;
 
     const std::filesystem::path& currentHostDir() const { return current_; }
+    const tz::dos::DriveTable& drives() const { return drives_; }
 
 private:
     tz::dos::DriveTable drives_;
     tz::dos::DosState state_;
     std::filesystem::path current_;
+};
+
+// show() for many files at one moment, as in a report of what was done: the DOS path and the
+// listing of each directory are taken once, so a file costs only the look-up of its own name.
+class ShownPaths {
+public:
+    explicit ShownPaths(const DosView& view) : view_(view) {}
+    std::string show(const std::filesystem::path& host);
+
+private:
+    struct Directory {
+        std::optional<std::string> dosPath;
+        std::shared_ptr<const tz::dos::DosDirectory> listing;
+    };
+    const DosView& view_;
+    std::unordered_map<std::string, Directory> dirs_;  // by host directory
 };
 
 // A DOS path (in the system's set) for messages, followed by the host name of its last part

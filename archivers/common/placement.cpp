@@ -495,9 +495,10 @@ void Placer::commit()
         throw;
     }
     moves.finish();
+    ShownPaths shown(view_);
     for (const auto& item : items_) {
         if (item.chosen) {
-            say("  Extracting: " + view_.show(hostPath(item.parts, item.parts.size())));
+            say("  Extracting: " + shown.show(hostPath(item.parts, item.parts.size())));
             ++written_;
         }
     }

@@ -57,5 +57,49 @@ TEST(ShownName, RelativePathsCompareTheirLastParts)
     EXPECT_EQ(shownName("LETTER.TXT", "LETTER.TXT"), "LETTER.TXT");
 }
 
+// A report's DOS paths, each directory's found once, are the ones that show() gives file by file.
+TEST(ShownPaths, TheSameAsShowingEachFile)
+{
+    namespace fs = std::filesystem;
+    test::TempDir root;
+    const fs::path deep = root.path() / std::string(100, 'd');
+    for (const char* file : {"a.txt", "My Documents/report final.txt", "My Documents/sub/B.TXT", "mapped/c.txt",
+                             "MYDOCU~1", "my documents/x"})
+        test::writeFile(root.path() / file, "x");
+    test::writeFile(deep / "a long file name.txt", "x");
+    fs::create_directories(root.path() / "mapped" / "itself");
+
+    tz::dos::DriveTable drives = tz::dos::DriveTable::empty();
+    drives.map('D', root.path());
+    drives.map('E', root.path() / "mapped");
+    drives.map('F', root.path() / "mapped" / "itself");
+    const DosView view(drives, root.path());
+
+    const fs::path cases[] = {
+        root.path() / "a.txt",
+        root.path() / "My Documents" / "report final.txt",
+        root.path() / "My Documents" / "sub" / "B.TXT",
+        root.path() / "my documents" / "x",
+        root.path() / "MYDOCU~1",
+        root.path() / "mapped" / "c.txt",
+        root.path() / "mapped" / "itself",     // a drive's root: its own drive names it
+        root.path() / "mapped" / "new.txt",     // not there yet
+        root.path() / "not there" / "x.txt",    // no DOS name for its directory
+        deep / "a long file name.txt",          // longer than a DOS path
+        root.path() / "My Documents" / "." / "sub" / "B.TXT",
+        root.path().parent_path() / "elsewhere.txt",   // on no drive
+        root.path(),
+        fs::path("/"),
+    };
+    ShownPaths shown(view);
+    for (int pass = 0; pass < 2; ++pass)   // the second from what the first found
+        for (const auto& host : cases)
+            EXPECT_EQ(shown.show(host), view.show(host)) << host;
+    EXPECT_EQ(shown.show(root.path() / "My Documents" / "sub" / "B.TXT"), "D:\\MYDOCU~2\\sub\\B.TXT");
+    EXPECT_EQ(shown.show(root.path() / "My Documents" / "report final.txt"),
+              "D:\\MYDOCU~2\\REPORT~1.TXT (\"report final.txt\")");
+    EXPECT_EQ(shown.show(root.path() / "mapped" / "itself"), "F:\\ (\"itself\")");   // its own drive
+}
+
 }  // namespace
 }  // namespace tz::arc
