@@ -46,6 +46,15 @@ const DosDirEntry* DosDirectory::findTyped(std::string_view typed) const {
     return &entries_[it->second.front()];
 }
 
+std::vector<const DosDirEntry*> DosDirectory::withLongName(std::string_view nameInSet) const {
+    std::vector<const DosDirEntry*> found;
+    const auto& byLongName = index().byLongName;
+    if (const auto it = byLongName.find(toUpper1252(nameInSet)); it != byLongName.end()) {
+        for (std::size_t i : it->second) found.push_back(&entries_[i]);
+    }
+    return found;
+}
+
 const DosDirEntry* DosDirectory::findHostName(std::string_view hostName) const {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), hostName,
                                      [](const DosDirEntry& e, std::string_view name) { return e.hostName < name; });

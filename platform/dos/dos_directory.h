@@ -28,6 +28,9 @@ public:
     const DosDirEntry* findHostName(std::string_view hostName) const;
     // The entry whose DOS name is `nameInSet` without regard to case.
     const DosDirEntry* findDosName(std::string_view nameInSet) const;
+    // The entries whose host names are `nameInSet` in the character set without regard to case,
+    // in byte order.
+    std::vector<const DosDirEntry*> withLongName(std::string_view nameInSet) const;
 
 private:
     struct Index {

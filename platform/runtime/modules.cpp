@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "dos/dos_directory.h"
+
 namespace tz {
 
 std::string upperAscii(std::string_view text) {
@@ -19,8 +21,6 @@ std::string upperAscii(std::string_view text) {
 namespace {
 
 bool equalNoCase(std::string_view a, std::string_view b) { return upperAscii(a) == upperAscii(b); }
-
-std::string stemOf(const std::filesystem::path& p) { return upperAscii(p.stem().string()); }
 
 }  // namespace
 
@@ -110,21 +110,25 @@ void ModuleLoader::registerBuiltin(const ModuleDescriptor& descriptor, std::file
 }
 
 std::optional<std::filesystem::path> ModuleLoader::locate(std::string_view name) const {
-    std::string wanted = upperAscii(name);
-    std::error_code ec;
-    std::optional<std::filesystem::path> byStem;
-    for (const auto& entry : std::filesystem::directory_iterator(moduleDir_, ec)) {
-        if (!entry.is_regular_file(ec))
-            continue;
-        std::string file = upperAscii(entry.path().filename().string());
-        if (file == wanted)
-            return entry.path();
-        // Without an extension a name means a program or a library, never a data file beside it.
-        std::string ext = upperAscii(entry.path().extension().string());
-        if (!byStem && stemOf(entry.path()) == wanted && (ext == ".EXE" || ext == ".DLL" || ext.empty()))
-            byStem = entry.path();
+    const std::string wanted = upperAscii(name);
+    const auto dir = dos::dosDirectory(moduleDir_);
+    auto file = [&](const std::string& fileName) -> std::optional<std::filesystem::path> {
+        for (const auto* entry : dir->withLongName(fileName)) {
+            std::error_code ec;
+            const auto path = moduleDir_ / entry->hostName;
+            if (std::filesystem::is_regular_file(path, ec))
+                return path;
+        }
+        return std::nullopt;
+    };
+    if (auto found = file(wanted))
+        return found;
+    // Without an extension a name means a program or a library, never a data file beside it.
+    for (const char* ext : {".EXE", ".DLL"}) {
+        if (auto found = file(wanted + ext))
+            return found;
     }
-    return byStem;
+    return std::nullopt;
 }
 
 Module* ModuleLoader::byHandle(HMODULE handle) const {

@@ -2,6 +2,7 @@
 
 #include "dos/cp1252.h"
 
+#include "dos_listing_kept.h"
 #include "dos_temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +38,7 @@ std::string names(const std::vector<DosDirEntry>& entries) {
 
 class DosDirectoryCache : public ::testing::Test {
 protected:
-    // Waits until a listing of `dir` is kept, that is until its last change is older than a
-    // timestamp tick; a listing taken sooner is read again the next time.
-    void settle(const fs::path& dir) {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            listDosDirectory(dir);
-            const std::size_t before = dosDirectoryReads();
-            listDosDirectory(dir);
-            if (dosDirectoryReads() == before) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "the listing of " << dir << " was never kept";
-    }
+    void settle(const fs::path& dir) { ASSERT_TRUE(tz::test::waitUntilListingKept(dir)) << dir; }
 
     // The cached view equals a fresh listing.
     void expectFresh(const fs::path& dir) {
