@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -9,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "dos/dos_names.h"
+#include "dos/dos_directory.h"
 #include "dos/dos_path.h"
 #include "host/settings.h"
 #include "runtime/runtime.h"
@@ -260,29 +262,56 @@ public:
         return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
     }
 
-    static std::string sizeText(const std::filesystem::path& p) {
-        std::error_code ec;
-        auto n = std::filesystem::file_size(p, ec);
-        return ec ? std::string("?") : std::to_string(n);
-    }
-
-    static std::string dateText(const std::filesystem::path& p) {
-        std::error_code ec;
-        auto t = std::filesystem::last_write_time(p, ec);
-        if (ec)
-            return {};
-        // The file clock and the system clock differ by a fixed offset; take it now.
-        auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            t - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
-        std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+    // The size and the date of a file, from one look at it.
+    static std::string sizeAndDate(const std::filesystem::path& p) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0)
+            return "?\t";
         std::tm tm{};
-        localtime_r(&tt, &tm);
+        localtime_r(&st.st_mtime, &tm);
         char buf[20];
         std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
-        return buf;
+        return std::to_string(st.st_size) + "\t" + buf;
     }
 
-    void fillPanel(int side) {
+    // What a panel on a directory shows below its "..", built once for both panels.
+    struct PanelLines {
+        std::filesystem::path dir;
+        std::vector<std::string> items;   // directories first
+        std::vector<std::string> names;   // the long name of each item
+    };
+
+    static std::shared_ptr<const PanelLines> linesOf(const std::filesystem::path& dir) {
+        auto lines = std::make_shared<PanelLines>();
+        lines->dir = dir;
+        const auto listing = dos::dosDirectory(dir);
+        std::vector<const dos::DosDirEntry*> entries;
+        entries.reserve(listing->entries().size());
+        for (const auto& e : listing->entries())
+            entries.push_back(&e);
+        std::stable_partition(entries.begin(), entries.end(), [](const auto* e) { return e->isDirectory; });
+        lines->items.reserve(entries.size());
+        lines->names.reserve(entries.size());
+        for (const auto* e : entries) {
+            std::string item = e->dosName + "\t";
+            if (e->isDirectory)
+                item += "<DIR>";
+            else
+                item += sizeAndDate(dir / e->hostName);
+            // The long name follows in the old character set, for a name that has an alias.
+            if (e->aliased)
+                item += "\t" + e->longName;
+            if (item.size() > 127)
+                item.resize(127);
+            lines->items.push_back(std::move(item));
+            lines->names.push_back(e->longName);
+        }
+        return lines;
+    }
+
+    // Shows the panel's directory; `other`, what the other panel shows, is taken when it is the same
+    // directory. Returns what the panel shows.
+    std::shared_ptr<const PanelLines> fillPanel(int side, std::shared_ptr<const PanelLines> other = nullptr) {
         int list = side == 0 ? kSourceList : kDestinationList;
         SetDlgItemText(dialog, side == 0 ? kSourcePath : kDestinationPath, paths[side].c_str());
         SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
@@ -293,29 +322,18 @@ public:
         shown[side] = dir ? *dir : std::filesystem::path();
         watchShown();
         if (!dir)
-            return;
+            return nullptr;
         if (paths[side].size() > 3) {
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
             names.emplace_back();
         }
-        auto entries = dos::listDosDirectory(*dir);
-        std::stable_partition(entries.begin(), entries.end(), [](const auto& e) { return e.isDirectory; });
-        for (const auto& e : entries) {
-            std::string item = e.dosName + "\t";
-            if (e.isDirectory)
-                item += "<DIR>";
-            else
-                item += sizeText(*dir / e.hostName) + "\t" + dateText(*dir / e.hostName);
-            // The long name follows in the old character set, for a name that has an alias.
-            if (e.aliased)
-                item += "\t" + e.longName;
-            if (item.size() > 127)
-                item.resize(127);
+        auto lines = other && other->dir == *dir ? std::move(other) : linesOf(*dir);
+        for (const auto& item : lines->items)
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-            names.push_back(e.longName);
-        }
+        names.insert(names.end(), lines->names.begin(), lines->names.end());
         // The caret starts on the first item, so that Down goes to the second one.
         SendDlgItemMessage(dialog, list, LB_SETCARETINDEX, 0, 0);
+        return lines;
     }
 
     // The runtime tells the dialog when what the panels show may have changed.
@@ -341,7 +359,7 @@ public:
 
     // Lists the panel's directory again as it is on the disk; the caret and the marks stay on the
     // files that are still there, the view where it was.
-    void refreshPanel(int side) {
+    std::shared_ptr<const PanelLines> refreshPanel(int side, std::shared_ptr<const PanelLines> other = nullptr) {
         const int list = side == 0 ? kSourceList : kDestinationList;
         const bool marks = side == 0;   // the source list has several selections
         const LRESULT count = SendDlgItemMessage(dialog, list, LB_GETCOUNT, 0, 0);
@@ -355,7 +373,7 @@ public:
             if (marks && SendDlgItemMessage(dialog, list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
                 marked.insert(nameOf(itemText(list, i)));
         }
-        fillPanel(side);
+        auto lines = fillPanel(side, std::move(other));
         const LRESULT now = SendDlgItemMessage(dialog, list, LB_GETCOUNT, 0, 0);
         LRESULT newCaret = LB_ERR;
         for (LRESULT i = 0; i < now; ++i) {
@@ -366,15 +384,15 @@ public:
                 newCaret = i;
         }
         if (now <= 0)
-            return;
+            return lines;
         if (caret >= 0 && newCaret < 0)
             newCaret = std::min(caret, now - 1);   // its file went: the caret stays at its place
         SendDlgItemMessage(dialog, list, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
         if (newCaret < 0)
-            return;
+            return lines;
         if (!marks) {
             SendDlgItemMessage(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(newCaret), 0);
-            return;
+            return lines;
         }
         // A list of several selections moves its caret only by selecting: the item is selected
         // from the one before it, and its mark set back as it was.
@@ -383,11 +401,11 @@ public:
         SendDlgItemMessage(dialog, list, LB_SELECTSTRING, static_cast<WPARAM>(newCaret - 1), reinterpret_cast<LPARAM>(text.c_str()));
         if (!wasMarked)
             SendDlgItemMessage(dialog, list, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(newCaret), 0));
+        return lines;
     }
 
     void refresh() {
-        refreshPanel(0);
-        refreshPanel(1);
+        refreshPanel(1, refreshPanel(0));
         showRow();   // the caret's item may be another one now
     }
 
@@ -533,8 +551,7 @@ public:
             return TRUE;
         case kSwap:
             std::swap(paths[0], paths[1]);
-            fillPanel(0);
-            fillPanel(1);
+            fillPanel(1, fillPanel(0));
             showRow();
             return TRUE;
         case kQuit:
@@ -555,8 +572,7 @@ BOOL HostDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_INITDIALOG:
         gHost->dialog = hDlg;
-        gHost->fillPanel(0);
-        gHost->fillPanel(1);
+        gHost->fillPanel(1, gHost->fillPanel(0));
         gHost->showRow();
         return TRUE;
     case WM_COMMAND:

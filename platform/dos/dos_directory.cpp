@@ -139,7 +139,7 @@ public:
         }
         if (auto cached = lookUp(key, *stamp)) return cached;
 
-        reads_.fetch_add(1, std::memory_order_relaxed);
+        countRead(key);
         auto listing = std::make_shared<const DosDirectory>(readDosDirectory(dir));
         if (settled(*stamp, start)) keep(key, *stamp, listing);
         else forget(key);
@@ -147,6 +147,12 @@ public:
     }
 
     std::size_t reads() const { return reads_.load(std::memory_order_relaxed); }
+
+    std::size_t reads(const fs::path& dir) {
+        std::lock_guard lock(mutex_);
+        const auto it = readsByDirectory_.find(keyOf(dir));
+        return it == readsByDirectory_.end() ? 0 : it->second;
+    }
 
 private:
     struct Slot {
@@ -177,6 +183,12 @@ private:
         while (slots_.size() > kMaxCachedDirectories || entries_ > kMaxCachedEntries) drop(slots_.find(recency_.back()));
     }
 
+    void countRead(const std::string& key) {
+        reads_.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard lock(mutex_);
+        ++readsByDirectory_[key];
+    }
+
     void forget(const std::string& key) {
         std::lock_guard lock(mutex_);
         if (const auto it = slots_.find(key); it != slots_.end()) drop(it);
@@ -193,6 +205,7 @@ private:
     std::list<std::string> recency_;   // most recently used first
     std::size_t entries_ = 0;
     std::atomic<std::size_t> reads_{0};
+    std::unordered_map<std::string, std::size_t> readsByDirectory_;
 };
 
 DirectoryCache& cache() {
@@ -205,6 +218,8 @@ DirectoryCache& cache() {
 std::shared_ptr<const DosDirectory> dosDirectory(const fs::path& hostDir) { return cache().get(hostDir); }
 
 std::size_t dosDirectoryReads() { return cache().reads(); }
+
+std::size_t dosDirectoryReads(const fs::path& hostDir) { return cache().reads(hostDir); }
 
 void setTimestampResolutionForTests(std::chrono::nanoseconds resolution) {
     testResolution.store(resolution.count(), std::memory_order_relaxed);

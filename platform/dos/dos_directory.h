@@ -58,6 +58,8 @@ inline constexpr std::size_t kMaxCachedEntries = 400000;
 
 // How many times the cache has read a directory from the disk (for tests of the cache).
 std::size_t dosDirectoryReads();
+// How many times it has read this one.
+std::size_t dosDirectoryReads(const std::filesystem::path& hostDir);
 
 // Tests: take the directories' times as a file system would that keeps them to `resolution`
 // only (zero: as they are), so that two changes within one tick leave the same times.

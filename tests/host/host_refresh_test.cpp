@@ -3,11 +3,15 @@
 // headless driver, so the test reads its lists directly.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "dos/dos_directory.h"
+#include "dos_listing_kept.h"
 #include "dos_temp_dir.h"
 #include "drivers/headless/headless_driver.h"
 #include "host/host.h"
@@ -22,18 +26,26 @@ using tz::host::kSourceList;
 class HostRefresh : public ::testing::Test {
 protected:
     void SetUp() override {
+        makeFiles();
+        start("D:\\DST");
+    }
+
+    void makeFiles() {
         src = tmp.makeDir("src");
         dst = tmp.makeDir("dst");
         tmp.makeDir("src/SUB");
         for (const char* name : {"LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}) tmp.makeFile(std::string("src/") + name, name);
         for (const char* name : {"A.ZIP", "B.ZIP", "C.ZIP"}) tmp.makeFile(std::string("dst/") + name, name);
+    }
+
+    void start(const char* destination) {
         tz::RuntimeOptions options;
         options.moduleDir = TAZLE_MODULE_DIR;
         options.drives = {{'D', tmp.path()}};
         options.moveOnUnlock = true;
         rt = std::make_unique<tz::Runtime>(options);
         driver = std::make_unique<tz::HeadlessDriver>(*rt);
-        tz::host::setHostConfig({"D:\\SRC", "D:\\DST", {}});
+        tz::host::setHostConfig({"D:\\SRC", destination, {}});
         rt->registerBuiltinModule(tz::host::hostDescriptor());
         ASSERT_GE(WinExec("TAZLE", SW_SHOW), 32u);
         rt->runUntilIdle();
@@ -112,6 +124,63 @@ TEST_F(HostRefresh, CtrlRListsBothPanelsAgainKeepingTheCaretsAndMarks) {
     fs::remove(dst / "B.ZIP");
     ctrlR();
     EXPECT_EQ(shown(kDestinationList), (Names{"..", "0.ZIP", "A.ZIP", ">C.ZIP"}));
+}
+
+// Both panels on the same directory.
+class HostOnOneDirectory : public HostRefresh {
+protected:
+    void SetUp() override { makeFiles(); }
+};
+
+// The names without the caret's mark.
+Names withoutCaret(Names names) {
+    for (auto& name : names)
+        if (!name.empty() && name[0] == '>') name.erase(0, 1);
+    return names;
+}
+
+TEST_F(HostOnOneDirectory, BothPanelsShowOneListing) {
+    // Times kept to whole seconds: a listing of a directory changed this second is not kept, so
+    // only a listing shared by the panels is read once.
+    tz::dos::setTimestampResolutionForTests(std::chrono::seconds(1));
+    tmp.makeFile("src/MAP.TXT", "new");
+    start("D:\\SRC");
+    const std::size_t reads = tz::dos::dosDirectoryReads(src);
+    tz::dos::setTimestampResolutionForTests(std::chrono::nanoseconds(0));
+    EXPECT_EQ(reads, 1u);
+    const Names both{"..", "SUB", "LETTER.TXT", "MAP.TXT", "MEMO.TXT", "NOTE.TXT"};
+    EXPECT_EQ(withoutCaret(shown(kSourceList)), both);
+    EXPECT_EQ(withoutCaret(shown(kDestinationList)), both);
+}
+
+TEST_F(HostOnOneDirectory, BothPanelsSeeWhatAnotherProcessDid) {
+    struct Change {
+        const char* command;
+        bool kept;   // made after the listing shown was kept, or at once after it was taken
+        Names after;
+    };
+    const Change changes[] = {
+        {"touch KEY.TXT", true, {"..", "SUB", "KEY.TXT", "LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}},
+        {"rm MEMO.TXT", true, {"..", "SUB", "KEY.TXT", "LETTER.TXT", "NOTE.TXT"}},
+        {"mv NOTE.TXT BOOK.TXT", true, {"..", "SUB", "BOOK.TXT", "KEY.TXT", "LETTER.TXT"}},
+        {"touch A.TXT && rm A.TXT && touch B.TXT", true, {"..", "SUB", "B.TXT", "BOOK.TXT", "KEY.TXT", "LETTER.TXT"}},
+        // Most often within the timestamp tick of the change before.
+        {"touch C.TXT", false, {"..", "SUB", "B.TXT", "BOOK.TXT", "C.TXT", "KEY.TXT", "LETTER.TXT"}},
+        {"mv C.TXT D.TXT", false, {"..", "SUB", "B.TXT", "BOOK.TXT", "D.TXT", "KEY.TXT", "LETTER.TXT"}},
+        {"rm D.TXT", false, {"..", "SUB", "B.TXT", "BOOK.TXT", "KEY.TXT", "LETTER.TXT"}},
+    };
+    start("D:\\SRC");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.command);
+        if (change.kept) {
+            ASSERT_TRUE(tz::test::waitUntilListingKept(src));
+        }
+        const std::string command = "cd '" + src.string() + "' && " + change.command;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ctrlR();
+        EXPECT_EQ(withoutCaret(shown(kSourceList)), change.after);
+        EXPECT_EQ(withoutCaret(shown(kDestinationList)), change.after);
+    }
 }
 
 }  // namespace
