@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_directory.h"
+#include "dos_listing_kept.h"
 #include "frontend_run.h"
 
 namespace {
@@ -89,6 +91,21 @@ TEST_F(PkzipRun, FirstRunCreatesTheSettingsAndOpensWithTheDefaults)
     EXPECT_EQ(ItemText(dlg, 131), "");
     EXPECT_EQ(Count(dlg, 152), 0);
     EXPECT_EQ(Count(dlg, 163), 0);
+}
+
+TEST_F(PkzipRun, AStartAfterTheFirstReadsNoDirectoryFromTheDisk)
+{
+    // The first start writes the settings file beside the module; once the directories on the
+    // way have not changed for a while, a start takes them all from the kept listings.
+    Open();
+    choose(IDCANCEL);
+    for (const fs::path& dir : {tree_.c, moduleDir_, tree_.work, tree_.d})
+        ASSERT_TRUE(tz::test::waitUntilListingKept(dir)) << dir;
+    const std::size_t before = tz::dos::dosDirectoryReads();
+    Open();
+    EXPECT_EQ(tz::dos::dosDirectoryReads(), before);
+    choose(IDCANCEL);
+    EXPECT_EQ(tz::dos::dosDirectoryReads(), before);
 }
 
 TEST_F(PkzipRun, FirstWorkedExampleToTheByte)

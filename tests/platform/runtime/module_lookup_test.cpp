@@ -2,6 +2,9 @@
 // name meaning a program or a library, and a directory that changed seen at the next look-up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "dos_listing_kept.h"
 #include "dos_temp_dir.h"
 #include "runtime/modules.h"
@@ -51,6 +54,30 @@ TEST_F(ModuleLookup, ChangesToTheDirectoryAreSeen) {
     fs::rename(tmp.path() / "other.dll", tmp.path() / "renamed.dll");
     EXPECT_EQ(located("OTHER"), "-");
     EXPECT_EQ(located("RENAMED"), "renamed.dll");
+}
+
+TEST_F(ModuleLookup, ChangesByAnotherProcessAreSeen) {
+    struct Change {
+        const char* command;
+        const char* name;
+        const char* file;   // "-": none
+    };
+    const Change changes[] = {
+        {"touch Added.exe", "ADDED", "Added.exe"},
+        {"rm prog.exe", "PROG", "Prog.dll"},
+        {"mv other.dll moved.dll", "OTHER", "-"},
+        {"mv LIB.DLL Other.DLL", "OTHER", "Other.DLL"},
+        // Two changes within one tick of the directory's times.
+        {"touch a.exe && rm a.exe && touch b.exe", "B", "b.exe"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.command);
+        ASSERT_TRUE(test::waitUntilListingKept(tmp.path()));
+        located(change.name);
+        const std::string command = "cd '" + tmp.path().string() + "' && " + change.command;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(located(change.name), change.file);
+    }
 }
 
 }  // namespace
