@@ -2,12 +2,16 @@
 
 #include "dos/cp1252.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <list>
+#include <map>
 #include <optional>
 
 namespace tz::dos {
@@ -59,6 +63,13 @@ const DosDirEntry* DosDirectory::findHostName(std::string_view hostName) const {
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), hostName,
                                      [](const DosDirEntry& e, std::string_view name) { return e.hostName < name; });
     return it != entries_.end() && it->hostName == hostName ? &*it : nullptr;
+}
+
+std::optional<std::string> DosDirectory::dosNameOf(std::string_view hostName) const {
+    if (const DosDirEntry* entry = findHostName(hostName)) return entry->dosName;
+    auto inSet = utf8To1252(hostName);
+    if (!inSet || !isValidDosName(*inSet) || findDosName(*inSet) != nullptr) return std::nullopt;
+    return inSet;
 }
 
 namespace {
@@ -127,6 +138,60 @@ std::string keyOf(const fs::path& dir) {
     return key.string();
 }
 
+// What the kernel tells of changes to watched directories: a listing read after its directory's
+// watch was set misses no change, so it is kept at once, and the names that the notices tell of
+// are applied to it in place (no listing from the disk). Without notices (none to be had, or the
+// watches used up) the times of the directory tell alone.
+class ChangeNotices {
+public:
+    struct Notice {
+        int watch;
+        std::uint32_t mask;
+        std::string name;
+    };
+
+    ChangeNotices() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~ChangeNotices() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ChangeNotices(const ChangeNotices&) = delete;
+    ChangeNotices& operator=(const ChangeNotices&) = delete;
+
+    // The watch of `dir`, or -1.
+    int watch(const fs::path& dir) const {
+        if (fd_ < 0) return -1;
+        return ::inotify_add_watch(fd_, dir.c_str(),
+                                   IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                       IN_MOVE_SELF | IN_ONLYDIR);
+    }
+
+    void unwatch(int watch) const {
+        if (fd_ >= 0 && watch >= 0) ::inotify_rm_watch(fd_, watch);
+    }
+
+    // The notices queued so far.
+    std::vector<Notice> take() const {
+        std::vector<Notice> notices;
+        if (fd_ < 0) return notices;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                notices.push_back({event->wd, event->mask, event->len > 0 ? std::string(event->name) : std::string()});
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return notices;
+    }
+
+private:
+    int fd_;
+};
+
+std::atomic<bool> noticesWanted{true};
+
 class DirectoryCache {
 public:
     std::shared_ptr<const DosDirectory> get(const fs::path& dir) {
@@ -137,11 +202,17 @@ public:
             forget(key);
             return std::make_shared<const DosDirectory>(std::vector<DosDirEntry>{});
         }
-        if (auto cached = lookUp(key, *stamp)) return cached;
+        int watch = -1;
+        {
+            std::lock_guard lock(mutex_);
+            applyNotices();
+            if (auto cached = lookUp(key, *stamp)) return cached;
+            if (noticesWanted.load(std::memory_order_relaxed)) watch = watchFor(key, dir);
+        }
 
         countRead(key);
         auto listing = std::make_shared<const DosDirectory>(readDosDirectory(dir));
-        if (settled(*stamp, start)) keep(key, *stamp, listing);
+        if (watch >= 0 || settled(*stamp, start)) keep(key, *stamp, listing, watch);
         else forget(key);
         return listing;
     }
@@ -154,32 +225,127 @@ public:
         return it == readsByDirectory_.end() ? 0 : it->second;
     }
 
+    // Without notices from now on: every directory kept by them is read again.
+    void stopNotices() {
+        std::lock_guard lock(mutex_);
+        for (auto it = slots_.begin(); it != slots_.end();) {
+            auto next = std::next(it);
+            if (it->second.watch >= 0) drop(it);
+            it = next;
+        }
+    }
+
 private:
     struct Slot {
         DirStamp stamp;
         std::shared_ptr<const DosDirectory> listing;
         std::list<std::string>::iterator recency;
+        int watch = -1;   // -1: kept by its times
     };
 
+    // What the notices of one watch have said since its listing was read: each name there or not.
+    struct Watched {
+        std::string key;
+        fs::path dir;
+        std::map<std::string, bool> there;
+        bool lost = false;   // the watch went, or notices were lost
+    };
+
+    int watchFor(const std::string& key, const fs::path& dir) {
+        const int watch = notices_.watch(dir);
+        if (watch < 0) return -1;
+        // Another path to the same directory holds its watch: that one goes by its times.
+        if (const auto it = watched_.find(watch); it != watched_.end() && it->second.key != key) return -1;
+        watched_[watch] = Watched{key, dir, {}, false};
+        return watch;
+    }
+
+    void applyNotices() {
+        for (const auto& notice : notices_.take()) {
+            if (notice.mask & IN_Q_OVERFLOW) {
+                for (auto& [watch, watched] : watched_) watched.lost = true;
+                continue;
+            }
+            const auto it = watched_.find(notice.watch);
+            if (it == watched_.end()) continue;
+            Watched& watched = it->second;
+            if (notice.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
+                watched.lost = true;
+            } else if (notice.mask & (IN_CREATE | IN_MOVED_TO)) {
+                watched.there[notice.name] = true;
+            } else if (notice.mask & (IN_DELETE | IN_MOVED_FROM)) {
+                watched.there[notice.name] = false;
+            }
+        }
+    }
+
+    // The kept listing with what its notices said; null when it must be read again.
+    std::shared_ptr<const DosDirectory> brought(Slot& slot) {
+        const auto it = watched_.find(slot.watch);
+        if (it == watched_.end() || it->second.lost) return nullptr;
+        Watched& watched = it->second;
+        if (watched.there.empty()) return slot.listing;
+        // The names in byte order, each as a listing would see it.
+        std::vector<HostDirName> host;
+        host.reserve(slot.listing->entries().size() + watched.there.size());
+        auto change = watched.there.begin();
+        const auto add = [&](const std::string& name) {
+            struct stat st {};
+            host.push_back({name, ::stat((watched.dir / name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)});
+        };
+        for (const auto& entry : slot.listing->entries()) {
+            for (; change != watched.there.end() && change->first < entry.hostName; ++change)
+                if (change->second) add(change->first);
+            if (change != watched.there.end() && change->first == entry.hostName) {
+                if (change->second) add(entry.hostName);
+                ++change;
+                continue;
+            }
+            host.push_back({entry.hostName, entry.isDirectory});
+        }
+        for (; change != watched.there.end(); ++change)
+            if (change->second) add(change->first);
+        watched.there.clear();
+        const std::size_t names = host.size();
+        auto entries = nameDosEntries(std::move(host));
+        // A name left without an alias number could get one now that others went: read it all.
+        if (entries.size() != names) return nullptr;
+        entries_ -= slot.listing->entries().size();
+        entries_ += entries.size();
+        slot.listing = std::make_shared<const DosDirectory>(std::move(entries));
+        return slot.listing;
+    }
+
     std::shared_ptr<const DosDirectory> lookUp(const std::string& key, const DirStamp& stamp) {
-        std::lock_guard lock(mutex_);
         const auto it = slots_.find(key);
         if (it == slots_.end()) return nullptr;
-        if (!(it->second.stamp == stamp)) {
+        Slot& slot = it->second;
+        std::shared_ptr<const DosDirectory> listing;
+        if (slot.watch >= 0) {
+            // The same directory at the path; its times change with every notice.
+            if (slot.stamp.device == stamp.device && slot.stamp.inode == stamp.inode) listing = brought(slot);
+        } else if (slot.stamp == stamp) {
+            listing = slot.listing;
+        }
+        if (!listing) {
             drop(it);
             return nullptr;
         }
-        recency_.splice(recency_.begin(), recency_, it->second.recency);
-        return it->second.listing;
+        recency_.splice(recency_.begin(), recency_, slot.recency);
+        return listing;
     }
 
-    void keep(const std::string& key, const DirStamp& stamp, std::shared_ptr<const DosDirectory> listing) {
+    void keep(const std::string& key, const DirStamp& stamp, std::shared_ptr<const DosDirectory> listing, int watch) {
         std::lock_guard lock(mutex_);
-        if (const auto it = slots_.find(key); it != slots_.end()) drop(it);
-        if (listing->entries().size() > kMaxCachedEntries) return;
+        if (const auto it = slots_.find(key); it != slots_.end() && it->second.watch != watch) drop(it);
+        else if (it != slots_.end()) release(it);
+        if (listing->entries().size() > kMaxCachedEntries) {
+            unwatch(watch);
+            return;
+        }
         entries_ += listing->entries().size();
         recency_.push_front(key);
-        slots_.emplace(key, Slot{stamp, std::move(listing), recency_.begin()});
+        slots_.emplace(key, Slot{stamp, std::move(listing), recency_.begin(), watch});
         while (slots_.size() > kMaxCachedDirectories || entries_ > kMaxCachedEntries) drop(slots_.find(recency_.back()));
     }
 
@@ -194,13 +360,27 @@ private:
         if (const auto it = slots_.find(key); it != slots_.end()) drop(it);
     }
 
-    void drop(std::unordered_map<std::string, Slot>::iterator it) {
+    void unwatch(int watch) {
+        if (watch < 0) return;
+        notices_.unwatch(watch);
+        watched_.erase(watch);
+    }
+
+    // Takes the slot out, its watch left as it is.
+    void release(std::unordered_map<std::string, Slot>::iterator it) {
         entries_ -= it->second.listing->entries().size();
         recency_.erase(it->second.recency);
         slots_.erase(it);
     }
 
+    void drop(std::unordered_map<std::string, Slot>::iterator it) {
+        unwatch(it->second.watch);
+        release(it);
+    }
+
     std::mutex mutex_;
+    ChangeNotices notices_;
+    std::unordered_map<int, Watched> watched_;
     std::unordered_map<std::string, Slot> slots_;
     std::list<std::string> recency_;   // most recently used first
     std::size_t entries_ = 0;
@@ -221,6 +401,11 @@ std::size_t dosDirectoryReads() { return cache().reads(); }
 
 std::size_t dosDirectoryReads(const fs::path& hostDir) { return cache().reads(hostDir); }
 
+void setChangeNoticesForTests(bool on) {
+    noticesWanted.store(on, std::memory_order_relaxed);
+    if (!on) cache().stopNotices();
+}
+
 void setTimestampResolutionForTests(std::chrono::nanoseconds resolution) {
     testResolution.store(resolution.count(), std::memory_order_relaxed);
 }
@@ -234,11 +419,7 @@ std::optional<DosDirEntry> findDosEntry(const fs::path& hostDir, std::string_vie
 }
 
 std::optional<std::string> dosNameOf(const fs::path& hostDir, std::string_view hostName) {
-    const auto dir = dosDirectory(hostDir);
-    if (const DosDirEntry* entry = dir->findHostName(hostName)) return entry->dosName;
-    auto inSet = utf8To1252(hostName);
-    if (!inSet || !isValidDosName(*inSet) || dir->findDosName(*inSet) != nullptr) return std::nullopt;
-    return inSet;
+    return dosDirectory(hostDir)->dosNameOf(hostName);
 }
 
 }  // namespace tz::dos

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,8 @@ public:
     // The entries whose host names are `nameInSet` in the character set without regard to case,
     // in byte order.
     std::vector<const DosDirEntry*> withLongName(std::string_view nameInSet) const;
+    // The rule of dosNameOf.
+    std::optional<std::string> dosNameOf(std::string_view hostName) const;
 
 private:
     struct Index {
@@ -46,11 +49,13 @@ private:
 };
 
 // The directory's view, from the cache when the directory is the one listed (same device and
-// inode) and has not changed since (same change and modification times). A listing taken while
-// the directory's times were within one timestamp tick of the listing's start is used once and
-// not kept, since a second change in that tick would leave the times as they are. Safe from any
-// thread; at most kMaxCachedDirectories directories and kMaxCachedEntries entries are kept, the
-// least recently used going first.
+// inode) and has not changed since. A directory is watched for changes (inotify) before it is
+// read: its listing is kept at once, and the names added, removed or renamed since, by this
+// process or another, are applied to it in place. Where no watch can be had, the change and
+// modification times tell: a listing taken while they were within one timestamp tick of the
+// listing's start is used once and not kept, since a second change in that tick would leave the
+// times as they are. Safe from any thread; at most kMaxCachedDirectories directories and
+// kMaxCachedEntries entries are kept, the least recently used going first.
 std::shared_ptr<const DosDirectory> dosDirectory(const std::filesystem::path& hostDir);
 
 inline constexpr std::size_t kMaxCachedDirectories = 256;
@@ -60,6 +65,9 @@ inline constexpr std::size_t kMaxCachedEntries = 400000;
 std::size_t dosDirectoryReads();
 // How many times it has read this one.
 std::size_t dosDirectoryReads(const std::filesystem::path& hostDir);
+
+// Tests: with `on` false, no directory is watched (the times alone tell) until it is true again.
+void setChangeNoticesForTests(bool on);
 
 // Tests: take the directories' times as a file system would that keeps them to `resolution`
 // only (zero: as they are), so that two changes within one tick leave the same times.

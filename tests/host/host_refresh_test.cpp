@@ -140,13 +140,15 @@ Names withoutCaret(Names names) {
 }
 
 TEST_F(HostOnOneDirectory, BothPanelsShowOneListing) {
-    // Times kept to whole seconds: a listing of a directory changed this second is not kept, so
-    // only a listing shared by the panels is read once.
+    // Unwatched, with times kept to whole seconds: a listing of a directory changed this second
+    // is not kept, so only a listing shared by the panels is read once.
+    tz::dos::setChangeNoticesForTests(false);
     tz::dos::setTimestampResolutionForTests(std::chrono::seconds(1));
     tmp.makeFile("src/MAP.TXT", "new");
     start("D:\\SRC");
     const std::size_t reads = tz::dos::dosDirectoryReads(src);
     tz::dos::setTimestampResolutionForTests(std::chrono::nanoseconds(0));
+    tz::dos::setChangeNoticesForTests(true);
     EXPECT_EQ(reads, 1u);
     const Names both{"..", "SUB", "LETTER.TXT", "MAP.TXT", "MEMO.TXT", "NOTE.TXT"};
     EXPECT_EQ(withoutCaret(shown(kSourceList)), both);

@@ -36,7 +36,7 @@ std::string names(const std::vector<DosDirEntry>& entries) {
     return out;
 }
 
-class DosDirectoryCache : public ::testing::Test {
+class CacheTest : public ::testing::Test {
 protected:
     void settle(const fs::path& dir) { ASSERT_TRUE(tz::test::waitUntilListingKept(dir)) << dir; }
 
@@ -52,7 +52,20 @@ protected:
     tz::test::TempDir tmp;
 };
 
-TEST_F(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
+// Each case twice: with the directories watched for changes, and with their times alone.
+class DosDirectoryCache : public CacheTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { setChangeNoticesForTests(GetParam()); }
+    void TearDown() override { setChangeNoticesForTests(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, DosDirectoryCache, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Watched" : "ByTimes"; });
+
+// Watched directories: changes are applied to the kept listing.
+using DosDirectoryWatched = CacheTest;
+
+TEST_P(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
     for (const char* host : {"My Documents a", "My Documents b", "README.TXT", "readme.txt", "x.tar.gz"})
         tmp.makeFile(host);
     tmp.makeDir("Program Files");
@@ -71,7 +84,7 @@ TEST_F(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
     EXPECT_EQ(dosDirectoryReads(), before);
 }
 
-TEST_F(DosDirectoryCache, ChangesByTheSessionAndByOtherProcessesAreSeen) {
+TEST_P(DosDirectoryCache, ChangesByTheSessionAndByOtherProcessesAreSeen) {
     struct Change {
         const char* what;
         std::function<void(const tz::test::TempDir&)> make;
@@ -116,7 +129,7 @@ bool sameTimes(const fs::path& a, const fs::path& b) {
     return sa.st_mtim.tv_sec == sb.st_mtim.tv_sec && sa.st_ctim.tv_sec == sb.st_ctim.tv_sec;
 }
 
-TEST_F(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
+TEST_P(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
     const CoarseTimes coarse;
     for (int i = 0; i < 20; ++i) {
         const std::string first = "Long Name " + std::to_string(i) + " a";
@@ -132,7 +145,7 @@ TEST_F(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
     }
 }
 
-TEST_F(DosDirectoryCache, AnotherDirectoryAtTheSamePathIsReadAgain) {
+TEST_P(DosDirectoryCache, AnotherDirectoryAtTheSamePathIsReadAgain) {
     const CoarseTimes coarse;
     // Two directories with the same times (made within one second), reached by one path: only
     // their inodes tell them apart.
@@ -157,7 +170,7 @@ TEST_F(DosDirectoryCache, AnotherDirectoryAtTheSamePathIsReadAgain) {
     expectFresh(link);
 }
 
-TEST_F(DosDirectoryCache, LookupsByNameFollowTheRules) {
+TEST_P(DosDirectoryCache, LookupsByNameFollowTheRules) {
     for (const char* host : {"Read Me.txt", "read me.txt", "MYDOCU~1", "My Documents", "\xC3\x84rger.txt", "sub"})
         tmp.makeFile(host);
     settle(tmp.path());
@@ -186,7 +199,7 @@ TEST_F(DosDirectoryCache, LookupsByNameFollowTheRules) {
     EXPECT_EQ(dosNameOf(tmp.path(), "new file.zip"), std::nullopt);
 }
 
-TEST_F(DosDirectoryCache, TheLeastRecentlyUsedDirectoryGoesFirst) {
+TEST_P(DosDirectoryCache, TheLeastRecentlyUsedDirectoryGoesFirst) {
     std::vector<fs::path> dirs;
     for (std::size_t i = 0; i <= kMaxCachedDirectories; ++i) {
         dirs.push_back(tmp.makeDir("d" + std::to_string(i)));
@@ -202,7 +215,7 @@ TEST_F(DosDirectoryCache, TheLeastRecentlyUsedDirectoryGoesFirst) {
     expectFresh(dirs.front());
 }
 
-TEST_F(DosDirectoryCache, ThreadsShareTheCache) {
+TEST_P(DosDirectoryCache, ThreadsShareTheCache) {
     std::vector<fs::path> dirs;
     for (int i = 0; i < 4; ++i) {
         dirs.push_back(tmp.makeDir("d" + std::to_string(i)));
@@ -226,11 +239,62 @@ TEST_F(DosDirectoryCache, ThreadsShareTheCache) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST_F(DosDirectoryCache, AMissingDirectoryIsEmptyAndSeenOnceMade) {
+TEST_P(DosDirectoryCache, AMissingDirectoryIsEmptyAndSeenOnceMade) {
     const fs::path dir = tmp.path() / "later";
     EXPECT_TRUE(listDosDirectory(dir).empty());
     tmp.makeFile("later/My Documents");
     EXPECT_EQ(dosNameOf(dir, "My Documents"), "MYDOCU~1");
+}
+
+TEST_F(DosDirectoryWatched, ChangesAreAppliedToTheKeptListingInPlace) {
+    struct Change {
+        const char* what;
+        std::function<void(const tz::test::TempDir&)> make;
+    };
+    const auto q = [](const tz::test::TempDir& t, const char* name) { return "'" + (t.path() / name).string() + "'"; };
+    const Change changes[] = {
+        // An earlier name in byte order takes the first alias number: the others move up.
+        {"file added here", [](const auto& t) { t.makeFile("My Documents 0"); }},
+        {"file removed here", [](const auto& t) { fs::remove(t.path() / "My Documents a"); }},
+        {"file renamed here", [](const auto& t) { fs::rename(t.path() / "My Documents b", t.path() / "AAA"); }},
+        {"directory added here", [](const auto& t) { t.makeDir("My Documents d"); }},
+        {"link to a directory added here",
+         [](const auto& t) { fs::create_directory_symlink(t.makeDir("elsewhere"), t.path() / "My Documents l"); }},
+        {"file added and removed here",
+         [](const auto& t) {
+             t.makeFile("My Documents 1");
+             fs::remove(t.path() / "My Documents 1");
+         }},
+        {"file added by another process", [&](const auto& t) { run("touch " + q(t, "My Documents 0")); }},
+        {"file removed by another process", [&](const auto& t) { run("rm " + q(t, "README.TXT")); }},
+        {"file renamed by another process",
+         [&](const auto& t) { run("mv " + q(t, "My Documents a") + " " + q(t, "My Documents z")); }},
+        {"file replaced by a directory by another process",
+         [&](const auto& t) { run("rm " + q(t, "README.TXT") + " && mkdir " + q(t, "README.TXT")); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        tz::test::TempDir dir;
+        for (const char* host : {"My Documents a", "My Documents b", "README.TXT"}) dir.makeFile(host);
+        settle(dir.path());
+        const std::size_t reads = dosDirectoryReads(dir.path());
+        change.make(dir);
+        expectFresh(dir.path());
+        EXPECT_EQ(dosDirectoryReads(dir.path()), reads);
+    }
+}
+
+TEST_F(DosDirectoryWatched, AWatchedDirectoryMovedAwayIsReadAgainAtItsPath) {
+    const fs::path dir = tmp.makeDir("dir");
+    tmp.makeFile("dir/My Documents a");
+    settle(dir);
+    fs::rename(dir, tmp.path() / "gone");
+    tmp.makeDir("dir");
+    tmp.makeFile("dir/My Documents b");
+    const auto entry = findDosEntry(dir, "MYDOCU~1");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->hostName, "My Documents b");
+    expectFresh(dir);
 }
 
 }  // namespace

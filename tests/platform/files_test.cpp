@@ -1,5 +1,6 @@
 #include "kernel/files.h"
 
+#include "dos/dos_names.h"
 #include "dos_temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,8 @@ TEST(FileServiceLifetime, DestructorClosesOpenFiles) {
         for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
         return n;
     };
+    // The DOS view keeps one descriptor of its own (for change notices) from its first use on.
+    tz::dos::listDosDirectory(tmp.path());
     const std::size_t before = countFds();
     {
         FileService files;
