@@ -397,7 +397,8 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
     struct stat st {};
     if (::lstat(extracted.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         refuse(parts, "it did not come out of the archive as a plain file");
-    if (::chmod(extracted.c_str(), st.st_mode & 0777 & ~umask_) != 0)
+    const mode_t mode = st.st_mode & 0777 & ~umask_;
+    if ((st.st_mode & 07777) != mode && ::chmod(extracted.c_str(), mode) != 0)
         throw errnoFailure(errno, "cannot extract " + joined(parts, parts.size()));
     items_.push_back({extracted, parts, st.st_mtime, false});
 }
