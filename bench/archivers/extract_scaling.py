@@ -22,13 +22,8 @@ import sys
 import tempfile
 import time
 
-
-def make_files(directory, count, long_names):
-    os.makedirs(directory)
-    for i in range(count):
-        name = f"Long file name {i:06d}.txt" if long_names else f"F{i:07d}.TXT"
-        with open(os.path.join(directory, name), "w") as f:
-            f.write(f"file {i}\n")
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from many_files import make_files  # noqa: E402
 
 
 def run(command, cwd):

@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from many_files import make_files  # noqa: E402
+
 COLUMNS, LINES = 160, 50
 runs_started = 0
 
@@ -28,14 +31,6 @@ def tmux(*args, check=True):
     # A server per run: a server that is going away takes no new session.
     socket = f"tazle-bench-{os.getpid()}-{runs_started}"
     return subprocess.run(["tmux", "-L", socket, *args], check=check, capture_output=True, text=True)
-
-
-def make_files(directory, count, long_names):
-    os.makedirs(directory)
-    for i in range(count):
-        name = f"Long file name {i:06d}.txt" if long_names else f"F{i:07d}.TXT"
-        with open(os.path.join(directory, name), "w") as f:
-            f.write(f"file {i}\n")
 
 
 def resident_kib(pid):

@@ -36,6 +36,29 @@ std::string names(const std::vector<DosDirEntry>& entries) {
     return out;
 }
 
+void runShell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+std::string quoted(const tz::test::TempDir& t, const char* name) { return "'" + (t.path() / name).string() + "'"; }
+
+// A change to a directory that holds "My Documents a", "My Documents b" and "README.TXT".
+struct Change {
+    const char* what;
+    std::function<void(const tz::test::TempDir&)> make;
+};
+
+std::vector<Change> changesToNames() {
+    return {
+        {"file added here", [](const auto& t) { t.makeFile("My Documents c"); }},
+        {"file removed here", [](const auto& t) { fs::remove(t.path() / "My Documents a"); }},
+        {"file renamed here", [](const auto& t) { fs::rename(t.path() / "My Documents b", t.path() / "AAA"); }},
+        {"directory added here", [](const auto& t) { t.makeDir("My Documents d"); }},
+        {"file added by another process", [](const auto& t) { runShell("touch " + quoted(t, "My Documents 0")); }},
+        {"file removed by another process", [](const auto& t) { runShell("rm " + quoted(t, "README.TXT")); }},
+        {"file renamed by another process",
+         [](const auto& t) { runShell("mv " + quoted(t, "My Documents a") + " " + quoted(t, "My Documents z")); }},
+    };
+}
+
 class CacheTest : public ::testing::Test {
 protected:
     void settle(const fs::path& dir) { ASSERT_TRUE(tz::test::waitUntilListingKept(dir)) << dir; }
@@ -47,7 +70,6 @@ protected:
         EXPECT_TRUE(sameView(cached, fresh)) << "cached: " << names(cached) << "\nfresh:  " << names(fresh);
     }
 
-    static void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
     tz::test::TempDir tmp;
 };
@@ -85,21 +107,7 @@ TEST_P(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
 }
 
 TEST_P(DosDirectoryCache, ChangesByTheSessionAndByOtherProcessesAreSeen) {
-    struct Change {
-        const char* what;
-        std::function<void(const tz::test::TempDir&)> make;
-    };
-    const auto q = [](const tz::test::TempDir& t, const char* name) { return "'" + (t.path() / name).string() + "'"; };
-    const Change changes[] = {
-        {"file added here", [](const auto& t) { t.makeFile("My Documents c"); }},
-        {"file removed here", [](const auto& t) { fs::remove(t.path() / "My Documents a"); }},
-        {"file renamed here", [](const auto& t) { fs::rename(t.path() / "My Documents b", t.path() / "AAA"); }},
-        {"directory added here", [](const auto& t) { t.makeDir("My Documents d"); }},
-        {"file added by another process", [&](const auto& t) { run("touch " + q(t, "My Documents 0")); }},
-        {"file removed by another process", [&](const auto& t) { run("rm " + q(t, "README.TXT")); }},
-        {"file renamed by another process",
-         [&](const auto& t) { run("mv " + q(t, "My Documents a") + " " + q(t, "My Documents z")); }},
-    };
+    const auto changes = changesToNames();
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
         tz::test::TempDir dir;
@@ -247,31 +255,19 @@ TEST_P(DosDirectoryCache, AMissingDirectoryIsEmptyAndSeenOnceMade) {
 }
 
 TEST_F(DosDirectoryWatched, ChangesAreAppliedToTheKeptListingInPlace) {
-    struct Change {
-        const char* what;
-        std::function<void(const tz::test::TempDir&)> make;
-    };
-    const auto q = [](const tz::test::TempDir& t, const char* name) { return "'" + (t.path() / name).string() + "'"; };
-    const Change changes[] = {
-        // An earlier name in byte order takes the first alias number: the others move up.
-        {"file added here", [](const auto& t) { t.makeFile("My Documents 0"); }},
-        {"file removed here", [](const auto& t) { fs::remove(t.path() / "My Documents a"); }},
-        {"file renamed here", [](const auto& t) { fs::rename(t.path() / "My Documents b", t.path() / "AAA"); }},
-        {"directory added here", [](const auto& t) { t.makeDir("My Documents d"); }},
-        {"link to a directory added here",
-         [](const auto& t) { fs::create_directory_symlink(t.makeDir("elsewhere"), t.path() / "My Documents l"); }},
-        {"file added and removed here",
-         [](const auto& t) {
-             t.makeFile("My Documents 1");
-             fs::remove(t.path() / "My Documents 1");
-         }},
-        {"file added by another process", [&](const auto& t) { run("touch " + q(t, "My Documents 0")); }},
-        {"file removed by another process", [&](const auto& t) { run("rm " + q(t, "README.TXT")); }},
-        {"file renamed by another process",
-         [&](const auto& t) { run("mv " + q(t, "My Documents a") + " " + q(t, "My Documents z")); }},
-        {"file replaced by a directory by another process",
-         [&](const auto& t) { run("rm " + q(t, "README.TXT") + " && mkdir " + q(t, "README.TXT")); }},
-    };
+    auto changes = changesToNames();
+    // An earlier name in byte order takes the first alias number: the others move up.
+    changes.push_back({"file added before the others here", [](const auto& t) { t.makeFile("My Documents 0"); }});
+    changes.push_back({"link to a directory added here", [](const auto& t) {
+                           fs::create_directory_symlink(t.makeDir("elsewhere"), t.path() / "My Documents l");
+                       }});
+    changes.push_back({"file added and removed here", [](const auto& t) {
+                           t.makeFile("My Documents 1");
+                           fs::remove(t.path() / "My Documents 1");
+                       }});
+    changes.push_back({"file replaced by a directory by another process", [](const auto& t) {
+                           runShell("rm " + quoted(t, "README.TXT") + " && mkdir " + quoted(t, "README.TXT"));
+                       }});
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
         tz::test::TempDir dir;

@@ -1,0 +1,12 @@
+"""Directories of many small files for the benchmark scripts."""
+
+import os
+
+
+def make_files(directory, count, long_names):
+    """`count` small files: long names that all need aliases of one basis, or 8.3 names."""
+    os.makedirs(directory)
+    for i in range(count):
+        name = f"Long file name {i:06d}.txt" if long_names else f"F{i:07d}.TXT"
+        with open(os.path.join(directory, name), "w") as f:
+            f.write(f"file {i}\n")
