@@ -2,6 +2,7 @@
 
 #include "dos/cp1252.h"
 
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,8 @@ std::string keyOf(const fs::path& dir) {
     return key.string();
 }
 
+std::atomic<bool> forkedChild{false};
+
 // What the kernel tells of changes to watched directories: a listing read after its directory's
 // watch was set misses no change, so it is kept at once, and the names that the notices tell of
 // are applied to it in place (no listing from the disk). Without notices (none to be had, or the
@@ -150,7 +153,23 @@ public:
         std::string name;
     };
 
-    ChangeNotices() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ChangeNotices() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        static const bool registered = [] {
+            return ::pthread_atfork(nullptr, nullptr, [] { forkedChild.store(true, std::memory_order_relaxed); }) == 0;
+        }();
+        if (!registered && fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    bool usable() const { return fd_ >= 0; }
+
+    // Closes the descriptor without touching the watches, which are the parent's too.
+    void leave() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
     ~ChangeNotices() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -205,6 +224,7 @@ public:
         int watch = -1;
         {
             std::lock_guard lock(mutex_);
+            if (forkedChild.load(std::memory_order_relaxed)) leaveNoticesToParent();
             applyNotices();
             if (auto cached = lookUp(key, *stamp)) return cached;
             if (noticesWanted.load(std::memory_order_relaxed)) watch = watchFor(key, dir);
@@ -236,6 +256,19 @@ public:
     }
 
 private:
+    // A child made by fork shares the notices with its parent: reading them would take them from
+    // the parent, so the child goes by the times alone.
+    void leaveNoticesToParent() {
+        if (!notices_.usable()) return;
+        for (auto it = slots_.begin(); it != slots_.end();) {
+            auto next = std::next(it);
+            if (it->second.watch >= 0) release(it);
+            it = next;
+        }
+        watched_.clear();
+        notices_.leave();
+    }
+
     struct Slot {
         DirStamp stamp;
         std::shared_ptr<const DosDirectory> listing;
@@ -254,9 +287,12 @@ private:
     int watchFor(const std::string& key, const fs::path& dir) {
         const int watch = notices_.watch(dir);
         if (watch < 0) return -1;
-        // Another path to the same directory holds its watch: that one goes by its times.
-        if (const auto it = watched_.find(watch); it != watched_.end() && it->second.key != key) return -1;
-        watched_[watch] = Watched{key, dir, {}, false};
+        if (const auto it = watched_.find(watch); it != watched_.end()) {
+            // Another path to the same directory holds its watch: that one goes by its times.
+            // The same path read by another thread meanwhile keeps what its notices said.
+            return it->second.key == key ? watch : -1;
+        }
+        watched_.emplace(watch, Watched{key, dir, {}, false});
         return watch;
     }
 

@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -291,6 +293,27 @@ TEST_F(DosDirectoryWatched, AWatchedDirectoryMovedAwayIsReadAgainAtItsPath) {
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->hostName, "My Documents b");
     expectFresh(dir);
+}
+
+TEST_F(DosDirectoryWatched, AForkedChildLeavesTheNoticesToItsParent) {
+    tmp.makeFile("My Documents a");
+    settle(tmp.path());
+    const std::size_t reads = dosDirectoryReads(tmp.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's own change, seen by the child.
+        const int fd = ::open((tmp.path() / "Made by the child").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        const bool seen = fd >= 0 && ::close(fd) == 0 && findDosEntry(tmp.path(), "Made by the child").has_value();
+        ::_exit(seen ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The parent still has the notice of the child's file.
+    expectFresh(tmp.path());
+    EXPECT_TRUE(findDosEntry(tmp.path(), "Made by the child").has_value());
+    EXPECT_EQ(dosDirectoryReads(tmp.path()), reads);
 }
 
 }  // namespace
