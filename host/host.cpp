@@ -150,6 +150,21 @@ std::string hotKeyText(WORD key, WORD flags) {
 // Everything the host holds while it runs.
 class Host {
 public:
+    // The size and the date of a file, from one look at it.
+    struct FileFacts {
+        bool known = false;
+        off_t size = 0;
+        std::time_t modified = 0;
+    };
+
+    // What a panel on a directory shows below its "..", looked at once for both panels.
+    struct PanelLines {
+        std::filesystem::path dir;
+        std::shared_ptr<const dos::DosDirectory> listing;   // holds the entries
+        std::vector<const dos::DosDirEntry*> order;         // directories first
+        std::vector<FileFacts> facts;                       // of each file, by its place in order
+    };
+
     HINSTANCE instance = 0;
     HWND dialog = 0;
     HostSettings settings;
@@ -157,7 +172,8 @@ public:
     bool setMode = false;
     std::string paths[2];     // source and destination, DOS paths
     std::filesystem::path shown[2];   // the host directories the panels list
-    std::vector<std::string> realNames[2];   // the host's name of each item of a panel, by index
+    std::shared_ptr<const PanelLines> lines[2];      // what the panels show
+    std::vector<const std::string*> realNames[2];   // the host's name of each item of a panel, by index
     int lastPanel = 0;                       // the panel whose caret item the status line names
     std::string srcHead, srcTail, dstHead, dstTail;   // handed to TZLAPP; stay until the next start
     HGLOBAL matrix = 0;
@@ -259,54 +275,48 @@ public:
     std::string caretName() const {
         const LRESULT i = SendDlgItemMessage(dialog, listOf(lastPanel), LB_GETCARETINDEX, 0, 0);
         const auto& names = realNames[lastPanel];
-        return i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : std::string();
+        const std::string* name =
+            i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : nullptr;
+        return name ? *name : std::string();
     }
-
-    // The size and the date of a file, from one look at it.
-    static std::string sizeAndDate(const std::filesystem::path& p) {
-        struct stat st {};
-        if (::stat(p.c_str(), &st) != 0)
-            return "?\t";
-        std::tm tm{};
-        localtime_r(&st.st_mtime, &tm);
-        char buf[20];
-        std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
-        return std::to_string(st.st_size) + "\t" + buf;
-    }
-
-    // What a panel on a directory shows below its "..", built once for both panels.
-    struct PanelLines {
-        std::filesystem::path dir;
-        std::vector<std::string> items;   // directories first
-        std::vector<std::string> names;   // the long name of each item
-    };
 
     static std::shared_ptr<const PanelLines> linesOf(const std::filesystem::path& dir) {
         auto lines = std::make_shared<PanelLines>();
         lines->dir = dir;
-        const auto listing = dos::dosDirectory(dir);
-        std::vector<const dos::DosDirEntry*> entries;
-        entries.reserve(listing->entries().size());
-        for (const auto& e : listing->entries())
-            entries.push_back(&e);
-        std::stable_partition(entries.begin(), entries.end(), [](const auto* e) { return e->isDirectory; });
-        lines->items.reserve(entries.size());
-        lines->names.reserve(entries.size());
-        for (const auto* e : entries) {
-            std::string item = e->dosName + "\t";
-            if (e->isDirectory)
-                item += "<DIR>";
-            else
-                item += sizeAndDate(dir / e->hostName);
-            // The long name follows in the old character set, for a name that has an alias.
-            if (e->aliased)
-                item += "\t" + e->longName;
-            if (item.size() > 127)
-                item.resize(127);
-            lines->items.push_back(std::move(item));
-            lines->names.push_back(e->longName);
+        lines->listing = dos::dosDirectory(dir);
+        auto& order = lines->order;
+        order.reserve(lines->listing->entries().size());
+        for (const auto& e : lines->listing->entries())
+            order.push_back(&e);
+        std::stable_partition(order.begin(), order.end(), [](const auto* e) { return e->isDirectory; });
+        lines->facts.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            struct stat st {};
+            if (!order[i]->isDirectory && ::stat((dir / order[i]->hostName).c_str(), &st) == 0)
+                lines->facts[i] = {true, st.st_size, st.st_mtime};
         }
         return lines;
+    }
+
+    static std::string itemText(const dos::DosDirEntry& e, const FileFacts& facts) {
+        std::string item = e.dosName + "\t";
+        if (e.isDirectory) {
+            item += "<DIR>";
+        } else if (!facts.known) {
+            item += "?\t";
+        } else {
+            std::tm tm{};
+            localtime_r(&facts.modified, &tm);
+            char date[20];
+            std::strftime(date, sizeof date, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
+            item += std::to_string(facts.size) + "\t" + date;
+        }
+        // The long name follows in the old character set, for a name that has an alias.
+        if (e.aliased)
+            item += "\t" + e.longName;
+        if (item.size() > 127)
+            item.resize(127);
+        return item;
     }
 
     // Shows the panel's directory; `other`, what the other panel shows, is taken when it is the same
@@ -315,25 +325,30 @@ public:
         int list = side == 0 ? kSourceList : kDestinationList;
         SetDlgItemText(dialog, side == 0 ? kSourcePath : kDestinationPath, paths[side].c_str());
         SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
-        std::vector<std::string>& names = realNames[side];
+        auto& names = realNames[side];
         names.clear();
         Runtime& rt = Runtime::instance();
         auto dir = dos::resolve(rt.drives(), paths[side]);
         shown[side] = dir ? *dir : std::filesystem::path();
         watchShown();
+        lines[side] = nullptr;
         if (!dir)
             return nullptr;
         if (paths[side].size() > 3) {
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
-            names.emplace_back();
+            names.push_back(nullptr);
         }
-        auto lines = other && other->dir == *dir ? std::move(other) : linesOf(*dir);
-        for (const auto& item : lines->items)
-            SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-        names.insert(names.end(), lines->names.begin(), lines->names.end());
+        lines[side] = other && other->dir == *dir ? std::move(other) : linesOf(*dir);
+        const PanelLines& shownLines = *lines[side];
+        names.reserve(names.size() + shownLines.order.size());
+        for (std::size_t i = 0; i < shownLines.order.size(); ++i) {
+            const dos::DosDirEntry& e = *shownLines.order[i];
+            SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemText(e, shownLines.facts[i]).c_str()));
+            names.push_back(&e.longName);
+        }
         // The caret starts on the first item, so that Down goes to the second one.
         SendDlgItemMessage(dialog, list, LB_SETCARETINDEX, 0, 0);
-        return lines;
+        return lines[side];
     }
 
     // The runtime tells the dialog when what the panels show may have changed.
