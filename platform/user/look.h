@@ -65,6 +65,8 @@ struct ControlLook {
 
 struct WindowLook {
     HWND window = 0;
+    bool active = false;   // the active window
+    bool dialog = false;   // a dialog or message box
     Rect cells;        // the whole window, absolute cells
     Rect clientUnits;  // its client area in dialog units (a dialog's: the template's size)
     std::vector<ControlLook> entries;   // the window's own entry first, then what it holds
@@ -77,5 +79,9 @@ ScreenLooks publishLooks(const WindowManager& windows);
 
 // The entry of a window in the looks, or nullptr.
 const ControlLook* findLook(const ScreenLooks& looks, HWND window);
+// The look of the active window, or nullptr.
+const WindowLook* activeLook(const ScreenLooks& looks);
+// The entry of the enabled control with that id in a window's look, or nullptr.
+const ControlLook* enabledControl(const WindowLook& look, WORD id);
 
 }  // namespace tz

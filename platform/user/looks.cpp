@@ -115,6 +115,8 @@ ScreenLooks publishLooks(const WindowManager& windows) {
             continue;
         WindowLook look;
         look.window = h;
+        look.active = windows.active() == h;
+        look.dialog = w->dialog != nullptr;
         look.cells = windows.screenRect(h);
         const Rect client = windows.clientRect(h);
         look.clientUnits = unitsOfCells(client);
@@ -133,6 +135,20 @@ const ControlLook* findLook(const ScreenLooks& looks, HWND window) {
         for (const ControlLook& entry : top.entries)
             if (entry.window == window)
                 return &entry;
+    return nullptr;
+}
+
+const WindowLook* activeLook(const ScreenLooks& looks) {
+    for (const WindowLook& top : looks)
+        if (top.active)
+            return &top;
+    return nullptr;
+}
+
+const ControlLook* enabledControl(const WindowLook& look, WORD id) {
+    for (std::size_t i = 1; i < look.entries.size(); ++i)
+        if (look.entries[i].id == id && look.entries[i].enabled)
+            return &look.entries[i];
     return nullptr;
 }
 

@@ -61,7 +61,6 @@ std::optional<ProgramWindow> TerminalDriver::Impl::openProgramWindow(std::string
     return window;
 }
 
-// Windows for the programs started since the last look.
 void TerminalDriver::Impl::adoptPrograms() {
     const auto& records = rt.startedPrograms();
     bool opened = false;
@@ -109,8 +108,6 @@ void TerminalDriver::Impl::watchPrograms() {
     }
 }
 
-// A key in a running program's window: to the program, but for the stop key and the answer
-// to its question.
 void TerminalDriver::Impl::onProgramKey(ProgramConsole& c, const KeyInput& k) {
     const bool press = k.action != KeyAction::Release && !k.modifierKey;
     if (c.stopping() == ProgramConsole::Stopping::Asking) {

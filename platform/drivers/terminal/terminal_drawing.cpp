@@ -7,12 +7,11 @@
 
 namespace tz {
 
-std::optional<Rect> TerminalDriver::Impl::focusRect() const {
-    const WindowManager& w = rt.windows();
-    if (HWND f = w.focus(); f && w.effectivelyVisible(f))
-        return w.screenRect(f);
-    if (HWND a = w.active(); a && w.effectivelyVisible(a))
-        return w.screenRect(a);
+std::optional<Rect> TerminalDriver::Impl::focusRect(const ScreenLooks& looks) const {
+    if (const ControlLook* focused = findLook(looks, rt.windows().focus()))
+        return focused->cells;
+    if (const WindowLook* active = activeLook(looks))
+        return active->cells;
     return std::nullopt;
 }
 
@@ -22,7 +21,7 @@ void TerminalDriver::Impl::drawCanvas(const ScreenLooks& looks) {
     int layer = 0;
     for (const WindowLook& w : looks)
         owners.fill(w.cells.x, w.cells.y, w.cells.w, w.cells.h, layer++);
-    view = placeView(width, height, canvas.width(), canvas.height(), focusRect(), view);
+    view = placeView(width, height, canvas.width(), canvas.height(), focusRect(looks), view);
     ScreenCell desktop;
     desktop.look.palette = Palette::Desktop;
     for (int y = 0; y < view.height; ++y)
@@ -33,7 +32,7 @@ void TerminalDriver::Impl::drawCanvas(const ScreenLooks& looks) {
             else
                 screen.put(x, y, desktop);
         }
-    drawDialogKeysHint();
+    drawDialogKeysHint(looks);
     if (view.clipped) {
         Look status;
         status.palette = Palette::Caption;
@@ -44,15 +43,13 @@ void TerminalDriver::Impl::drawCanvas(const ScreenLooks& looks) {
     }
 }
 
-// The driver's keys for OK and Cancel, in the bottom frame of the active dialog.
-void TerminalDriver::Impl::drawDialogKeysHint() {
-    const WindowManager& w = rt.windows();
-    const HWND active = w.active();
-    const Window* aw = w.get(active);
-    if (!aw || !aw->dialog || !aw->hasFrame() || !w.effectivelyVisible(active))
+void TerminalDriver::Impl::drawDialogKeysHint(const ScreenLooks& looks) {
+    const WindowLook* active = activeLook(looks);
+    if (!active || !active->dialog || active->entries.empty() || active->entries.front().kind != LookKind::Frame)
         return;
-    const Rect r = w.screenRect(active);
-    const std::string hint = dialogKeysHint(controlInActive(IDOK) != 0, controlInActive(IDCANCEL) != 0, r.w);
+    const Rect r = active->cells;
+    const bool ok = enabledControl(*active, IDOK) != nullptr, cancel = enabledControl(*active, IDCANCEL) != nullptr;
+    const std::string hint = dialogKeysHint(ok, cancel, r.w);
     const int x = r.x + 2 - view.x, y = r.y + r.h - 1 - view.y;
     if (hint.empty() || y < 0 || y >= view.height)
         return;

@@ -92,10 +92,10 @@ struct TerminalDriver::Impl {
     void handle(std::vector<TerminalEvent> events);
 
     // ---- drawing the looks and placing the cursor (terminal_drawing.cpp)
-    std::optional<Rect> focusRect() const;
+    std::optional<Rect> focusRect(const ScreenLooks& looks) const;
     void drawCanvas(const ScreenLooks& looks);
     // The driver's keys for OK and Cancel, in the bottom frame of the active dialog.
-    void drawDialogKeysHint();
+    void drawDialogKeysHint(const ScreenLooks& looks);
     // The cursor: in a running program's window where its terminal has it, else at the caret
     // that the focused control's look gives.
     void placeCursor(const ScreenLooks& looks);

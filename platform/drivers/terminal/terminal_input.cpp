@@ -79,19 +79,15 @@ void TerminalDriver::Impl::onMouse(const MouseInput& m) {
     adoptPrograms();
 }
 
-// The visible, enabled control with that id in the active dialog, or 0.
 HWND TerminalDriver::Impl::controlInActive(int id) const {
-    const WindowManager& w = rt.windows();
-    const Window* active = w.get(w.active());
+    const ScreenLooks looks = rt.looks();
+    const WindowLook* active = activeLook(looks);
     if (!active || !active->dialog)
         return 0;
-    for (HWND c : active->children)
-        if (const Window* cw = w.get(c); cw && cw->id == id && w.effectivelyVisible(c) && w.effectivelyEnabled(c))
-            return c;
-    return 0;
+    const ControlLook* control = enabledControl(*active, static_cast<WORD>(id));
+    return control ? control->window : 0;
 }
 
-// As a mouse click on it would: the dialog's keyboard may be taken by a hook.
 void TerminalDriver::Impl::clickInActive(int id) {
     const HWND target = controlInActive(id);
     if (!target)

@@ -114,6 +114,23 @@ TEST_F(LooksTest, TheDialogComesFirstWithItsCaptionAndItsTemplateSize) {
     EXPECT_EQ(top.entries[1].mnemonic, 0);
 }
 
+TEST_F(LooksTest, TheActiveDialogAndItsEnabledControlsAreFoundInTheLooks) {
+    ScreenLooks looks = runtime->looks();
+    const WindowLook* active = activeLook(looks);
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->window, dialog);
+    EXPECT_TRUE(active->dialog);
+    const ControlLook* ok = enabledControl(*active, IDOK);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->window, GetDlgItem(dialog, IDOK));
+    EXPECT_EQ(enabledControl(*active, 99), nullptr);
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    looks = runtime->looks();
+    ASSERT_NE(activeLook(looks), nullptr);
+    EXPECT_EQ(enabledControl(*activeLook(looks), IDOK), nullptr);
+    EXPECT_NE(enabledControl(*activeLook(looks), IDCANCEL), nullptr);
+}
+
 TEST_F(LooksTest, StatesFollowTheControls) {
     EXPECT_TRUE(lookOf(10).focused);
     EXPECT_FALSE(lookOf(11).focused);
