@@ -38,7 +38,8 @@ struct ControlLook {
     HWND window = 0;
     WORD id = 0;
     LookKind kind = LookKind::Plain;
-    Rect units;          // absolute dialog units: the template's, or cells x 4 across and x 8 down
+    Rect units;          // absolute dialog units: a control's as its template gave them, from its
+                         // parent's client area; else cells x 4 across and x 8 down
     Rect cells;          // absolute cells
     Rect clip;           // absolute cells it may draw in (its parent's client area)
     int labelCells = 0;  // cells across its label may take, past its own width where free
@@ -48,6 +49,7 @@ struct ControlLook {
     bool focused = false;
     bool checked = false;
     bool enabled = true;
+    bool passesClicks = false;   // a click inside it reaches what lies under it (a group box)
     bool active = false;     // Frame: the active window
     bool captioned = false;  // Frame: it shows its text on its top line
     bool password = false;   // EditField: text is already masked
@@ -68,7 +70,7 @@ struct WindowLook {
     bool active = false;   // the active window
     bool dialog = false;   // a dialog or message box
     Rect cells;        // the whole window, absolute cells
-    Rect clientUnits;  // its client area in dialog units (a dialog's: the template's size)
+    Rect clientUnits;  // its client area in absolute dialog units (a dialog's: the template's size)
     std::vector<ControlLook> entries;   // the window's own entry first, then what it holds
 };
 
@@ -81,6 +83,9 @@ ScreenLooks publishLooks(const WindowManager& windows);
 const ControlLook* findLook(const ScreenLooks& looks, HWND window);
 // The look of the active window, or nullptr.
 const WindowLook* activeLook(const ScreenLooks& looks);
+// What a click at absolute dialog units (x, y) reaches: in the topmost window that holds the
+// point, the last entry drawn there that holds it and takes clicks; nullptr outside every window.
+const ControlLook* lookAtUnits(const ScreenLooks& looks, int x, int y);
 // The entry of the enabled control with that id in a window's look, or nullptr.
 const ControlLook* enabledControl(const WindowLook& look, WORD id);
 

@@ -47,12 +47,11 @@ int labelRoom(const WindowManager& windows, const Window& w, Rect r) {
     return std::max(r.w, right - r.x);
 }
 
-// Absolute dialog units: the template's size at the place its cells stand.
+// Absolute dialog units: a control's as its template gave them, from its parent's client area;
+// a whole window's (its frame around its client area) from its cells.
 Rect absoluteUnits(const WindowManager& windows, const Window& w, Rect cells) {
-    if (!w.units)
+    if (!w.units || !w.isChild() || !windows.get(w.parent))
         return unitsOfCells(cells);
-    if (!w.isChild() || !windows.get(w.parent))
-        return Rect{cells.x * kUnitsPerCellAcross, cells.y * kUnitsPerCellDown, w.units->w, w.units->h};
     const Rect client = unitsOfCells(windows.clientRect(w.parent));
     return Rect{client.x + w.units->x, client.y + w.units->y, w.units->w, w.units->h};
 }
@@ -90,6 +89,7 @@ private:
         if (w.control) {
             if (const int wanted = w.control->labelWidth(w); wanted > r.w && w.isChild())
                 look.labelCells = std::min(wanted, labelRoom(windows_, w, r));
+            look.passesClicks = w.control->passesClicks(w);
             w.control->publish(w, look);
             return look;
         }
@@ -142,6 +142,18 @@ const WindowLook* activeLook(const ScreenLooks& looks) {
     for (const WindowLook& top : looks)
         if (top.active)
             return &top;
+    return nullptr;
+}
+
+const ControlLook* lookAtUnits(const ScreenLooks& looks, int x, int y) {
+    for (auto top = looks.rbegin(); top != looks.rend(); ++top) {
+        if (top->entries.empty() || !top->entries.front().units.contains(x, y))
+            continue;
+        for (auto entry = top->entries.rbegin(); entry != top->entries.rend(); ++entry)
+            if (entry->units.contains(x, y) && !entry->passesClicks)
+                return &*entry;
+        return &top->entries.front();
+    }
     return nullptr;
 }
 

@@ -272,6 +272,34 @@ TEST_F(LooksTest, AGroupBoxLeavesAClickInsideItToWhatItFrames) {
     const ControlLook* box = findLook(looks, group);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->kind, LookKind::GroupBox);
+    EXPECT_TRUE(box->passesClicks);
+    // In dialog units, as a pixel driver finds the control under its pointer.
+    const ControlLook* hit = lookAtUnits(looks, radio.units.x + 2, radio.units.y + 2);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->window, GetDlgItem(dialog, 20));
+}
+
+TEST_F(LooksTest, APointInDialogUnitsFindsTheControlUnderIt) {
+    const ScreenLooks looks = runtime->looks();
+    struct Point {
+        int x, y;
+        HWND expected;
+    };
+    const HWND list = GetDlgItem(dialog, 30), ok = GetDlgItem(dialog, IDOK);
+    const ControlLook listLook = lookOf(30), okLook = lookOf(IDOK);
+    const std::vector<Point> points = {
+        {listLook.units.x, listLook.units.y, list},
+        {listLook.units.x + listLook.units.w - 1, listLook.units.y + listLook.units.h - 1, list},
+        {okLook.units.x + 5, okLook.units.y + 3, ok},
+        {kClientUnitsX + 1, kClientUnitsY + 100, dialog},   // between the controls: the dialog
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const ControlLook* hit = lookAtUnits(looks, p.x, p.y);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->window, p.expected);
+    }
+    EXPECT_EQ(lookAtUnits(looks, 2000, 2000), nullptr);
 }
 
 }  // namespace
