@@ -11,10 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "dos/dos_directory.h"
-#include "dos/dos_path.h"
 #include "host/settings.h"
-#include "runtime/runtime.h"
+#include "host/shown_command.h"
+#include "tzhost.h"
 #include "tzhotkey.h"
 
 namespace tz::host {
@@ -160,8 +159,8 @@ public:
     // What a panel on a directory shows below its "..", looked at once for both panels.
     struct PanelLines {
         std::filesystem::path dir;
-        std::shared_ptr<const dos::DosDirectory> listing;   // holds the entries
-        std::vector<const dos::DosDirEntry*> order;         // directories first
+        std::shared_ptr<const DosListing> listing;   // holds the entries' texts
+        std::vector<DosEntryView> order;             // directories first
         std::vector<FileFacts> facts;                       // of each file, by its place in order
     };
 
@@ -173,7 +172,7 @@ public:
     std::string paths[2];     // source and destination, DOS paths
     std::filesystem::path shown[2];   // the host directories the panels list
     std::shared_ptr<const PanelLines> lines[2];      // what the panels show
-    std::vector<const std::string*> realNames[2];   // the host's name of each item of a panel, by index
+    std::vector<std::string_view> realNames[2];   // the host's name of each item of a panel, by index
     int lastPanel = 0;                       // the panel whose caret item the status line names
     std::string srcHead, srcTail, dstHead, dstTail;   // handed to TZLAPP; stay until the next start
     HGLOBAL matrix = 0;
@@ -275,31 +274,31 @@ public:
     std::string caretName() const {
         const LRESULT i = SendDlgItemMessage(dialog, listOf(lastPanel), LB_GETCARETINDEX, 0, 0);
         const auto& names = realNames[lastPanel];
-        const std::string* name =
-            i >= 0 && static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)] : nullptr;
-        return name ? *name : std::string();
+        return i >= 0 && static_cast<std::size_t>(i) < names.size() ? std::string(names[static_cast<std::size_t>(i)])
+                                                                      : std::string();
     }
 
     static std::shared_ptr<const PanelLines> linesOf(const std::filesystem::path& dir) {
         auto lines = std::make_shared<PanelLines>();
         lines->dir = dir;
-        lines->listing = dos::dosDirectory(dir);
+        lines->listing = dosListingOf(dir);
         auto& order = lines->order;
-        order.reserve(lines->listing->entries().size());
-        for (const auto& e : lines->listing->entries())
-            order.push_back(&e);
-        std::stable_partition(order.begin(), order.end(), [](const auto* e) { return e->isDirectory; });
+        const std::size_t count = entryCount(*lines->listing);
+        order.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            order.push_back(entryAt(*lines->listing, i));
+        std::stable_partition(order.begin(), order.end(), [](const DosEntryView& e) { return e.isDirectory; });
         lines->facts.resize(order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             struct stat st {};
-            if (!order[i]->isDirectory && ::stat((dir / order[i]->hostName).c_str(), &st) == 0)
+            if (!order[i].isDirectory && ::stat((dir / order[i].hostName).c_str(), &st) == 0)
                 lines->facts[i] = {true, st.st_size, st.st_mtime};
         }
         return lines;
     }
 
-    static std::string itemText(const dos::DosDirEntry& e, const FileFacts& facts) {
-        std::string item = e.dosName + "\t";
+    static std::string itemText(const DosEntryView& e, const FileFacts& facts) {
+        std::string item = std::string(e.dosName) + "\t";
         if (e.isDirectory) {
             item += "<DIR>";
         } else if (!facts.known) {
@@ -313,7 +312,7 @@ public:
         }
         // The long name follows in the old character set, for a name that has an alias.
         if (e.aliased)
-            item += "\t" + e.longName;
+            item.append("\t").append(e.longName);
         if (item.size() > 127)
             item.resize(127);
         return item;
@@ -327,8 +326,7 @@ public:
         SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
         auto& names = realNames[side];
         names.clear();
-        Runtime& rt = Runtime::instance();
-        auto dir = dos::resolve(rt.drives(), paths[side]);
+        auto dir = hostDirectoryOf(paths[side]);
         shown[side] = dir ? *dir : std::filesystem::path();
         watchShown();
         lines[side] = nullptr;
@@ -336,15 +334,15 @@ public:
             return nullptr;
         if (paths[side].size() > 3) {
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
-            names.push_back(nullptr);
+            names.emplace_back();
         }
         lines[side] = other && other->dir == *dir ? std::move(other) : linesOf(*dir);
         const PanelLines& shownLines = *lines[side];
         names.reserve(names.size() + shownLines.order.size());
         for (std::size_t i = 0; i < shownLines.order.size(); ++i) {
-            const dos::DosDirEntry& e = *shownLines.order[i];
+            const DosEntryView& e = shownLines.order[i];
             SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemText(e, shownLines.facts[i]).c_str()));
-            names.push_back(&e.longName);
+            names.push_back(e.longName);
         }
         // The caret starts on the first item, so that Down goes to the second one.
         SendDlgItemMessage(dialog, list, LB_SETCARETINDEX, 0, 0);
@@ -357,7 +355,7 @@ public:
         for (const auto& dir : shown)
             if (!dir.empty())
                 dirs.push_back(dir);
-        Runtime::instance().watchForChanges(dialog, kDiskChanged, dirs);
+        watchDirectories(dialog, kDiskChanged, dirs);
     }
 
     static std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
@@ -446,7 +444,7 @@ public:
         } else {
             next = path + (path.back() == '\\' ? "" : "\\") + name;
         }
-        if (next.size() > dos::kMaxDosPath) {
+        if (next.size() > kMaxDosPathLength) {
             lastError = "That path would be longer than 127 characters.";
             showRow();
             return;
@@ -473,11 +471,9 @@ public:
         const ButtonEntry& e = settings.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)];
         if (e.command.empty())
             return;
-        Runtime& rt = Runtime::instance();
-        std::string name = e.command.substr(0, e.command.find(' '));
         std::string line;
         // A front-end named by a path or in any case is still a front-end: it gets the paths.
-        if (rt.modules().namesModule(name)) {
+        if (startsSystemModule(e.command)) {
             split(paths[0], srcHead, srcTail);
             split(paths[1], dstHead, dstTail);
             if (setPaths)
@@ -492,9 +488,9 @@ public:
         }
         UINT result = WinExec(line.c_str(), SW_SHOW);
         if (result < 32) {
-            std::string text = "Could not start " + rt.shownCommandLine(line) + " (error " + std::to_string(result) + ")";
-            if (!rt.lastLoadError().empty())
-                text += ": " + rt.lastLoadError();
+            std::string text = "Could not start " + shownCommandLine(line) + " (error " + std::to_string(result) + ")";
+            if (const std::string why = lastModuleLoadError(); !why.empty())
+                text += ": " + why;
             MessageBox(dialog, text.c_str(), "Tazle", MB_OK);
         }
     }
@@ -599,7 +595,7 @@ BOOL HostDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hDlg);
         return TRUE;
     case WM_DESTROY:
-        Runtime::instance().watchForChanges(hDlg, 0, {});
+        watchDirectories(hDlg, 0, {});
         PostQuitMessage(0);
         return TRUE;
     default:

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxDosPathLength = 127;
 // nothing when no drive holds it.
 std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath);
 
-// One entry of a directory as DOS sees it; the texts stay valid only during the visit.
+// One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
     std::string_view dosName;    // the 8.3 name in the system's character set
     std::string_view hostName;   // the host's own name
@@ -32,9 +32,17 @@ struct DosEntryView {
     bool aliased = false;        // the DOS name is an alias of a longer or unfit name
 };
 
-// Visits the entries of a host directory ("." and ".." left out) in the byte order of their host
-// names; nothing is visited when it cannot be read.
-void visitDosDirectory(const std::filesystem::path& hostDir, const std::function<void(const DosEntryView&)>& visit);
+namespace dos {
+class DosDirectory;
+}
+// The runtime's kept listing of a directory: two panels on one directory share one.
+using DosListing = dos::DosDirectory;
+
+// The listing of a host directory ("." and ".." left out), its entries in the byte order of their
+// host names; without entries when the directory cannot be read.
+std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir);
+std::size_t entryCount(const DosListing& listing);
+DosEntryView entryAt(const DosListing& listing, std::size_t index);
 
 // Posts `message` to hwnd when one of the directories changes or an outside program ends; an
 // empty list (or message 0) ends the watch.

@@ -2,7 +2,7 @@
 // change notices and module loader.
 #include "tzhost.h"
 
-#include "dos/dos_names.h"
+#include "dos/dos_directory.h"
 #include "dos/dos_path.h"
 #include "runtime/runtime.h"
 
@@ -14,9 +14,15 @@ std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath) {
     return dos::resolve(Runtime::instance().drives(), dosPath);
 }
 
-void visitDosDirectory(const std::filesystem::path& hostDir, const std::function<void(const DosEntryView&)>& visit) {
-    for (const auto& e : dos::listDosDirectory(hostDir))
-        visit({e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased});
+std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir) {
+    return dos::dosDirectory(hostDir);
+}
+
+std::size_t entryCount(const DosListing& listing) { return listing.entries().size(); }
+
+DosEntryView entryAt(const DosListing& listing, std::size_t index) {
+    const dos::DosDirEntry& e = listing.entries().at(index);
+    return {e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased};
 }
 
 void watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {

@@ -44,15 +44,18 @@ struct Seen {
     }
 };
 
-TEST_F(HostServices, ADirectoryIsVisitedInHostNameOrderWithItsDosNames) {
+TEST_F(HostServices, ADirectoryIsListedInHostNameOrderWithItsDosNames) {
     disk.makeFile("b.txt", "x");
     disk.makeFile("a long name.text", "x");
     disk.makeDir("DIR");
     std::vector<Seen> seen;
-    visitDosDirectory(disk.path(), [&](const DosEntryView& e) {
+    const auto listing = dosListingOf(disk.path());
+    ASSERT_NE(listing, nullptr);
+    for (std::size_t i = 0; i < entryCount(*listing); ++i) {
+        const DosEntryView e = entryAt(*listing, i);
         seen.push_back({std::string(e.dosName), std::string(e.hostName), std::string(e.longName), e.isDirectory,
                         e.aliased});
-    });
+    }
     const std::vector<Seen> expected = {
         {"DIR", "DIR", "DIR", true, false},
         {"ALONGN~1.TEX", "a long name.text", "a long name.text", false, true},
@@ -60,9 +63,9 @@ TEST_F(HostServices, ADirectoryIsVisitedInHostNameOrderWithItsDosNames) {
     };
     EXPECT_EQ(seen, expected);
 
-    int visits = 0;
-    visitDosDirectory(disk.path() / "missing", [&](const DosEntryView&) { ++visits; });
-    EXPECT_EQ(visits, 0);
+    const auto missing = dosListingOf(disk.path() / "missing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(entryCount(*missing), 0u);
 }
 
 TEST_F(HostServices, AModuleIsNamedInAnyCaseWithOrWithoutPathOrExtensionAndAProgramIsNot) {
