@@ -16,8 +16,8 @@
 #include "host/options.h"
 #include "host/settings.h"
 #include "host/shown_command.h"
-#include "tzfile.h"
 #include "runtime/runtime.h"
+#include "tzfile.h"
 #if TAZLE_HAVE_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
 #endif

@@ -1,0 +1,174 @@
+#include "host/panel.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <set>
+
+
+namespace tz::host {
+
+namespace {
+
+constexpr std::size_t kMaxItem = 127;
+
+SharedLines linesOf(const std::filesystem::path& dir) {
+    auto lines = std::make_shared<PanelLines>();
+    lines->dir = dir;
+    lines->listing = dosListingOf(dir);
+    auto& order = lines->order;
+    const std::size_t count = entryCount(*lines->listing);
+    order.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order.push_back(entryAt(*lines->listing, i));
+    std::stable_partition(order.begin(), order.end(), [](const DosEntryView& e) { return e.isDirectory; });
+    lines->facts.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        struct stat st {};
+        if (!order[i].isDirectory && ::stat((dir / order[i].hostName).c_str(), &st) == 0)
+            lines->facts[i] = {true, st.st_size, st.st_mtime};
+    }
+    return lines;
+}
+
+std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
+    std::string item = std::string(e.dosName) + "\t";
+    if (e.isDirectory) {
+        item += "<DIR>";
+    } else if (!facts.known) {
+        item += "?\t";
+    } else {
+        std::tm tm{};
+        localtime_r(&facts.modified, &tm);
+        char date[20];
+        std::strftime(date, sizeof date, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
+        item += std::to_string(facts.size) + "\t" + date;
+    }
+    // The long name follows in the old character set, for a name that has an alias.
+    if (e.aliased)
+        item.append("\t").append(e.longName);
+    if (item.size() > kMaxItem)
+        item.resize(kMaxItem);
+    return item;
+}
+
+std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
+
+}  // namespace
+
+SharedLines Panel::fill(SharedLines other) {
+    SetDlgItemText(dialog_, pathId_, path_.c_str());
+    SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
+    realNames_.clear();
+    auto dir = hostDirectoryOf(path_);
+    shown_ = dir ? *dir : std::filesystem::path();
+    lines_ = nullptr;
+    if (!dir)
+        return nullptr;
+    if (path_.size() > 3) {
+        SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
+        realNames_.emplace_back();
+    }
+    lines_ = other && other->dir == *dir ? std::move(other) : linesOf(*dir);
+    realNames_.reserve(realNames_.size() + lines_->order.size());
+    for (std::size_t i = 0; i < lines_->order.size(); ++i) {
+        const DosEntryView& e = lines_->order[i];
+        SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
+        realNames_.push_back(e.longName);
+    }
+    // The caret starts on the first item, so that Down goes to the second one.
+    SendDlgItemMessage(dialog_, listId_, LB_SETCARETINDEX, 0, 0);
+    return lines_;
+}
+
+std::string Panel::itemText(LRESULT index) const {
+    const LRESULT length = SendDlgItemMessage(dialog_, listId_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    SendDlgItemMessage(dialog_, listId_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+SharedLines Panel::refresh(SharedLines other) {
+    const LRESULT count = SendDlgItemMessage(dialog_, listId_, LB_GETCOUNT, 0, 0);
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCURSEL, 0, 0);
+    const LRESULT top = SendDlgItemMessage(dialog_, listId_, LB_GETTOPINDEX, 0, 0);
+    std::string caretItem;
+    std::set<std::string> marked;
+    for (LRESULT i = 0; i < count; ++i) {
+        if (i == caret)
+            caretItem = nameOf(itemText(i));
+        if (marks_ && SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+            marked.insert(nameOf(itemText(i)));
+    }
+    auto lines = fill(std::move(other));
+    const LRESULT now = SendDlgItemMessage(dialog_, listId_, LB_GETCOUNT, 0, 0);
+    LRESULT newCaret = LB_ERR;
+    for (LRESULT i = 0; i < now; ++i) {
+        const std::string name = nameOf(itemText(i));
+        if (marked.count(name) != 0)
+            SendDlgItemMessage(dialog_, listId_, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(i), 0));
+        if (caret >= 0 && name == caretItem)
+            newCaret = i;
+    }
+    if (now <= 0)
+        return lines;
+    if (caret >= 0 && newCaret < 0)
+        newCaret = std::min(caret, now - 1);   // its file went: the caret stays at its place
+    SendDlgItemMessage(dialog_, listId_, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
+    if (newCaret < 0)
+        return lines;
+    if (!marks_) {
+        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(newCaret), 0);
+        return lines;
+    }
+    // A list of several selections moves its caret only by selecting: the item is selected
+    // from the one before it, and its mark set back as it was.
+    const std::string text = itemText(newCaret);
+    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(newCaret), 0) > 0;
+    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(newCaret - 1),
+                       reinterpret_cast<LPARAM>(text.c_str()));
+    if (!wasMarked)
+        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(newCaret), 0));
+    return lines;
+}
+
+std::string Panel::caretName() const {
+    const LRESULT i = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
+    return i >= 0 && static_cast<std::size_t>(i) < realNames_.size() ? std::string(realNames_[static_cast<std::size_t>(i)])
+                                                                       : std::string();
+}
+
+Panel::Entered Panel::enterCaretItem() {
+    const LRESULT index = SendDlgItemMessage(dialog_, listId_, LB_GETCURSEL, 0, 0);
+    if (index < 0)
+        return Entered::No;
+    char item[256] = {0};
+    if (SendDlgItemMessage(dialog_, listId_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >=
+        static_cast<LRESULT>(sizeof item))
+        return Entered::No;
+    SendDlgItemMessage(dialog_, listId_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item));
+    const std::string text = item;
+    const std::string name = nameOf(text);
+    if (text.find("\t<DIR>") == std::string::npos && name != "..")
+        return Entered::No;
+    std::string next;
+    if (name == "..") {
+        auto slash = path_.find_last_of('\\');
+        next = slash <= 2 ? path_.substr(0, 3) : path_.substr(0, slash);
+    } else {
+        next = path_ + (path_.back() == '\\' ? "" : "\\") + name;
+    }
+    if (next.size() > kMaxDosPathLength)
+        return Entered::PathTooLong;
+    path_ = next;
+    fill();
+    return Entered::Yes;
+}
+
+}  // namespace tz::host

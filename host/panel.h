@@ -1,0 +1,75 @@
+// One of the host's two panels: a DOS path over a list of its directory's items (name, size,
+// date, and the real name of one shown under its alias), kept in step with the disk.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tzhost.h"
+
+namespace tz::host {
+
+// The size and the date of a file, from one look at it.
+struct FileFacts {
+    bool known = false;
+    off_t size = 0;
+    std::time_t modified = 0;
+};
+
+// What a panel on a directory shows below its "..", looked at once for both panels on it.
+struct PanelLines {
+    std::filesystem::path dir;
+    std::shared_ptr<const DosListing> listing;   // holds the entries' texts
+    std::vector<DosEntryView> order;             // directories first
+    std::vector<FileFacts> facts;                // of each file, by its place in order
+};
+using SharedLines = std::shared_ptr<const PanelLines>;
+
+class Panel {
+public:
+    // The ids of the panel's path line and list; `marks` for a list of several selections.
+    Panel(int pathId, int listId, bool marks) : pathId_(pathId), listId_(listId), marks_(marks) {}
+
+    void attach(HWND dialog) { dialog_ = dialog; }
+    int listId() const { return listId_; }
+
+    const std::string& path() const { return path_; }
+    void setPath(std::string dosPath) { path_ = std::move(dosPath); }
+    // The host directory the panel lists; empty when its path names none.
+    const std::filesystem::path& shownDirectory() const { return shown_; }
+
+    // Lists the panel's directory; `other`, what the other panel shows, is taken when it is the
+    // same directory. Returns what the panel shows.
+    SharedLines fill(SharedLines other = nullptr);
+    // Lists it again as it is on the disk; the caret and the marks stay on the files that are
+    // still there, the view where it was.
+    SharedLines refresh(SharedLines other = nullptr);
+
+    // The full host name of the item under the caret ("" for ".." or none).
+    std::string caretName() const;
+
+    enum class Entered { No, Yes, PathTooLong };
+    // Enter on the caret's item: a directory becomes the panel's path, ".." goes one up, and the
+    // panel lists it; anything else is left alone, as is a path that would grow too long.
+    Entered enterCaretItem();
+
+private:
+    std::string itemText(LRESULT index) const;
+
+    int pathId_;
+    int listId_;
+    bool marks_;
+    HWND dialog_ = 0;
+    std::string path_;                    // a DOS path
+    std::filesystem::path shown_;
+    SharedLines lines_;                        // what the panel shows
+    std::vector<std::string_view> realNames_;  // the host's name of each item, by index, in lines_
+};
+
+}  // namespace tz::host
