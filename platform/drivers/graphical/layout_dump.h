@@ -1,0 +1,21 @@
+// The layout a window was drawn with, as text: the window's place on the screen, its frame and
+// the base units, then each control's pixel rectangle (in the window's picture) and its text.
+//
+//   window 0x0203 "Setup PKZip" at 120 80 size 412 300 client 4 24 400 272 base 7 16 active
+//   control 101 push 10 20 80 28 "&OK" focused
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "drivers/graphical/painter.h"
+#include "drivers/graphical/scene.h"
+
+namespace tz::gui {
+
+std::string layoutText(const SceneWindow& window, BaseUnits base, int screenX, int screenY);
+
+// The name a part goes by in the layout text.
+const char* partName(Part part);
+
+}  // namespace tz::gui

@@ -1,0 +1,26 @@
+#include "drivers/graphical/scene.h"
+
+#include "user/canvas.h"
+
+namespace tz::gui {
+
+Label labelOf(const std::string& raw) {
+    Label label;
+    label.text = stripMnemonic(raw, &label.mnemonic);
+    return label;
+}
+
+const SceneControl* controlAt(const SceneWindow& window, int ux, int uy) {
+    const SceneControl* found = nullptr;
+    for (const SceneControl& c : window.controls) {
+        const UnitRect& r = c.units;
+        if (ux >= r.x && uy >= r.y && ux < r.x + r.w && uy < r.y + r.h) {
+            // A group box lies under the controls it holds: they win.
+            if (!found || found->part == Part::GroupBox || c.part != Part::GroupBox)
+                found = &c;
+        }
+    }
+    return found;
+}
+
+}  // namespace tz::gui

@@ -1,0 +1,84 @@
+// What the graphical driver draws: each top-level window of the runtime with its controls, as
+// plain data. Rectangles are in dialog units; the painter turns them into pixels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "drivers/graphical/units.h"
+#include "tzwin.h"
+
+namespace tz::gui {
+
+enum class Part {
+    PushButton,
+    DefaultPushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Text,        // static text
+    BlackRect,   // a black rectangle or line
+    Edit,
+    List,
+};
+
+enum class Align { Left, Center, Right };
+
+struct ListRow {
+    std::string text;
+    bool selected = false;
+};
+
+struct SceneControl {
+    HWND handle = 0;
+    int id = 0;
+    Part part = Part::Text;
+    UnitRect units;          // within the client area of its window
+    std::string text;        // as the control holds it, with its '&' mark
+    Align align = Align::Left;
+    bool focused = false;
+    bool checked = false;
+    bool enabled = true;
+    bool password = false;
+    bool border = false;     // a list box or edit field with a frame
+    // Edit fields: the caret and the selection, as character indexes.
+    int caret = 0;
+    int selStart = 0, selEnd = 0;
+    // List boxes.
+    std::vector<ListRow> rows;
+    int top = 0;
+    int caretRow = -1;
+    bool scrollBar = false;
+    bool multiple = false;       // several selections
+    std::vector<int> tabStops;   // dialog units from the text's start; none: every 32
+};
+
+enum class FrameKind { None, Thin, Modal };
+
+struct SceneWindow {
+    HWND handle = 0;
+    HWND owner = 0;            // the top-level window it belongs to, 0 for none
+    std::string caption;
+    FrameKind frame = FrameKind::Thin;
+    bool captionBar = true;
+    bool active = false;
+    bool enabled = true;
+    bool maximized = false;
+    UnitRect units;            // the client area; x and y from its owner's client area
+    std::vector<SceneControl> controls;   // in drawing order
+};
+
+// The height of one list box row in dialog units: one line of the font.
+constexpr int kListRowUnits = 8;
+
+// The text of a label without its '&' marks, and the index of the marked letter (-1: none).
+struct Label {
+    std::string text;
+    int mnemonic = -1;
+};
+Label labelOf(const std::string& raw);
+
+// The control at a point of the client area in units, topmost first; null for none.
+const SceneControl* controlAt(const SceneWindow& window, int ux, int uy);
+
+}  // namespace tz::gui
