@@ -302,8 +302,9 @@ void Painter::paintList(const SceneControl& c, const PixelRect& r) {
     PixelRect inner = inset(r, c.border ? 1 : 0);
     if (c.scrollBar) {
         const int sw = scrollBarWidth(base);
-        paintScrollBar(c, PixelRect{inner.x + inner.w - sw, r.y, sw, r.h});
-        inner.w -= sw - (c.border ? 1 : 0);
+        // Its frame lies on the list's own at the top, right and bottom.
+        paintScrollBar(c, PixelRect{r.x + r.w - sw, r.y, sw, r.h});
+        inner.w = r.x + r.w - sw - inner.x;
     }
     const int rowHeight = unitsToPixels(UnitRect{0, 0, 0, kListRowUnits}, base).h;
     const Colour fore = c.enabled ? colours::kBlack : colours::kGrayText;

@@ -31,13 +31,14 @@ const DialogTemplate* templateOf(Runtime& rt, const Window& w) {
     return nullptr;
 }
 
-const DialogItemTemplate* itemOf(const DialogTemplate* t, WORD id) {
-    if (!t)
+// The template item a dialog's child was made from: the dialog manager makes them in template
+// order, one for each item.
+const DialogItemTemplate* itemOf(const DialogTemplate* t, const Window& dialog, std::size_t child) {
+    if (!t || t->itemCount != dialog.children.size() || child >= t->itemCount)
         return nullptr;
-    for (std::size_t i = 0; i < t->itemCount; ++i)
-        if (t->items[i].id == id)
-            return &t->items[i];
-    return nullptr;
+    const Window* w = Runtime::instance().windows().get(dialog.children[child]);
+    const DialogItemTemplate& item = t->items[child];
+    return w && w->id == item.id ? &item : nullptr;
 }
 
 Part partOf(const Window& w) {
@@ -124,7 +125,8 @@ std::vector<SceneWindow> currentScene(Runtime& rt) {
             sw.units = cellsToUnits(Rect{0, 0, client.w, client.h});
         const HWND focus = windows.focus();
         rt.runOnTaskOf(h, [&]() -> LRESULT {
-            for (HWND ch : w->children) {
+            for (std::size_t i = 0; i < w->children.size(); ++i) {
+                const HWND ch = w->children[i];
                 const Window* cw = windows.get(ch);
                 if (!cw || !cw->visible)
                     continue;
@@ -137,7 +139,7 @@ std::vector<SceneWindow> currentScene(Runtime& rt) {
                 c.focused = focus == ch;
                 const DWORD kind = cw->style & 0xF;
                 c.align = kind == SS_CENTER ? Align::Center : kind == SS_RIGHT ? Align::Right : Align::Left;
-                const DialogItemTemplate* item = itemOf(t, cw->id);
+                const DialogItemTemplate* item = itemOf(t, *w, i);
                 if (item && sameCells(cw->rect, dialogUnitsToCells(item->x, item->y, item->cx, item->cy)))
                     c.units = UnitRect{item->x, item->y, item->cx, item->cy};
                 else

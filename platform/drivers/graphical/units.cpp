@@ -14,7 +14,31 @@ PixelRect unitsToPixels(const UnitRect& u, BaseUnits base) {
     return PixelRect{left, top, toPixelsX(u.x + u.w, base) - left, toPixelsY(u.y + u.h, base) - top};
 }
 
-int pixelsToUnitsX(int px, BaseUnits base) { return base.x > 0 ? px * 4 / base.x : 0; }
-int pixelsToUnitsY(int py, BaseUnits base) { return base.y > 0 ? py * 8 / base.y : 0; }
+namespace {
+
+// The unit whose pixels hold `p`: the one the conversion above draws there.
+template <typename ToPixels>
+int unitAt(int p, int estimate, ToPixels toPixels) {
+    int u = estimate;
+    while (toPixels(u + 1) <= p)
+        ++u;
+    while (u > 0 && toPixels(u) > p)
+        --u;
+    return u;
+}
+
+}  // namespace
+
+int pixelsToUnitsX(int px, BaseUnits base) {
+    if (base.x <= 0)
+        return 0;
+    return unitAt(px, px * 4 / base.x, [&](int u) { return toPixelsX(u, base); });
+}
+
+int pixelsToUnitsY(int py, BaseUnits base) {
+    if (base.y <= 0)
+        return 0;
+    return unitAt(py, py * 8 / base.y, [&](int u) { return toPixelsY(u, base); });
+}
 
 }  // namespace tz::gui

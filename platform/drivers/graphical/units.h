@@ -23,7 +23,7 @@ struct UnitRect {
 
 // Both edges are converted, so that two controls that touch in units touch in pixels.
 PixelRect unitsToPixels(const UnitRect& units, BaseUnits base);
-// A point in pixels back in dialog units (rounded down), for the mouse.
+// A point in pixels back in the dialog unit whose pixels hold it, for the mouse.
 int pixelsToUnitsX(int px, BaseUnits base);
 int pixelsToUnitsY(int py, BaseUnits base);
 

@@ -1,0 +1,436 @@
+// tazle --gui under an X server of the test's own: the host and each front-end's dialog are
+// checked pixel by pixel against their layout and templates, real key and mouse events come from
+// xdotool, and the recorder or the real pkzip stand-in stands for the archiver.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "recorder_log.h"
+#include "support/module_dir.h"
+#include "tzmodule.h"
+#include "xvfb_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tz::test::Box;
+using tz::test::Layout;
+using tz::test::LayoutControl;
+using tz::test::Picture;
+using tz::test::Rgb;
+
+// Long enough for the sanitizer build on a busy machine; a passing test never waits it out.
+constexpr auto kPatience = 20s;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kButtonFace{192, 192, 192};
+
+// A window's layout and picture as the driver last wrote them.
+struct Shot {
+    Layout layout;
+    Picture picture;
+};
+
+// The dialog templates of a module, read from its file.
+class ModuleTemplates {
+public:
+    explicit ModuleTemplates(const fs::path& file) : library_(::dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL)) {}
+    ~ModuleTemplates() {
+        if (library_)
+            ::dlclose(library_);
+    }
+    ModuleTemplates(const ModuleTemplates&) = delete;
+    ModuleTemplates& operator=(const ModuleTemplates&) = delete;
+
+    const tz::DialogTemplate* byCaption(const std::string& caption) const {
+        if (!library_)
+            return nullptr;
+        using Get = const tz::ModuleDescriptor* (*)();
+        auto get = reinterpret_cast<Get>(::dlsym(library_, tz::kDescriptorSymbol));
+        const tz::ModuleDescriptor* d = get ? get() : nullptr;
+        for (std::size_t i = 0; d && i < d->dialogCount; ++i)
+            if (d->dialogs[i].caption && caption == d->dialogs[i].caption)
+                return &d->dialogs[i];
+        return nullptr;
+    }
+
+private:
+    void* library_;
+};
+
+// Where a template's rectangle stands in the window's picture: both edges through the base
+// units, x by base over 4 and y by base over 8, from the client area's corner.
+Box expectedBox(const tz::DialogItemTemplate& item, const Layout& l) {
+    const int left = item.x * l.baseX / 4, top = item.y * l.baseY / 8;
+    const int right = (item.x + item.cx) * l.baseX / 4, bottom = (item.y + item.cy) * l.baseY / 8;
+    return Box{l.client.x + left, l.client.y + top, right - left, bottom - top};
+}
+
+std::string describe(const LayoutControl& c) {
+    return std::to_string(c.id) + " " + c.part + " \"" + c.text + "\" at " + std::to_string(c.rect.x) + "," +
+           std::to_string(c.rect.y) + " " + std::to_string(c.rect.w) + "x" + std::to_string(c.rect.h);
+}
+
+bool hasLabel(const std::string& text) {
+    for (char c : text)
+        if (c != '&' && c != ' ')
+            return true;
+    return false;
+}
+
+// Black lines all along the edges of a frame (the corners of a push button are cut).
+void expectFrame(const Picture& p, const Box& r, int cut, const std::string& what) {
+    for (int x = r.x + cut; x < r.x + r.w - cut; ++x) {
+        EXPECT_TRUE(p.isBlack(x, r.y)) << what << ": top edge at x " << x;
+        EXPECT_TRUE(p.isBlack(x, r.y + r.h - 1)) << what << ": bottom edge at x " << x;
+    }
+    for (int y = r.y + cut; y < r.y + r.h - cut; ++y) {
+        EXPECT_TRUE(p.isBlack(r.x, y)) << what << ": left edge at y " << y;
+        EXPECT_TRUE(p.isBlack(r.x + r.w - 1, y)) << what << ": right edge at y " << y;
+    }
+}
+
+// The control is drawn where its rectangle says: its frame on the edges, its text inside.
+void expectDrawn(const Picture& p, const LayoutControl& c, int lineHeight) {
+    const Box& r = c.rect;
+    const std::string what = describe(c);
+    const Box inner{r.x + 2, r.y + 2, r.w - 4, r.h - 4};
+    if (c.part == "push" || c.part == "default") {
+        expectFrame(p, r, 1, what);
+        if (c.part == "default")
+            expectFrame(p, Box{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, 1, what + " (its second line)");
+        if (hasLabel(c.text)) {
+            EXPECT_GT(p.countOther(inner, kButtonFace, kWhite), 0) << what << ": no text on the face";
+        }
+    } else if (c.part == "edit" || c.part == "list") {
+        expectFrame(p, r, 0, what);
+        if (!c.rows.empty() || !c.text.empty()) {
+            EXPECT_GT(p.countOther(Box{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, kWhite, kWhite), 0) << what << ": empty inside";
+        }
+    } else if (c.part == "group") {
+        // Its frame starts half a line down; the caption stands over the top line.
+        const int top = r.y + lineHeight / 2;
+        for (int y = top; y < r.y + r.h; ++y) {
+            EXPECT_TRUE(p.isBlack(r.x, y)) << what << ": left edge at y " << y;
+            EXPECT_TRUE(p.isBlack(r.x + r.w - 1, y)) << what << ": right edge at y " << y;
+        }
+        for (int x = r.x; x < r.x + r.w; ++x)
+            EXPECT_TRUE(p.isBlack(x, r.y + r.h - 1)) << what << ": bottom edge at x " << x;
+        EXPECT_TRUE(p.isBlack(r.x + 1, top) && p.isBlack(r.x + r.w - 2, top)) << what << ": top line";
+        if (hasLabel(c.text)) {
+            EXPECT_GT(p.countOther(Box{r.x + 1, r.y, r.w - 2, lineHeight}, kWhite, kWhite), 0) << what << ": no caption";
+        }
+    } else if (c.part == "black") {
+        EXPECT_TRUE(p.isBlack(r.x + r.w / 2, r.y + r.h / 2)) << what;
+        EXPECT_TRUE(p.isBlack(r.x, r.y)) << what;
+        EXPECT_TRUE(p.isBlack(r.x + r.w - 1, r.y + r.h - 1)) << what;
+    } else if (c.part == "check" || c.part == "radio") {
+        // The box or circle at the left, the label right of it.
+        const Box mark{r.x, r.y, std::min(r.w, lineHeight), r.h};
+        EXPECT_GT(p.countOther(mark, kWhite, kWhite), 0) << what << ": no mark";
+        if (hasLabel(c.text)) {
+            EXPECT_GT(p.countOther(Box{r.x + lineHeight, r.y, r.w - lineHeight, r.h}, kWhite, kWhite), 0) << what << ": no label";
+        }
+    } else if (c.part == "text") {
+        if (hasLabel(c.text)) {
+            EXPECT_GT(p.countOther(r, kWhite, kWhite), 0) << what << ": no text";
+        }
+    } else {
+        ADD_FAILURE() << what << ": a part the test does not know";
+    }
+}
+
+class TazleInXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tz::test::findProgram("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(tz::test::findProgram("xdotool")) << "xdotool is not installed";
+        std::string why;
+        x.emplace(std::move(*tz::test::XvfbSession::start(&why)));
+        char pattern[] = "/tmp/tzgui-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        for (const char* sub : {"src", "dst", "bin", "shots"})
+            fs::create_directories(dir / sub);
+        for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
+            std::ofstream(dir / "src" / name) << name << "\n";
+        fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-recorder", dir / "bin" / "pkzip");
+        tz::test::linkModules(TAZLE_MODULE_DIR, dir / "modules");
+    }
+
+    void TearDown() override {
+        if (pid > 0) {
+            tz::test::stopProgram(pid);
+            if (HasFailure())
+                std::cerr << "tazle's output:\n" << tz::test::readText(dir / "tazle.log");
+        }
+        x.reset();
+        std::error_code ec;
+        if (!dir.empty())
+            fs::remove_all(dir, ec);
+    }
+
+    void writeSettings(const std::string& text) { std::ofstream(dir / "tazle.ini") << text; }
+
+    bool start() {
+        pid = tz::test::startProgram(
+            {std::string(TAZLE_BIN_DIR) + "/tazle", "--gui", "--drive", "D=" + dir.string(), "--settings",
+             (dir / "tazle.ini").string(), "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"},
+            {"DISPLAY=" + x->display(), "TAZLE_GUI_SNAPSHOTS=" + (dir / "shots").string(),
+             "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin", "RECORDER_LOG=" + (dir / "recorder.log").string(),
+             "RECORDER_STDOUT=PKZIP stand-in output\n", "RECORDER_EXIT=3"},
+            dir / "tazle.log");
+        return pid > 0 && waitForWindow([](const Layout& l) { return l.caption == "Tazle" && l.findText("D:\\SRC"); });
+    }
+
+    // The layouts of the windows shown now.
+    std::vector<std::pair<fs::path, Layout>> layouts() const {
+        std::vector<std::pair<fs::path, Layout>> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir / "shots", ec)) {
+            const fs::path p = e.path();
+            if (p.extension() != ".txt" || !p.filename().string().starts_with("window-"))
+                continue;
+            if (auto l = tz::test::parseLayout(tz::test::readText(p)))
+                out.emplace_back(p, std::move(*l));
+        }
+        return out;
+    }
+
+    // Polls until a window's layout satisfies `ready`; `shot` then holds it with its picture.
+    bool waitForWindow(const std::function<bool(const Layout&)>& ready) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        do {
+            for (auto& [file, layout] : layouts()) {
+                if (!ready(layout))
+                    continue;
+                fs::path bmp = file;
+                bmp.replace_extension(".bmp");
+                auto picture = Picture::load(bmp);
+                // The picture is written before its layout: a newer frame may have replaced it since.
+                auto again = tz::test::parseLayout(tz::test::readText(file));
+                if (picture && again && ready(*again)) {
+                    shot = Shot{std::move(*again), std::move(*picture)};
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(30ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    bool waitForCaption(const std::string& caption) {
+        return waitForWindow([&](const Layout& l) { return l.caption == caption && l.active; });
+    }
+    bool waitGone(const std::string& caption) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        do {
+            bool shown = false;
+            for (const auto& [file, layout] : layouts())
+                shown = shown || layout.caption == caption;
+            if (!shown)
+                return true;
+            std::this_thread::sleep_for(30ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+
+    // The text the driver wrote for the first program window, once `ready` holds for it.
+    std::optional<std::string> waitForProgram(const std::function<bool(const std::string&)>& ready) {
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        do {
+            const std::string text = tz::test::readText(dir / "shots" / "program-1.txt");
+            if (!text.empty() && ready(text))
+                return text;
+            std::this_thread::sleep_for(30ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return std::nullopt;
+    }
+
+    // A left click in the middle of a control of the shot's window, in the screen's pixels.
+    bool clickOn(const LayoutControl& c) const {
+        return x->click(shot->layout.screenX + c.rect.x + c.rect.w / 2, shot->layout.screenY + c.rect.y + c.rect.h / 2);
+    }
+    bool clickOn(const std::string& text) const {
+        const LayoutControl* c = shot ? shot->layout.findText(text) : nullptr;
+        return c && clickOn(*c);
+    }
+
+    std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(dir / "recorder.log"); }
+
+    std::optional<tz::test::XvfbSession> x;
+    fs::path dir;
+    pid_t pid = 0;
+    std::optional<Shot> shot;
+};
+
+TEST_F(TazleInXvfb, TheHostIsDrawnWhereItsLayoutSays) {
+    ASSERT_TRUE(start());
+    const Layout& l = shot->layout;
+    EXPECT_TRUE(l.active);
+    // A picture of the whole window, with its frame and caption bar.
+    EXPECT_EQ(shot->picture.width(), l.width);
+    EXPECT_EQ(shot->picture.height(), l.height);
+    EXPECT_GT(shot->picture.countOther(Box{l.client.x, 0, l.client.w, l.client.y}, Rgb{0, 0, 128}, Rgb{0, 0, 0}), 0)
+        << "no caption text";
+    ASSERT_NE(l.findText("D:\\SRC"), nullptr);
+    ASSERT_NE(l.findText("&Quit"), nullptr);
+    // The host lays itself out in cells: every control stands on the grid of the base units.
+    for (const LayoutControl& c : l.controls) {
+        SCOPED_TRACE(describe(c));
+        EXPECT_EQ((c.rect.x - l.client.x) % l.baseX, 0);
+        EXPECT_EQ((c.rect.y - l.client.y) % l.baseY, 0);
+        EXPECT_EQ(c.rect.w % l.baseX, 0);
+        EXPECT_EQ(c.rect.h % l.baseY, 0);
+        expectDrawn(shot->picture, c, l.baseY);
+    }
+    const LayoutControl* source = l.find(301);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->focused);
+    EXPECT_EQ(source->rows.size(), 4u);   // "..", then the three files
+}
+
+struct FrontEndCase {
+    const char* button;   // on the host's row of buttons
+    const char* module;   // the file of the module it starts
+};
+
+class FrontEndDialog : public TazleInXvfb, public ::testing::WithParamInterface<FrontEndCase> {};
+
+TEST_P(FrontEndDialog, IsDrawnAtItsTemplatesGeometry) {
+    const FrontEndCase& c = GetParam();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn(c.button));
+    ASSERT_TRUE(waitForWindow([](const Layout& l) { return l.caption != "Tazle" && l.active && !l.controls.empty(); }));
+    const Layout& l = shot->layout;
+    SCOPED_TRACE(l.caption);
+    ModuleTemplates module(dir / "modules" / c.module);
+    const tz::DialogTemplate* t = module.byCaption(l.caption);
+    ASSERT_NE(t, nullptr) << "no template of " << c.module << " has the caption " << l.caption;
+    // The window: its client area is the template's size, its frame and caption bar around it.
+    EXPECT_EQ(l.client.w, t->cx * l.baseX / 4);
+    EXPECT_EQ(l.client.h, t->cy * l.baseY / 8);
+    EXPECT_EQ(shot->picture.width(), l.width);
+    EXPECT_EQ(shot->picture.height(), l.height);
+    for (int y = 0; y < l.height; ++y)
+        ASSERT_TRUE(shot->picture.isBlack(0, y) && shot->picture.isBlack(l.width - 1, y)) << "the frame at y " << y;
+    // Every visible control of the template, in template order, at the place the template gives.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < t->itemCount; ++i) {
+        const tz::DialogItemTemplate& item = t->items[i];
+        if (!(item.style & 0x10000000L))   // not WS_VISIBLE
+            continue;
+        ASSERT_LT(next, l.controls.size()) << "item " << i << " is not drawn";
+        const LayoutControl& drawn = l.controls[next++];
+        SCOPED_TRACE(describe(drawn));
+        EXPECT_EQ(drawn.id, static_cast<int>(item.id));
+        const Box want = expectedBox(item, l);
+        EXPECT_EQ(drawn.rect.x, want.x);
+        EXPECT_EQ(drawn.rect.y, want.y);
+        EXPECT_EQ(drawn.rect.w, want.w);
+        EXPECT_EQ(drawn.rect.h, want.h);
+        expectDrawn(shot->picture, drawn, l.baseY);
+    }
+    EXPECT_EQ(next, l.controls.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFrontEnd, FrontEndDialog,
+                         ::testing::Values(FrontEndCase{"PKZip", "tzlpkz.exe"}, FrontEndCase{"PKUnZip", "tzlpkuz.exe"},
+                                           FrontEndCase{"LHarc", "tzllha.exe"}, FrontEndCase{"UnLHarc", "tzlulha.exe"}),
+                         [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(TazleInXvfb, AHotKeyFiresOnTheRealReleaseOfItsKey) {
+    // Ctrl+F7 starts the recorder; the trap acts on the key's release, not on its press.
+    writeSettings("rows 1\n"
+                  "entry 0 4 1 118 4 \"Recorder\" pkzip -hot\n");
+    ASSERT_TRUE(start());
+    const Layout& host = shot->layout;
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(host.screenX + host.width / 2),
+                            std::to_string(host.screenY + host.height / 2)}));
+    ASSERT_TRUE(x->xdotool({"keydown", "ctrl", "keydown", "F7"}));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(records().empty()) << "started on the press";
+    EXPECT_FALSE(fs::exists(dir / "shots" / "program-1.txt"));
+    ASSERT_TRUE(x->xdotool({"keyup", "F7"}));
+    auto program = waitForProgram([](const std::string& t) { return t.find("Exit status 3") != std::string::npos; });
+    ASSERT_TRUE(x->xdotool({"keyup", "ctrl"}));
+    ASSERT_TRUE(program.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    EXPECT_NE(program->find("program pkzip -hot"), std::string::npos) << *program;
+    EXPECT_NE(program->find("PKZIP stand-in output"), std::string::npos) << *program;
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-hot"}));
+}
+
+TEST_F(TazleInXvfb, AClickOnOkInPkzipsDialogMakesTheArchive) {
+    // The real pkzip stand-in, not the recorder.
+    fs::remove(dir / "bin" / "pkzip");
+    fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "pkzip", dir / "bin" / "pkzip");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("PKZip"));
+    ASSERT_TRUE(waitForCaption("Setup PKZip"));
+    const LayoutControl* ok = shot->layout.find(1);   // IDOK
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(clickOn(*ok));
+    auto program = waitForProgram([](const std::string& t) { return t.find("Exit status 0") != std::string::npos; });
+    ASSERT_TRUE(program.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    EXPECT_NE(program->find("Enter or Esc closes this window"), std::string::npos) << *program;
+    EXPECT_TRUE(waitGone("Setup PKZip"));
+    ASSERT_TRUE(fs::exists(dir / "dst" / "tmp.ZIP"));
+    const auto listing = tz::test::runProgram({"unzip", "-l", (dir / "dst" / "tmp.ZIP").string()});
+    EXPECT_NE(listing.out.find("ALPHA.TXT"), std::string::npos) << listing.out;
+    // Enter in the program's window closes it; the host shows the new archive.
+    ASSERT_TRUE(x->key("Return"));
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (fs::exists(dir / "shots" / "program-1.txt") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(fs::exists(dir / "shots" / "program-1.txt"));
+    EXPECT_TRUE(waitForWindow([](const Layout& l) {
+        const LayoutControl* dst = l.caption == "Tazle" ? l.find(311) : nullptr;
+        if (!dst)
+            return false;
+        for (const auto& row : dst->rows)
+            if (row.starts_with("TMP.ZIP") || row.starts_with("tmp.ZIP"))
+                return true;
+        return false;
+    }));
+}
+
+TEST_F(TazleInXvfb, EscInAFrontEndsDialogStartsNothing) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("PKZip"));
+    ASSERT_TRUE(waitForCaption("Setup PKZip"));
+    const Layout& l = shot->layout;
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(l.screenX + l.width / 2), std::to_string(l.screenY + 4)}));
+    ASSERT_TRUE(x->key("Escape"));
+    ASSERT_TRUE(waitGone("Setup PKZip"));
+    EXPECT_TRUE(waitForCaption("Tazle"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(records().empty());
+    EXPECT_FALSE(fs::exists(dir / "shots" / "program-1.txt"));
+}
+
+TEST(TazleGui, SaysSoWhenNoDisplayCanBeOpened) {
+    char pattern[] = "/tmp/tzgui-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const auto r = tz::test::runProgram({std::string(TAZLE_BIN_DIR) + "/tazle", "--gui", "--settings",
+                                         (dir / "tazle.ini").string(), "--modules", TAZLE_MODULE_DIR, dir.string()},
+                                        {"DISPLAY=:9999", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"});
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("tazle: no display can be opened"), std::string::npos) << r.out;
+}
+
+}  // namespace
