@@ -160,7 +160,8 @@ struct GuiDriver::Impl {
     HWND raisedActive = 0;
     bool dirty = true;
     bool firstFrameTraced = false;
-    std::optional<Clock::time_point> releaseAt;   // a key release whose frame is still to come
+    // A key press and a key release whose frames are still to come.
+    std::optional<Clock::time_point> pressAt, releaseAt;
     struct Drag {
         HWND window = 0;
         HWND list = 0;
@@ -333,8 +334,9 @@ struct GuiDriver::Impl {
         auto key = keyInputOf(event, typed);
         if (!key)
             return;
-        if (event.type == SDL_KEYUP && !releaseAt)
-            releaseAt = Clock::now();
+        auto& pending = event.type == SDL_KEYUP ? releaseAt : pressAt;
+        if (!pending && !event.repeat)
+            pending = Clock::now();
         if (ProgramView* view = programOfWindow(event.windowID)) {
             onProgramKey(view, *key);
             return;
@@ -626,10 +628,12 @@ struct GuiDriver::Impl {
             firstFrameTraced = true;
             out << "first-frame-wall-ns " << wallNanoseconds() << "\n";
         }
-        if (releaseAt) {
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - *releaseAt).count();
-            out << "key-release-to-frame-us " << us << "\n";
-            releaseAt.reset();
+        const auto now = Clock::now();
+        for (auto [at, name] : {std::pair{&pressAt, "key-press-to-frame-us"}, std::pair{&releaseAt, "key-release-to-frame-us"}}) {
+            if (!*at)
+                continue;
+            out << name << " " << std::chrono::duration_cast<std::chrono::microseconds>(now - **at).count() << "\n";
+            at->reset();
         }
     }
 

@@ -84,10 +84,10 @@ void Painter::vline(int x, int y0, int y1, Colour c) {
     SDL_RenderDrawLine(renderer_, x, y0, x, y1);
 }
 
-void Painter::dottedRect(const PixelRect& r) {
+void Painter::dottedRect(const PixelRect& r, Colour c) {
     if (r.w <= 0 || r.h <= 0)
         return;
-    colour(colours::kBlack);
+    colour(c);
     std::vector<SDL_Point> dots;
     for (int x = r.x; x < r.x + r.w; x += 2) {
         dots.push_back({x, r.y});
@@ -326,7 +326,7 @@ void Painter::paintList(const SceneControl& c, const PixelRect& r) {
             x = nextTabStop(c.tabStops, x - 2, base) + 2;
         }
         if (c.focused && i == c.caretRow)
-            dottedRect(line);
+            dottedRect(line, row.selected ? colours::kHighlightText : colours::kBlack);
     }
     if (c.focused && (c.caretRow < 0 || c.rows.empty()))
         dottedRect(PixelRect{inner.x, inner.y, inner.w, rowHeight});

@@ -59,7 +59,8 @@ private:
     void outline(const PixelRect& r, Colour c);
     void hline(int x0, int x1, int y, Colour c);
     void vline(int x, int y0, int y1, Colour c);
-    void dottedRect(const PixelRect& r);
+    // The focus rectangle: every other pixel, in black or (on the highlight) white.
+    void dottedRect(const PixelRect& r, Colour c = colours::kBlack);
     int text(const std::string& cp1252, int x, int y, Colour c, const PixelRect& clip) {
         return texts_.draw(cp1252, x, y, c, clip);
     }
