@@ -52,6 +52,7 @@ struct ControlLook {
     bool passesClicks = false;   // a click inside it reaches what lies under it (a group box)
     bool active = false;     // Frame: the active window
     bool captioned = false;  // Frame: it shows its text on its top line
+    bool modalFrame = false; // Frame: the thick frame of a modal dialog
     bool password = false;   // EditField: text is already masked
     // ListBox
     std::vector<ListItemLook> items;
@@ -69,6 +70,7 @@ struct WindowLook {
     HWND window = 0;
     bool active = false;   // the active window
     bool dialog = false;   // a dialog or message box
+    HWND owner = 0;        // the top-level window it belongs to, 0: none
     Rect cells;        // the whole window, absolute cells
     Rect clientUnits;  // its client area in absolute dialog units (a dialog's: the template's size)
     std::vector<ControlLook> entries;   // the window's own entry first, then what it holds

@@ -98,6 +98,7 @@ private:
         look.mnemonic = -1;
         look.active = windows_.active() == w.handle;
         look.captioned = w.hasFrame() && ((w.style & WS_CAPTION) == WS_CAPTION || w.dialog || !w.text.empty());
+        look.modalFrame = (w.style & DS_MODALFRAME) != 0;
         return look;
     }
 
@@ -117,6 +118,7 @@ ScreenLooks publishLooks(const WindowManager& windows) {
         look.window = h;
         look.active = windows.active() == h;
         look.dialog = w->dialog != nullptr;
+        look.owner = w->owner ? windows.topLevelOf(w->owner) : 0;
         look.cells = windows.screenRect(h);
         const Rect client = windows.clientRect(h);
         look.clientUnits = unitsOfCells(client);

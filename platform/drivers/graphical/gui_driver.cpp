@@ -153,7 +153,8 @@ struct GuiDriver::Impl {
     bool sdlUp = false;
     std::map<HWND, std::unique_ptr<DialogView>> dialogs;
     std::vector<std::unique_ptr<ProgramView>> programs;
-    std::vector<std::unique_ptr<term::ProgramConsole>> pending;
+    std::vector<std::pair<std::uint32_t, std::unique_ptr<term::ProgramConsole>>> pending;
+    std::uint32_t nextWindow = 1;
     std::size_t programsSeen = 0;
     int programsOpened = 0;
     term::KeyTranslator keys;
@@ -196,14 +197,12 @@ struct GuiDriver::Impl {
         }
         SDL_StartTextInput();
         rt.setScreenSize(kScreenColumns, kScreenRows);
-        rt.setProgramStdio([this](const std::string& line) { return provideStdio(line); });
         return true;
     }
 
     void end() {
         if (!sdlUp)
             return;
-        rt.setProgramStdio(nullptr);
         for (const InputEvent& e : keys.releaseAll())
             rt.postInput(e);
         dialogs.clear();
@@ -218,27 +217,29 @@ struct GuiDriver::Impl {
 
     // ---- outside programs ----------------------------------------------------------------------
 
-    std::optional<ProgramStdioSet> provideStdio(const std::string& line) {
+    std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine) {
+        if (!sdlUp)
+            return std::nullopt;
         std::string why;
         auto pty = term::Pty::open(kProgramRows, kProgramColumns, &why);
         if (!pty)
             return std::nullopt;   // the launcher's defaults: output kept, no window
-        auto console = std::make_unique<term::ProgramConsole>(rt.shownCommandLine(line), std::move(*pty), kProgramRows,
+        // The window's title is the command as the user may see it: no password in clear.
+        auto console = std::make_unique<term::ProgramConsole>(std::string(shownCommandLine), std::move(*pty), kProgramRows,
                                                               kProgramColumns);
-        ProgramStdioSet set{-1, -1, console->terminalName()};
-        pending.push_back(std::move(console));
-        return set;
+        ProgramWindow window{ProgramStdioSet{-1, -1, console->terminalName()}, nextWindow++};
+        pending.emplace_back(window.handle, std::move(console));
+        return window;
     }
 
     void adoptPrograms() {
         const auto& records = rt.startedPrograms();
         for (; programsSeen < records.size(); ++programsSeen) {
             const ProgramRecord& r = records[programsSeen];
-            const std::string shown = rt.shownCommandLine(r.commandLine);
-            auto it = std::find_if(pending.begin(), pending.end(), [&](const auto& c) { return c->commandLine() == shown; });
+            auto it = std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return r.window && p.first == r.window; });
             if (it == pending.end())
                 continue;
-            std::unique_ptr<term::ProgramConsole> console = std::move(*it);
+            std::unique_ptr<term::ProgramConsole> console = std::move(it->second);
             pending.erase(it);
             if (r.result < 32)
                 continue;   // it did not start; the starter says so
@@ -387,8 +388,7 @@ struct GuiDriver::Impl {
                     e.row = std::max(0, listRowAt(*c, r, py, base()));
                     drag = c->multiple ? Drag{} : Drag{v.handle, c->handle, c->top + e.row};
                 } else if (c->part == Part::Edit) {
-                    const std::string shown = c->password ? std::string(c->text.size(), '*') : c->text;
-                    e.col = font->charactersBefore(shown, px - r.x - 2);
+                    e.col = font->charactersBefore(c->text, px - r.x - 2);
                 }
             }
         }
@@ -412,23 +412,20 @@ struct GuiDriver::Impl {
         const PixelRect r = controlRect(*c, v.geometry, base());
         const int rows = visibleListRows(*c, base());
         const int offset = listRowAt(*c, r, event.y, base());
-        const int count = static_cast<int>(c->rows.size());
-        int row = std::clamp(c->top + offset, 0, count - 1);
-        if (offset < 0)
-            scrollList(drag.list, -1, *c);
-        else if (offset >= rows)
-            scrollList(drag.list, 1, *c);
-        if (row == drag.row)
+        if (offset < 0 || offset >= rows) {
+            scrollList(drag.list, offset < 0 ? -1 : 1);
+            return;
+        }
+        const int row = c->top + offset;
+        if (row == drag.row || row >= static_cast<int>(c->rows.size()))
             return;
         drag.row = row;
-        // A click on the row as it now stands.
-        const int top = static_cast<int>(rt.sendMessage(drag.list, LB_GETTOPINDEX, 0, 0));
         InputEvent e;
         e.kind = InputEvent::Kind::Click;
         e.target = drag.list;
-        e.row = std::clamp(row - top, 0, rows - 1);
+        e.row = offset;
         post(std::move(e));
-        v.scene = {};
+        redraw();   // the next motion finds the list as it now stands
     }
 
     void onWheel(const SDL_MouseWheelEvent& event) {
@@ -441,21 +438,16 @@ struct GuiDriver::Impl {
         const SceneControl* c = controlAt(v->scene, pixelsToUnitsX(px - g.client.x, base()), pixelsToUnitsY(py - g.client.y, base()));
         if (!c || c->part != Part::List)
             return;
-        scrollList(c->handle, event.y > 0 ? -kWheelRows : kWheelRows, *c);
-        dirty = true;
+        scrollList(c->handle, event.y > 0 ? -kWheelRows : kWheelRows);
     }
 
     // The wheel scrolls a list without moving its selection.
-    void scrollList(HWND list, int by, const SceneControl& c) {
-        const int count = static_cast<int>(c.rows.size());
-        const int top = static_cast<int>(rt.sendMessage(list, LB_GETTOPINDEX, 0, 0));
-        if (count <= 0 || top < 0)
-            return;
-        const int last = std::max(0, count - visibleListRows(c, base()));
-        const int next = std::clamp(top + by, 0, last);
-        if (next != top)
-            rt.sendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(next), 0);
-        dirty = true;
+    void scrollList(HWND list, int lines) {
+        InputEvent e;
+        e.kind = InputEvent::Kind::Wheel;
+        e.target = list;
+        e.lines = lines;
+        post(std::move(e));
     }
 
     void onWindowEvent(const SDL_WindowEvent& event) {
@@ -523,16 +515,23 @@ struct GuiDriver::Impl {
     // ---- windows and drawing -------------------------------------------------------------------
 
     // Where a new window goes: a dialog at its template's place in its owner's client area.
-    std::pair<int, int> placeFor(const SceneWindow& w) const {
-        if (w.maximized)
-            return {0, 0};
-        const PixelRect at = unitsToPixels(w.units, base());
+    // Where a new window goes: where the runtime has it, a cell a letter's width across and a
+    // line down; a dialog so that its client area stands where it does in its owner's.
+    std::pair<int, int> placeFor(const SceneWindow& w, const FrameGeometry& g) const {
+        const auto clientCell = [](const SceneWindow& s) {
+            const int frame = s.frame == FrameKind::None ? 0 : 1;
+            return std::pair{s.cells.x + frame, s.cells.y + frame};
+        };
         auto owner = dialogs.find(w.owner);
         if (owner == dialogs.end())
-            return {at.x, at.y};
+            return {w.cells.x * base().x, w.cells.y * base().y};
+        const DialogView& o = *owner->second;
         int ox = 0, oy = 0;
-        SDL_GetWindowPosition(owner->second->sdl.window, &ox, &oy);
-        return {ox + owner->second->geometry.client.x + at.x, oy + owner->second->geometry.client.y + at.y};
+        SDL_GetWindowPosition(o.sdl.window, &ox, &oy);
+        const auto [cx, cy] = clientCell(w);
+        const auto [ocx, ocy] = clientCell(o.scene);
+        return {ox + o.geometry.client.x + (cx - ocx) * base().x - g.client.x,
+                oy + o.geometry.client.y + (cy - ocy) * base().y - g.client.y};
     }
 
     void syncWindows(std::vector<SceneWindow> scene) {
@@ -544,7 +543,7 @@ struct GuiDriver::Impl {
             if (it == dialogs.end()) {
                 auto v = std::make_unique<DialogView>();
                 v->handle = w.handle;
-                const auto [x, y] = placeFor(w);
+                const auto [x, y] = placeFor(w, g);
                 if (!v->sdl.open(displayText(w.caption), x, y, g.width, g.height, &error))
                     continue;
                 v->painter = std::make_unique<Painter>(v->sdl.renderer, *font);
@@ -600,7 +599,7 @@ struct GuiDriver::Impl {
     }
 
     void redraw() {
-        syncWindows(currentScene(rt));
+        syncWindows(sceneOf(rt.looks()));
         for (auto& [h, v] : dialogs) {
             v->painter->paint(v->scene);
             int x = 0, y = 0;
@@ -671,15 +670,22 @@ struct GuiDriver::Impl {
     }
 };
 
-GuiDriver::GuiDriver(Runtime& runtime, GuiOptions options) : impl_(std::make_unique<Impl>(runtime, std::move(options))) {}
+GuiDriver::GuiDriver(GuiOptions options) : options_(std::move(options)) {}
 
 GuiDriver::~GuiDriver() {
     if (impl_)
         impl_->end();
 }
 
-bool GuiDriver::run() { return impl_->run(); }
+bool GuiDriver::run(Runtime& runtime) {
+    impl_ = std::make_unique<Impl>(runtime, options_);
+    const bool ok = impl_->run();
+    error_ = impl_->error;
+    return ok;
+}
 
-const std::string& GuiDriver::error() const { return impl_->error; }
+std::optional<ProgramWindow> GuiDriver::openProgramWindow(std::string_view shownCommandLine) {
+    return impl_ ? impl_->openProgramWindow(shownCommandLine) : std::nullopt;
+}
 
 }  // namespace tz

@@ -26,20 +26,22 @@ struct GuiOptions {
 // The options as the environment gives them.
 GuiOptions guiOptionsFromEnvironment();
 
-class GuiDriver {
+class GuiDriver : public NullDriver {
 public:
-    explicit GuiDriver(Runtime& runtime, GuiOptions options = guiOptionsFromEnvironment());
-    ~GuiDriver();
+    explicit GuiDriver(GuiOptions options = guiOptionsFromEnvironment());
+    ~GuiDriver() override;
     GuiDriver(const GuiDriver&) = delete;
     GuiDriver& operator=(const GuiDriver&) = delete;
 
     // Opens the windows and runs until the runtime's tasks have all ended. False, with the
     // reason in error(), when no display can be opened.
-    bool run();
-    const std::string& error() const;
+    bool run(Runtime& runtime) override;
+    // A window of its own with a pty, while the driver runs.
+    std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine) override;
 
 private:
     struct Impl;
+    GuiOptions options_;
     std::unique_ptr<Impl> impl_;
 };
 

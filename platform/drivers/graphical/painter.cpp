@@ -100,13 +100,13 @@ void Painter::dottedRect(const PixelRect& r, Colour c) {
     SDL_RenderDrawPoints(renderer_, dots.data(), static_cast<int>(dots.size()));
 }
 
-PixelRect Painter::label(const std::string& raw, int x, int y, Colour c, const PixelRect& clip) {
-    const Label l = labelOf(raw);
-    const int w = text(l.text, x, y, c, clip);
-    if (l.mnemonic >= 0) {
-        const auto at = static_cast<std::size_t>(l.mnemonic);
-        const int ux = x + font_.width(std::string_view(l.text).substr(0, at));
-        const int uw = font_.width(std::string_view(l.text).substr(at, 1));
+PixelRect Painter::label(const SceneControl& control, int x, int y, Colour c, const PixelRect& clip) {
+    const std::string& shown = control.text;
+    const int w = text(shown, x, y, c, clip);
+    if (control.mnemonic >= 0 && control.mnemonic < static_cast<int>(shown.size())) {
+        const auto at = static_cast<std::size_t>(control.mnemonic);
+        const int ux = x + font_.width(std::string_view(shown).substr(0, at));
+        const int uw = font_.width(std::string_view(shown).substr(at, 1));
         const PixelRect line = intersect(PixelRect{ux, y + font_.ascent() + 1, uw, 1}, clip);
         fill(line, c);
     }
@@ -193,12 +193,11 @@ void Painter::paintPushButton(const SceneControl& c, const PixelRect& r) {
         hline(face.x + 1, face.x + face.w - 2, face.y + face.h - 2, colours::kButtonShadow);
         vline(face.x + face.w - 2, face.y + 1, face.y + face.h - 2, colours::kButtonShadow);
     }
-    const Label l = labelOf(c.text);
-    const int tw = font_.width(l.text);
+    const int tw = font_.width(c.text);
     const int tx = r.x + (r.w - tw) / 2, ty = r.y + (r.h - font_.lineHeight()) / 2;
     const PixelRect inner = inset(face, 1);
-    const PixelRect at = label(c.text, tx, ty, c.enabled ? colours::kBlack : colours::kGrayText, inner);
-    if (c.focused && !l.text.empty())
+    const PixelRect at = label(c, tx, ty, c.enabled ? colours::kBlack : colours::kGrayText, inner);
+    if (c.focused && !c.text.empty())
         dottedRect(intersect(PixelRect{at.x - 2, at.y, at.w + 4, at.h}, inner));
 }
 
@@ -234,7 +233,7 @@ void Painter::paintCheck(const SceneControl& c, const PixelRect& r, bool radio) 
     }
     const int tx = bx + box + std::max(3, font_.baseUnits().x / 2);
     const int ty = r.y + (r.h - font_.lineHeight()) / 2;
-    const PixelRect at = label(c.text, tx, ty, c.enabled ? colours::kBlack : colours::kGrayText, r);
+    const PixelRect at = label(c, tx, ty, c.enabled ? colours::kBlack : colours::kGrayText, r);
     if (c.focused && !c.text.empty())
         dottedRect(intersect(PixelRect{at.x - 1, at.y, at.w + 2, at.h}, r));
 }
@@ -243,24 +242,22 @@ void Painter::paintGroupBox(const SceneControl& c, const PixelRect& r) {
     // The frame's top runs through the middle of the caption, which is drawn over it.
     const int top = r.y + font_.lineHeight() / 2;
     outline(PixelRect{r.x, top, r.w, r.h - (top - r.y)}, colours::kBlack);
-    const Label l = labelOf(c.text);
-    if (l.text.empty())
+    if (c.text.empty())
         return;
     const int tx = r.x + font_.baseUnits().x;
-    const int tw = font_.width(l.text);
+    const int tw = font_.width(c.text);
     fill(PixelRect{tx - 2, r.y, tw + 4, font_.lineHeight()}, colours::kDialog);
-    label(c.text, tx, r.y, c.enabled ? colours::kBlack : colours::kGrayText, r);
+    label(c, tx, r.y, c.enabled ? colours::kBlack : colours::kGrayText, r);
 }
 
 void Painter::paintText(const SceneControl& c, const PixelRect& r) {
-    const Label l = labelOf(c.text);
-    const int tw = font_.width(l.text);
+    const int tw = font_.width(c.text);
     int x = r.x;
     if (c.align == Align::Center)
         x += (r.w - tw) / 2;
     else if (c.align == Align::Right)
         x += r.w - tw;
-    label(c.text, x, r.y, c.enabled ? colours::kBlack : colours::kGrayText, r);
+    label(c, x, r.y, c.enabled ? colours::kBlack : colours::kGrayText, r);
 }
 
 void Painter::paintEdit(const SceneControl& c, const PixelRect& r) {
@@ -268,7 +265,7 @@ void Painter::paintEdit(const SceneControl& c, const PixelRect& r) {
     if (c.border)
         outline(r, colours::kBlack);
     const PixelRect inner = inset(r, c.border ? 2 : 0);
-    const std::string shown = c.password ? std::string(c.text.size(), '*') : c.text;
+    const std::string& shown = c.text;
     const auto clampIndex = [&](int i) { return static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(shown.size()))); };
     const std::size_t caret = clampIndex(c.caret);
     // Scrolled so that the caret stays in view.

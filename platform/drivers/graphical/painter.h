@@ -64,8 +64,8 @@ private:
     int text(const std::string& cp1252, int x, int y, Colour c, const PixelRect& clip) {
         return texts_.draw(cp1252, x, y, c, clip);
     }
-    // A label with its mnemonic underlined; returns the rectangle the text covers.
-    PixelRect label(const std::string& raw, int x, int y, Colour c, const PixelRect& clip);
+    // A control's label with its mnemonic underlined; returns the rectangle the text covers.
+    PixelRect label(const SceneControl& control, int x, int y, Colour c, const PixelRect& clip);
 
     void paintFrame(const SceneWindow& w, const FrameGeometry& g);
     void paintControl(const SceneControl& c, const PixelRect& r);

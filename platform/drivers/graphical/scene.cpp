@@ -1,14 +1,7 @@
 #include "drivers/graphical/scene.h"
 
-#include "user/canvas.h"
 
 namespace tz::gui {
-
-Label labelOf(const std::string& raw) {
-    Label label;
-    label.text = stripMnemonic(raw, &label.mnemonic);
-    return label;
-}
 
 const SceneControl* controlAt(const SceneWindow& window, int ux, int uy) {
     const SceneControl* found = nullptr;

@@ -7,6 +7,7 @@
 
 #include "drivers/graphical/units.h"
 #include "tzwin.h"
+#include "user/window.h"
 
 namespace tz::gui {
 
@@ -34,12 +35,12 @@ struct SceneControl {
     int id = 0;
     Part part = Part::Text;
     UnitRect units;          // within the client area of its window
-    std::string text;        // as the control holds it, with its '&' mark
+    std::string text;        // with its '&' taken out (a password field's already masked)
+    int mnemonic = -1;       // index in text of the letter after '&', -1: none
     Align align = Align::Left;
     bool focused = false;
     bool checked = false;
     bool enabled = true;
-    bool password = false;
     bool border = false;     // a list box or edit field with a frame
     // Edit fields: the caret and the selection, as character indexes.
     int caret = 0;
@@ -63,20 +64,13 @@ struct SceneWindow {
     bool captionBar = true;
     bool active = false;
     bool enabled = true;
-    bool maximized = false;
-    UnitRect units;            // the client area; x and y from its owner's client area
+    Rect cells;                // where the runtime has it, in cells of its screen
+    UnitRect units;            // the client area's size
     std::vector<SceneControl> controls;   // in drawing order
 };
 
 // The height of one list box row in dialog units: one line of the font.
 constexpr int kListRowUnits = 8;
-
-// The text of a label without its '&' marks, and the index of the marked letter (-1: none).
-struct Label {
-    std::string text;
-    int mnemonic = -1;
-};
-Label labelOf(const std::string& raw);
 
 // The control at a point of the client area in units, topmost first; null for none.
 const SceneControl* controlAt(const SceneWindow& window, int ux, int uy);

@@ -1,17 +1,14 @@
-// The scene of the runtime as it stands: every visible top-level window, bottom to top, with
-// its controls and their states.
+// The looks the windows publish, as the graphical driver draws them: each top-level window with
+// its controls in units of its own client area.
 #pragma once
 
 #include <vector>
 
 #include "drivers/graphical/scene.h"
-
-namespace tz {
-class Runtime;
-}
+#include "user/look.h"
 
 namespace tz::gui {
 
-std::vector<SceneWindow> currentScene(Runtime& runtime);
+std::vector<SceneWindow> sceneOf(const ScreenLooks& looks);
 
 }  // namespace tz::gui

@@ -284,7 +284,7 @@ TEST_F(TazleInXvfb, TheHostIsDrawnWhereItsLayoutSays) {
     EXPECT_GT(shot->picture.countOther(Box{l.client.x, 0, l.client.w, l.client.y}, Rgb{0, 0, 128}, Rgb{0, 0, 0}), 0)
         << "no caption text";
     ASSERT_NE(l.findText("D:\\SRC"), nullptr);
-    ASSERT_NE(l.findText("&Quit"), nullptr);
+    ASSERT_NE(l.findText("Quit"), nullptr);
     // The host lays itself out in cells: every control stands on the grid of the base units.
     for (const LayoutControl& c : l.controls) {
         SCOPED_TRACE(describe(c));

@@ -182,12 +182,19 @@ TEST_F(Painted, AnEditFieldShowsItsCaretOnlyWithTheFocus) {
     c.focused = true;
     paint(c, &r);
     EXPECT_GE(count(column, colours::kBlack), without + font->lineHeight() - 2);
-    // A password field shows asterisks, never its text.
-    c.password = true;
-    c.text = "iiii";
-    c.caret = c.selStart = c.selEnd = 4;
+}
+
+TEST_F(Painted, TheLetterAfterTheMarkIsUnderlined) {
+    PixelRect r;
+    SceneControl c = control(Part::Text, "Archive Name:", UnitRect{10, 10, 100, 10});
     paint(c, &r);
-    EXPECT_GE(count(PixelRect{r.x + 2 + font->width("****"), r.y + 2, 1, r.h - 4}, colours::kBlack), font->lineHeight() - 2);
+    const int underline = r.y + font->ascent() + 1;
+    const PixelRect under{r.x + font->width("Archive "), underline, font->width("N"), 1};
+    const int plain = count(under, colours::kBlack);
+    c.mnemonic = 8;   // "&Name"
+    paint(c, &r);
+    EXPECT_EQ(count(under, colours::kBlack), under.w);
+    EXPECT_LT(plain, under.w);
 }
 
 TEST_F(Painted, TheCaptionBarShowsWhetherTheWindowIsActive) {
