@@ -61,6 +61,8 @@ std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int sc
             out += " checked";
         if (!c.enabled)
             out += " disabled";
+        if (c.part == Part::List)
+            out += " top " + std::to_string(c.top) + " caret " + std::to_string(c.caretRow);
         out += "\n";
         for (std::size_t i = 0; i < c.rows.size(); ++i)
             out += "  row " + std::to_string(i) + (c.rows[i].selected ? " selected " : " ") + quoted(c.rows[i].text) + "\n";

@@ -2,7 +2,9 @@
 // the base units, then each control's pixel rectangle (in the window's picture) and its text.
 //
 //   window 0x0203 "Setup PKZip" at 120 80 size 412 300 client 4 24 400 272 base 7 16 active
-//   control 101 push 10 20 80 28 "&OK" focused
+//   control 1 default 10 20 80 28 "OK" focused
+//   control 301 list 1 37 351 256 "" top 0 caret 2
+//     row 0 selected "ALPHA.TXT"
 #pragma once
 
 #include <string>

@@ -41,8 +41,10 @@ SceneControl controlOf(const ControlLook& look, Part part, const Rect& clientUni
     c.caret = static_cast<int>(look.caret);
     c.selStart = static_cast<int>(look.selectionStart);
     c.selEnd = static_cast<int>(look.selectionEnd);
-    for (const ListItemLook& item : look.items)
-        c.rows.push_back(ListRow{item.text, item.selected});
+    // A list of one selection has its caret item for its selection.
+    for (std::size_t i = 0; i < look.items.size(); ++i)
+        c.rows.push_back(ListRow{look.items[i].text, look.multipleSelection ? look.items[i].selected
+                                                                            : static_cast<int>(i) == look.caretIndex});
     c.top = look.topIndex;
     c.caretRow = look.caretIndex;
     c.scrollBar = look.scrollBar;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <thread>
@@ -431,6 +432,107 @@ TEST(TazleGui, SaysSoWhenNoDisplayCanBeOpened) {
     fs::remove_all(dir, ec);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("tazle: no display can be opened"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The host's panels with many files, and the ways a mouse works them.
+class HostPanelsInXvfb : public TazleInXvfb {
+protected:
+    void SetUp() override {
+        TazleInXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int i = 0; i < 40; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "FILE%02d.TXT", i);
+            std::ofstream(dir / "src" / name) << i << "\n";
+            std::ofstream(dir / "dst" / name) << i << "\n";
+        }
+        fs::create_directories(dir / "src" / "LETTERS");
+        std::ofstream(dir / "src" / "LETTERS" / "DEAR.TXT") << "dear\n";
+    }
+
+    // A list of the host's, as last seen (the shot must be the host's).
+    const LayoutControl& list(int id) const {
+        const LayoutControl* c = shot->layout.find(id);
+        if (!c)
+            throw std::runtime_error("the shot holds no control " + std::to_string(id));
+        return *c;
+    }
+    // The screen's pixel in the middle of a list's row (counted from its top row shown).
+    std::pair<int, int> rowPoint(int id, int row) const {
+        const LayoutControl& l = list(id);
+        return {shot->layout.screenX + l.rect.x + l.rect.w / 3, shot->layout.screenY + l.rect.y + 1 + row * shot->layout.baseY +
+                                                                    shot->layout.baseY / 2};
+    }
+    bool waitForList(int id, const std::function<bool(const LayoutControl&)>& ready) {
+        return waitForWindow([&](const Layout& l) {
+            const LayoutControl* c = l.caption == "Tazle" ? l.find(id) : nullptr;
+            return c && ready(*c);
+        });
+    }
+};
+
+constexpr int kSourceList = 301;
+constexpr int kDestinationList = 311;
+
+TEST_F(HostPanelsInXvfb, TheWheelScrollsAListWithoutMovingItsCaret) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForList(kSourceList, [](const LayoutControl& c) { return c.rows.size() == 45; }));
+    EXPECT_EQ(list(kSourceList).top, 0);
+    const int caret = list(kSourceList).caret;
+    const auto [px, py] = rowPoint(kSourceList, 2);
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "5"}));
+    ASSERT_TRUE(waitForList(kSourceList, [](const LayoutControl& c) { return c.top > 0; }));
+    EXPECT_EQ(list(kSourceList).top, 3);
+    EXPECT_EQ(list(kSourceList).caret, caret);
+    ASSERT_TRUE(x->xdotool({"click", "4"}));
+    EXPECT_TRUE(waitForList(kSourceList, [](const LayoutControl& c) { return c.top == 0; }));
+}
+
+TEST_F(HostPanelsInXvfb, ADragThroughAListOfOneSelectionMovesTheSelectionWithThePointer) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForList(kDestinationList, [](const LayoutControl& c) { return c.rows.size() == 41; }));
+    const auto [x0, y0] = rowPoint(kDestinationList, 1);
+    const auto [x1, y1] = rowPoint(kDestinationList, 4);
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(x0), std::to_string(y0), "mousedown", "1"}));
+    ASSERT_TRUE(waitForList(kDestinationList, [](const LayoutControl& c) { return c.selected.size() > 1 && c.selected[1]; }));
+    for (int y = y0 + 2; y <= y1; y += 4)
+        ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(x1), std::to_string(y)}));
+    ASSERT_TRUE(x->xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(waitForList(kDestinationList, [](const LayoutControl& c) { return c.selected.size() > 4 && c.selected[4]; }));
+    const LayoutControl& l = list(kDestinationList);
+    for (std::size_t i = 0; i < l.selected.size(); ++i)
+        EXPECT_EQ(l.selected[i], i == 4) << l.rows[i];
+}
+
+TEST_F(HostPanelsInXvfb, ADoubleClickOnADirectoryOpensIt) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForList(kSourceList, [](const LayoutControl& c) { return c.rows.size() > 1 && c.rows[1].starts_with("LETTERS"); }));
+    const auto [px, py] = rowPoint(kSourceList, 1);
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(waitForWindow([](const Layout& l) {
+        const LayoutControl* path = l.find(300);
+        const LayoutControl* files = l.find(kSourceList);
+        return path && files && path->text == "D:\\SRC\\LETTERS" && files->rows.size() == 2 && files->rows[1].starts_with("DEAR.TXT");
+    }));
+}
+
+TEST_F(HostPanelsInXvfb, AClickOnTheHostWhileADialogIsOpenLeavesTheKeyboardWithTheDialog) {
+    ASSERT_TRUE(start());
+    const auto [px, py] = rowPoint(kSourceList, 3);
+    ASSERT_TRUE(clickOn("PKZip"));
+    ASSERT_TRUE(waitForCaption("Setup PKZip"));
+    ASSERT_TRUE(x->click(px, py));
+    std::this_thread::sleep_for(300ms);
+    // The owner is disabled while its dialog runs: the dialog stays active and takes the keys.
+    ASSERT_TRUE(waitForCaption("Setup PKZip"));
+    ASSERT_TRUE(x->key("Escape"));
+    EXPECT_TRUE(waitGone("Setup PKZip"));
+    EXPECT_TRUE(waitForCaption("Tazle"));
 }
 
 }  // namespace

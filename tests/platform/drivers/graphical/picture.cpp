@@ -72,14 +72,20 @@ std::optional<Layout> parseLayout(const std::string& text) {
             for (std::string flag; in >> flag;) {
                 c.focused = c.focused || flag == "focused";
                 c.checked = c.checked || flag == "checked";
+                if (flag == "top")
+                    in >> c.top;
+                else if (flag == "caret")
+                    in >> c.caret;
             }
             layout->controls.push_back(c);
         } else if (word == "row" && layout && !layout->controls.empty()) {
             std::string rowText;
             const auto quote = line.find('"');
             std::istringstream rest(quote == std::string::npos ? "" : line.substr(quote));
-            if (readQuoted(rest, &rowText))
+            if (readQuoted(rest, &rowText)) {
                 layout->controls.back().rows.push_back(rowText);
+                layout->controls.back().selected.push_back(line.substr(0, quote).find(" selected") != std::string::npos);
+            }
         }
     }
     return layout;

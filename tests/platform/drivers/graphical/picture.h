@@ -20,7 +20,9 @@ struct LayoutControl {
     std::string text;
     bool focused = false;
     bool checked = false;
+    int top = 0, caret = -1;   // list boxes
     std::vector<std::string> rows;
+    std::vector<bool> selected;
 };
 
 struct Layout {
