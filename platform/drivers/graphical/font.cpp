@@ -81,11 +81,12 @@ std::optional<std::filesystem::path> findFontFile(FontRole role, std::string* er
         *error = std::string(choice.variable) + ": no such file " + given;
         return std::nullopt;
     }
-    if (auto matched = fcMatch(choice.pattern); matched && isFontFile(*matched))
-        return std::filesystem::path(*matched);
+    // The Debian package's file first: asking fontconfig costs a process and its cache at start.
     for (const char* file : choice.knownFiles)
         if (isFontFile(file))
             return std::filesystem::path(file);
+    if (auto matched = fcMatch(choice.pattern); matched && isFontFile(*matched))
+        return std::filesystem::path(*matched);
     *error = std::string("no font found for ") + choice.pattern + " (install fonts-dejavu-core, or name a TrueType file in " +
              choice.variable + ")";
     return std::nullopt;

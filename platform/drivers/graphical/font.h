@@ -1,5 +1,5 @@
-// The font the graphical driver draws with, and its base units. The file is found through
-// fontconfig's fc-match (TAZLE_GUI_FONT names one directly), so any Debian font package serves.
+// The font the graphical driver draws with, and its base units. The file is fonts-dejavu-core's,
+// or else the one fontconfig's fc-match finds (TAZLE_GUI_FONT names one directly).
 #pragma once
 
 #include <filesystem>

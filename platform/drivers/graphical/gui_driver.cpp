@@ -20,6 +20,7 @@
 #include "drivers/graphical/layout_dump.h"
 #include "drivers/graphical/painter.h"
 #include "drivers/graphical/scene_source.h"
+#include "drivers/graphical/sdl_session.h"
 #include "drivers/graphical/snapshot.h"
 #include "drivers/terminal/key_translator.h"
 #include "drivers/terminal/program_console.h"
@@ -150,7 +151,7 @@ struct GuiDriver::Impl {
     std::string error;
     std::optional<Font> font;
     std::optional<Font> fixed;
-    bool sdlUp = false;
+    SdlSession sdl;
     std::map<HWND, std::unique_ptr<DialogView>> dialogs;
     std::vector<std::unique_ptr<ProgramView>> programs;
     std::vector<std::pair<std::uint32_t, std::unique_ptr<term::ProgramConsole>>> pending;
@@ -176,14 +177,8 @@ struct GuiDriver::Impl {
     // ---- set-up and tear-down ------------------------------------------------------------------
 
     bool begin() {
-        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_PING, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no display can be opened (is DISPLAY set?): ") + SDL_GetError();
+        if (!sdl.start(&error))
             return false;
-        }
-        sdlUp = true;
         std::string why;
         auto dialogFile = findFontFile(FontRole::Dialog, &why);
         if (dialogFile)
@@ -195,30 +190,31 @@ struct GuiDriver::Impl {
             error = why;
             return false;
         }
-        SDL_StartTextInput();
         rt.setScreenSize(kScreenColumns, kScreenRows);
         return true;
     }
 
     void end() {
-        if (!sdlUp)
+        if (!sdl.running())
             return;
         for (const InputEvent& e : keys.releaseAll())
             rt.postInput(e);
+        // The pictures of windows go with them.
+        for (const auto& [h, v] : dialogs)
+            removeSnapshot("window-" + hex4(h));
+        for (const auto& p : programs)
+            removeSnapshot("program-" + std::to_string(p->number));
         dialogs.clear();
         programs.clear();
         font.reset();
         fixed.reset();
-        if (TTF_WasInit())
-            TTF_Quit();
-        SDL_Quit();
-        sdlUp = false;
+        sdl.stop();
     }
 
     // ---- outside programs ----------------------------------------------------------------------
 
     std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine) {
-        if (!sdlUp)
+        if (!sdl.running())
             return std::nullopt;
         std::string why;
         auto pty = term::Pty::open(kProgramRows, kProgramColumns, &why);
@@ -498,7 +494,7 @@ struct GuiDriver::Impl {
     bool handle(const SDL_Event& event) {
         switch (event.type) {
         case SDL_QUIT:
-            error = "stopped";
+            error = "stopped by a signal";
             return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: onKey(event.key); break;

@@ -190,7 +190,9 @@ protected:
              (dir / "tazle.ini").string(), "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"},
             {"DISPLAY=" + x->display(), "TAZLE_GUI_SNAPSHOTS=" + (dir / "shots").string(),
              "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin", "RECORDER_LOG=" + (dir / "recorder.log").string(),
-             "RECORDER_STDOUT=PKZIP stand-in output\n", "RECORDER_EXIT=3"},
+             "RECORDER_STDOUT=PKZIP stand-in output\n", "RECORDER_EXIT=3",
+             // What SDL's D-Bus use leaves at exit is SDL's; a leak of tazle's still fails.
+             "LSAN_OPTIONS=print_suppressions=0:suppressions=" TAZLE_SOURCE_DIR "/tests/platform/drivers/graphical/lsan_sdl.supp"},
             dir / "tazle.log");
         return pid > 0 && waitForWindow([](const Layout& l) { return l.caption == "Tazle" && l.findText("D:\\SRC"); });
     }
@@ -405,6 +407,17 @@ TEST_F(TazleInXvfb, AClickOnOkInPkzipsDialogMakesTheArchive) {
                 return true;
         return false;
     }));
+}
+
+TEST_F(TazleInXvfb, QuitEndsTazleAndEveryWindowWithStatusZero) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("Quit"));
+    const auto status = tz::test::waitProgram(pid, kPatience);
+    ASSERT_TRUE(status.has_value()) << "tazle still runs";
+    pid = 0;
+    EXPECT_EQ(*status, 0) << tz::test::readText(dir / "tazle.log");
+    EXPECT_EQ(tz::test::readText(dir / "tazle.log"), "");
+    EXPECT_TRUE(layouts().empty());
 }
 
 TEST_F(TazleInXvfb, EscInAFrontEndsDialogStartsNothing) {
