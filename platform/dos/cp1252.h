@@ -24,6 +24,8 @@ std::optional<char> byteFor1252(char32_t codePoint);
 // or surrogate form, pos then moving on by one byte.
 std::optional<char32_t> nextUtf8(std::string_view utf8, std::size_t& pos);
 
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t codePoint);
 // UTF-8 to the set; nothing when the text is not valid UTF-8 or holds a character without a
 // place in the set.
 std::optional<std::string> utf8To1252(std::string_view utf8);

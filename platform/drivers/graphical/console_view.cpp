@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dos/cp1252.h"
 #include "drivers/graphical/painter.h"
 
 namespace tz::gui {
@@ -19,26 +20,6 @@ void fillRect(SDL_Renderer* r, const PixelRect& p, Colour c) {
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
     const SDL_Rect s{p.x, p.y, p.w, p.h};
     SDL_RenderFillRect(r, &s);
-}
-
-std::string utf8Of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace
@@ -94,7 +75,9 @@ void paintConsole(SDL_Renderer* renderer, TextCache& texts, const term::ProgramC
             }
             if (cell.bold)
                 ink = colours::kWhite;
-            texts.drawUtf8(utf8Of(cell.ch), at.x, at.y, ink, at);
+            std::string glyph;
+            dos::appendUtf8(glyph, cell.ch);
+            texts.drawUtf8(glyph, at.x, at.y, ink, at);
         }
     if (!c.ended() && vt.cursorVisible())
         fillRect(renderer,

@@ -377,13 +377,13 @@ struct GuiDriver::Impl {
         if (g.client.contains(px, py)) {
             const int ux = pixelsToUnitsX(px - g.client.x, base()), uy = pixelsToUnitsY(py - g.client.y, base());
             const SceneControl* c = controlAt(v.scene, ux, uy);
-            if (c && c->part != Part::GroupBox && c->part != Part::Text && c->part != Part::BlackRect) {
+            if (c && c->part != LookKind::GroupBox && c->part != LookKind::StaticText && c->part != LookKind::BlackRect) {
                 e.target = c->handle;
                 const PixelRect r = controlRect(*c, g, base());
-                if (c->part == Part::List) {
+                if (c->part == LookKind::ListBox) {
                     e.row = std::max(0, listRowAt(*c, r, py, base()));
                     drag = c->multiple ? Drag{} : Drag{v.handle, c->handle, c->top + e.row};
-                } else if (c->part == Part::Edit) {
+                } else if (c->part == LookKind::EditField) {
                     e.col = font->charactersBefore(c->text, px - r.x - 2);
                 }
             }
@@ -432,7 +432,7 @@ struct GuiDriver::Impl {
         SDL_GetMouseState(&px, &py);
         const FrameGeometry& g = v->geometry;
         const SceneControl* c = controlAt(v->scene, pixelsToUnitsX(px - g.client.x, base()), pixelsToUnitsY(py - g.client.y, base()));
-        if (!c || c->part != Part::List)
+        if (!c || c->part != LookKind::ListBox)
             return;
         scrollList(c->handle, event.y > 0 ? -kWheelRows : kWheelRows);
     }

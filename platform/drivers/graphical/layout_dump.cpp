@@ -28,17 +28,19 @@ std::string handleText(HWND h) {
 
 }  // namespace
 
-const char* partName(Part part) {
+const char* partName(LookKind part) {
     switch (part) {
-    case Part::PushButton: return "push";
-    case Part::DefaultPushButton: return "default";
-    case Part::CheckBox: return "check";
-    case Part::RadioButton: return "radio";
-    case Part::GroupBox: return "group";
-    case Part::Text: return "text";
-    case Part::BlackRect: return "black";
-    case Part::Edit: return "edit";
-    case Part::List: return "list";
+    case LookKind::PushButton: return "push";
+    case LookKind::DefaultPushButton: return "default";
+    case LookKind::CheckBox: return "check";
+    case LookKind::RadioButton: return "radio";
+    case LookKind::GroupBox: return "group";
+    case LookKind::StaticText: return "text";
+    case LookKind::BlackRect: return "black";
+    case LookKind::EditField: return "edit";
+    case LookKind::ListBox: return "list";
+    case LookKind::Frame: return "frame";
+    case LookKind::Plain: return "plain";
     }
     return "?";
 }
@@ -61,7 +63,7 @@ std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int sc
             out += " checked";
         if (!c.enabled)
             out += " disabled";
-        if (c.part == Part::List)
+        if (c.part == LookKind::ListBox)
             out += " top " + std::to_string(c.top) + " caret " + std::to_string(c.caretRow);
         out += "\n";
         for (std::size_t i = 0; i < c.rows.size(); ++i)

@@ -18,6 +18,6 @@ namespace tz::gui {
 std::string layoutText(const SceneWindow& window, BaseUnits base, int screenX, int screenY);
 
 // The name a part goes by in the layout text.
-const char* partName(Part part);
+const char* partName(LookKind part);
 
 }  // namespace tz::gui

@@ -159,22 +159,24 @@ void Painter::paintFrame(const SceneWindow& w, const FrameGeometry& g) {
 
 void Painter::paintControl(const SceneControl& c, const PixelRect& r) {
     switch (c.part) {
-    case Part::PushButton:
-    case Part::DefaultPushButton: paintPushButton(c, r); break;
-    case Part::CheckBox: paintCheck(c, r, false); break;
-    case Part::RadioButton: paintCheck(c, r, true); break;
-    case Part::GroupBox: paintGroupBox(c, r); break;
-    case Part::Text: paintText(c, r); break;
-    case Part::BlackRect: fill(r, colours::kBlack); break;
-    case Part::Edit: paintEdit(c, r); break;
-    case Part::List: paintList(c, r); break;
+    case LookKind::PushButton:
+    case LookKind::DefaultPushButton: paintPushButton(c, r); break;
+    case LookKind::CheckBox: paintCheck(c, r, false); break;
+    case LookKind::RadioButton: paintCheck(c, r, true); break;
+    case LookKind::GroupBox: paintGroupBox(c, r); break;
+    case LookKind::StaticText: paintText(c, r); break;
+    case LookKind::BlackRect: fill(r, colours::kBlack); break;
+    case LookKind::EditField: paintEdit(c, r); break;
+    case LookKind::ListBox: paintList(c, r); break;
+    case LookKind::Frame:
+    case LookKind::Plain: break;   // the window's own entry: its frame is drawn with the window
     }
 }
 
 void Painter::paintPushButton(const SceneControl& c, const PixelRect& r) {
     // A black frame with its corners cut, a heavier one for the default button; the face with
     // a shadow along its bottom and right.
-    const bool heavy = c.part == Part::DefaultPushButton;
+    const bool heavy = c.part == LookKind::DefaultPushButton;
     const int x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
     const int frame = heavy ? 2 : 1;
     fill(inset(r, 1), colours::kButtonFace);
@@ -253,9 +255,9 @@ void Painter::paintGroupBox(const SceneControl& c, const PixelRect& r) {
 void Painter::paintText(const SceneControl& c, const PixelRect& r) {
     const int tw = font_.width(c.text);
     int x = r.x;
-    if (c.align == Align::Center)
+    if (c.align == TextAlign::Center)
         x += (r.w - tw) / 2;
-    else if (c.align == Align::Right)
+    else if (c.align == TextAlign::Right)
         x += r.w - tw;
     label(c, x, r.y, c.enabled ? colours::kBlack : colours::kGrayText, r);
 }

@@ -9,7 +9,7 @@ const SceneControl* controlAt(const SceneWindow& window, int ux, int uy) {
         const UnitRect& r = c.units;
         if (ux >= r.x && uy >= r.y && ux < r.x + r.w && uy < r.y + r.h) {
             // A group box lies under the controls it holds: they win.
-            if (!found || found->part == Part::GroupBox || c.part != Part::GroupBox)
+            if (!found || found->part == LookKind::GroupBox || c.part != LookKind::GroupBox)
                 found = &c;
         }
     }

@@ -7,23 +7,10 @@
 
 #include "drivers/graphical/units.h"
 #include "tzwin.h"
+#include "user/look.h"
 #include "user/window.h"
 
 namespace tz::gui {
-
-enum class Part {
-    PushButton,
-    DefaultPushButton,
-    CheckBox,
-    RadioButton,
-    GroupBox,
-    Text,        // static text
-    BlackRect,   // a black rectangle or line
-    Edit,
-    List,
-};
-
-enum class Align { Left, Center, Right };
 
 struct ListRow {
     std::string text;
@@ -33,11 +20,11 @@ struct ListRow {
 struct SceneControl {
     HWND handle = 0;
     int id = 0;
-    Part part = Part::Text;
+    LookKind part = LookKind::StaticText;   // never Frame or Plain
     UnitRect units;          // within the client area of its window
     std::string text;        // with its '&' taken out (a password field's already masked)
     int mnemonic = -1;       // index in text of the letter after '&', -1: none
-    Align align = Align::Left;
+    TextAlign align = TextAlign::Left;
     bool focused = false;
     bool checked = false;
     bool enabled = true;

@@ -6,38 +6,21 @@ namespace {
 
 constexpr int kUnitsPerCellAcross = 4;
 
-std::optional<Part> partOf(LookKind kind) {
-    switch (kind) {
-    case LookKind::PushButton: return Part::PushButton;
-    case LookKind::DefaultPushButton: return Part::DefaultPushButton;
-    case LookKind::CheckBox: return Part::CheckBox;
-    case LookKind::RadioButton: return Part::RadioButton;
-    case LookKind::GroupBox: return Part::GroupBox;
-    case LookKind::StaticText: return Part::Text;
-    case LookKind::BlackRect: return Part::BlackRect;
-    case LookKind::EditField: return Part::Edit;
-    case LookKind::ListBox: return Part::List;
-    case LookKind::Frame:
-    case LookKind::Plain: break;
-    }
-    return std::nullopt;
-}
+bool isControl(LookKind kind) { return kind != LookKind::Frame && kind != LookKind::Plain; }
 
-Align alignOf(TextAlign a) { return a == TextAlign::Center ? Align::Center : a == TextAlign::Right ? Align::Right : Align::Left; }
-
-SceneControl controlOf(const ControlLook& look, Part part, const Rect& clientUnits) {
+SceneControl controlOf(const ControlLook& look, const Rect& clientUnits) {
     SceneControl c;
     c.handle = look.window;
     c.id = look.id;
-    c.part = part;
+    c.part = look.kind;
     c.units = UnitRect{look.units.x - clientUnits.x, look.units.y - clientUnits.y, look.units.w, look.units.h};
     c.text = look.text;
     c.mnemonic = look.mnemonic;
-    c.align = alignOf(look.align);
+    c.align = look.align;
     c.focused = look.focused;
     c.checked = look.checked;
     c.enabled = look.enabled;
-    c.border = part == Part::Edit || part == Part::List;
+    c.border = look.kind == LookKind::EditField || look.kind == LookKind::ListBox;
     c.caret = static_cast<int>(look.caret);
     c.selStart = static_cast<int>(look.selectionStart);
     c.selEnd = static_cast<int>(look.selectionEnd);
@@ -75,8 +58,8 @@ std::vector<SceneWindow> sceneOf(const ScreenLooks& looks) {
                                                         : FrameKind::Thin;
                 continue;
             }
-            if (auto part = partOf(entry.kind))
-                w.controls.push_back(controlOf(entry, *part, look.clientUnits));
+            if (isControl(entry.kind))
+                w.controls.push_back(controlOf(entry, look.clientUnits));
         }
         scene.push_back(std::move(w));
     }

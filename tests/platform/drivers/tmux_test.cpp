@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "recorder_log.h"
+#include "support/child_process.h"
 #include "support/module_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,62 +30,8 @@ using namespace std::chrono_literals;
 // Long enough for the sanitizer build on a busy machine; a passing test never waits it out.
 constexpr auto kPatience = 20s;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a program without a shell, its output and errors captured.
-ProgramRun runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-               bool stdinFromNull = true) {
-    ProgramRun r;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return r;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    if (stdinFromNull)
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    for (const auto& e : extraEnv)
-        env.push_back(e);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return r;
-    }
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        r.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
-std::optional<fs::path> findOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0)
-            return fs::path(dir) / name;
-    return std::nullopt;
-}
+using ProgramRun = tz::test::ProgramResult;
+using tz::test::runProgram;
 
 std::u32string decodeUtf8(const std::string& s) {
     std::u32string out;
@@ -199,7 +144,7 @@ private:
 class TazleInTmux : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto tmux = findOnPath("tmux");
+        auto tmux = tz::test::findProgram("tmux");
         if (!tmux)
             GTEST_SKIP() << "tmux is not installed";
         char pattern[] = "/tmp/tzterm-XXXXXX";   // short: a socket path has a small limit

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace tz::gui;
+using tz::LookKind;
 
 class Painted : public ::testing::Test {
 protected:
@@ -59,7 +60,7 @@ protected:
         return n;
     }
 
-    static SceneControl control(Part part, const std::string& text, UnitRect units = {10, 10, 60, 14}) {
+    static SceneControl control(LookKind part, const std::string& text, UnitRect units = {10, 10, 60, 14}) {
         SceneControl c;
         c.part = part;
         c.text = text;
@@ -76,11 +77,11 @@ protected:
 
 TEST_F(Painted, TheDefaultPushButtonHasTheHeavierBorder) {
     PixelRect r;
-    paint(control(Part::PushButton, "&OK"), &r);
+    paint(control(LookKind::PushButton, "&OK"), &r);
     EXPECT_EQ(pixel(r.x, r.y + r.h / 2), colours::kBlack);
     EXPECT_NE(pixel(r.x + 1, r.y + r.h / 2), colours::kBlack);
     EXPECT_NE(pixel(r.x, r.y), colours::kBlack) << "a push button's corners are cut";
-    paint(control(Part::DefaultPushButton, "&OK"), &r);
+    paint(control(LookKind::DefaultPushButton, "&OK"), &r);
     EXPECT_EQ(pixel(r.x, r.y + r.h / 2), colours::kBlack);
     EXPECT_EQ(pixel(r.x + 1, r.y + r.h / 2), colours::kBlack);
     EXPECT_EQ(pixel(r.x + r.w - 2, r.y + r.h / 2), colours::kBlack);
@@ -89,7 +90,7 @@ TEST_F(Painted, TheDefaultPushButtonHasTheHeavierBorder) {
 
 TEST_F(Painted, TheFocusShowsAsADottedRectangleAroundTheLabel) {
     PixelRect r;
-    SceneControl c = control(Part::PushButton, "Cancel");
+    SceneControl c = control(LookKind::PushButton, "Cancel");
     paint(c, &r);
     const PixelRect face{r.x + 2, r.y + 2, r.w - 4, r.h - 4};
     const int plain = count(face, colours::kBlack);
@@ -110,7 +111,7 @@ TEST_F(Painted, TheFocusShowsAsADottedRectangleAroundTheLabel) {
 
 TEST_F(Painted, ACheckBoxShowsItsXOnlyWhenChecked) {
     PixelRect r;
-    SceneControl c = control(Part::CheckBox, "&Recurse");
+    SceneControl c = control(LookKind::CheckBox, "&Recurse");
     paint(c, &r);
     const int box = std::min(std::max(8, font->lineHeight() - 3), r.h);
     const int cx = r.x + box / 2, cy = r.y + (r.h - box) / 2 + box / 2;
@@ -124,7 +125,7 @@ TEST_F(Painted, ACheckBoxShowsItsXOnlyWhenChecked) {
 
 TEST_F(Painted, ARadioButtonShowsItsDotOnlyWhenChecked) {
     PixelRect r;
-    SceneControl c = control(Part::RadioButton, "&Fast");
+    SceneControl c = control(LookKind::RadioButton, "&Fast");
     paint(c, &r);
     const int box = std::min(std::max(8, font->lineHeight() - 3), r.h);
     const int cx = r.x + box / 2, cy = r.y + (r.h - box) / 2 + box / 2;
@@ -137,7 +138,7 @@ TEST_F(Painted, ARadioButtonShowsItsDotOnlyWhenChecked) {
 
 TEST_F(Painted, AGroupBoxsCaptionStandsOverItsTopLine) {
     PixelRect r;
-    paint(control(Part::GroupBox, "Files", UnitRect{10, 10, 100, 50}), &r);
+    paint(control(LookKind::GroupBox, "Files", UnitRect{10, 10, 100, 50}), &r);
     const int top = r.y + font->lineHeight() / 2;
     EXPECT_EQ(pixel(r.x + 1, top), colours::kBlack);
     EXPECT_EQ(pixel(r.x + r.w - 2, top), colours::kBlack);
@@ -151,7 +152,7 @@ TEST_F(Painted, AGroupBoxsCaptionStandsOverItsTopLine) {
 
 TEST_F(Painted, AListBoxShowsItsSelectionInTheHighlightAndAScrollBar) {
     PixelRect r;
-    SceneControl c = control(Part::List, "", UnitRect{10, 10, 100, 40});
+    SceneControl c = control(LookKind::ListBox, "", UnitRect{10, 10, 100, 40});
     c.border = true;
     c.scrollBar = true;
     for (const char* t : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC", "DELTA", "EPSILON", "ZETA"})
@@ -172,7 +173,7 @@ TEST_F(Painted, AListBoxShowsItsSelectionInTheHighlightAndAScrollBar) {
 
 TEST_F(Painted, AnEditFieldShowsItsCaretOnlyWithTheFocus) {
     PixelRect r;
-    SceneControl c = control(Part::Edit, "tmp");
+    SceneControl c = control(LookKind::EditField, "tmp");
     c.border = true;
     c.caret = c.selStart = c.selEnd = 3;
     paint(c, &r);
@@ -186,7 +187,7 @@ TEST_F(Painted, AnEditFieldShowsItsCaretOnlyWithTheFocus) {
 
 TEST_F(Painted, TheLetterAfterTheMarkIsUnderlined) {
     PixelRect r;
-    SceneControl c = control(Part::Text, "Archive Name:", UnitRect{10, 10, 100, 10});
+    SceneControl c = control(LookKind::StaticText, "Archive Name:", UnitRect{10, 10, 100, 10});
     paint(c, &r);
     const int underline = r.y + font->ascent() + 1;
     const PixelRect under{r.x + font->width("Archive "), underline, font->width("N"), 1};
@@ -198,10 +199,10 @@ TEST_F(Painted, TheLetterAfterTheMarkIsUnderlined) {
 }
 
 TEST_F(Painted, TheCaptionBarShowsWhetherTheWindowIsActive) {
-    paint(control(Part::Text, "x"), nullptr, true);
+    paint(control(LookKind::StaticText, "x"), nullptr, true);
     const PixelRect bar{geometry.border + geometry.captionHeight, geometry.border, 10, geometry.captionHeight - 1};
     EXPECT_EQ(count(bar, colours::kActiveCaption), bar.w * bar.h);
-    paint(control(Part::Text, "x"), nullptr, false);
+    paint(control(LookKind::StaticText, "x"), nullptr, false);
     EXPECT_EQ(count(bar, colours::kInactiveCaption), bar.w * bar.h);
     // The modal frame: black, the border colour, black.
     EXPECT_EQ(pixel(0, geometry.height / 2), colours::kBlack);
