@@ -21,6 +21,9 @@
 #if TAZLE_HAVE_TERMINAL
 #include "drivers/terminal/terminal_driver.h"
 #endif
+#if TAZLE_HAVE_GRAPHICAL
+#include "drivers/graphical/gui_driver.h"
+#endif
 
 namespace {
 
@@ -74,7 +77,9 @@ int main(int argc, char** argv) {
         return usageError("at most two directories: SOURCE and DESTINATION");
     if (o.headless && o.script.empty())
         return usageError("--headless needs --script FILE");
-    const bool terminal = !o.headless && o.script.empty();
+    if (o.gui && (o.headless || !o.script.empty()))
+        return usageError("--gui runs without --headless and --script");
+    const bool terminal = !o.headless && o.script.empty() && !o.gui;
     tz::RuntimeOptions runtimeOptions;
     runtimeOptions.moduleDir = o.moduleDir;
     runtimeOptions.drives = o.drives;
@@ -159,7 +164,15 @@ int main(int argc, char** argv) {
         }
         // The one place that picks the driver.
         std::unique_ptr<tz::Driver> driver;
-        if (terminal) {
+        if (o.gui) {
+#if TAZLE_HAVE_GRAPHICAL
+            driver = std::make_unique<tz::GuiDriver>();
+#else
+            std::cerr << "tazle: this tazle was built without the graphical driver (it needs SDL2)\n";
+            runtime.shutdown();
+            return 1;
+#endif
+        } else if (terminal) {
 #if TAZLE_HAVE_TERMINAL
             driver = std::make_unique<tz::TerminalDriver>();
 #else
@@ -171,7 +184,7 @@ int main(int argc, char** argv) {
             driver = std::make_unique<tz::ScriptDriver>(runtime, std::move(commands), std::cout);
         }
         if (!runtime.run(*driver)) {
-            std::cerr << "tazle: " << (terminal ? "" : o.script + ": ") << driver->error() << "\n";
+            std::cerr << "tazle: " << (terminal || o.gui ? "" : o.script + ": ") << driver->error() << "\n";
             return 1;
         }
         return 0;

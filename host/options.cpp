@@ -15,6 +15,7 @@ or host paths (/home/me/work); both default to the current directory.
 
 Options:
   --drive X=DIR      map drive X: to the host directory DIR (C: is / unless given)
+  --gui              run in windows of the desktop (SDL2) rather than in the terminal
   --headless         run without a screen (needs --script)
   --script FILE      run the commands of FILE on the headless driver, then stop
   --settings FILE    the host's settings file (default: ~/.config/tazle/tazle.ini)
@@ -89,10 +90,11 @@ std::optional<std::string> script(CommandLine& line, const std::string& value) {
     return std::nullopt;
 }
 
-const std::array<OptionRule, 8> kOptions = {{
+const std::array<OptionRule, 9> kOptions = {{
     {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},
     {"--headless", &CommandLine::headless},
+    {"--gui", &CommandLine::gui},
     {"--check-memory", &CommandLine::checkMemory},
     {"--drive", nullptr, "X=DIR", drive},
     {"--script", nullptr, "a file", script},

@@ -13,6 +13,7 @@ namespace tz::host {
 struct CommandLine {
     bool help = false;          // --help came first of anything wrong: show the usage, nothing else
     bool headless = false;
+    bool gui = false;           // the graphical driver, rather than the terminal
     bool checkMemory = false;
     std::string script;
     std::string settings;

@@ -24,6 +24,7 @@
 #include "drivers/graphical/snapshot.h"
 #include "drivers/terminal/key_translator.h"
 #include "drivers/terminal/program_console.h"
+#include "drivers/terminal/program_starts.h"
 #include "kernel/process_launcher.h"
 
 namespace tz {
@@ -154,9 +155,7 @@ struct GuiDriver::Impl {
     SdlSession sdl;
     std::map<HWND, std::unique_ptr<DialogView>> dialogs;
     std::vector<std::unique_ptr<ProgramView>> programs;
-    std::vector<std::pair<std::uint32_t, std::unique_ptr<term::ProgramConsole>>> pending;
-    std::uint32_t nextWindow = 1;
-    std::size_t programsSeen = 0;
+    term::ProgramStarts starts;
     int programsOpened = 0;
     term::KeyTranslator keys;
     HWND raisedActive = 0;
@@ -216,33 +215,12 @@ struct GuiDriver::Impl {
     std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine) {
         if (!sdl.running())
             return std::nullopt;
-        std::string why;
-        auto pty = term::Pty::open(kProgramRows, kProgramColumns, &why);
-        if (!pty)
-            return std::nullopt;   // the launcher's defaults: output kept, no window
-        // The window's title is the command as the user may see it: no password in clear.
-        auto console = std::make_unique<term::ProgramConsole>(std::string(shownCommandLine), std::move(*pty), kProgramRows,
-                                                              kProgramColumns);
-        ProgramWindow window{ProgramStdioSet{-1, -1, console->terminalName()}, nextWindow++};
-        pending.emplace_back(window.handle, std::move(console));
-        return window;
+        return starts.open(shownCommandLine, kProgramRows, kProgramColumns);
     }
 
     void adoptPrograms() {
-        const auto& records = rt.startedPrograms();
-        for (; programsSeen < records.size(); ++programsSeen) {
-            const ProgramRecord& r = records[programsSeen];
-            auto it = std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return r.window && p.first == r.window; });
-            if (it == pending.end())
-                continue;
-            std::unique_ptr<term::ProgramConsole> console = std::move(it->second);
-            pending.erase(it);
-            if (r.result < 32)
-                continue;   // it did not start; the starter says so
-            console->attach(r.result, r.processId);
+        for (auto& console : starts.adopt(rt.startedPrograms()))
             openProgramView(std::move(console));
-        }
-        pending.clear();
     }
 
     void openProgramView(std::unique_ptr<term::ProgramConsole> console) {
@@ -264,19 +242,9 @@ struct GuiDriver::Impl {
     }
 
     void watchPrograms() {
-        for (auto& view : programs) {
-            term::ProgramConsole& c = *view->console;
-            if (c.pump())
+        for (auto& view : programs)
+            if (term::followProgram(*view->console, rt.launcher()))
                 dirty = true;
-            if (c.ended())
-                continue;
-            auto child = rt.launcher().child(c.handle());
-            if (!child || !child->running) {
-                c.pump();
-                c.setEnded(child ? term::endedText(child->exitStatus, child->terminatingSignal) : "Ended");
-                dirty = true;
-            }
-        }
     }
 
     ProgramView* programOfWindow(Uint32 id) {

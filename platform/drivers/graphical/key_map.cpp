@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "user/input.h"
+#include "runtime/input.h"
 
 namespace tz::gui {
 

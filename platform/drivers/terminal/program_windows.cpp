@@ -50,61 +50,32 @@ std::optional<ProgramWindow> TerminalDriver::Impl::openProgramWindow(std::string
     if (!modesOn)
         return std::nullopt;   // the terminal is not ours (any more)
     const Rect box = consoleBox(width, height);
-    std::string why;
-    auto pty = Pty::open(box.h - 2, box.w - 2, &why);
-    if (!pty)
-        return std::nullopt;   // the launcher's defaults: output kept, no window
-    // The window's title is the command as the user may see it: no password in clear.
-    auto console = std::make_unique<ProgramConsole>(std::string(shownCommandLine), std::move(*pty), box.h - 2, box.w - 2);
-    ProgramWindow window{ProgramStdioSet{-1, -1, console->terminalName()}, nextWindow++};
-    pending.emplace_back(window.handle, std::move(console));
-    return window;
+    return starts.open(shownCommandLine, box.h - 2, box.w - 2);
 }
 
 void TerminalDriver::Impl::adoptPrograms() {
-    const auto& records = rt.startedPrograms();
-    bool opened = false;
-    for (; programsSeen < records.size(); ++programsSeen) {
-        const ProgramRecord& r = records[programsSeen];
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const auto& p) { return r.window && p.first == r.window; });
-        if (it == pending.end())
-            continue;
-        std::unique_ptr<ProgramConsole> console = std::move(it->second);
-        pending.erase(it);
-        if (r.result < 32)
-            continue;   // it did not start; the starter says so
-        console->attach(r.result, r.processId);
+    auto opened = starts.adopt(rt.startedPrograms());
+    if (opened.empty())
+        return;
+    for (auto& console : opened)
         consoles.push_back(std::move(console));
-        opened = true;
-    }
-    pending.clear();
-    if (opened) {
-        // The program's window has the keyboard now: nothing stays held in the runtime.
-        for (const InputEvent& e : keys.releaseAll())
-            rt.postInput(e);
-        rt.runUntilIdle();
-        dirty = true;
-    }
+    // The program's window has the keyboard now: nothing stays held in the runtime.
+    for (const InputEvent& e : keys.releaseAll())
+        rt.postInput(e);
+    rt.runUntilIdle();
+    dirty = true;
 }
 
 void TerminalDriver::Impl::watchPrograms() {
     const auto now = std::chrono::steady_clock::now();
     for (auto& c : consoles) {
-        if (c->pump())
-            dirty = true;
-        if (c->ended())
-            continue;
-        if (c->killDue(now, kStopGrace)) {
+        if (!c->ended() && c->killDue(now, kStopGrace)) {
             rt.launcher().signalGroup(c->handle(), SIGKILL);
             c->killed();
             dirty = true;
         }
-        auto child = rt.launcher().child(c->handle());
-        if (!child || !child->running) {
-            c->pump();
-            c->setEnded(child ? endedText(child->exitStatus, child->terminatingSignal) : "Ended");
+        if (followProgram(*c, rt.launcher()))
             dirty = true;
-        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "drivers/terminal/input_decoder.h"
 #include "drivers/terminal/key_translator.h"
 #include "drivers/terminal/program_console.h"
+#include "drivers/terminal/program_starts.h"
 #include "drivers/terminal/terminal_driver.h"
 #include "drivers/terminal/viewport.h"
 #include "kernel/unique_fd.h"
@@ -50,9 +51,7 @@ struct TerminalDriver::Impl {
     int width = 80, height = 25;
     std::vector<std::unique_ptr<ProgramConsole>> consoles;   // open windows, the top one last
     // Opened for a start not yet seen, by the handle the start's record carries.
-    std::vector<std::pair<std::uint32_t, std::unique_ptr<ProgramConsole>>> pending;
-    std::uint32_t nextWindow = 1;
-    std::size_t programsSeen = 0;
+    ProgramStarts starts;   // windows given to starts not yet seen
     UniqueFd wakeRead, wakeWrite;
     struct sigaction oldWinch {};
     struct sigaction oldStop[std::size(kStopSignals)] {};
