@@ -74,4 +74,17 @@ TEST(HostOptions, ValuesAndDirectoriesAreKeptInOrder) {
     EXPECT_EQ(line->panels, (std::vector<std::string>{"-", "C:\\WORK"}));
 }
 
+TEST(HostOptions, GuiChoosesTheGraphicalDriver) {
+    std::string error;
+    auto line = parseCommandLine({"--gui", "C:\\WORK"}, &error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_TRUE(line->gui);
+    EXPECT_FALSE(line->headless);
+    EXPECT_EQ(line->panels, (std::vector<std::string>{"C:\\WORK"}));
+    auto plain = parseCommandLine({"C:\\WORK"}, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->gui);
+    EXPECT_NE(tz::host::usageText().find("--gui"), std::string_view::npos);
+}
+
 }  // namespace

@@ -556,7 +556,11 @@ struct GuiDriver::Impl {
 
     std::string programText(const ProgramView& p) const {
         const term::ProgramConsole& c = *p.console;
-        std::string out = "program " + c.commandLine() + "\nfoot " + consoleFootText(c) + "\n";
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(p.sdl.window, &x, &y);
+        std::string out = "program " + c.commandLine() + "\nat " + std::to_string(x) + " " + std::to_string(y) + " size " +
+                          std::to_string(p.sdl.width) + " " + std::to_string(p.sdl.height) + "\nfoot " +
+                          consoleFootText(c) + "\n";
         for (int row = 0; row < c.screen().rows(); ++row)
             out += c.screen().rowText(row) + "\n";
         return out;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -407,6 +409,38 @@ TEST_F(TazleInXvfb, AClickOnOkInPkzipsDialogMakesTheArchive) {
                 return true;
         return false;
     }));
+}
+
+TEST_F(TazleInXvfb, AProgramsQuestionIsAnsweredWithKeysTypedInItsWindow) {
+    fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-prompter", dir / "bin" / "tazle-prompter");
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("Ask"));
+    auto asking = waitForProgram([](const std::string& t) { return t.find("Overwrite A.TXT (y/n)?") != std::string::npos; });
+    ASSERT_TRUE(asking.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    EXPECT_NE(asking->find("foot Running"), std::string::npos) << *asking;
+    // Over the program's window the keys go to the program: "q" would be Quit's letter in the host.
+    std::istringstream lines(*asking);
+    std::string line;
+    int px = 0, py = 0, width = 0, height = 0;
+    while (std::getline(lines, line))
+        if (line.starts_with("at "))
+            std::sscanf(line.c_str(), "at %d %d size %d %d", &px, &py, &width, &height);
+    ASSERT_GT(width, 0) << *asking;
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(px + width / 2), std::to_string(py + height / 2)}));
+    ASSERT_TRUE(x->xdotool({"type", "qy"}));
+    ASSERT_TRUE(x->xdotool({"key", "BackSpace", "BackSpace", "y", "Return"}));
+    auto answered = waitForProgram([](const std::string& t) { return t.find("Exit status 0") != std::string::npos; });
+    ASSERT_TRUE(answered.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    EXPECT_NE(answered->find("answer: y"), std::string::npos) << *answered;
+    // Once it has ended, Esc closes its window; the host is still there.
+    ASSERT_TRUE(x->key("Escape"));
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (fs::exists(dir / "shots" / "program-1.txt") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(fs::exists(dir / "shots" / "program-1.txt"));
+    EXPECT_TRUE(waitForCaption("Tazle"));
 }
 
 TEST_F(TazleInXvfb, QuitEndsTazleAndEveryWindowWithStatusZero) {
