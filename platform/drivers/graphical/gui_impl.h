@@ -1,0 +1,131 @@
+// The graphical driver's state while it runs, and the parts of its work, each in a file of its
+// own: set-up and the loop (gui_driver.cpp), input (gui_input.cpp), windows and drawing
+// (gui_windows.cpp), the windows of outside programs (gui_programs.cpp).
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drivers/graphical/font.h"
+#include "drivers/graphical/gui_driver.h"
+#include "drivers/graphical/painter.h"
+#include "drivers/graphical/scene.h"
+#include "drivers/graphical/sdl_session.h"
+#include "drivers/graphical/sdl_window.h"
+#include "drivers/graphical/text_cache.h"
+#include "drivers/terminal/key_translator.h"
+#include "drivers/terminal/program_console.h"
+#include "drivers/terminal/program_starts.h"
+
+namespace tz {
+
+namespace gui {
+
+using Clock = std::chrono::steady_clock;
+
+// A top-level window of the runtime and the SDL window that shows it.
+struct DialogView {
+    HWND handle = 0;
+    SdlWindow sdl;
+    std::unique_ptr<Painter> painter;
+    SceneWindow scene;
+    FrameGeometry geometry;
+    std::string title;
+};
+
+// An outside program's window.
+struct ProgramView {
+    std::unique_ptr<term::ProgramConsole> console;
+    SdlWindow sdl;
+    std::unique_ptr<TextCache> texts;
+    int number = 0;
+};
+
+// A handle as the pictures' file names spell it.
+std::string hex4(unsigned value);
+
+}  // namespace gui
+
+struct GuiDriver::Impl {
+    using DialogView = gui::DialogView;
+    using ProgramView = gui::ProgramView;
+    using Clock = gui::Clock;
+
+    Runtime& rt;
+    GuiOptions options;
+    std::string error;
+    std::optional<gui::Font> font;
+    std::optional<gui::Font> fixed;
+    gui::SdlSession sdl;
+    std::map<HWND, std::unique_ptr<DialogView>> dialogs;
+    std::vector<std::unique_ptr<ProgramView>> programs;
+    term::ProgramStarts starts;
+    int programsOpened = 0;
+    term::KeyTranslator keys;
+    HWND raisedActive = 0;
+    bool dirty = true;
+    bool firstFrameTraced = false;
+    // A key press and a key release whose frames are still to come.
+    std::optional<Clock::time_point> pressAt, releaseAt;
+    struct Drag {
+        HWND window = 0;
+        HWND list = 0;
+        int row = -1;
+    } drag;
+
+    Impl(Runtime& r, GuiOptions o) : rt(r), options(std::move(o)) {}
+
+    gui::BaseUnits base() const { return font->baseUnits(); }
+
+    // gui_driver.cpp: set-up, tear-down and the loop.
+    bool begin();
+    void end();
+    bool run();
+
+    // gui_input.cpp
+    DialogView* dialogOfWindow(Uint32 id);
+    void afterInput();
+    void post(InputEvent e);
+    void onKey(const SDL_KeyboardEvent& event);
+    void onProgramKey(ProgramView* view, const term::KeyInput& k);
+    void onButton(const SDL_MouseButtonEvent& event);
+    void clickAt(DialogView& v, int px, int py, bool twice);
+    // Dragging in a list of one selection moves its selection with the pointer; past its ends
+    // the list scrolls.
+    void onMotion(const SDL_MouseMotionEvent& event);
+    void onWheel(const SDL_MouseWheelEvent& event);
+    // The wheel scrolls a list without moving its selection.
+    void scrollList(HWND list, int lines);
+    void onWindowEvent(const SDL_WindowEvent& event);
+    // The runtime's active window has the keyboard; a disabled owner gives it to its dialog.
+    void bringActiveForward();
+    // False when the loop should stop.
+    bool handle(const SDL_Event& event);
+
+    // gui_windows.cpp
+    // Where a new window goes: where the runtime has it, a cell a letter's width across and a
+    // line down; a dialog so that its client area stands where it does in its owner's.
+    std::pair<int, int> placeFor(const gui::SceneWindow& w, const gui::FrameGeometry& g) const;
+    void syncWindows(std::vector<gui::SceneWindow> scene);
+    void removeSnapshot(const std::string& stem);
+    void snapshot(SDL_Renderer* renderer, int w, int h, const std::string& stem, const std::string& text);
+    void redraw();
+    void traceFrame();
+
+    // gui_programs.cpp
+    std::optional<ProgramWindow> openProgramWindow(std::string_view shownCommandLine);
+    void adoptPrograms();
+    void openProgramView(std::unique_ptr<term::ProgramConsole> console);
+    void watchPrograms();
+    ProgramView* programOfWindow(Uint32 id);
+    void closeProgram(ProgramView* view);
+    std::string programText(const ProgramView& p) const;
+};
+
+}  // namespace tz

@@ -1,0 +1,48 @@
+#include "drivers/graphical/sdl_window.h"
+
+#include <algorithm>
+
+namespace tz::gui {
+
+namespace {
+
+SDL_HitTestResult hitTest(SDL_Window*, const SDL_Point* at, void* data) {
+    const auto* self = static_cast<const SdlWindow*>(data);
+    return at->y < self->dragHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+}  // namespace
+
+SdlWindow::~SdlWindow() {
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
+bool SdlWindow::open(const std::string& title, int x, int y, int w, int h, std::string* error) {
+    window = SDL_CreateWindow(title.c_str(), x, y, std::max(1, w), std::max(1, h), SDL_WINDOW_BORDERLESS);
+    if (!window) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        *error = std::string("cannot draw in a window: ") + SDL_GetError();
+        return false;
+    }
+    width = w;
+    height = h;
+    SDL_SetWindowHitTest(window, hitTest, this);
+    return true;
+}
+
+void SdlWindow::resize(int w, int h) {
+    if (w == width && h == height)
+        return;
+    width = w;
+    height = h;
+    SDL_SetWindowSize(window, std::max(1, w), std::max(1, h));
+}
+
+}  // namespace tz::gui
