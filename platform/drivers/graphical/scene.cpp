@@ -4,16 +4,13 @@
 namespace tz::gui {
 
 const SceneControl* controlAt(const SceneWindow& window, int ux, int uy) {
-    const SceneControl* found = nullptr;
-    for (const SceneControl& c : window.controls) {
-        const UnitRect& r = c.units;
-        if (ux >= r.x && uy >= r.y && ux < r.x + r.w && uy < r.y + r.h) {
-            // A group box lies under the controls it holds: they win.
-            if (!found || found->part == LookKind::GroupBox || c.part != LookKind::GroupBox)
-                found = &c;
-        }
+    // Topmost first; a group box lets the click through to what it holds.
+    for (auto c = window.controls.rbegin(); c != window.controls.rend(); ++c) {
+        const UnitRect& r = c->units;
+        if (ux >= r.x && uy >= r.y && ux < r.x + r.w && uy < r.y + r.h && !c->passesClicks)
+            return &*c;
     }
-    return found;
+    return nullptr;
 }
 
 }  // namespace tz::gui

@@ -29,6 +29,7 @@ struct SceneControl {
     bool checked = false;
     bool enabled = true;
     bool border = false;     // a list box or edit field with a frame
+    bool passesClicks = false;   // a click inside it reaches what lies under it (a group box)
     // Edit fields: the caret and the selection, as character indexes.
     int caret = 0;
     int selStart = 0, selEnd = 0;

@@ -20,6 +20,7 @@ SceneControl controlOf(const ControlLook& look, const Rect& clientUnits) {
     c.focused = look.focused;
     c.checked = look.checked;
     c.enabled = look.enabled;
+    c.passesClicks = look.passesClicks;
     c.border = look.kind == LookKind::EditField || look.kind == LookKind::ListBox;
     c.caret = static_cast<int>(look.caret);
     c.selStart = static_cast<int>(look.selectionStart);
