@@ -454,6 +454,23 @@ TEST_F(TazleInXvfb, QuitEndsTazleAndEveryWindowWithStatusZero) {
     EXPECT_TRUE(layouts().empty());
 }
 
+TEST_F(TazleInXvfb, ClosingADialogsWindowIsCancelAndClosingTheHostsEndsTazle) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("PKZip"));
+    ASSERT_TRUE(waitForCaption("Setup PKZip"));
+    const std::string closer = std::string(TAZLE_BIN_DIR) + "/tazle-wm-close";
+    ASSERT_EQ(tz::test::runProgram({closer, "Setup PKZip"}, {"DISPLAY=" + x->display()}).status, 0);
+    ASSERT_TRUE(waitGone("Setup PKZip"));
+    EXPECT_TRUE(waitForCaption("Tazle"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(records().empty()) << "the dialog's close box started the archiver";
+    ASSERT_EQ(tz::test::runProgram({closer, "Tazle"}, {"DISPLAY=" + x->display()}).status, 0);
+    const auto status = tz::test::waitProgram(pid, kPatience);
+    ASSERT_TRUE(status.has_value()) << "tazle still runs";
+    pid = 0;
+    EXPECT_EQ(*status, 0) << tz::test::readText(dir / "tazle.log");
+}
+
 TEST_F(TazleInXvfb, EscInAFrontEndsDialogStartsNothing) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn("PKZip"));
