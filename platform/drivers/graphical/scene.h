@@ -12,10 +12,8 @@
 
 namespace tz::gui {
 
-struct ListRow {
-    std::string text;
-    bool selected = false;
-};
+// A list box row as the painter draws it: in a list of one selection its caret row is selected.
+using ListRow = ListItemLook;
 
 struct SceneControl {
     HWND handle = 0;
