@@ -113,6 +113,9 @@ struct GuiDriver::Impl {
     // line down; a dialog so that its client area stands where it does in its owner's.
     std::pair<int, int> placeFor(const gui::SceneWindow& w, const gui::FrameGeometry& g) const;
     void syncWindows(std::vector<gui::SceneWindow> scene);
+    // A window that covers the runtime's screen (a maximized one): its size is the screen's.
+    bool coversScreen(const gui::SceneWindow& w) const;
+    void onResized(DialogView& v, int width, int height);
     void removeSnapshot(const std::string& stem);
     void snapshot(SDL_Renderer* renderer, int w, int h, const std::string& stem, const std::string& text);
     void redraw();

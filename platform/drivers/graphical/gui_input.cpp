@@ -205,6 +205,11 @@ void GuiDriver::Impl::onWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
         dirty = true;
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (DialogView* v = dialogOfWindow(event.windowID))
+            onResized(*v, event.data1, event.data2);
+        dirty = true;
+        break;
     default:
         break;
     }

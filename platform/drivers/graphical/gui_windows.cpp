@@ -71,6 +71,7 @@ void GuiDriver::Impl::syncWindows(std::vector<SceneWindow> scene) {
         DialogView& v = *it->second;
         v.sdl.resize(g.width, g.height);
         v.sdl.dragHeight = g.border + g.captionHeight;
+        v.sdl.setSizable(coversScreen(w));
         if (v.title != w.caption) {
             v.title = w.caption;
             SDL_SetWindowTitle(v.sdl.window, displayText(w.caption).c_str());
@@ -88,6 +89,28 @@ void GuiDriver::Impl::syncWindows(std::vector<SceneWindow> scene) {
             ++it;
         }
     }
+}
+
+bool GuiDriver::Impl::coversScreen(const SceneWindow& w) const {
+    const auto [width, height] = rt.screenSize();
+    return w.cells.x == 0 && w.cells.y == 0 && w.cells.w == width && w.cells.h == height;
+}
+
+// The screen takes the size of a window that covers it, in whole cells; the window is then made
+// that size exactly at the next frame.
+void GuiDriver::Impl::onResized(DialogView& v, int width, int height) {
+    v.sdl.width = width;
+    v.sdl.height = height;
+    if (!coversScreen(v.scene))
+        return;
+    const FrameGeometry& g = v.geometry;
+    const int frameCells = v.scene.frame == FrameKind::None ? 0 : 2;
+    const int columns = std::max(1, (width - 2 * g.border) / base().x) + frameCells;
+    const int rows = std::max(1, (height - 2 * g.border - g.captionHeight) / base().y) + frameCells;
+    if (std::pair{columns, rows} == rt.screenSize())
+        return;
+    rt.setScreenSize(columns, rows);
+    afterInput();
 }
 
 void GuiDriver::Impl::removeSnapshot(const std::string& stem) {

@@ -6,8 +6,19 @@ namespace tz::gui {
 
 namespace {
 
+constexpr int kEdge = 4;   // pixels along a sizable window's edges that resize it
+
 SDL_HitTestResult hitTest(SDL_Window*, const SDL_Point* at, void* data) {
     const auto* self = static_cast<const SdlWindow*>(data);
+    if (self->sizable) {
+        const bool right = at->x >= self->width - kEdge, bottom = at->y >= self->height - kEdge;
+        if (right && bottom)
+            return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        if (right)
+            return SDL_HITTEST_RESIZE_RIGHT;
+        if (bottom)
+            return SDL_HITTEST_RESIZE_BOTTOM;
+    }
     return at->y < self->dragHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
@@ -35,6 +46,13 @@ bool SdlWindow::open(const std::string& title, int x, int y, int w, int h, std::
     height = h;
     SDL_SetWindowHitTest(window, hitTest, this);
     return true;
+}
+
+void SdlWindow::setSizable(bool on) {
+    if (on == sizable)
+        return;
+    sizable = on;
+    SDL_SetWindowResizable(window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindow::resize(int w, int h) {

@@ -305,6 +305,26 @@ TEST_F(TazleInXvfb, TheHostIsDrawnWhereItsLayoutSays) {
     EXPECT_EQ(source->rows.size(), 4u);   // "..", then the three files
 }
 
+TEST_F(TazleInXvfb, TheHostFollowsItsWindowsSize) {
+    ASSERT_TRUE(start());
+    const int width = shot->layout.width, height = shot->layout.height;
+    ASSERT_TRUE(x->xdotool({"search", "--name", "^Tazle$", "windowsize", std::to_string(width + 200), std::to_string(height + 100)}));
+    // The screen takes the new size in whole cells, and the host lays itself out over it.
+    ASSERT_TRUE(waitForWindow([&](const Layout& l) { return l.caption == "Tazle" && l.width > width + 150; }));
+    const Layout& l = shot->layout;
+    EXPECT_LE(l.width, width + 200);
+    EXPECT_GT(l.height, height + 50);
+    EXPECT_EQ(shot->picture.width(), l.width);
+    EXPECT_EQ(shot->picture.height(), l.height);
+    const LayoutControl* quit = l.findText("Quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->rect.x + quit->rect.w, l.client.x + l.client.w) << "Quit stands at the right edge";
+    for (const LayoutControl& c : l.controls) {
+        SCOPED_TRACE(describe(c));
+        expectDrawn(shot->picture, c, l.baseY);
+    }
+}
+
 struct FrontEndCase {
     const char* button;   // on the host's row of buttons
     const char* module;   // the file of the module it starts
