@@ -5,25 +5,14 @@
 #include <sstream>
 
 #include "drivers/headless/script.h"
-#include "frontend_run.h"
+#include "pkzip_run.h"
 #include "runtime/driver.h"
 
 namespace {
 
-constexpr const char* kCaption = "Setup PKZip";
+constexpr const char* kCaption = tzfe::kPkzipCaption;
 
-class PkzipWithoutInput : public tzfe::FrontendRun {
-protected:
-    const char* moduleFile() const override { return "tzlpkz.exe"; }
-    const char* moduleName() const override { return "TZLPKZ"; }
-    const char* caption() const override { return kCaption; }
-
-    void SetUp() override
-    {
-        FrontendRun::SetUp();
-        paths("C:\\WORK", "D:\\");
-    }
-};
+using PkzipWithoutInput = tzfe::PkzipFrontend;
 
 TEST_F(PkzipWithoutInput, TheNullDriverEndsTheDialogAsEscAndStartsNothing)
 {

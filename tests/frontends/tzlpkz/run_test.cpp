@@ -8,7 +8,7 @@
 
 #include "dos/dos_directory.h"
 #include "dos_listing_kept.h"
-#include "frontend_run.h"
+#include "pkzip_run.h"
 
 namespace {
 
@@ -18,21 +18,11 @@ using tzfe::FileBytes;
 using tzfe::ItemText;
 using tzfe::WriteBytes;
 
-constexpr const char* kCaption = "Setup PKZip";
+constexpr const char* kCaption = tzfe::kPkzipCaption;
 constexpr const char* kMsgCaption = "Tazle! Application Message";
 
-class PkzipRun : public tzfe::FrontendRun {
+class PkzipRun : public tzfe::PkzipFrontend {
 protected:
-    const char* moduleFile() const override { return "tzlpkz.exe"; }
-    const char* moduleName() const override { return "TZLPKZ"; }
-    const char* caption() const override { return kCaption; }
-
-    void SetUp() override
-    {
-        FrontendRun::SetUp();
-        paths("C:\\WORK", "D:\\");
-    }
-
     // Starts the front-end and returns its open dialog.
     HWND Open()
     {
