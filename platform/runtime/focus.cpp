@@ -9,6 +9,16 @@ void Runtime::activate(HWND topLevel) {
     windows_.setActiveHandle(topLevel);
 }
 
+void Runtime::restoreFocus(HWND topLevel) {
+    Window* w = windows_.get(topLevel);
+    if (!w || !w->task || (windows_.focus() && windows_.isDescendant(topLevel, windows_.focus())))
+        return;
+    // A dialog's focus goes back to the control that last had it, any other window takes it itself.
+    const HWND f = w->dialog && windows_.get(w->dialog->lastFocus) ? w->dialog->lastFocus : topLevel;
+    if (windows_.effectivelyEnabled(f))
+        setFocus(f);
+}
+
 HWND Runtime::setFocus(HWND hwnd) {
     HWND old = windows_.focus();
     if (hwnd == old)
@@ -53,11 +63,7 @@ bool Runtime::destroyWindow(HWND hwnd) {
     if (wasActive) {
         HWND next = windows_.topmostVisible(0);
         windows_.setActiveHandle(next);
-        if (Window* nw = windows_.get(next)) {
-            HWND f = nw->dialog && windows_.get(nw->dialog->lastFocus) ? nw->dialog->lastFocus : next;
-            if (nw->task && windows_.effectivelyEnabled(f))
-                setFocus(f);
-        }
+        restoreFocus(next);
     }
     return true;
 }

@@ -153,8 +153,10 @@ bool Runtime::retrieveInput(Task& task, MSG* msg) {
         if (!target || !windows_.effectivelyEnabled(target) || !windows_.effectivelyVisible(target))
             return false;
         HWND top = windows_.topLevelOf(target);
-        if (top != windows_.active())
+        if (top != windows_.active()) {
             activate(top);
+            restoreFocus(top);
+        }
         *msg = MSG{target, event.twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(event.col), static_cast<WORD>(event.row)), 0};
         return true;
     }

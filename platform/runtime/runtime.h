@@ -148,6 +148,9 @@ public:
 
     HWND setFocus(HWND hwnd);
     void activate(HWND topLevel);
+    // The focus into a top-level window that has become active: its dialog's last focused
+    // control, or the window; nothing when the focus is already inside it.
+    void restoreFocus(HWND topLevel);
     bool destroyWindow(HWND hwnd);
     std::size_t recordMessageBox(MessageBoxRecord record) {
         messageBoxes_.push_back(std::move(record));

@@ -346,5 +346,27 @@ TEST_F(DialogTest, MessageBoxIsModalAndReturnsTheButton) {
     EXPECT_EQ(runtime->messageBoxes()[0].result, IDOK);
 }
 
+// Activating a window by a click gives the focus back to the control that had it there, as the
+// old dialog manager did; keys then go to that window, not to the one left.
+TEST_F(DialogTest, AClickThatActivatesADialogGivesTheFocusBackToItsLastControl) {
+    ASSERT_TRUE(driver->focus(11));
+    const HWND first = dialog;
+    // A second start of the test program: a second dialog of the same template, on its own task.
+    const HWND second = test::startTestProgram(*runtime);
+    ASSERT_NE(second, 0);
+    ASSERT_NE(second, first);
+    ASSERT_EQ(GetFocus(), GetDlgItem(second, 10));
+
+    InputEvent click;
+    click.kind = InputEvent::Kind::Click;
+    click.target = first;   // its frame, not a control
+    runtime->postInput(click);
+    runtime->runUntilIdle();
+    EXPECT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(GetFocus(), GetDlgItem(first, 11));
+    ASSERT_TRUE(driver->key("Escape"));   // to the first dialog, which ends
+    EXPECT_EQ(result, 0);
+}
+
 }  // namespace
 }  // namespace tz
