@@ -128,7 +128,8 @@ std::string shownName(std::string_view dos, std::string_view hostName)
 {
     const std::string shown = tz::dos::cp1252ToUtf8Lossy(dos);
     const std::string_view name = lastDosPart(hostName);
-    if (lastDosPart(shown) == name)
+    // A drive's root has no name of its own to tell apart from the host directory's.
+    if (lastDosPart(shown).empty() || lastDosPart(shown) == name)
         return shown;
     return shown + " (\"" + std::string(name) + "\")";
 }

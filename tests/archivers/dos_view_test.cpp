@@ -98,7 +98,7 @@ TEST(ShownPaths, TheSameAsShowingEachFile)
     EXPECT_EQ(shown.show(root.path() / "My Documents" / "sub" / "B.TXT"), "D:\\MYDOCU~2\\sub\\B.TXT");
     EXPECT_EQ(shown.show(root.path() / "My Documents" / "report final.txt"),
               "D:\\MYDOCU~2\\REPORT~1.TXT (\"report final.txt\")");
-    EXPECT_EQ(shown.show(root.path() / "mapped" / "itself"), "F:\\ (\"itself\")");   // its own drive
+    EXPECT_EQ(shown.show(root.path() / "mapped" / "itself"), "F:\\");   // its own drive, with no name after it
 }
 
 }  // namespace
