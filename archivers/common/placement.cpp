@@ -1,5 +1,6 @@
 #include "common/placement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/exit_status.h"
@@ -125,11 +128,23 @@ public:
     }
 
     // Moves `source` to the name `parts`, whose directory exists; what stood there is kept.
-    void placeFile(const fs::path& source, const std::vector<std::string>& parts)
+    // `there` says whether something stood at the name when the questions were asked; a name
+    // still free takes the file at once.
+    void placeFile(const fs::path& source, const std::vector<std::string>& parts, bool there)
     {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
+        if (!there) {
+            const auto [from, fromName] = sourceOf(source);
+            if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0) {
+                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+                return;
+            }
+            // Taken meanwhile, or another file system: the long way.
+            if (errno != EEXIST && errno != EXDEV)
+                throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        }
         struct stat st {};
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(st.st_mode))
@@ -217,10 +232,26 @@ private:
         steps_.push_back({Step::Kept, dir, name, keptDir, keptName, key});
     }
 
+    // The open directory that holds `source` and its name there; the directories of the work
+    // directory are opened once each.
+    std::pair<int, std::string> sourceOf(const fs::path& source)
+    {
+        const fs::path parent = source.parent_path();
+        auto it = sources_.find(parent.native());
+        if (it == sources_.end())
+            it = sources_.emplace(parent.native(),
+                                  UniqueFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
+                     .first;
+        if (it->second.get() < 0)
+            return {AT_FDCWD, source.native()};
+        return {it->second.get(), source.filename().native()};
+    }
+
     // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
     void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
-        if (renameNoReplace(AT_FDCWD, source.c_str(), dir, name.c_str()) == 0)
+        const auto [from, fromName] = sourceOf(source);
+        if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0)
             return;
         if (errno == EXDEV) {
             copyIn(source, dir, name, key);
@@ -282,12 +313,94 @@ private:
     const DosView& view_;
     const char* program_;
     std::map<std::string, UniqueFd> dirs_;  // relative path ("" the target) -> open directory
+    std::unordered_map<std::string, UniqueFd> sources_;  // directory of the work files -> open
     std::optional<UniqueFd> kept_;
     std::vector<Step> steps_;
     unsigned serial_ = 0;
 };
 
 }  // namespace
+
+// What stands at names below the target, seen without following links. A directory is opened
+// once; once it has been asked about a few times its names are read in one pass, so that a name
+// not there costs no look at the disk. forget() drops everything seen, for a fresh look.
+class StandingNames {
+public:
+    explicit StandingNames(fs::path target) : target_(std::move(target)) {}
+
+    // 0 and `st` filled when something stands at parts[0..count); ENOENT when nothing does;
+    // another errno when it cannot be told (a directory on the way that is missing, a link or
+    // a file counts as ENOENT, ELOOP or ENOTDIR).
+    int look(const std::vector<std::string>& parts, std::size_t count, struct stat& st)
+    {
+        Directory& dir = directory(parts, count - 1);
+        if (dir.fd.get() < 0)
+            return dir.error;
+        const std::string& name = parts[count - 1];
+        if (!dir.names && ++dir.looks > kLooksBeforeListing && !dir.listingFailed)
+            readNames(dir);
+        if (dir.names && dir.names->count(name) == 0)
+            return ENOENT;
+        return ::fstatat(dir.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    }
+
+    void forget() { dirs_.clear(); }
+
+private:
+    static constexpr unsigned kLooksBeforeListing = 8;
+
+    struct Directory {
+        UniqueFd fd;
+        int error = 0;  // why fd could not be had
+        unsigned looks = 0;
+        bool listingFailed = false;
+        std::optional<std::unordered_set<std::string>> names;
+    };
+
+    Directory& directory(const std::vector<std::string>& parts, std::size_t count)
+    {
+        const std::string key = joined(parts, count);
+        if (const auto it = dirs_.find(key); it != dirs_.end())
+            return it->second;
+        int fd = -1;
+        int error = 0;
+        if (count == 0) {
+            fd = ::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            error = errno;
+        } else if (Directory& parent = directory(parts, count - 1); parent.fd.get() >= 0) {
+            fd = ::openat(parent.fd.get(), parts[count - 1].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            error = errno;
+        } else {
+            error = parent.error;
+        }
+        Directory& made = dirs_.emplace(key, Directory{UniqueFd(fd), fd < 0 ? error : 0}).first->second;
+        return made;
+    }
+
+    static void readNames(Directory& dir)
+    {
+        DIR* stream = nullptr;
+        const int fd = ::openat(dir.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && (stream = ::fdopendir(fd)) == nullptr)
+            ::close(fd);
+        if (stream == nullptr) {
+            dir.listingFailed = true;
+            return;
+        }
+        std::unordered_set<std::string> names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(stream))
+            names.emplace(entry->d_name);
+        if (errno == 0)
+            dir.names = std::move(names);
+        else
+            dir.listingFailed = true;
+        ::closedir(stream);
+    }
+
+    fs::path target_;
+    std::unordered_map<std::string, Directory> dirs_;  // relative path ("" the target) -> seen
+};
 
 std::vector<std::string> safeParts(const std::string& storedPath)
 {
@@ -322,7 +435,10 @@ Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker
     ::umask(mask);
     umask_ = mask;
     nameMax_ = longestName(target_);
+    standing_ = std::make_unique<StandingNames>(target_);
 }
+
+Placer::~Placer() = default;
 
 std::size_t longestName(const fs::path& directory)
 {
@@ -367,9 +483,9 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
         if (onDisk) {
             const fs::path dir = hostPath(parts, i + 1);
             struct stat st {};
-            if (::lstat(dir.c_str(), &st) != 0) {
-                if (errno != ENOENT)
-                    refuse(parts, std::string(std::strerror(errno)));
+            if (const int err = standing_->look(parts, i + 1, st); err != 0) {
+                if (err != ENOENT)
+                    refuse(parts, std::string(std::strerror(err)));
                 onDisk = false;
             } else if (S_ISLNK(st.st_mode)) {
                 refuse(parts, "a symbolic link stands at " + view_.show(dir));
@@ -384,10 +500,9 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
     const std::string key = joined(parts, parts.size());
     if (const auto it = planned_.find(key); it != planned_.end() && it->second)
         refuse(parts, "a directory of the archive has that name");
-    const fs::path dest = hostPath(parts, parts.size());
     struct stat st {};
-    if (onDisk && ::lstat(dest.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        refuse(parts, "a directory stands at " + view_.show(dest));
+    if (onDisk && standing_->look(parts, parts.size(), st) == 0 && S_ISDIR(st.st_mode))
+        refuse(parts, "a directory stands at " + view_.show(hostPath(parts, parts.size())));
     planned_.emplace(key, false);
 }
 
@@ -397,10 +512,21 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
     struct stat st {};
     if (::lstat(extracted.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         refuse(parts, "it did not come out of the archive as a plain file");
-    const mode_t mode = st.st_mode & 0777 & ~umask_;
-    if ((st.st_mode & 07777) != mode && ::chmod(extracted.c_str(), mode) != 0)
+    note({extracted, static_cast<unsigned>(st.st_mode & 07777), st.st_mtime}, parts);
+}
+
+void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>& parts)
+{
+    check(parts, false);
+    note(extracted, parts);
+}
+
+void Placer::note(const ExtractedFile& extracted, const std::vector<std::string>& parts)
+{
+    const mode_t mode = extracted.mode & 0777 & ~umask_;
+    if ((extracted.mode & 07777) != mode && ::chmod(extracted.path.c_str(), mode) != 0)
         throw errnoFailure(errno, "cannot extract " + joined(parts, parts.size()));
-    items_.push_back({extracted, parts, st.st_mtime, false});
+    items_.push_back({extracted.path, parts, extracted.modified, false});
 }
 
 void Placer::addDirectory(const std::vector<std::string>& parts)
@@ -413,6 +539,19 @@ void Placer::addDirectory(const std::vector<std::string>& parts)
 
 void Placer::decide()
 {
+    // What stands in the target now, looked at afresh before the first question.
+    standing_->forget();
+    std::vector<std::optional<std::time_t>> standing(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
+        struct stat st {};
+        if (item.source.empty() || standing_->look(item.parts, item.parts.size(), st) != 0)
+            continue;
+        item.there = true;
+        standing[i] = st.st_mtime;
+    }
+    standing_->forget();
+
     std::map<std::string, std::size_t> writer;  // relative path -> the item that will be written there
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& item = items_[i];
@@ -421,13 +560,10 @@ void Placer::decide()
         const std::string key = joined(item.parts, item.parts.size());
         const auto earlier = writer.find(key);
         std::optional<std::time_t> existing;
-        if (earlier != writer.end()) {
+        if (earlier != writer.end())
             existing = items_[earlier->second].modified;
-        } else {
-            struct stat st {};
-            if (::lstat(hostPath(item.parts, item.parts.size()).c_str(), &st) == 0)
-                existing = st.st_mtime;
-        }
+        else
+            existing = standing[i];
         if (existing) {
             const std::string shown = view_.show(hostPath(item.parts, item.parts.size()));
             if (rules_.newerOnly && item.modified <= *existing) {
@@ -489,7 +625,7 @@ void Placer::commit()
             if (item.source.empty())
                 moves.directory(item.parts, item.parts.size());
             else if (item.chosen)
-                moves.placeFile(item.source, item.parts);
+                moves.placeFile(item.source, item.parts, item.there);
         }
     } catch (...) {
         moves.rollBack();
@@ -497,9 +633,10 @@ void Placer::commit()
     }
     moves.finish();
     ShownPaths shown(view_);
+    SaidLines lines;
     for (const auto& item : items_) {
         if (item.chosen) {
-            say("  Extracting: " + shown.show(hostPath(item.parts, item.parts.size())));
+            lines.add("  Extracting: " + shown.show(hostPath(item.parts, item.parts.size())));
             ++written_;
         }
     }

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,32 @@ struct PlaceRules {
     bool newerOnly = false;   // replace only files older than the member
 };
 
+// A finished plain file in the work directory, as the program that made or looked at it knows
+// it: its permission bits as they are, and its time.
+struct ExtractedFile {
+    std::filesystem::path path;
+    unsigned mode = 0;
+    std::time_t modified = 0;
+};
+
+class StandingNames;
+
 class Placer {
 public:
     // `work` is the private directory inside the target that holds the extracted files.
     Placer(std::filesystem::path target, std::filesystem::path work, const DosView& view, Asker& asker,
            const char* program, PlaceRules rules);
+    ~Placer();
+    Placer(const Placer&) = delete;
+    Placer& operator=(const Placer&) = delete;
 
     // Notes `extracted` (a finished plain file in the work directory, its time set) for
     // target/parts...; it is placed with its permissions less the umask. Throws
     // Failure(FileError) when it cannot go there: its name leads outside the target or is too
     // long, or a file, a directory or a symbolic link stands where a directory or it must go.
     void add(const std::filesystem::path& extracted, const std::vector<std::string>& parts);
+    // The same for a file whose kind, permissions and time the caller has at hand.
+    void add(const ExtractedFile& extracted, const std::vector<std::string>& parts);
     // Notes target/parts... as a directory to make; throws as add() does.
     void addDirectory(const std::vector<std::string>& parts);
 
@@ -64,9 +80,11 @@ private:
         std::vector<std::string> parts;
         std::time_t modified = 0;
         bool chosen = false;           // a file to move in, after the questions
+        bool there = false;            // something stood at its name when the questions were asked
     };
 
     void check(const std::vector<std::string>& parts, bool directory);
+    void note(const ExtractedFile& extracted, const std::vector<std::string>& parts);  // after check
     void decide();
     bool overwrites(const std::string& shown);  // asks unless an earlier answer or -o decides
     std::filesystem::path hostPath(const std::vector<std::string>& parts, std::size_t count) const;
@@ -79,6 +97,7 @@ private:
     PlaceRules rules_;
     unsigned umask_ = 022;
     std::size_t nameMax_;
+    std::unique_ptr<StandingNames> standing_;
     std::vector<Item> items_;
     std::map<std::string, bool> planned_;  // relative path -> is a directory
     unsigned written_ = 0, skipped_ = 0;

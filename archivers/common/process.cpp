@@ -208,6 +208,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         ::dup2(errWrite.get(), 2);
         ::signal(SIGPIPE, SIG_DFL);
         restoreSignalMaskInChild();
+        if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
+            const int err = errno;
+            [[maybe_unused]] ssize_t ignored = ::write(reportWrite.get(), &err, sizeof err);
+            ::_exit(kExecFailed);
+        }
         ::execvpe(argp[0], argp.data(), envp.data());
         const int err = errno;
         [[maybe_unused]] ssize_t ignored = ::write(reportWrite.get(), &err, sizeof err);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct ProcessOptions {
     std::optional<std::string> password;    // answer for each password prompt
     unsigned maxPasswordAnswers = 2;        // more prompts than this end the helper
     std::function<void(std::string_view)> onLine;  // each line of output as it comes
+    std::filesystem::path workingDirectory;  // where the helper starts; empty: ours
 };
 
 struct ProcessResult {

@@ -16,6 +16,24 @@ void say(const std::string& line)
     std::fflush(stdout);
 }
 
+void SaidLines::add(const std::string& line)
+{
+    constexpr std::size_t kPiece = 64 * 1024;
+    pending_ += line;
+    pending_ += '\n';
+    if (pending_.size() >= kPiece)
+        flush();
+}
+
+void SaidLines::flush()
+{
+    if (pending_.empty())
+        return;
+    std::fwrite(pending_.data(), 1, pending_.size(), stdout);
+    std::fflush(stdout);
+    pending_.clear();
+}
+
 void warn(const char* program, const std::string& line)
 {
     std::fflush(stdout);

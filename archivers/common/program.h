@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "common/command_line.h"
 #include "common/exit_status.h"
@@ -16,6 +17,22 @@ int runProgram(const char* program, PasswordSwitch passwords, int argc, char** a
 
 // Prints one line of what the program does (standard output, flushed).
 void say(const std::string& line);
+// say() for many lines in a row: they are kept and written in large pieces, the rest when it
+// goes or is flushed.
+class SaidLines {
+public:
+    SaidLines() = default;
+    ~SaidLines() { flush(); }
+    SaidLines(const SaidLines&) = delete;
+    SaidLines& operator=(const SaidLines&) = delete;
+
+    void add(const std::string& line);
+    void flush();
+
+private:
+    std::string pending_;
+};
+
 // Prints a warning (standard error).
 void warn(const char* program, const std::string& line);
 

@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdio>
 
 namespace tz::arc {
@@ -60,6 +61,19 @@ void throwIfStopped()
 {
     if (const int sig = stopSignal())
         throw Stopped{sig};
+}
+
+void throwIfStoppedLately()
+{
+    // The coarse clock costs no call into the kernel.
+    constexpr long kGapNs = 1000000;
+    static timespec last{};
+    timespec now{};
+    if (g_signal == 0 && ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0 &&
+        (now.tv_sec - last.tv_sec) * 1000000000L + (now.tv_nsec - last.tv_nsec) < kGapNs)
+        return;
+    last = now;
+    throwIfStopped();
 }
 
 void restoreSignalMaskInChild()

@@ -25,6 +25,10 @@ int stopSignal();
 // Throws Stopped when a stop signal has arrived.
 void throwIfStopped();
 
+// throwIfStopped() for a loop that comes by for every small piece of work (a member of a few
+// bytes): the descriptor is read at most once a millisecond.
+void throwIfStoppedLately();
+
 // Between fork and exec: gives the child the signal mask the program started with.
 // Async-signal-safe.
 void restoreSignalMaskInChild();

@@ -314,11 +314,16 @@ ExitStatus extract(const Options& options, const DosView& view)
 
     const MemberChoice choice(options, options.masks.empty() ? std::vector<std::vector<std::string>>{}
                                                               : storedFiles(resolved.archive.host));
-    lha::ArchiveReader reader(resolved.archive.host, throwIfStopped);
+    lha::ArchiveReader reader(resolved.archive.host, throwIfStoppedLately);
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     TempDir work(target, ".lharc-");
+    const Fd workDir(::open(work.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (workDir.get() < 0)
+        throw Failure(statusForErrno(errno), "cannot write in " + view.show(target) + ": " + std::strerror(errno));
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     unsigned matched = 0, serial = 0;
 
     // Everything is extracted and checked first; only then does anything move into the target.
@@ -338,14 +343,14 @@ ExitStatus extract(const Options& options, const DosView& view)
         ++matched;
         parts = landing(options, parts);
 
-        const fs::path extracted = work.path() / std::to_string(++serial);
+        const std::string name = std::to_string(++serial);
+        // Made with the member's permissions, so that the system takes the umask off.
+        const mode_t mode = member->unixMode ? (*member->unixMode & 0777) : 0666;
         try {
-            Fd out(::open(extracted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            Fd out(::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (out.get() < 0)
                 throw std::system_error(errno, std::generic_category(), "create file");
             reader.extractTo(out.get());
-            // The placer takes the umask off.
-            ::fchmod(out.get(), member->unixMode ? (*member->unixMode & 0777) : 0666);
             const struct timespec times[2] = {{member->modified, 0}, {member->modified, 0}};
             ::futimens(out.get(), times);
             out.close();
@@ -358,7 +363,7 @@ ExitStatus extract(const Options& options, const DosView& view)
                               "the disk is full while extracting " + member->path + " (nothing was extracted)");
             throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
         }
-        placer.add(extracted, parts);
+        placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified}, parts);
     }
     placer.commit();
 

@@ -1,8 +1,16 @@
 #include "pkunzip/pkunzip.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 
 #include "common/ask.h"
 #include "common/dos_listing.h"
@@ -42,20 +50,72 @@ bool wanted(const Options& options, const PathsDosView& names, const std::vector
 struct Unpacked {
     fs::path relative;
     fs::file_type type;
+    unsigned mode = 0;          // permission bits, for a plain file
+    std::time_t modified = 0;
 };
+
+fs::file_type typeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return fs::file_type::regular;
+    if (S_ISDIR(mode))
+        return fs::file_type::directory;
+    if (S_ISLNK(mode))
+        return fs::file_type::symlink;
+    return fs::file_type::unknown;
+}
+
+// Adds what stands below the open directory `dir` (at `relative`) to `entries`; a look at each
+// entry by the directory's descriptor, links neither followed nor resolved.
+void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
+{
+    DIR* stream = ::fdopendir(dir);
+    if (stream == nullptr) {
+        ::close(dir);
+        return;
+    }
+    std::vector<std::string> below;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        Unpacked found{relative / entry->d_name, fs::file_type::unknown};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            found.type = typeOf(st.st_mode);
+            found.mode = static_cast<unsigned>(st.st_mode & 07777);
+            found.modified = st.st_mtime;
+        }
+        if (found.type == fs::file_type::directory)
+            below.emplace_back(name);
+        entries.push_back(std::move(found));
+    }
+    for (const auto& name : below) {
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            walkInto(fd, relative / name, entries);
+    }
+    ::closedir(stream);
+}
 
 // The extracted tree, files and directories, in a stable order. Links are neither followed nor
 // resolved: each entry is what stands at its own name.
 std::vector<Unpacked> walk(const fs::path& root)
 {
     std::vector<Unpacked> entries;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code statusError;
-        entries.push_back({it->path().lexically_relative(root), it->symlink_status(statusError).type()});
-    }
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        walkInto(fd, {}, entries);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
     return entries;
+}
+
+std::string joinedParts(const std::vector<std::string>& parts)
+{
+    std::string path;
+    for (const auto& p : parts)
+        path += (path.empty() ? "" : "/") + p;
+    return path;
 }
 
 std::vector<std::string> partsOf(const fs::path& relative)
@@ -121,7 +181,12 @@ ExitStatus run(const Command& command)
     say("Extracting from " + shownArchive + " to " + view.show(target));
     TempDir work(target, ".pkunzip-");
     const fs::path unpacked = work.path() / "files";
+    if (::mkdir(unpacked.c_str(), 0700) != 0) {
+        const int err = errno;
+        throw Failure(statusForErrno(err), "cannot write in " + view.show(target) + ": " + std::strerror(err));
+    }
     ProcessOptions run;
+    run.workingDirectory = unpacked;  // unzip's names stay short
     run.password = options.password;
     run.maxPasswordAnswers = static_cast<unsigned>(3 * scrambled + 2);
     run.onLine = [](std::string_view line) {
@@ -129,7 +194,7 @@ ExitStatus run(const Command& command)
             say("  " + std::string(line));
     };
     const fs::path plainName = zip::literalArchiveName(archive->host, work.path());
-    std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string(), "-d", unpacked.string()};
+    std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
     if (!leftOut.empty()) {
         argv.push_back("-x");
         for (const auto& name : leftOut)
@@ -139,28 +204,30 @@ ExitStatus run(const Command& command)
     const zip::Outcome outcome = zip::unzipOutcome(result);
     if (outcome.status != ExitStatus::Ok)
         throw Failure(outcome.status, outcome.message);
+    const std::vector<Unpacked> entries = walk(unpacked);
     // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
-    for (const auto& m : members) {
-        const auto parts = safeParts(m.name);
-        if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
-            continue;
-        fs::path extracted = unpacked;
-        for (const auto& p : parts)
-            extracted /= p;
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(extracted, ec)))
-            throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+    if (scrambled > 0) {
+        std::unordered_set<std::string> cameOut;
+        for (const auto& entry : entries)
+            cameOut.insert(entry.relative.generic_string());
+        for (const auto& m : members) {
+            const auto parts = safeParts(m.name);
+            if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
+                continue;
+            if (cameOut.count(joinedParts(parts)) == 0)
+                throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+        }
     }
 
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
     // The names as unzip wrote them join the view, should they differ from the stored ones.
-    const std::vector<Unpacked> entries = walk(unpacked);
-    for (const auto& [relative, type] : entries)
-        if (type != fs::file_type::directory)
-            landings.push_back(landing(options, partsOf(relative)));
+    for (const auto& entry : entries)
+        if (entry.type != fs::file_type::directory)
+            landings.push_back(landing(options, partsOf(entry.relative)));
     const PathsDosView placedNames(landings);
-    for (const auto& [relative, type] : entries) {
+    for (const auto& entry : entries) {
+        const auto& [relative, type, mode, modified] = entry;
         std::vector<std::string> parts = partsOf(relative);
         if (type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
@@ -178,7 +245,7 @@ ExitStatus run(const Command& command)
             warn(kProgram, "skipped " + relative.generic_string() + ": not a plain file");
             continue;
         }
-        placer.add(unpacked / relative, landing(options, parts));
+        placer.add(ExtractedFile{unpacked / relative, mode, modified}, landing(options, parts));
     }
     placer.commit();
 
