@@ -60,6 +60,13 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
     return ::renameat(fromDir, from, toDir, to);
 }
 
+// Gives the unnamed file `fd` the name `name` in `dir`; fails with EEXIST when the name is taken.
+int linkUnnamed(int fd, int dir, const char* name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
+}
+
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
@@ -130,11 +137,22 @@ public:
     // Moves `source` to the name `parts`, whose directory exists; what stood there is kept.
     // `there` says whether something stood at the name when the questions were asked; a name
     // still free takes the file at once.
-    void placeFile(const fs::path& source, const std::vector<std::string>& parts, bool there)
+    void placeFile(const fs::path& source, int unnamed, const std::vector<std::string>& parts, bool there)
     {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
+        if (unnamed >= 0) {
+            if (!there && linkUnnamed(unnamed, dir, name.c_str()) == 0) {
+                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+                return;
+            }
+            // The name is taken, or lies on another file system: it waits in the work directory.
+            const auto [from, fromName] = sourceOf(source);
+            if (linkUnnamed(unnamed, from, fromName.c_str()) != 0)
+                throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+            there = true;
+        }
         if (!there) {
             const auto [from, fromName] = sourceOf(source);
             if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0) {
@@ -438,7 +456,17 @@ Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker
     standing_ = std::make_unique<StandingNames>(target_);
 }
 
-Placer::~Placer() = default;
+Placer::~Placer()
+{
+    for (const auto& item : items_)
+        if (item.fd >= 0)
+            ::close(item.fd);
+}
+
+bool canNameUnnamedFiles()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
 
 std::size_t longestName(const fs::path& directory)
 {
@@ -517,16 +545,24 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
 
 void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>& parts)
 {
-    check(parts, false);
+    try {
+        check(parts, false);
+    } catch (...) {
+        if (extracted.fd >= 0)
+            ::close(extracted.fd);
+        throw;
+    }
     note(extracted, parts);
 }
 
 void Placer::note(const ExtractedFile& extracted, const std::vector<std::string>& parts)
 {
+    Item item{extracted.path, parts, extracted.modified, false, false, extracted.fd};
+    items_.push_back(std::move(item));  // owns the descriptor from here on
     const mode_t mode = extracted.mode & 0777 & ~umask_;
-    if ((extracted.mode & 07777) != mode && ::chmod(extracted.path.c_str(), mode) != 0)
+    if ((extracted.mode & 07777) != mode &&
+        (extracted.fd >= 0 ? ::fchmod(extracted.fd, mode) : ::chmod(extracted.path.c_str(), mode)) != 0)
         throw errnoFailure(errno, "cannot extract " + joined(parts, parts.size()));
-    items_.push_back({extracted.path, parts, extracted.modified, false});
 }
 
 void Placer::addDirectory(const std::vector<std::string>& parts)
@@ -625,7 +661,7 @@ void Placer::commit()
             if (item.source.empty())
                 moves.directory(item.parts, item.parts.size());
             else if (item.chosen)
-                moves.placeFile(item.source, item.parts, item.there);
+                moves.placeFile(item.source, item.fd, item.parts, item.there);
         }
     } catch (...) {
         moves.rollBack();

@@ -31,12 +31,18 @@ struct PlaceRules {
 };
 
 // A finished plain file in the work directory, as the program that made or looked at it knows
-// it: its permission bits as they are, and its time.
+// it: its permission bits as they are, and its time. A file may also have no name yet: `fd` is
+// then an unnamed file (O_TMPFILE) made in the work directory, which the placer takes over,
+// and `path` the free name there that it gets should it have to wait under a name.
 struct ExtractedFile {
     std::filesystem::path path;
     unsigned mode = 0;
     std::time_t modified = 0;
+    int fd = -1;
 };
+
+// Whether unnamed files can be given a name here (through /proc/self/fd).
+bool canNameUnnamedFiles();
 
 class StandingNames;
 
@@ -54,7 +60,8 @@ public:
     // Failure(FileError) when it cannot go there: its name leads outside the target or is too
     // long, or a file, a directory or a symbolic link stands where a directory or it must go.
     void add(const std::filesystem::path& extracted, const std::vector<std::string>& parts);
-    // The same for a file whose kind, permissions and time the caller has at hand.
+    // The same for a file whose kind, permissions and time the caller has at hand; an unnamed
+    // file's descriptor is the placer's from here on, also when this throws.
     void add(const ExtractedFile& extracted, const std::vector<std::string>& parts);
     // Notes target/parts... as a directory to make; throws as add() does.
     void addDirectory(const std::vector<std::string>& parts);
@@ -81,6 +88,7 @@ private:
         std::time_t modified = 0;
         bool chosen = false;           // a file to move in, after the questions
         bool there = false;            // something stood at its name when the questions were asked
+        int fd = -1;                   // an unnamed file, owned
     };
 
     void check(const std::vector<std::string>& parts, bool directory);

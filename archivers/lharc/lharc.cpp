@@ -1,6 +1,7 @@
 #include "lharc/lharc.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,12 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now, reporting a failed close (delayed write errors show up here).
     void close()
     {
@@ -286,6 +293,24 @@ private:
     PathsDosView stored_;
 };
 
+// How many extracted files may wait open for their names: half of the descriptors the process
+// may have (the limit raised as far as it goes), the rest left for directories and the like.
+std::size_t unnamedBudget()
+{
+    constexpr rlim_t kMost = rlim_t{1} << 20;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max && limit.rlim_cur < kMost) {
+        rlimit raised = limit;
+        raised.rlim_cur = std::min(limit.rlim_max, kMost);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    const rlim_t half = std::min(limit.rlim_cur, kMost) / 2;
+    return half > 64 ? static_cast<std::size_t>(half - 64) : 0;
+}
+
 // The stored paths of the archive's plain files, read ahead of the extraction.
 std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
 {
@@ -325,6 +350,9 @@ ExitStatus extract(const Options& options, const DosView& view)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     unsigned matched = 0, serial = 0;
+    // Files are made without a name where the system allows, and named only where they go: one
+    // name each instead of two. Each waits open until then, within a share of the descriptors.
+    std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
 
     // Everything is extracted and checked first; only then does anything move into the target.
     while (auto member = reader.next()) {
@@ -346,14 +374,24 @@ ExitStatus extract(const Options& options, const DosView& view)
         const std::string name = std::to_string(++serial);
         // Made with the member's permissions, so that the system takes the umask off.
         const mode_t mode = member->unixMode ? (*member->unixMode & 0777) : 0666;
+        int unnamed = -1;
         try {
-            Fd out(::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-            if (out.get() < 0)
+            Fd out(unnamedLeft > 0 ? ::openat(workDir.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
+            const bool isUnnamed = out.get() >= 0;
+            unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
+            Fd named(isUnnamed ? -1
+                               : ::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                          mode));
+            const int fd = isUnnamed ? out.get() : named.get();
+            if (fd < 0)
                 throw std::system_error(errno, std::generic_category(), "create file");
-            reader.extractTo(out.get());
+            reader.extractTo(fd);
             const struct timespec times[2] = {{member->modified, 0}, {member->modified, 0}};
-            ::futimens(out.get(), times);
-            out.close();
+            ::futimens(fd, times);
+            if (isUnnamed)
+                unnamed = out.release();
+            else
+                named.close();
         } catch (const lha::DamagedArchive& e) {
             throw Failure(ExitStatus::DamagedArchive,
                           std::string("the archive is damaged: ") + e.what() + " (nothing was extracted)");
@@ -363,7 +401,8 @@ ExitStatus extract(const Options& options, const DosView& view)
                               "the disk is full while extracting " + member->path + " (nothing was extracted)");
             throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
         }
-        placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified}, parts);
+        placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified, unnamed},
+                   parts);
     }
     placer.commit();
 

@@ -153,10 +153,12 @@ ExitStatus run(const Command& command)
     if (scrambled > 0 && !options.password)
         throw Failure(ExitStatus::BadPassword, "archive " + shownArchive + " is scrambled: give its password with -s");
 
+    // The DOS names where the members land, for the masks (without masks every member is wanted).
     std::vector<std::vector<std::string>> landings;
-    for (const auto& m : members)
-        if (!m.isDirectory)
-            landings.push_back(landing(options, safeParts(m.name)));
+    if (!options.masks.empty())
+        for (const auto& m : members)
+            if (!m.isDirectory)
+                landings.push_back(landing(options, safeParts(m.name)));
     const PathsDosView names(landings);
 
     // Members unzip leaves out: links, which are never extracted, and names no file can have here.
@@ -222,9 +224,10 @@ ExitStatus run(const Command& command)
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
     // The names as unzip wrote them join the view, should they differ from the stored ones.
-    for (const auto& entry : entries)
-        if (entry.type != fs::file_type::directory)
-            landings.push_back(landing(options, partsOf(entry.relative)));
+    if (!options.masks.empty())
+        for (const auto& entry : entries)
+            if (entry.type != fs::file_type::directory)
+                landings.push_back(landing(options, partsOf(entry.relative)));
     const PathsDosView placedNames(landings);
     for (const auto& entry : entries) {
         const auto& [relative, type, mode, modified] = entry;

@@ -114,6 +114,10 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
 
     std::vector<ZipEntry> entries;
     std::size_t at = 0;
+    // Members made together share their time: each conversion looks at the time zone file.
+    std::uint32_t lastDosTime = 0;
+    std::time_t lastTime = 0;
+    bool converted = false;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (at + 46 > dir.size() || u32(&dir[at]) != kCentralSignature)
             damaged("bad central directory entry");
@@ -126,7 +130,13 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
         e.encrypted = (u16(h + 8) & kFlagEncrypted) != 0;
         e.isDirectory = !e.name.empty() && e.name.back() == '/';
         e.isSymlink = ((u32(h + 38) >> 16) & kUnixTypeMask) == kUnixSymlink;
-        e.modified = fromDosDateTime(u16(h + 14), u16(h + 12));
+        const std::uint32_t dosTime = u32(h + 12);
+        if (!converted || dosTime != lastDosTime) {
+            lastTime = fromDosDateTime(u16(h + 14), u16(h + 12));
+            lastDosTime = dosTime;
+            converted = true;
+        }
+        e.modified = lastTime;
         e.compressedSize = u32(h + 20);
         e.size = u32(h + 24);
 

@@ -2,6 +2,7 @@
 // that appears in the target between the check and the move stops it instead of leading it away.
 #include "common/placement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -63,6 +64,47 @@ TEST_F(Placement, AFailedMoveTakesBackTheEarlierOnes)
     EXPECT_FALSE(fs::exists(target / "c.txt"));
     EXPECT_EQ(readFile(outside / "victim.txt"), "secret");
     EXPECT_FALSE(fs::exists(outside / "b.txt"));
+}
+
+// A file with no name yet in the work directory: named where it goes, or not at all.
+TEST_F(Placement, AnUnnamedFileIsNamedOnlyWhereItGoes)
+{
+    if (!canNameUnnamedFiles())
+        GTEST_SKIP() << "no /proc/self/fd here";
+    auto unnamed = [&](const std::string& contents, const std::string& name) {
+        const int fd = ::open(work.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return ExtractedFile{};
+        EXPECT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+        return ExtractedFile{work / name, 0644, 1000000000, fd};
+    };
+    writeFile(target / "old.txt", "mine");
+    Asker asker(-1);
+    {
+        Placer placer(target, work, view, asker, "test", {.overwrite = true});
+        const ExtractedFile fresh = unnamed("fresh", "1");
+        if (fresh.fd < 0)
+            GTEST_SKIP() << "no unnamed files on this file system";
+        placer.add(fresh, {"fresh.txt"});
+        placer.add(unnamed("new old", "2"), {"old.txt"});
+        placer.add(unnamed("deep", "3"), {"sub", "deep.txt"});
+        placer.commit();
+        EXPECT_EQ(placer.written(), 3u);
+    }
+    EXPECT_EQ(readFile(target / "fresh.txt"), "fresh");
+    EXPECT_EQ(readFile(target / "old.txt"), "new old");
+    EXPECT_EQ(readFile(target / "sub" / "deep.txt"), "deep");
+
+    // A failed commit names none of them.
+    Placer placer(target, work, view, asker, "test", {.overwrite = true});
+    placer.add(unnamed("a", "4"), {"a.txt"});
+    placer.add(unnamed("b", "5"), {"old.txt"});
+    placer.add(unnamed("c", "6"), {"link", "c.txt"});
+    fs::create_directory_symlink(outside, target / "link");
+    EXPECT_THROW(placer.commit(), Failure);
+    EXPECT_FALSE(fs::exists(target / "a.txt"));
+    EXPECT_EQ(readFile(target / "old.txt"), "new old");
+    EXPECT_FALSE(fs::exists(outside / "c.txt"));
 }
 
 TEST_F(Placement, ChecksRefuseWhatCannotBePlaced)
