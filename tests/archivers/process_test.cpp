@@ -38,6 +38,16 @@ TEST(Process, FeedsStandardInput)
     EXPECT_EQ(joined.size(), options.input.size() + (options.input.back() == '\n' ? 0 : 1));
 }
 
+TEST(Process, TheHelperStartsInTheDirectoryGiven)
+{
+    test::TempDir dir;
+    ProcessOptions options;
+    options.workingDirectory = dir.path();
+    const auto result = runProcess({"/bin/sh", "-c", "pwd -P"}, options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.lines, (std::vector<std::string>{std::filesystem::canonical(dir.path()).string()}));
+}
+
 TEST(Process, AMissingProgramIsReported)
 {
     const auto result = runProcess({"/nonexistent/zip"}, {});
