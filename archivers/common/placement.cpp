@@ -13,6 +13,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/exit_status.h"
@@ -657,11 +658,15 @@ void Placer::commit()
     decide();
     Moves moves(target_, work_, view_, program_);
     try {
-        for (const auto& item : items_) {
-            if (item.source.empty())
+        for (auto& item : items_) {
+            if (item.source.empty()) {
                 moves.directory(item.parts, item.parts.size());
-            else if (item.chosen)
+            } else if (item.chosen) {
                 moves.placeFile(item.source, item.fd, item.parts, item.there);
+                // A write the file system put off fails at the close: then nothing is placed.
+                if (const int fd = std::exchange(item.fd, -1); fd >= 0 && ::close(fd) != 0)
+                    throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
+            }
         }
     } catch (...) {
         moves.rollBack();
