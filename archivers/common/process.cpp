@@ -209,7 +209,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         ::signal(SIGPIPE, SIG_DFL);
         restoreSignalMaskInChild();
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
-            const int err = errno;
+            const int err = -errno;   // negative: the directory, not the program
             [[maybe_unused]] ssize_t ignored = ::write(reportWrite.get(), &err, sizeof err);
             ::_exit(kExecFailed);
         }
@@ -228,7 +228,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     int execError = 0;
     if (::read(report.get(), &execError, sizeof execError) == static_cast<ssize_t>(sizeof execError)) {
         result.notFound = true;
-        result.startError = execError;
+        result.noDirectory = execError < 0;
+        result.startError = execError < 0 ? -execError : execError;
     }
 
     std::size_t written = 0;

@@ -29,6 +29,7 @@ struct ProcessResult {
     int exitCode = -1;         // -1: killed, or ended by a signal
     bool notFound = false;     // the program could not be started
     int startError = 0;        // why not (errno of exec): ENOENT, E2BIG, ...
+    bool noDirectory = false;  // it could not enter its working directory (startError says why)
     bool tooManyPrompts = false;
     unsigned passwordAnswers = 0;
     std::vector<std::string> lines;

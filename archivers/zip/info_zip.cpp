@@ -26,6 +26,8 @@ std::string lastLine(const ProcessResult& result)
 // A helper that is missing, or one the system would not start (an argument list too long).
 std::string startFailure(const std::string& tool, const ProcessResult& result)
 {
+    if (result.noDirectory)
+        return "cannot run " + tool + " in its work directory: " + std::strerror(result.startError);
     if (result.startError == 0 || result.startError == ENOENT)
         return "cannot run " + tool + ": is Info-ZIP " + tool + " installed?";
     return "cannot run " + tool + ": " + std::strerror(result.startError);

@@ -48,6 +48,21 @@ TEST(Process, TheHelperStartsInTheDirectoryGiven)
     EXPECT_EQ(result.lines, (std::vector<std::string>{std::filesystem::canonical(dir.path()).string()}));
 }
 
+// A work directory gone before the helper starts: said as such, not as a missing program.
+TEST(Process, AMissingWorkingDirectoryIsNoMissingProgram)
+{
+    test::TempDir dir;
+    ProcessOptions options;
+    options.workingDirectory = dir.path() / "gone";
+    const auto result = runProcess({"/bin/sh", "-c", "pwd"}, options);
+    EXPECT_TRUE(result.notFound);
+    EXPECT_TRUE(result.noDirectory);
+    EXPECT_EQ(result.startError, ENOENT);
+    const std::string message = zip::unzipOutcome(result).message;
+    EXPECT_NE(message.find("in its work directory: No such file or directory"), std::string::npos) << message;
+    EXPECT_EQ(message.find("installed"), std::string::npos) << message;
+}
+
 TEST(Process, AMissingProgramIsReported)
 {
     const auto result = runProcess({"/nonexistent/zip"}, {});
