@@ -26,8 +26,8 @@
 namespace tz::arc {
 
 struct PlaceRules {
-    bool overwrite = false;   // replace existing files without asking
-    bool newerOnly = false;   // replace only files older than the member
+    bool overwrite = false;  // replace existing files without asking
+    bool newerOnly = false;  // replace only files older than the member
 };
 
 // A finished plain file in the work directory, as the program that made or looked at it knows
@@ -43,6 +43,10 @@ struct ExtractedFile {
 
 // Whether unnamed files can be given a name here (through /proc/self/fd).
 bool canNameUnnamedFiles();
+
+// How many extracted files may wait open for their names: half of the descriptors the process
+// may have (the limit raised as far as it goes), the rest left for directories and the like.
+std::size_t unnamedBudget();
 
 class StandingNames;
 
@@ -86,9 +90,9 @@ private:
         std::filesystem::path source;  // empty for a directory
         std::vector<std::string> parts;
         std::time_t modified = 0;
-        bool chosen = false;           // a file to move in, after the questions
-        bool there = false;            // something stood at its name when the questions were asked
-        int fd = -1;                   // an unnamed file, owned
+        bool chosen = false;  // a file to move in, after the questions
+        bool there = false;   // something stood at its name when the questions were asked
+        int fd = -1;          // an unnamed file, owned
     };
 
     void check(const std::vector<std::string>& parts, bool directory);

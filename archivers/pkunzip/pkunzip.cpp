@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_set>
@@ -15,9 +19,11 @@
 #include "common/ask.h"
 #include "common/dos_listing.h"
 #include "common/dos_view.h"
+#include "common/fd.h"
 #include "common/placement.h"
 #include "common/process.h"
 #include "common/program.h"
+#include "common/stop_signals.h"
 #include "common/temp_dir.h"
 #include "dos/cp1252.h"
 #include "pkunzip/pkunzip_options.h"
@@ -31,16 +37,14 @@ namespace {
 constexpr char kProgram[] = "pkunzip";
 
 // Where a member lands below the target: its stored path with -d, its name alone without.
-std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
-{
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts) {
     if (!options.createDirectories && !parts.empty())
         parts.erase(parts.begin(), parts.end() - 1);
     return parts;
 }
 
 // Masks pick a member by the DOS name it gets where it lands.
-bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed)
-{
+bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed) {
     if (options.masks.empty())
         return true;
     return std::any_of(options.masks.begin(), options.masks.end(),
@@ -50,12 +54,23 @@ bool wanted(const Options& options, const PathsDosView& names, const std::vector
 struct Unpacked {
     fs::path relative;
     fs::file_type type;
-    unsigned mode = 0;          // permission bits, for a plain file
+    unsigned mode = 0;  // permission bits, for a plain file
     std::time_t modified = 0;
+    fs::path source;  // where it waits, when not below unzip's directory
+    Fd file{-1};      // the file itself, when it has no name yet
 };
 
-fs::file_type typeOf(mode_t mode)
-{
+std::string joinedParts(const std::vector<std::string>& parts) {
+    std::string path;
+    for (const auto& p : parts) path += (path.empty() ? "" : "/") + p;
+    return path;
+}
+
+bool byPath(const Unpacked& a, const Unpacked& b) {
+    return a.relative < b.relative;
+}
+
+fs::file_type typeOf(mode_t mode) {
     if (S_ISREG(mode))
         return fs::file_type::regular;
     if (S_ISDIR(mode))
@@ -67,8 +82,7 @@ fs::file_type typeOf(mode_t mode)
 
 // Adds what stands below the open directory `dir` (at `relative`) to `entries`; a look at each
 // entry by the directory's descriptor, links neither followed nor resolved.
-void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
-{
+void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries) {
     DIR* stream = ::fdopendir(dir);
     if (stream == nullptr) {
         ::close(dir);
@@ -100,36 +114,253 @@ void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
 
 // The extracted tree, files and directories, in a stable order. Links are neither followed nor
 // resolved: each entry is what stands at its own name.
-std::vector<Unpacked> walk(const fs::path& root)
-{
+std::vector<Unpacked> walk(const fs::path& root) {
     std::vector<Unpacked> entries;
     const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0)
         walkInto(fd, {}, entries);
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
+    std::sort(entries.begin(), entries.end(), byPath);
     return entries;
 }
 
-std::string joinedParts(const std::vector<std::string>& parts)
-{
-    std::string path;
-    for (const auto& p : parts)
-        path += (path.empty() ? "" : "/") + p;
-    return path;
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint16_t kFlagEncrypted = 0x0001;
+constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+constexpr std::uint8_t kUnixHost = 3;
+
+// A stored name that unzip would write as it stands: printable ASCII, relative, no drive, no
+// empty, "." or ".." part, each part short enough for the target.
+bool isPlainName(const std::string& name, bool directory, std::size_t nameMax) {
+    if (name.empty() || name.front() == '/')
+        return false;
+    for (const char c : name)
+        if (c < 0x20 || c > 0x7E || c == '\\' || c == ':')
+            return false;
+    std::string_view rest = name;
+    if (directory)
+        rest.remove_suffix(1);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = rest.find('/', start);
+        const std::string_view part = rest.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == ".." || part.size() > nameMax)
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
 }
 
-std::vector<std::string> partsOf(const fs::path& relative)
-{
+// Whether pkunzip reads the archive itself: nothing in it that unzip treats in a way of its own
+// (passwords, other methods, Zip64, links, unusual names, one name given twice, a file where a
+// directory stands).
+bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax) {
+    std::unordered_set<std::string> files, directories;
+    for (const auto& m : members) {
+        if (m.encrypted || (m.flags & kFlagEncrypted) != 0 || m.zip64 || m.isSymlink)
+            return false;
+        if (m.method != kDeflated && !(m.method == kStored && m.size == m.compressedSize))
+            return false;
+        if (!isPlainName(m.name, m.isDirectory, nameMax))
+            return false;
+        const std::string path = m.isDirectory ? m.name.substr(0, m.name.size() - 1) : m.name;
+        if (!(m.isDirectory ? directories : files).insert(path).second && !m.isDirectory)
+            return false;
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+            directories.insert(path.substr(0, slash));
+    }
+    return std::none_of(files.begin(), files.end(), [&](const auto& f) { return directories.count(f) > 0; });
+}
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class Inflater {
+public:
+    Inflater() { ready_ = ::inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
+    ~Inflater() {
+        if (ready_)
+            ::inflateEnd(&stream_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    bool ready() const { return ready_; }
+    z_stream& stream() { return stream_; }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+// Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
+bool unpackMember(int archive, std::uint64_t archiveSize, const zip::ZipEntry& m, int out) {
+    const auto local = zip::readLocalHeader(archive, m.localHeaderAt);
+    if (!local || local->nameLength != m.name.size())
+        return false;
+    if ((local->flags & kFlagDataDescriptor) == 0 &&
+        (local->compressedSize != m.compressedSize || local->size != m.size))
+        return false;
+    if (local->dataAt > archiveSize || m.compressedSize > archiveSize - local->dataAt)
+        return false;
+
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<unsigned char> in(static_cast<std::size_t>(std::min<std::uint64_t>(m.compressedSize, kChunk)) + 1);
+    std::vector<unsigned char> unpacked(m.method == kDeflated ? kChunk : 0);
+    Inflater inflater;
+    if (m.method == kDeflated && !inflater.ready())
+        return false;
+    z_stream& z = inflater.stream();
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    std::uint64_t at = local->dataAt, left = m.compressedSize, written = 0;
+    bool ended = m.method == kStored;
+    do {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
+        const ssize_t got = want == 0 ? 0 : ::pread(archive, in.data(), want, static_cast<off_t>(at));
+        if (got != static_cast<ssize_t>(want))
+            return false;
+        at += want;
+        left -= want;
+        if (m.method == kStored) {
+            crc = ::crc32(crc, in.data(), static_cast<uInt>(want));
+            if (!writeAll(out, in.data(), want))
+                return false;
+            written += want;
+            continue;
+        }
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(want);
+        do {
+            z.next_out = unpacked.data();
+            z.avail_out = static_cast<uInt>(unpacked.size());
+            const int rc = ::inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return false;
+            const std::size_t produced = unpacked.size() - z.avail_out;
+            crc = ::crc32(crc, unpacked.data(), static_cast<uInt>(produced));
+            if (!writeAll(out, unpacked.data(), produced))
+                return false;
+            written += produced;
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (rc == Z_BUF_ERROR && produced == 0)
+                break;
+        } while (z.avail_in > 0 || z.avail_out == 0);
+    } while (left > 0 && !ended);
+    return ended && left == 0 && written == m.size && crc == m.crc;
+}
+
+// Extracts the members of a plain archive itself into `work`, each file without a name where
+// the system allows, with the entries unzip's directory would show (directories included, in
+// the same order). Nothing when a member fails: unzip then does it all and reports it as usual.
+std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const std::vector<zip::ZipEntry>& members,
+                                                 const fs::path& work,
+                                                 const std::function<bool(const std::vector<std::string>&)>& wanted) {
+    const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    const Fd workDir(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (in.get() < 0 || workDir.get() < 0 || ::fstat(in.get(), &st) != 0)
+        return std::nullopt;
+    const auto archiveSize = static_cast<std::uint64_t>(st.st_size);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
+
+    std::vector<Unpacked> entries;
+    std::set<std::string> directories;
+    unsigned serial = 0;
+    for (const auto& m : members) {
+        throwIfStoppedLately();
+        const std::vector<std::string> parts = safeParts(m.name);
+        for (std::size_t n = 1; n < parts.size(); ++n)
+            directories.insert(joinedParts({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n)}));
+        if (m.isDirectory) {
+            directories.insert(joinedParts(parts));
+            continue;
+        }
+        if (!wanted(parts))
+            continue;
+        const bool unixMode = m.madeByHost == kUnixHost && (m.externalAttributes >> 16) != 0;
+        // Made with the member's permissions, so that the system takes the umask off.
+        const mode_t mode = unixMode ? ((m.externalAttributes >> 16) & 0777) : 0666;
+        const std::string name = std::to_string(++serial);
+        Fd out(unnamedLeft > 0 ? ::openat(workDir.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
+        const bool isUnnamed = out.get() >= 0;
+        unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
+        if (!isUnnamed)
+            out = Fd(::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (out.get() < 0 || !unpackMember(in.get(), archiveSize, m, out.get()))
+            return std::nullopt;
+        const struct timespec times[2] = {{m.modified, 0}, {m.modified, 0}};
+        ::futimens(out.get(), times);
+        Unpacked entry{joinedParts(parts), fs::file_type::regular, static_cast<unsigned>(mode & ~mask), m.modified,
+                       work / name};
+        if (isUnnamed) {
+            entry.file = std::move(out);
+        } else {
+            try {
+                out.close();
+            } catch (const std::system_error&) {
+                return std::nullopt;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    for (const auto& d : directories) entries.push_back(Unpacked{d, fs::file_type::directory});
+    std::sort(entries.begin(), entries.end(), byPath);
+    return entries;
+}
+
+std::vector<std::string> partsOf(const fs::path& relative) {
     std::vector<std::string> parts;
-    for (const auto& p : relative)
-        parts.push_back(p.string());
+    for (const auto& p : relative) parts.push_back(p.string());
     return parts;
+}
+
+// Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
+std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
+                                const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
+                                const std::string& shownTarget) {
+    if (::mkdir(unpacked.c_str(), 0700) != 0) {
+        const int err = errno;
+        throw Failure(statusForErrno(err), "cannot write in " + shownTarget + ": " + std::strerror(err));
+    }
+    ProcessOptions run;
+    run.workingDirectory = unpacked;  // unzip's names stay short
+    run.password = options.password;
+    run.maxPasswordAnswers = static_cast<unsigned>(3 * scrambled + 2);
+    run.onLine = [](std::string_view line) {
+        if (!zip::isPromptLine(std::string(line)))
+            say("  " + std::string(line));
+    };
+    const fs::path plainName = zip::literalArchiveName(archive, work);
+    std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
+    if (!leftOut.empty()) {
+        argv.push_back("-x");
+        for (const auto& name : leftOut) argv.push_back(zip::literalPattern(name));
+    }
+    const ProcessResult result = runProcess(argv, run);
+    const zip::Outcome outcome = zip::unzipOutcome(result);
+    if (outcome.status != ExitStatus::Ok)
+        throw Failure(outcome.status, outcome.message);
+    return walk(unpacked);
 }
 
 }  // namespace
 
-ExitStatus run(const Command& command)
-{
+ExitStatus run(const Command& command) {
     const Options options = parseCommand(command.words);
     const DosView view = DosView::fromEnvironment();
 
@@ -183,72 +414,76 @@ ExitStatus run(const Command& command)
     say("Extracting from " + shownArchive + " to " + view.show(target));
     TempDir work(target, ".pkunzip-");
     const fs::path unpacked = work.path() / "files";
-    if (::mkdir(unpacked.c_str(), 0700) != 0) {
-        const int err = errno;
-        throw Failure(statusForErrno(err), "cannot write in " + view.show(target) + ": " + std::strerror(err));
-    }
-    ProcessOptions run;
-    run.workingDirectory = unpacked;  // unzip's names stay short
-    run.password = options.password;
-    run.maxPasswordAnswers = static_cast<unsigned>(3 * scrambled + 2);
-    run.onLine = [](std::string_view line) {
-        if (!zip::isPromptLine(std::string(line)))
-            say("  " + std::string(line));
+    // The names as written join the view, should they differ from the stored ones; a plain
+    // archive's are the stored ones, in the order unzip's directory gives them.
+    std::unique_ptr<PathsDosView> placedNames;
+    const auto viewOfPlaced = [&](const std::vector<fs::path>& written) {
+        std::vector<std::vector<std::string>> all = landings;
+        if (!options.masks.empty())
+            for (const auto& relative : written) all.push_back(landing(options, partsOf(relative)));
+        placedNames = std::make_unique<PathsDosView>(all);
     };
-    const fs::path plainName = zip::literalArchiveName(archive->host, work.path());
-    std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
-    if (!leftOut.empty()) {
-        argv.push_back("-x");
-        for (const auto& name : leftOut)
-            argv.push_back(zip::literalPattern(name));
+    std::optional<std::vector<Unpacked>> unpackedHere;
+    if (isPlain(members, nameMax)) {
+        std::vector<fs::path> written;
+        for (const auto& m : members)
+            if (!m.isDirectory)
+                written.emplace_back(m.name);
+        std::sort(written.begin(), written.end());
+        viewOfPlaced(written);
+        unpackedHere = unpackPlain(archive->host, members, work.path(), [&](const std::vector<std::string>& parts) {
+            return wanted(options, *placedNames, landing(options, parts));
+        });
     }
-    const ProcessResult result = runProcess(argv, run);
-    const zip::Outcome outcome = zip::unzipOutcome(result);
-    if (outcome.status != ExitStatus::Ok)
-        throw Failure(outcome.status, outcome.message);
-    const std::vector<Unpacked> entries = walk(unpacked);
-    // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
-    if (scrambled > 0) {
-        std::unordered_set<std::string> cameOut;
-        for (const auto& entry : entries)
-            cameOut.insert(entry.relative.generic_string());
-        for (const auto& m : members) {
-            const auto parts = safeParts(m.name);
-            if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
-                continue;
-            if (cameOut.count(joinedParts(parts)) == 0)
-                throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+    std::vector<Unpacked> entries;
+    if (unpackedHere) {
+        entries = std::move(*unpackedHere);
+    } else {
+        entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target));
+        // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
+        if (scrambled > 0) {
+            std::unordered_set<std::string> cameOut;
+            for (const auto& entry : entries) cameOut.insert(entry.relative.generic_string());
+            for (const auto& m : members) {
+                const auto parts = safeParts(m.name);
+                if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
+                    continue;
+                if (cameOut.count(joinedParts(parts)) == 0)
+                    throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+            }
         }
     }
 
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
-    // The names as unzip wrote them join the view, should they differ from the stored ones.
-    if (!options.masks.empty())
+    if (!unpackedHere) {
+        std::vector<fs::path> written;
         for (const auto& entry : entries)
             if (entry.type != fs::file_type::directory)
-                landings.push_back(landing(options, partsOf(entry.relative)));
-    const PathsDosView placedNames(landings);
-    for (const auto& entry : entries) {
-        const auto& [relative, type, mode, modified] = entry;
+                written.push_back(entry.relative);
+        viewOfPlaced(written);
+    }
+    for (auto& entry : entries) {
+        const fs::path& relative = entry.relative;
         std::vector<std::string> parts = partsOf(relative);
-        if (type == fs::file_type::directory) {
+        if (entry.type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
                 placer.addDirectory(parts);
             continue;
         }
-        if (!wanted(options, placedNames, landing(options, parts)))
+        if (!wanted(options, *placedNames, landing(options, parts)))
             continue;
         ++matched;
-        if (type == fs::file_type::symlink) {
+        if (entry.type == fs::file_type::symlink) {
             warn(kProgram, "skipped symbolic link " + relative.generic_string());
             continue;
         }
-        if (type != fs::file_type::regular) {
+        if (entry.type != fs::file_type::regular) {
             warn(kProgram, "skipped " + relative.generic_string() + ": not a plain file");
             continue;
         }
-        placer.add(ExtractedFile{unpacked / relative, mode, modified}, landing(options, parts));
+        const fs::path source = entry.source.empty() ? unpacked / relative : entry.source;
+        placer.add(ExtractedFile{source, entry.mode, entry.modified, entry.file.release()}, landing(options, parts));
     }
     placer.commit();
 

@@ -1,5 +1,7 @@
 #include "zip/zip_directory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,27 +26,30 @@ constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixSymlink = 0120000;
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
-std::uint64_t u64(const std::uint8_t* p) { return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32; }
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t u32(const std::uint8_t* p) {
+    return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
+}
+std::uint64_t u64(const std::uint8_t* p) {
+    return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
+}
 
-[[noreturn]] void damaged(const std::string& why)
-{
+[[noreturn]] void damaged(const std::string& why) {
     throw Failure(ExitStatus::DamagedArchive, "not a readable ZIP archive: " + why);
 }
 
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : in_(path, std::ios::binary)
-    {
+    explicit File(const std::filesystem::path& path) : in_(path, std::ios::binary) {
         if (!in_)
             throw Failure(ExitStatus::FileError, "cannot read " + path.string() + ": " + std::strerror(errno));
         in_.seekg(0, std::ios::end);
         size_ = static_cast<std::uint64_t>(in_.tellg());
     }
     std::uint64_t size() const { return size_; }
-    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length)
-    {
+    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length) {
         if (at > size_ || length > size_ - at)
             damaged("cut short");
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
@@ -62,8 +67,7 @@ private:
 
 }  // namespace
 
-std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
-{
+std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time) {
     std::tm t{};
     t.tm_year = 80 + (date >> 9);
     t.tm_mon = ((date >> 5) & 0x0F) - 1;
@@ -75,8 +79,7 @@ std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
     return std::mktime(&t);
 }
 
-std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
-{
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive) {
     File file(archive);
     if (file.size() < kEndSize)
         damaged("too short");
@@ -139,6 +142,13 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
         e.modified = lastTime;
         e.compressedSize = u32(h + 20);
         e.size = u32(h + 24);
+        e.flags = u16(h + 8);
+        e.method = u16(h + 10);
+        e.crc = u32(h + 16);
+        e.madeByHost = h[5];
+        e.externalAttributes = u32(h + 38);
+        e.localHeaderAt = u32(h + 42);
+        e.zip64 = e.size == 0xFFFFFFFF || e.compressedSize == 0xFFFFFFFF || e.localHeaderAt == 0xFFFFFFFF;
 
         const std::uint8_t* extra = h + 46 + nameLen;
         for (std::size_t x = 0; x + 4 <= extraLen;) {
@@ -155,8 +165,12 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
                     e.size = u64(data + z);
                     z += 8;
                 }
-                if (e.compressedSize == 0xFFFFFFFF && z + 8 <= len)
+                if (e.compressedSize == 0xFFFFFFFF && z + 8 <= len) {
                     e.compressedSize = u64(data + z);
+                    z += 8;
+                }
+                if (e.localHeaderAt == 0xFFFFFFFF && z + 8 <= len)
+                    e.localHeaderAt = u64(data + z);
             }
             x += 4 + len;
         }
@@ -164,6 +178,22 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
         at += 46 + nameLen + extraLen + commentLen;
     }
     return entries;
+}
+
+std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at) {
+    constexpr std::uint32_t kLocalSignature = 0x04034b50;
+    constexpr std::size_t kLocalSize = 30;
+    std::uint8_t h[kLocalSize];
+    if (::pread(fd, h, kLocalSize, static_cast<off_t>(at)) != static_cast<ssize_t>(kLocalSize) ||
+        u32(h) != kLocalSignature)
+        return std::nullopt;
+    LocalHeader local;
+    local.flags = u16(h + 6);
+    local.compressedSize = u32(h + 18);
+    local.size = u32(h + 22);
+    local.nameLength = u16(h + 26);
+    local.dataAt = at + kLocalSize + local.nameLength + u16(h + 28);
+    return local;
 }
 
 }  // namespace tz::arc::zip

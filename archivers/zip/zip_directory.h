@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,27 @@ struct ZipEntry {
     std::uint64_t compressedSize = 0;
     bool encrypted = false;
     bool isDirectory = false;
-    bool isSymlink = false;  // Unix attributes that say "symbolic link"
+    bool isSymlink = false;    // Unix attributes that say "symbolic link"
+    std::uint16_t method = 0;  // 0 stored, 8 deflated, others
+    std::uint16_t flags = 0;   // general purpose bits
+    std::uint32_t crc = 0;
+    std::uint64_t localHeaderAt = 0;
+    std::uint32_t externalAttributes = 0;
+    std::uint8_t madeByHost = 0;  // 3 for Unix: permission bits in the attributes' high half
+    bool zip64 = false;           // a size or offset stood in the Zip64 extra field
 };
+
+// Where a member's data starts and what its local header says of it.
+struct LocalHeader {
+    std::uint64_t dataAt = 0;
+    std::uint16_t nameLength = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t compressedSize = 0, size = 0;
+};
+
+// Reads the local header at `at` from the open file `fd`; nothing when it is not a whole local
+// header there.
+std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at);
 
 // Throws Failure(DamagedArchive) for a file that is not a ZIP archive or is cut short, and
 // Failure(FileError) when it cannot be read.

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "archiver_fixture.h"
 #include "test_support.h"
 
 namespace tz::arc::test {
 namespace {
+namespace fs = std::filesystem;
 
 class Pkunzip : public ArchiverTest {
 protected:
     // FILES.ZIP on D:, made by Info-ZIP zip (an independent writer) from a small tree.
-    void makeArchive(const std::string& password = "")
-    {
+    void makeArchive(const std::string& password = "") {
         const auto tree = root / "tree";
         writeFile(tree / "readme.txt", "top level");
         writeFile(tree / "docs/guide.txt", makeText(100000, 3));
@@ -26,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack)
-{
+TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack) {
     makeArchive();
     const auto r = command("pkunzip -d -o D:\\FILES.ZIP E:\\");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -37,8 +43,7 @@ TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
-TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget)
-{
+TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget) {
     makeArchive();
     const auto r = command("pkunzip D:\\FILES E:\\");  // ".ZIP" added
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -46,16 +51,14 @@ TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget)
     EXPECT_EQ(readFile(work / "notes.doc"), "deep notes");
 }
 
-TEST_F(Pkunzip, MasksChooseMembers)
-{
+TEST_F(Pkunzip, MasksChooseMembers) {
     makeArchive();
     const auto r = command("pkunzip -d D:\\FILES.ZIP E:\\ *.TXT");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(listFiles(work), (std::vector<std::string>{"docs/guide.txt", "readme.txt"}));
 }
 
-TEST_F(Pkunzip, AsksBeforeItOverwrites)
-{
+TEST_F(Pkunzip, AsksBeforeItOverwrites) {
     makeArchive();
     struct Case {
         const char* line;
@@ -81,8 +84,7 @@ TEST_F(Pkunzip, AsksBeforeItOverwrites)
     }
 }
 
-TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles)
-{
+TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles) {
     makeArchive();
     writeFile(work / "readme.txt", "a newer copy");
     setModified(work / "readme.txt", 1600000000);
@@ -95,8 +97,7 @@ TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles)
     EXPECT_EQ(readFile(work / "notes.doc"), "deep notes");  // not there before: extracted
 }
 
-TEST_F(Pkunzip, ScrambledArchives)
-{
+TEST_F(Pkunzip, ScrambledArchives) {
     makeArchive("PASS");
     auto r = command("pkunzip -d -o -sWRONG D:\\FILES.ZIP E:\\");
     EXPECT_EQ(r.exitCode, 4) << r.output;
@@ -114,8 +115,7 @@ TEST_F(Pkunzip, ScrambledArchives)
     EXPECT_EQ(r.output.find("PASS"), std::string::npos) << r.output;
 }
 
-TEST_F(Pkunzip, FailuresEndWithTheirStatus)
-{
+TEST_F(Pkunzip, FailuresEndWithTheirStatus) {
     writeFile(dst / "BROKEN.ZIP", "PK not really");
     struct Case {
         const char* line;
@@ -140,8 +140,7 @@ TEST_F(Pkunzip, FailuresEndWithTheirStatus)
 }
 
 // unzip reads an archive's name as a wildcard pattern: "[ab].zip" would open a.zip.
-TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally)
-{
+TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally) {
     const auto tree = root / "tree";
     writeFile(tree / "right.txt", "from [ab].zip");
     writeFile(tree / "wrong.txt", "from a.zip");
@@ -154,8 +153,7 @@ TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally)
 }
 
 // pkzip and pkunzip together: what one writes the other reads back unchanged.
-TEST_F(Pkunzip, RoundTripWithPkzip)
-{
+TEST_F(Pkunzip, RoundTripWithPkzip) {
     writeFile(src / "one.txt", makeText(50000, 1));
     writeFile(src / "two.bin", makeRandom(20000, 2));
     writeFile(src / "sub/three.txt", "three");
@@ -165,6 +163,190 @@ TEST_F(Pkunzip, RoundTripWithPkzip)
     for (const char* name : {"one.txt", "two.bin", "sub/three.txt"})
         EXPECT_TRUE(readFile(work / name) == readFile(src / name)) << name;
 }
+
+// Archives made member by member with python3's zipfile, extracted with an unzip on PATH that
+// notes each run: a plain archive pkunzip reads itself, anything unusual goes to unzip, and
+// both end as they always have.
+struct ZipMember {
+    std::string name;
+    std::string data;
+    std::string method = "deflated";  // stored, deflated, bzip2, lzma
+    bool link = false;
+};
+
+struct PathCase {
+    const char* label;
+    std::vector<ZipMember> members;
+    const char* line;
+    bool unzipRuns;
+    int exitCode;
+    std::string shown;                                       // in the output
+    std::vector<std::pair<std::string, std::string>> files;  // the target afterwards
+    std::function<void(std::string&)> damage;
+};
+
+std::string hexOf(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+const std::string kRepeated = makeText(50000, 7);
+
+// Flips a byte of the data of member `name`, which follow its name in its local header.
+std::function<void(std::string&)> flipPast(const std::string& name) {
+    return [name](std::string& bytes) {
+        const auto at = bytes.find(name);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + name.size() + 40] = static_cast<char>(bytes[at + name.size() + 40] ^ 0x55);
+    };
+}
+
+std::vector<PathCase> pathCases() {
+    const std::vector<std::pair<std::string, std::string>> existing{{"mine.txt", "mine"}};
+    return {
+        {"PlainDeflatedAndStored",
+         {{"a.txt", kRepeated}, {"d/b.txt", "stored here", "stored"}, {"d/", "", "stored"}},
+         "pkunzip -d -o D:\\P.ZIP E:\\",
+         false,
+         0,
+         "Extracting",
+         {{"a.txt", kRepeated}, {"d/b.txt", "stored here"}, {"mine.txt", "mine"}},
+         {}},
+        {"PlainWithAMask",
+         {{"a.txt", "A"}, {"b.doc", "B"}},
+         "pkunzip D:\\P.ZIP E:\\ *.TXT",
+         false,
+         0,
+         "Extracting",
+         {{"a.txt", "A"}, {"mine.txt", "mine"}},
+         {}},
+        {"Bzip2",
+         {{"a.txt", "A"}, {"b.txt", kRepeated, "bzip2"}},
+         "pkunzip D:\\P.ZIP E:\\",
+         true,
+         0,
+         "Extracting",
+         {{"a.txt", "A"}, {"b.txt", kRepeated}, {"mine.txt", "mine"}},
+         {}},
+        {"Lzma",
+         {{"a.txt", "A"}, {"b.txt", kRepeated, "lzma"}},
+         "pkunzip D:\\P.ZIP E:\\",
+         true,
+         6,
+         "unsupported compression",
+         existing,
+         {}},
+        {"ALink",
+         {{"a.txt", "A"}, {"l", "a.txt", "stored", true}},
+         "pkunzip D:\\P.ZIP E:\\",
+         true,
+         0,
+         "skipped symbolic link",
+         {{"a.txt", "A"}, {"mine.txt", "mine"}},
+         {}},
+        {"ABackslashName",
+         {{"a.txt", "A"}, {"d\\b.txt", "B"}},
+         "pkunzip -d D:\\P.ZIP E:\\",
+         true,
+         0,
+         "Extracting",
+         {{"a.txt", "A"}, {"d\\b.txt", "B"}, {"mine.txt", "mine"}},
+         {}},
+        {"ANameBeyondAscii",
+         {{"a.txt", "A"}, {"caf\xc3\xa9.txt", "C"}},
+         "pkunzip D:\\P.ZIP E:\\",
+         true,
+         0,
+         "Extracting",
+         {{"a.txt", "A"}, {"caf\xc3\xa9.txt", "C"}, {"mine.txt", "mine"}},
+         {}},
+        {"DeflatedDataDamaged",
+         {{"a.txt", "A"}, {"big.txt", kRepeated}, {"c.txt", "C"}},
+         "pkunzip D:\\P.ZIP E:\\",
+         true,
+         6,
+         "damaged",
+         existing,
+         flipPast("big.txt")},
+        {"StoredDataDamaged",
+         {{"a.txt", "A"}, {"big.txt", kRepeated, "stored"}, {"c.txt", "C"}},
+         "pkunzip D:\\P.ZIP E:\\",
+         true,
+         6,
+         "damaged",
+         existing,
+         flipPast("big.txt")},
+    };
+}
+
+class PkunzipPaths : public ArchiverTest, public ::testing::WithParamInterface<PathCase> {
+protected:
+    void writeArchive(const fs::path& archive, const std::vector<ZipMember>& members) {
+        std::string spec;
+        for (const auto& m : members)
+            spec += (m.link ? "l " : "f ") + m.method + ' ' + hexOf(m.name) + ' ' + hexOf(m.data) + '\n';
+        writeFile(root / "zip.spec", spec);
+        const char* script =
+            "import sys, stat, zipfile\n"
+            "unhex = lambda t: b'' if t == '-' else bytes.fromhex(t)\n"
+            "methods = {'stored': zipfile.ZIP_STORED, 'deflated': zipfile.ZIP_DEFLATED,\n"
+            "           'bzip2': zipfile.ZIP_BZIP2, 'lzma': zipfile.ZIP_LZMA}\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    for line in open(sys.argv[2]):\n"
+            "        kind, method, name, data = line.split()\n"
+            "        info = zipfile.ZipInfo(unhex(name).decode(), (2020, 1, 2, 3, 4, 6))\n"
+            "        info.create_system = 3\n"
+            "        info.external_attr = ((stat.S_IFLNK if kind == 'l' else stat.S_IFREG) | 0o644) << 16\n"
+            "        info.compress_type = methods[method]\n"
+            "        z.writestr(info, unhex(data))\n";
+        const auto r =
+            run({"/usr/bin/python3", "-W", "ignore", "-c", script, archive.string(), (root / "zip.spec").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+};
+
+// The unzip that pkunzip finds first on PATH: notes the run, then does the work.
+constexpr char kNotingUnzip[] = R"(#!/bin/sh
+echo ran >> "$TAZLE_TEST_UNZIP_RUNS"
+exec /usr/bin/unzip "$@"
+)";
+
+TEST_P(PkunzipPaths, EachArchiveTakesItsPathAndEndsAsBefore) {
+    const auto& c = GetParam();
+    const fs::path archive = dst / "P.ZIP";
+    writeArchive(archive, c.members);
+    if (c.damage) {
+        std::string bytes = readFile(archive);
+        c.damage(bytes);
+        writeFile(archive, bytes);
+    }
+    writeFile(work / "mine.txt", "mine");
+    const fs::path helpers = root / "helpers", runs = root / "unzip-runs";
+    writeFile(helpers / "unzip", kNotingUnzip);
+    fs::permissions(helpers / "unzip", fs::perms::owner_all);
+
+    RunOptions options = commandOptions(c.line);
+    const char* path = std::getenv("PATH");
+    options.environment["PATH"] = helpers.string() + ":" + (path ? path : "/usr/bin:/bin");
+    options.environment["TAZLE_TEST_UNZIP_RUNS"] = runs.string();
+    const auto r = run(commandArgv(c.line), options);
+
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    EXPECT_EQ(fs::exists(runs), c.unzipRuns) << r.output;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& name : listFiles(work)) files.emplace_back(name, readFile(work / name));
+    EXPECT_EQ(files, c.files);
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, PkunzipPaths, ::testing::ValuesIn(pathCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tz::arc::test
