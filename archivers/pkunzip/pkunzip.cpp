@@ -125,8 +125,9 @@ std::vector<Unpacked> walk(const fs::path& root) {
 
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
-constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+// Deflate options, sizes after the data, UTF-8 names: nothing else is plain.
+constexpr std::uint16_t kPlainFlags = 0x0006 | kFlagDataDescriptor | 0x0800;
 constexpr std::uint8_t kUnixHost = 3;
 
 // A stored name that unzip would write as it stands: printable ASCII, relative, no drive, no
@@ -156,9 +157,11 @@ bool isPlainName(const std::string& name, bool directory, std::size_t nameMax) {
 // (passwords, other methods, Zip64, links, unusual names, one name given twice, a file where a
 // directory stands).
 bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax) {
+    if (members.empty())
+        return false;
     std::unordered_set<std::string> files, directories;
     for (const auto& m : members) {
-        if (m.encrypted || (m.flags & kFlagEncrypted) != 0 || m.zip64 || m.isSymlink)
+        if (m.encrypted || (m.flags & ~kPlainFlags) != 0 || m.zip64 || m.isSymlink || m.diskStart != 0)
             return false;
         if (m.method != kDeflated && !(m.method == kStored && m.size == m.compressedSize))
             return false;

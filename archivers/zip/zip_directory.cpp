@@ -148,6 +148,7 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive) {
         e.madeByHost = h[5];
         e.externalAttributes = u32(h + 38);
         e.localHeaderAt = u32(h + 42);
+        e.diskStart = u16(h + 34);
         e.zip64 = e.size == 0xFFFFFFFF || e.compressedSize == 0xFFFFFFFF || e.localHeaderAt == 0xFFFFFFFF;
 
         const std::uint8_t* extra = h + 46 + nameLen;

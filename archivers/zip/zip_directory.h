@@ -27,6 +27,7 @@ struct ZipEntry {
     std::uint32_t externalAttributes = 0;
     std::uint8_t madeByHost = 0;  // 3 for Unix: permission bits in the attributes' high half
     bool zip64 = false;           // a size or offset stood in the Zip64 extra field
+    std::uint16_t diskStart = 0;  // the part of a split archive where it starts
 };
 
 // Where a member's data starts and what its local header says of it.
