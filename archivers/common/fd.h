@@ -11,14 +11,16 @@ namespace tz::arc {
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
+    ~Fd()
+    {
         if (fd_ >= 0)
             ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
+    Fd& operator=(Fd&& other) noexcept
+    {
         if (this != &other) {
             if (fd_ >= 0)
                 ::close(fd_);
@@ -27,13 +29,15 @@ public:
         return *this;
     }
     int get() const { return fd_; }
-    int release() {
+    int release()
+    {
         const int fd = fd_;
         fd_ = -1;
         return fd;
     }
     // Closes now, reporting a failed close (delayed write errors show up here).
-    void close() {
+    void close()
+    {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)

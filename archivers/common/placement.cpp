@@ -27,7 +27,8 @@ namespace {
 
 constexpr char kNothingDone[] = " (nothing was extracted)";
 
-std::string joined(const std::vector<std::string>& parts, std::size_t count) {
+std::string joined(const std::vector<std::string>& parts, std::size_t count)
+{
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0)
@@ -37,7 +38,8 @@ std::string joined(const std::vector<std::string>& parts, std::size_t count) {
     return path;
 }
 
-Failure errnoFailure(int err, const std::string& what) {
+Failure errnoFailure(int err, const std::string& what)
+{
     if (err == ENAMETOOLONG)
         return Failure(ExitStatus::FileError, what + ": the name is too long" + kNothingDone);
     const ExitStatus status = statusForErrno(err);
@@ -47,7 +49,8 @@ Failure errnoFailure(int err, const std::string& what) {
 
 // Renames without replacing what stands at `to`; where the file system cannot promise that, a
 // look first, then the plain rename.
-int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
     if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
@@ -61,7 +64,8 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
 }
 
 // Gives the unnamed file `fd` the name `name` in `dir`; fails with EEXIST when the name is taken.
-int linkUnnamed(int fd, int dir, const char* name) {
+int linkUnnamed(int fd, int dir, const char* name)
+{
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
 }
@@ -69,7 +73,8 @@ int linkUnnamed(int fd, int dir, const char* name) {
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() {
+    ~UniqueFd()
+    {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -89,7 +94,8 @@ private:
 class Moves {
 public:
     Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
-        : target_(target), work_(work), view_(view), program_(program) {
+        : target_(target), work_(work), view_(view), program_(program)
+    {
         const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             throw errnoFailure(errno, "cannot open " + view.show(target));
@@ -99,7 +105,8 @@ public:
     Moves& operator=(const Moves&) = delete;
 
     // The directory of the first `count` parts, made where missing.
-    int directory(const std::vector<std::string>& parts, std::size_t count) {
+    int directory(const std::vector<std::string>& parts, std::size_t count)
+    {
         int parent = dirs_.at("").get();
         for (std::size_t i = 0; i < count; ++i) {
             const std::string key = joined(parts, i + 1);
@@ -133,7 +140,8 @@ public:
     // Moves `source` to the name `parts`, whose directory exists; what stood there is kept.
     // `there` says whether something stood at the name when the questions were asked; a name
     // still free takes the file at once.
-    void placeFile(const fs::path& source, int unnamed, const std::vector<std::string>& parts, bool there) {
+    void placeFile(const fs::path& source, int unnamed, const std::vector<std::string>& parts, bool there)
+    {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
@@ -172,19 +180,14 @@ public:
     }
 
     // Takes every step back, the last first; what cannot be put back is reported.
-    void rollBack() noexcept {
+    void rollBack() noexcept
+    {
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
             int rc = 0;
             switch (it->kind) {
-                case Step::Placed:
-                    rc = ::unlinkat(it->dir, it->name.c_str(), 0);
-                    break;
-                case Step::Kept:
-                    rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str());
-                    break;
-                case Step::MadeDirectory:
-                    rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR);
-                    break;
+            case Step::Placed: rc = ::unlinkat(it->dir, it->name.c_str(), 0); break;
+            case Step::Kept: rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str()); break;
+            case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
             }
             if (rc != 0)
                 warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
@@ -193,7 +196,8 @@ public:
     }
 
     // Drops the replaced files that had to be kept beside their names.
-    void finish() noexcept {
+    void finish() noexcept
+    {
         for (const auto& step : steps_)
             if (step.kind == Step::Kept && step.keptDir == step.dir)
                 ::unlinkat(step.dir, step.keptName.c_str(), 0);
@@ -205,25 +209,28 @@ private:
         enum Kind { MadeDirectory, Kept, Placed } kind;
         int dir;
         std::string name;
-        int keptDir;  // where a replaced file waits (Kept)
+        int keptDir;            // where a replaced file waits (Kept)
         std::string keptName;
-        std::string key;  // the relative path, for messages
+        std::string key;        // the relative path, for messages
     };
 
-    static int openDirectory(int parent, const std::string& name) {
+    static int openDirectory(int parent, const std::string& name)
+    {
         return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
 
     std::string shown(const std::string& key) const { return view_.show(target_ / key); }
 
     // A hidden name beside the target's files, of the kind the stand-ins clean up after.
-    std::string besideName(const char* kind) {
+    std::string besideName(const char* kind)
+    {
         return ".tazle-" + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_);
     }
 
     // Moves the file at `name` aside: into the work directory, or, on another file system,
     // to a hidden name beside it.
-    void keep(int dir, const std::string& name, const std::string& key) {
+    void keep(int dir, const std::string& name, const std::string& key)
+    {
         if (!kept_) {
             const fs::path keptPath = work_ / "replaced";
             if (::mkdir(keptPath.c_str(), 0700) != 0 && errno != EEXIST)
@@ -248,13 +255,13 @@ private:
 
     // The open directory that holds `source` and its name there; the directories of the work
     // directory are opened once each.
-    std::pair<int, std::string> sourceOf(const fs::path& source) {
+    std::pair<int, std::string> sourceOf(const fs::path& source)
+    {
         const fs::path parent = source.parent_path();
         auto it = sources_.find(parent.native());
         if (it == sources_.end())
-            it = sources_
-                     .emplace(parent.native(),
-                              UniqueFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
+            it = sources_.emplace(parent.native(),
+                                  UniqueFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
                      .first;
         if (it->second.get() < 0)
             return {AT_FDCWD, source.native()};
@@ -262,7 +269,8 @@ private:
     }
 
     // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
-    void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key) {
+    void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    {
         const auto [from, fromName] = sourceOf(source);
         if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0)
             return;
@@ -277,7 +285,8 @@ private:
     }
 
     // Across file systems: a copy under a fresh hidden name beside `name`, then the rename.
-    void copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key) {
+    void copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    {
         const std::string part = besideName("part");
         const std::string what = "cannot put " + shown(key) + " in place";
         UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -324,7 +333,7 @@ private:
     fs::path target_, work_;
     const DosView& view_;
     const char* program_;
-    std::map<std::string, UniqueFd> dirs_;               // relative path ("" the target) -> open directory
+    std::map<std::string, UniqueFd> dirs_;  // relative path ("" the target) -> open directory
     std::unordered_map<std::string, UniqueFd> sources_;  // directory of the work files -> open
     std::optional<UniqueFd> kept_;
     std::vector<Step> steps_;
@@ -343,7 +352,8 @@ public:
     // 0 and `st` filled when something stands at parts[0..count); ENOENT when nothing does;
     // another errno when it cannot be told (a directory on the way that is missing, a link or
     // a file counts as ENOENT, ELOOP or ENOTDIR).
-    int look(const std::vector<std::string>& parts, std::size_t count, struct stat& st) {
+    int look(const std::vector<std::string>& parts, std::size_t count, struct stat& st)
+    {
         Directory& dir = directory(parts, count - 1);
         if (dir.fd.get() < 0)
             return dir.error;
@@ -368,7 +378,8 @@ private:
         std::optional<std::unordered_set<std::string>> names;
     };
 
-    Directory& directory(const std::vector<std::string>& parts, std::size_t count) {
+    Directory& directory(const std::vector<std::string>& parts, std::size_t count)
+    {
         const std::string key = joined(parts, count);
         if (const auto it = dirs_.find(key); it != dirs_.end())
             return it->second;
@@ -387,7 +398,8 @@ private:
         return made;
     }
 
-    static void readNames(Directory& dir) {
+    static void readNames(Directory& dir)
+    {
         DIR* stream = nullptr;
         const int fd = ::openat(dir.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0 && (stream = ::fdopendir(fd)) == nullptr)
@@ -398,7 +410,8 @@ private:
         }
         std::unordered_set<std::string> names;
         errno = 0;
-        while (const dirent* entry = ::readdir(stream)) names.emplace(entry->d_name);
+        while (const dirent* entry = ::readdir(stream))
+            names.emplace(entry->d_name);
         if (errno == 0)
             dir.names = std::move(names);
         else
@@ -410,7 +423,8 @@ private:
     std::unordered_map<std::string, Directory> dirs_;  // relative path ("" the target) -> seen
 };
 
-std::vector<std::string> safeParts(const std::string& storedPath) {
+std::vector<std::string> safeParts(const std::string& storedPath)
+{
     std::vector<std::string> parts;
     std::string part;
     auto take = [&] {
@@ -434,8 +448,10 @@ std::vector<std::string> safeParts(const std::string& storedPath) {
     return parts;
 }
 
-Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker, const char* program, PlaceRules rules)
-    : target_(std::move(target)), work_(std::move(work)), view_(view), asker_(asker), program_(program), rules_(rules) {
+Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker, const char* program,
+               PlaceRules rules)
+    : target_(std::move(target)), work_(std::move(work)), view_(view), asker_(asker), program_(program), rules_(rules)
+{
     const mode_t mask = ::umask(0);
     ::umask(mask);
     umask_ = mask;
@@ -443,17 +459,20 @@ Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker
     standing_ = std::make_unique<StandingNames>(target_);
 }
 
-Placer::~Placer() {
+Placer::~Placer()
+{
     for (const auto& item : items_)
         if (item.fd >= 0)
             ::close(item.fd);
 }
 
-bool canNameUnnamedFiles() {
+bool canNameUnnamedFiles()
+{
     return ::access("/proc/self/fd", X_OK) == 0;
 }
 
-std::size_t unnamedBudget() {
+std::size_t unnamedBudget()
+{
     constexpr rlim_t kMost = rlim_t{1} << 20;
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
@@ -468,22 +487,27 @@ std::size_t unnamedBudget() {
     return half > 64 ? static_cast<std::size_t>(half - 64) : 0;
 }
 
-std::size_t longestName(const fs::path& directory) {
+std::size_t longestName(const fs::path& directory)
+{
     const long max = ::pathconf(directory.c_str(), _PC_NAME_MAX);
     return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
 }
 
-fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t count) const {
+fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t count) const
+{
     fs::path path = target_;
-    for (std::size_t i = 0; i < count; ++i) path /= parts[i];
+    for (std::size_t i = 0; i < count; ++i)
+        path /= parts[i];
     return path;
 }
 
-void Placer::refuse(const std::vector<std::string>& parts, const std::string& why) const {
+void Placer::refuse(const std::vector<std::string>& parts, const std::string& why) const
+{
     throw Failure(ExitStatus::FileError, "cannot extract " + joined(parts, parts.size()) + ": " + why + kNothingDone);
 }
 
-void Placer::check(const std::vector<std::string>& parts, bool directory) {
+void Placer::check(const std::vector<std::string>& parts, bool directory)
+{
     if (parts.empty())
         throw Failure(ExitStatus::FileError,
                       std::string("a member's name leads outside the target directory") + kNothingDone);
@@ -529,7 +553,8 @@ void Placer::check(const std::vector<std::string>& parts, bool directory) {
     planned_.emplace(key, false);
 }
 
-void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts) {
+void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts)
+{
     check(parts, false);
     struct stat st {};
     if (::lstat(extracted.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -537,7 +562,8 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
     note({extracted, static_cast<unsigned>(st.st_mode & 07777), st.st_mtime}, parts);
 }
 
-void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>& parts) {
+void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>& parts)
+{
     try {
         check(parts, false);
     } catch (...) {
@@ -548,7 +574,8 @@ void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>&
     note(extracted, parts);
 }
 
-void Placer::note(const ExtractedFile& extracted, const std::vector<std::string>& parts) {
+void Placer::note(const ExtractedFile& extracted, const std::vector<std::string>& parts)
+{
     Item item{extracted.path, parts, extracted.modified, false, false, extracted.fd};
     items_.push_back(std::move(item));  // owns the descriptor from here on
     const mode_t mode = extracted.mode & 0777 & ~umask_;
@@ -557,14 +584,16 @@ void Placer::note(const ExtractedFile& extracted, const std::vector<std::string>
         throw errnoFailure(errno, "cannot extract " + joined(parts, parts.size()));
 }
 
-void Placer::addDirectory(const std::vector<std::string>& parts) {
+void Placer::addDirectory(const std::vector<std::string>& parts)
+{
     if (parts.empty())
         return;
     check(parts, true);
     items_.push_back({{}, parts, 0, false});
 }
 
-void Placer::decide() {
+void Placer::decide()
+{
     // What stands in the target now, looked at afresh before the first question.
     standing_->forget();
     std::vector<std::optional<std::time_t>> standing(items_.size());
@@ -611,41 +640,39 @@ void Placer::decide() {
     }
 }
 
-bool Placer::overwrites(const std::string& shown) {
+bool Placer::overwrites(const std::string& shown)
+{
     if (rules_.overwrite || overwriteAll_)
         return true;
     if (overwriteNone_)
         return false;
     switch (asker_.ask("  " + shown + " exists. Overwrite")) {
-        case Answer::Yes:
-            return true;
-        case Answer::No:
-            return false;
-        case Answer::All:
-            overwriteAll_ = true;
-            return true;
-        case Answer::None:
-            overwriteNone_ = true;
-            return false;
+    case Answer::Yes: return true;
+    case Answer::No: return false;
+    case Answer::All: overwriteAll_ = true; return true;
+    case Answer::None: overwriteNone_ = true; return false;
     }
     return false;
 }
 
-std::string Placer::summary() const {
-    std::string line =
-        "Done: " + std::to_string(written_) + " file(s) extracted, " + std::to_string(skipped_) + " skipped";
+std::string Placer::summary() const
+{
+    std::string line = "Done: " + std::to_string(written_) + " file(s) extracted, " + std::to_string(skipped_) + " skipped";
     if (!notOverwritten_.empty()) {
         line += "; not overwritten: ";
-        for (std::size_t i = 0; i < notOverwritten_.size(); ++i) line += (i > 0 ? ", " : "") + notOverwritten_[i];
+        for (std::size_t i = 0; i < notOverwritten_.size(); ++i)
+            line += (i > 0 ? ", " : "") + notOverwritten_[i];
     }
     return line + ".";
 }
 
-ExitStatus Placer::status() const {
+ExitStatus Placer::status() const
+{
     return notOverwritten_.empty() ? ExitStatus::Ok : ExitStatus::NotOverwritten;
 }
 
-void Placer::commit() {
+void Placer::commit()
+{
     decide();
     Moves moves(target_, work_, view_, program_);
     try {

@@ -26,8 +26,8 @@
 namespace tz::arc {
 
 struct PlaceRules {
-    bool overwrite = false;  // replace existing files without asking
-    bool newerOnly = false;  // replace only files older than the member
+    bool overwrite = false;   // replace existing files without asking
+    bool newerOnly = false;   // replace only files older than the member
 };
 
 // A finished plain file in the work directory, as the program that made or looked at it knows
@@ -90,9 +90,9 @@ private:
         std::filesystem::path source;  // empty for a directory
         std::vector<std::string> parts;
         std::time_t modified = 0;
-        bool chosen = false;  // a file to move in, after the questions
-        bool there = false;   // something stood at its name when the questions were asked
-        int fd = -1;          // an unnamed file, owned
+        bool chosen = false;           // a file to move in, after the questions
+        bool there = false;            // something stood at its name when the questions were asked
+        int fd = -1;                   // an unnamed file, owned
     };
 
     void check(const std::vector<std::string>& parts, bool directory);

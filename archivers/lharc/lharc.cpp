@@ -32,7 +32,8 @@ namespace {
 
 constexpr char kProgram[] = "lharc";
 
-std::string upper(std::string_view text) {
+std::string upper(std::string_view text)
+{
     return tz::dos::toUpper1252(tz::dos::utf8To1252Lossy(text));
 }
 
@@ -41,7 +42,8 @@ struct Resolved {
     std::string shown;
 };
 
-Resolved resolveArchive(const DosView& view, const Options& options) {
+Resolved resolveArchive(const DosView& view, const Options& options)
+{
     const std::string dos = withDefaultExtension(options.archive, ".LZH");
     Resolved r;
     r.shown = tz::dos::cp1252ToUtf8Lossy(dos);
@@ -62,11 +64,13 @@ Resolved resolveArchive(const DosView& view, const Options& options) {
 }
 
 // A chosen file for messages: its DOS path, its host path after it where they differ.
-std::string shown(const SelectedFile& file) {
+std::string shown(const SelectedFile& file)
+{
     return shownName(file.dosRelative, file.relative);
 }
 
-lha::MemberHeader headerFor(const SelectedFile& file) {
+lha::MemberHeader headerFor(const SelectedFile& file)
+{
     lha::MemberHeader h;
     const std::size_t cut = file.relative.rfind('/');
     h.directory = cut == std::string::npos ? "" : file.relative.substr(0, cut + 1);
@@ -76,7 +80,8 @@ lha::MemberHeader headerFor(const SelectedFile& file) {
     return h;
 }
 
-std::string ratio(const lha::MemberHeader& h) {
+std::string ratio(const lha::MemberHeader& h)
+{
     if (h.originalSize == 0)
         return h.method;
     const auto percent = static_cast<unsigned>((100.0 * h.compressedSize) / h.originalSize + 0.5);
@@ -84,11 +89,13 @@ std::string ratio(const lha::MemberHeader& h) {
 }
 
 // Newer than the stored copy; DOS times keep only even seconds.
-bool newerThan(std::time_t file, std::time_t member) {
+bool newerThan(std::time_t file, std::time_t member)
+{
     return (file & ~std::time_t{1}) > member;
 }
 
-ExitStatus addFiles(const Options& options, const DosView& view) {
+ExitStatus addFiles(const Options& options, const DosView& view)
+{
     const Resolved resolved = resolveArchive(view, options);
     const HostPath& archive = resolved.archive;
     if (!archive.exists && options.action == Action::Freshen)
@@ -101,11 +108,13 @@ ExitStatus addFiles(const Options& options, const DosView& view) {
     std::optional<lha::ArchiveReader> reader;
     if (archive.exists) {
         reader.emplace(archive.host, throwIfStopped);
-        while (auto m = reader->next()) members.push_back(*m);
+        while (auto m = reader->next())
+            members.push_back(*m);
     }
     const SelectionResult selection =
         selectFiles(view.currentHostDir(), {options.masks, {}, options.recurse, {archive.host}});
-    for (const auto& w : selection.warnings) warn(kProgram, w);
+    for (const auto& w : selection.warnings)
+        warn(kProgram, w);
 
     // A file replaces the member of its own stored name; failing that, one whose name differs
     // only in case (DOS stores names in upper case) and that no file claims by its exact name.
@@ -178,7 +187,8 @@ ExitStatus addFiles(const Options& options, const DosView& view) {
             else
                 writer.addRaw(reader->fd(), members[i].rawOffset, members[i].rawLength);
         }
-        for (const auto* file : additions) add(*file, "Adding");
+        for (const auto* file : additions)
+            add(*file, "Adding");
         writer.finish();
         if (::fsync(out.get()) != 0)
             throw std::system_error(errno, std::generic_category(), "write archive");
@@ -210,7 +220,8 @@ ExitStatus addFiles(const Options& options, const DosView& view) {
 }
 
 // Where a member lands below the target: its stored path with /r, its name alone without.
-std::vector<std::string> landing(const Options& options, std::vector<std::string> parts) {
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
+{
     if (!options.recurse && !parts.empty())
         parts.erase(parts.begin(), parts.end() - 1);
     return parts;
@@ -221,9 +232,12 @@ std::vector<std::string> landing(const Options& options, std::vector<std::string
 class MemberChoice {
 public:
     MemberChoice(const Options& options, const std::vector<std::vector<std::string>>& stored)
-        : options_(options), landed_(landings(options, stored)), stored_(stored) {}
+        : options_(options), landed_(landings(options, stored)), stored_(stored)
+    {
+    }
 
-    bool wanted(const std::vector<std::string>& parts) const {
+    bool wanted(const std::vector<std::string>& parts) const
+    {
         if (options_.masks.empty())
             return true;
         for (const auto& mask : options_.masks) {
@@ -236,9 +250,11 @@ public:
 
 private:
     static std::vector<std::vector<std::string>> landings(const Options& options,
-                                                          const std::vector<std::vector<std::string>>& stored) {
+                                                          const std::vector<std::vector<std::string>>& stored)
+    {
         std::vector<std::vector<std::string>> out;
-        for (const auto& parts : stored) out.push_back(landing(options, parts));
+        for (const auto& parts : stored)
+            out.push_back(landing(options, parts));
         return out;
     }
 
@@ -248,7 +264,8 @@ private:
 };
 
 // The stored paths of the archive's plain files, read ahead of the extraction.
-std::vector<std::vector<std::string>> storedFiles(const fs::path& archive) {
+std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
+{
     std::vector<std::vector<std::string>> paths;
     lha::ArchiveReader reader(archive, throwIfStopped);
     while (auto member = reader.next())
@@ -257,7 +274,8 @@ std::vector<std::vector<std::string>> storedFiles(const fs::path& archive) {
     return paths;
 }
 
-ExitStatus extract(const Options& options, const DosView& view) {
+ExitStatus extract(const Options& options, const DosView& view)
+{
     const Resolved resolved = resolveArchive(view, options);
     if (!resolved.archive.exists)
         throw Failure(ExitStatus::ArchiveNotFound, "archive " + resolved.shown + " not found");
@@ -271,8 +289,8 @@ ExitStatus extract(const Options& options, const DosView& view) {
         target = mapped->host;
     }
 
-    const MemberChoice choice(
-        options, options.masks.empty() ? std::vector<std::vector<std::string>>{} : storedFiles(resolved.archive.host));
+    const MemberChoice choice(options, options.masks.empty() ? std::vector<std::vector<std::string>>{}
+                                                              : storedFiles(resolved.archive.host));
     lha::ArchiveReader reader(resolved.archive.host, throwIfStoppedLately);
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     TempDir work(target, ".lharc-");
@@ -314,8 +332,8 @@ ExitStatus extract(const Options& options, const DosView& view) {
             const bool isUnnamed = out.get() >= 0;
             unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
             Fd named(isUnnamed ? -1
-                               : ::openat(workDir.get(), name.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+                               : ::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                          mode));
             const int fd = isUnnamed ? out.get() : named.get();
             if (fd < 0)
                 throw std::system_error(errno, std::generic_category(), "create file");
@@ -346,7 +364,8 @@ ExitStatus extract(const Options& options, const DosView& view) {
 
 }  // namespace
 
-ExitStatus run(const Command& command) {
+ExitStatus run(const Command& command)
+{
     const Options options = parseCommand(command.words);
     const DosView view = DosView::fromEnvironment();
     try {

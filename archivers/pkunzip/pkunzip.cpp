@@ -37,14 +37,16 @@ namespace {
 constexpr char kProgram[] = "pkunzip";
 
 // Where a member lands below the target: its stored path with -d, its name alone without.
-std::vector<std::string> landing(const Options& options, std::vector<std::string> parts) {
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
+{
     if (!options.createDirectories && !parts.empty())
         parts.erase(parts.begin(), parts.end() - 1);
     return parts;
 }
 
 // Masks pick a member by the DOS name it gets where it lands.
-bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed) {
+bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed)
+{
     if (options.masks.empty())
         return true;
     return std::any_of(options.masks.begin(), options.masks.end(),
@@ -54,23 +56,27 @@ bool wanted(const Options& options, const PathsDosView& names, const std::vector
 struct Unpacked {
     fs::path relative;
     fs::file_type type;
-    unsigned mode = 0;  // permission bits, for a plain file
+    unsigned mode = 0;          // permission bits, for a plain file
     std::time_t modified = 0;
     fs::path source;  // where it waits, when not below unzip's directory
     Fd file{-1};      // the file itself, when it has no name yet
 };
 
-std::string joinedParts(const std::vector<std::string>& parts) {
+std::string joinedParts(const std::vector<std::string>& parts)
+{
     std::string path;
-    for (const auto& p : parts) path += (path.empty() ? "" : "/") + p;
+    for (const auto& p : parts) path += (path.empty() ? "" : "/")
+        + p;
     return path;
 }
 
-bool byPath(const Unpacked& a, const Unpacked& b) {
+bool byPath(const Unpacked& a, const Unpacked& b)
+{
     return a.relative < b.relative;
 }
 
-fs::file_type typeOf(mode_t mode) {
+fs::file_type typeOf(mode_t mode)
+{
     if (S_ISREG(mode))
         return fs::file_type::regular;
     if (S_ISDIR(mode))
@@ -82,7 +88,8 @@ fs::file_type typeOf(mode_t mode) {
 
 // Adds what stands below the open directory `dir` (at `relative`) to `entries`; a look at each
 // entry by the directory's descriptor, links neither followed nor resolved.
-void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries) {
+void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
+{
     DIR* stream = ::fdopendir(dir);
     if (stream == nullptr) {
         ::close(dir);
@@ -114,7 +121,8 @@ void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
 
 // The extracted tree, files and directories, in a stable order. Links are neither followed nor
 // resolved: each entry is what stands at its own name.
-std::vector<Unpacked> walk(const fs::path& root) {
+std::vector<Unpacked> walk(const fs::path& root)
+{
     std::vector<Unpacked> entries;
     const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0)
@@ -132,7 +140,8 @@ constexpr std::uint8_t kUnixHost = 3;
 
 // A stored name that unzip would write as it stands: printable ASCII, relative, no drive, no
 // empty, "." or ".." part, each part short enough for the target.
-bool isPlainName(const std::string& name, bool directory, std::size_t nameMax) {
+bool isPlainName(const std::string& name, bool directory, std::size_t nameMax)
+{
     if (name.empty() || name.front() == '/')
         return false;
     for (const char c : name)
@@ -156,7 +165,8 @@ bool isPlainName(const std::string& name, bool directory, std::size_t nameMax) {
 // Whether pkunzip reads the archive itself: nothing in it that unzip treats in a way of its own
 // (passwords, other methods, Zip64, links, unusual names, one name given twice, a file where a
 // directory stands).
-bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax) {
+bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax)
+{
     if (members.empty())
         return false;
     std::unordered_set<std::string> files, directories;
@@ -176,7 +186,8 @@ bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax) {
     return std::none_of(files.begin(), files.end(), [&](const auto& f) { return directories.count(f) > 0; });
 }
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
+bool writeAll(int fd, const unsigned char* data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
@@ -192,7 +203,8 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size) {
 class Inflater {
 public:
     Inflater() { ready_ = ::inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
-    ~Inflater() {
+    ~Inflater()
+    {
         if (ready_)
             ::inflateEnd(&stream_);
     }
@@ -207,7 +219,8 @@ private:
 };
 
 // Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
-bool unpackMember(int archive, std::uint64_t archiveSize, const zip::ZipEntry& m, int out) {
+bool unpackMember(int archive, std::uint64_t archiveSize, const zip::ZipEntry& m, int out)
+{
     const auto local = zip::readLocalHeader(archive, m.localHeaderAt);
     if (!local || local->nameLength != m.name.size())
         return false;
@@ -270,7 +283,8 @@ bool unpackMember(int archive, std::uint64_t archiveSize, const zip::ZipEntry& m
 // the same order). Nothing when a member fails: unzip then does it all and reports it as usual.
 std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const std::vector<zip::ZipEntry>& members,
                                                  const fs::path& work,
-                                                 const std::function<bool(const std::vector<std::string>&)>& wanted) {
+                                                 const std::function<bool(const std::vector<std::string>&)>& wanted)
+                                                 {
     const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     const Fd workDir(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
@@ -321,21 +335,25 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
         }
         entries.push_back(std::move(entry));
     }
-    for (const auto& d : directories) entries.push_back(Unpacked{d, fs::file_type::directory});
+    for (const auto& d : directories)
+        entries.push_back(Unpacked{d, fs::file_type::directory});
     std::sort(entries.begin(), entries.end(), byPath);
     return entries;
 }
 
-std::vector<std::string> partsOf(const fs::path& relative) {
+std::vector<std::string> partsOf(const fs::path& relative)
+{
     std::vector<std::string> parts;
-    for (const auto& p : relative) parts.push_back(p.string());
+    for (const auto& p : relative)
+        parts.push_back(p.string());
     return parts;
 }
 
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
 std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
                                 const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
-                                const std::string& shownTarget) {
+                                const std::string& shownTarget)
+                                {
     if (::mkdir(unpacked.c_str(), 0700) != 0) {
         const int err = errno;
         throw Failure(statusForErrno(err), "cannot write in " + shownTarget + ": " + std::strerror(err));
@@ -352,7 +370,8 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
     std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
     if (!leftOut.empty()) {
         argv.push_back("-x");
-        for (const auto& name : leftOut) argv.push_back(zip::literalPattern(name));
+        for (const auto& name : leftOut)
+            argv.push_back(zip::literalPattern(name));
     }
     const ProcessResult result = runProcess(argv, run);
     const zip::Outcome outcome = zip::unzipOutcome(result);
@@ -363,7 +382,8 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
 
 }  // namespace
 
-ExitStatus run(const Command& command) {
+ExitStatus run(const Command& command)
+{
     const Options options = parseCommand(command.words);
     const DosView view = DosView::fromEnvironment();
 
@@ -423,7 +443,8 @@ ExitStatus run(const Command& command) {
     const auto viewOfPlaced = [&](const std::vector<fs::path>& written) {
         std::vector<std::vector<std::string>> all = landings;
         if (!options.masks.empty())
-            for (const auto& relative : written) all.push_back(landing(options, partsOf(relative)));
+            for (const auto& relative : written)
+                all.push_back(landing(options, partsOf(relative)));
         placedNames = std::make_unique<PathsDosView>(all);
     };
     std::optional<std::vector<Unpacked>> unpackedHere;
@@ -446,7 +467,8 @@ ExitStatus run(const Command& command) {
         // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
         if (scrambled > 0) {
             std::unordered_set<std::string> cameOut;
-            for (const auto& entry : entries) cameOut.insert(entry.relative.generic_string());
+            for (const auto& entry : entries)
+                cameOut.insert(entry.relative.generic_string());
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())

@@ -26,30 +26,27 @@ constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixSymlink = 0120000;
 
-std::uint16_t u16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t u32(const std::uint8_t* p) {
-    return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
-}
-std::uint64_t u64(const std::uint8_t* p) {
-    return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
-}
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t u32(const std::uint8_t* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
+std::uint64_t u64(const std::uint8_t* p) { return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32; }
 
-[[noreturn]] void damaged(const std::string& why) {
+[[noreturn]] void damaged(const std::string& why)
+{
     throw Failure(ExitStatus::DamagedArchive, "not a readable ZIP archive: " + why);
 }
 
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : in_(path, std::ios::binary) {
+    explicit File(const std::filesystem::path& path) : in_(path, std::ios::binary)
+    {
         if (!in_)
             throw Failure(ExitStatus::FileError, "cannot read " + path.string() + ": " + std::strerror(errno));
         in_.seekg(0, std::ios::end);
         size_ = static_cast<std::uint64_t>(in_.tellg());
     }
     std::uint64_t size() const { return size_; }
-    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length) {
+    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length)
+    {
         if (at > size_ || length > size_ - at)
             damaged("cut short");
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
@@ -67,7 +64,8 @@ private:
 
 }  // namespace
 
-std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time) {
+std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
+{
     std::tm t{};
     t.tm_year = 80 + (date >> 9);
     t.tm_mon = ((date >> 5) & 0x0F) - 1;
@@ -79,7 +77,8 @@ std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time) {
     return std::mktime(&t);
 }
 
-std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive) {
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
+{
     File file(archive);
     if (file.size() < kEndSize)
         damaged("too short");
@@ -181,7 +180,8 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive) {
     return entries;
 }
 
-std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at) {
+std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at)
+{
     constexpr std::uint32_t kLocalSignature = 0x04034b50;
     constexpr std::size_t kLocalSize = 30;
     std::uint8_t h[kLocalSize];

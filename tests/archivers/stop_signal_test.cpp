@@ -38,7 +38,8 @@ wait
 class StopSignal : public ArchiverTest {
 protected:
     // A slow `name` first on the stand-in's PATH.
-    RunOptions withSlowHelper(const std::string& name, const std::string& line) {
+    RunOptions withSlowHelper(const std::string& name, const std::string& line)
+    {
         writeFile(helpers / name, kSlowHelper);
         std::filesystem::permissions(helpers / name, std::filesystem::perms::owner_all);
         RunOptions options = commandOptions(line);
@@ -49,7 +50,8 @@ protected:
     }
 
     // Waits while the program runs until `seen` holds; false when it ended first.
-    static bool waitWhileRunning(const Started& program, const std::function<bool()>& seen) {
+    static bool waitWhileRunning(const Started& program, const std::function<bool()>& seen)
+    {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!seen()) {
             if (program.ended() || std::chrono::steady_clock::now() > deadline)
@@ -59,7 +61,8 @@ protected:
         return true;
     }
 
-    static bool holdsWorkDirectory(const std::filesystem::path& dir) {
+    static bool holdsWorkDirectory(const std::filesystem::path& dir)
+    {
         std::error_code ec;
         for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
@@ -70,7 +73,8 @@ protected:
     }
 
     // Sends the signal and expects the program to end by it.
-    static void stopAndExpect(Started& program, const StopCase& c) {
+    static void stopAndExpect(Started& program, const StopCase& c)
+    {
         ASSERT_EQ(::kill(program.pid(), c.signal), 0);
         std::string output;
         const int status = program.wait(output);
@@ -81,10 +85,12 @@ protected:
 
     // FILES.ZIP on D: with one member, made by Info-ZIP zip (with `method`, when given: one
     // pkunzip leaves to unzip).
-    void makeZipArchive(const std::string& method = {}) {
+    void makeZipArchive(const std::string& method = {})
+    {
         std::string text = "from the archive";
         if (!method.empty())
-            for (int i = 0; i < 10; ++i) text += text;  // worth compressing, or zip stores it
+            for (int i = 0; i < 10; ++i)
+                text += text;  // worth compressing, or zip stores it
         writeFile(root / "tree/readme.txt", text);
         std::vector<std::string> argv{"/usr/bin/zip", "-q"};
         if (!method.empty())
@@ -96,14 +102,16 @@ protected:
 
     // Starts the command, waits until `midRun` holds, and stops it with the signal.
     void stopMidRun(const std::string& line, const RunOptions& options, const StopCase& c,
-                    const std::function<bool()>& midRun) {
+                    const std::function<bool()>& midRun)
+    {
         Started program(commandArgv(line), options);
         ASSERT_TRUE(waitWhileRunning(program, midRun));
         stopAndExpect(program, c);
     }
 
     // No such process, or one that has ended and waits to be reaped.
-    static bool ended(pid_t pid) {
+    static bool ended(pid_t pid)
+    {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text;
         if (!std::getline(stat, text))
@@ -114,14 +122,16 @@ protected:
     }
 
     // The slow helper and its child are gone once the stand-in has ended.
-    void expectHelpersEnded() {
+    void expectHelpersEnded()
+    {
         pid_t helper = 0, child = 0;
         std::ifstream(ready) >> helper >> child;
         ASSERT_GT(helper, 0);
         ASSERT_GT(child, 0);
         for (const pid_t pid : {helper, child}) {
             const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (!ended(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+            while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
             EXPECT_TRUE(ended(pid)) << "process " << pid << " still runs";
             if (!ended(pid))
                 ::kill(pid, SIGKILL);
@@ -133,7 +143,8 @@ protected:
     std::filesystem::path ready = root / "ready";
 };
 
-TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive) {
+TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive)
+{
     writeFile(src / "a.txt", "first");
     ASSERT_EQ(command("pkzip -a D:\\old ").exitCode, 0);
     const std::string before = readFile(dst / "old.ZIP");
@@ -152,7 +163,8 @@ TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive) {
     }
 }
 
-TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget) {
+TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
+{
     makeZipArchive("bzip2");
     const std::string archive = readFile(dst / "FILES.ZIP");
     writeFile(work / "mine.txt", "mine");
@@ -171,7 +183,8 @@ TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget) {
 }
 
 // A signal ignored when the program starts (nohup) stays ignored; the others still work.
-TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
+TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
+{
     writeFile(src / "a.txt", "first");
     const std::string line = "pkzip -a D:\\new ";
     std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""};
@@ -189,7 +202,8 @@ TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
 }
 
 // A question waits for its answer; the signal ends the wait.
-TEST_F(StopSignal, PkunzipAskingEndsToo) {
+TEST_F(StopSignal, PkunzipAskingEndsToo)
+{
     makeZipArchive();
     writeFile(work / "readme.txt", "mine");
 
@@ -208,7 +222,8 @@ TEST_F(StopSignal, PkunzipAskingEndsToo) {
 }
 
 // lharc has no helper: its own loop notices the signal.
-TEST_F(StopSignal, LharcAddingKeepsTheOldArchive) {
+TEST_F(StopSignal, LharcAddingKeepsTheOldArchive)
+{
     writeFile(src / "small.txt", "small");
     ASSERT_EQ(command("lharc a D:\\old SMALL.TXT").exitCode, 0);
     const std::string before = readFile(dst / "old.LZH");
@@ -226,7 +241,8 @@ TEST_F(StopSignal, LharcAddingKeepsTheOldArchive) {
     }
 }
 
-TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget) {
+TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget)
+{
     writeFile(src / "big.bin", std::string(32 << 20, '\0'));
     ASSERT_EQ(command("lharc a D:\\big ").exitCode, 0);
     const std::string archive = readFile(dst / "big.LZH");
