@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "common/fd.h"
 #include "lha/lha_reader.h"
 #include "lha/lha_writer.h"
 #include "test_support.h"
@@ -15,20 +16,6 @@ namespace {
 
 using test::readFile;
 using test::writeFile;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct Source {
     std::string directory;  // "" or "dir/"
