@@ -263,6 +263,9 @@ bool unpackMember(int archive, std::uint64_t archiveSize, const zip::ZipEntry& m
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
                 return false;
             const std::size_t produced = unpacked.size() - z.avail_out;
+            // More than the directory says: damaged, or a bomb; nothing more is written.
+            if (produced > m.size - written)
+                return false;
             crc = ::crc32(crc, unpacked.data(), static_cast<uInt>(produced));
             if (!writeAll(out, unpacked.data(), produced))
                 return false;
