@@ -41,37 +41,13 @@ Member file(std::string name, std::string data, unsigned mode = 0644)
 }
 Member link(std::string name, std::string target) { return {Kind::Link, std::move(name), std::move(target), 0777}; }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out.empty() ? "-" : out;
-}
-
 // A ZIP made by Python's zipfile (stored, Unix attributes), so that links and odd names get in.
 void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
 {
-    const fs::path spec = scratch / "zip.spec";
-    std::ostringstream lines;
+    std::vector<PythonZipMember> zipped;
     for (const auto& m : members)
-        lines << (m.kind == Kind::Link ? "l" : "f") << ' ' << std::oct << m.mode << std::dec << ' ' << hex(m.name)
-              << ' ' << hex(m.data) << '\n';
-    writeFile(spec, lines.str());
-    const char* script =
-        "import sys, stat, zipfile\n"
-        "unhex = lambda t: b'' if t == '-' else bytes.fromhex(t)\n"
-        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-        "    for line in open(sys.argv[2]):\n"
-        "        kind, mode, name, data = line.split()\n"
-        "        info = zipfile.ZipInfo(unhex(name).decode(), (2020, 1, 2, 3, 4, 6))\n"
-        "        info.create_system = 3\n"
-        "        info.external_attr = ((stat.S_IFLNK if kind == 'l' else stat.S_IFREG) | int(mode, 8)) << 16\n"
-        "        z.writestr(info, unhex(data))\n";
-    const auto r = run({"/usr/bin/python3", "-W", "ignore", "-c", script, archive.string(), spec.string()});
+        zipped.push_back({m.name, m.data, "stored", m.kind == Kind::Link, m.mode});
+    const auto r = writePythonZip(archive, zipped, scratch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 

@@ -195,17 +195,6 @@ struct PathCase {
     std::function<void(std::string&)> damage;
 };
 
-std::string hexOf(const std::string& text)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out.empty() ? "-" : out;
-}
-
 const std::string kRepeated = makeText(50000, 7);
 
 // Flips a byte of the data of member `name`, which follow its name in its local header.
@@ -302,25 +291,10 @@ class PkunzipPaths : public ArchiverTest, public ::testing::WithParamInterface<P
 protected:
     void writeArchive(const fs::path& archive, const std::vector<ZipMember>& members)
     {
-        std::string spec;
+        std::vector<PythonZipMember> zipped;
         for (const auto& m : members)
-            spec += (m.link ? "l " : "f ") + m.method + ' ' + hexOf(m.name) + ' ' + hexOf(m.data) + '\n';
-        writeFile(root / "zip.spec", spec);
-        const char* script =
-            "import sys, stat, zipfile\n"
-            "unhex = lambda t: b'' if t == '-' else bytes.fromhex(t)\n"
-            "methods = {'stored': zipfile.ZIP_STORED, 'deflated': zipfile.ZIP_DEFLATED,\n"
-            "           'bzip2': zipfile.ZIP_BZIP2, 'lzma': zipfile.ZIP_LZMA}\n"
-            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-            "    for line in open(sys.argv[2]):\n"
-            "        kind, method, name, data = line.split()\n"
-            "        info = zipfile.ZipInfo(unhex(name).decode(), (2020, 1, 2, 3, 4, 6))\n"
-            "        info.create_system = 3\n"
-            "        info.external_attr = ((stat.S_IFLNK if kind == 'l' else stat.S_IFREG) | 0o644) << 16\n"
-            "        info.compress_type = methods[method]\n"
-            "        z.writestr(info, unhex(data))\n";
-        const auto r =
-            run({"/usr/bin/python3", "-W", "ignore", "-c", script, archive.string(), (root / "zip.spec").string()});
+            zipped.push_back({m.name, m.data, m.method, m.link});
+        const auto r = writePythonZip(archive, zipped, root.path());
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
 };

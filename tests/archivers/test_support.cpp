@@ -293,4 +293,44 @@ std::map<std::string, std::string> snapshotTree(const std::filesystem::path& roo
     return entries;
 }
 
+namespace {
+
+std::string hexOrDash(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
+RunResult writePythonZip(const std::filesystem::path& archive, const std::vector<PythonZipMember>& members,
+                         const std::filesystem::path& scratch)
+{
+    const std::filesystem::path list = scratch / "zip-members.txt";
+    std::ostringstream lines;
+    for (const auto& m : members)
+        lines << (m.link ? "l" : "f") << ' ' << std::oct << m.mode << std::dec << ' ' << m.method << ' '
+              << hexOrDash(m.name) << ' ' << hexOrDash(m.data) << '\n';
+    writeFile(list, lines.str());
+    const char* script =
+        "import sys, stat, zipfile\n"
+        "unhex = lambda t: b'' if t == '-' else bytes.fromhex(t)\n"
+        "methods = {'stored': zipfile.ZIP_STORED, 'deflated': zipfile.ZIP_DEFLATED,\n"
+        "           'bzip2': zipfile.ZIP_BZIP2, 'lzma': zipfile.ZIP_LZMA}\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    for line in open(sys.argv[2]):\n"
+        "        kind, mode, method, name, data = line.split()\n"
+        "        info = zipfile.ZipInfo(unhex(name).decode(), (2020, 1, 2, 3, 4, 6))\n"
+        "        info.create_system = 3\n"
+        "        info.external_attr = ((stat.S_IFLNK if kind == 'l' else stat.S_IFREG) | int(mode, 8)) << 16\n"
+        "        info.compress_type = methods[method]\n"
+        "        z.writestr(info, unhex(data))\n";
+    return run({"/usr/bin/python3", "-W", "ignore", "-c", script, archive.string(), list.string()});
+}
+
 }  // namespace tz::arc::test

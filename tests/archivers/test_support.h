@@ -92,4 +92,17 @@ std::vector<std::string> listFiles(const std::filesystem::path& root);
 
 std::string binDir();
 
+// A member of a ZIP made by Python's zipfile: Unix attributes and a fixed date, so that links,
+// odd names and any method get in. A link's data is its target.
+struct PythonZipMember {
+    std::string name;
+    std::string data;
+    std::string method = "stored";  // stored, deflated, bzip2, lzma
+    bool link = false;
+    unsigned mode = 0644;
+};
+// Writes it; `scratch` holds the list of members handed to Python. The exit status: 0 when made.
+RunResult writePythonZip(const std::filesystem::path& archive, const std::vector<PythonZipMember>& members,
+                         const std::filesystem::path& scratch);
+
 }  // namespace tz::arc::test
