@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -440,28 +439,12 @@ ExitStatus run(const Command& command)
     say("Extracting from " + shownArchive + " to " + view.show(target));
     TempDir work(target, ".pkunzip-");
     const fs::path unpacked = work.path() / "files";
-    // The names as written join the view, should they differ from the stored ones; a plain
-    // archive's are the stored ones, in the order unzip's directory gives them.
-    std::unique_ptr<PathsDosView> placedNames;
-    const auto viewOfPlaced = [&](const std::vector<fs::path>& written) {
-        std::vector<std::vector<std::string>> all = landings;
-        if (!options.masks.empty())
-            for (const auto& relative : written)
-                all.push_back(landing(options, partsOf(relative)));
-        placedNames = std::make_unique<PathsDosView>(all);
-    };
+    // A plain archive is written under its stored names, which `names` holds already.
     std::optional<std::vector<Unpacked>> unpackedHere;
-    if (isPlain(members, nameMax)) {
-        std::vector<fs::path> written;
-        for (const auto& m : members)
-            if (!m.isDirectory)
-                written.emplace_back(m.name);
-        std::sort(written.begin(), written.end());
-        viewOfPlaced(written);
+    if (isPlain(members, nameMax))
         unpackedHere = unpackPlain(archive->host, members, work.path(), [&](const std::vector<std::string>& parts) {
-            return wanted(options, *placedNames, landing(options, parts));
+            return wanted(options, names, landing(options, parts));
         });
-    }
     std::vector<Unpacked> entries;
     if (unpackedHere) {
         entries = std::move(*unpackedHere);
@@ -484,13 +467,16 @@ ExitStatus run(const Command& command)
 
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
+    // What unzip wrote joins the view the masks see, should its names differ from the stored ones.
+    std::optional<PathsDosView> unzippedNames;
     if (!unpackedHere) {
-        std::vector<fs::path> written;
-        for (const auto& entry : entries)
-            if (entry.type != fs::file_type::directory)
-                written.push_back(entry.relative);
-        viewOfPlaced(written);
+        if (!options.masks.empty())
+            for (const auto& entry : entries)
+                if (entry.type != fs::file_type::directory)
+                    landings.push_back(landing(options, partsOf(entry.relative)));
+        unzippedNames.emplace(landings);
     }
+    const PathsDosView& placedNames = unzippedNames ? *unzippedNames : names;
     for (auto& entry : entries) {
         const fs::path& relative = entry.relative;
         std::vector<std::string> parts = partsOf(relative);
@@ -499,7 +485,7 @@ ExitStatus run(const Command& command)
                 placer.addDirectory(parts);
             continue;
         }
-        if (!wanted(options, *placedNames, landing(options, parts)))
+        if (!wanted(options, placedNames, landing(options, parts)))
             continue;
         ++matched;
         if (entry.type == fs::file_type::symlink) {
