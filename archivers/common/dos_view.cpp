@@ -94,31 +94,60 @@ std::string DosView::show(const fs::path& host) const
 
 std::string ShownPaths::show(const fs::path& host)
 {
+    // Most files are named in a directory already seen, spelt as before: no path to normalise.
+    const std::string& raw = host.native();
+    const std::size_t slash = raw.rfind('/');
+    std::string name;
+    bool plainName = false;
+    if (slash != std::string::npos && slash > 0 && slash + 1 < raw.size()) {
+        name = raw.substr(slash + 1);
+        plainName = name != "." && name != "..";
+        if (plainName)
+            if (const auto it = spelt_.find(raw.substr(0, slash)); it != spelt_.end())
+                return showIn(*it->second, host, nullptr, name);
+    }
     fs::path path = host.lexically_normal();
     if (path.has_relative_path() && !path.has_filename())
         path = path.parent_path();
     if (!path.is_absolute() || !path.has_relative_path())
         return view_.show(host);
-    const fs::path dir = path.parent_path();
-    // A drive whose root is the path itself names it more closely than its directory's drive.
-    for (int drive = 0; drive < tz::dos::kDriveCount; ++drive)
-        if (view_.drives().hostRoot(drive) == path)
-            return view_.show(host);
+    const Directory& dir = directory(path.parent_path());
+    if (plainName)
+        spelt_.emplace(raw.substr(0, slash), &dir);
+    return showIn(dir, host, &path, path.filename().string());
+}
+
+const ShownPaths::Directory& ShownPaths::directory(const fs::path& dir)
+{
     auto it = dirs_.find(dir.native());
-    if (it == dirs_.end()) {
-        Directory taken{view_.drives().toDosPath(dir), nullptr};
-        if (taken.dosPath)
-            taken.listing = tz::dos::dosDirectory(dir);
-        it = dirs_.emplace(dir.native(), std::move(taken)).first;
+    if (it != dirs_.end())
+        return it->second;
+    Directory taken{view_.drives().toDosPath(dir), nullptr, {}};
+    if (taken.dosPath) {
+        taken.listing = tz::dos::dosDirectory(dir);
+        if (taken.dosPath->back() != '\\')
+            *taken.dosPath += '\\';
     }
-    const std::string name = path.filename().string();
-    const tz::dos::DosDirEntry* entry = it->second.listing ? it->second.listing->findHostName(name) : nullptr;
+    for (int drive = 0; drive < tz::dos::kDriveCount; ++drive)
+        if (const auto root = view_.drives().hostRoot(drive); root && root->parent_path() == dir)
+            taken.driveRoots.push_back(*root);
+    return dirs_.emplace(dir.native(), std::move(taken)).first->second;
+}
+
+std::string ShownPaths::showIn(const Directory& dir, const fs::path& host, const fs::path* normal,
+                               const std::string& name)
+{
+    // A drive whose root is the path itself names it more closely than its directory's drive.
+    if (!dir.driveRoots.empty()) {
+        const fs::path path = normal ? *normal : host.lexically_normal();
+        for (const auto& root : dir.driveRoots)
+            if (root == path)
+                return view_.show(host);
+    }
+    const tz::dos::DosDirEntry* entry = dir.listing ? dir.listing->findHostName(name) : nullptr;
     if (!entry)
         return view_.show(host);   // not there: the name it would get
-    std::string dos = *it->second.dosPath;
-    if (dos.back() != '\\')
-        dos += '\\';
-    dos += entry->dosName;
+    const std::string dos = *dir.dosPath + entry->dosName;
     if (dos.size() > tz::dos::kMaxDosPath)
         return view_.show(host);
     return shownName(dos, name);

@@ -57,11 +57,19 @@ public:
 
 private:
     struct Directory {
-        std::optional<std::string> dosPath;
+        std::optional<std::string> dosPath;  // ending in a backslash
         std::shared_ptr<const tz::dos::DosDirectory> listing;
+        std::vector<std::filesystem::path> driveRoots;  // the drives whose root lies in it
     };
+    const Directory& directory(const std::filesystem::path& dir);
+    // `normal` is `host` made normal, when at hand; `name` its last part.
+    std::string showIn(const Directory& dir, const std::filesystem::path& host, const std::filesystem::path* normal,
+                       const std::string& name);
+
     const DosView& view_;
     std::unordered_map<std::string, Directory> dirs_;  // by host directory
+    // The same directories as the callers spell them, for files with a plain last name.
+    std::unordered_map<std::string, const Directory*> spelt_;
 };
 
 // A DOS path (in the system's set) for messages, followed by the host name of its last part

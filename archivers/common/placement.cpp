@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -64,8 +65,18 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
 }
 
 // Gives the unnamed file `fd` the name `name` in `dir`; fails with EEXIST when the name is taken.
+// By the descriptor itself where the system lets its opener do so (it saves a walk through
+// /proc), else through /proc/self/fd.
 int linkUnnamed(int fd, int dir, const char* name)
 {
+    static bool byDescriptor = true;
+    if (byDescriptor) {
+        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return -1;
+        byDescriptor = false;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
 }
@@ -495,9 +506,13 @@ std::size_t longestName(const fs::path& directory)
 
 fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t count) const
 {
-    fs::path path = target_;
-    for (std::size_t i = 0; i < count; ++i)
-        path /= parts[i];
+    // Parts hold no separator, so one string makes the path.
+    std::string path = target_.native();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += parts[i];
+    }
     return path;
 }
 
@@ -514,7 +529,10 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
     for (const auto& part : parts)
         if (part.size() > nameMax_)
             refuse(parts, "the name is too long");
-    if (hostPath(parts, parts.size()).native().size() >= PATH_MAX)
+    std::size_t length = target_.native().size();
+    for (const auto& part : parts)
+        length += 1 + part.size();
+    if (length >= PATH_MAX)
         refuse(parts, "the name is too long");
 
     // Each directory on the way: one of the archive's, a real one, or one still to make.
@@ -562,7 +580,7 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
     note({extracted, static_cast<unsigned>(st.st_mode & 07777), st.st_mtime}, parts);
 }
 
-void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>& parts)
+void Placer::add(const ExtractedFile& extracted, std::vector<std::string> parts)
 {
     try {
         check(parts, false);
@@ -571,17 +589,17 @@ void Placer::add(const ExtractedFile& extracted, const std::vector<std::string>&
             ::close(extracted.fd);
         throw;
     }
-    note(extracted, parts);
+    note(extracted, std::move(parts));
 }
 
-void Placer::note(const ExtractedFile& extracted, const std::vector<std::string>& parts)
+void Placer::note(const ExtractedFile& extracted, std::vector<std::string> parts)
 {
-    Item item{extracted.path, parts, extracted.modified, false, false, extracted.fd};
-    items_.push_back(std::move(item));  // owns the descriptor from here on
+    items_.push_back(Item{extracted.path, std::move(parts), extracted.modified, false, false, extracted.fd});
+    const Item& item = items_.back();  // owns the descriptor from here on
     const mode_t mode = extracted.mode & 0777 & ~umask_;
     if ((extracted.mode & 07777) != mode &&
         (extracted.fd >= 0 ? ::fchmod(extracted.fd, mode) : ::chmod(extracted.path.c_str(), mode)) != 0)
-        throw errnoFailure(errno, "cannot extract " + joined(parts, parts.size()));
+        throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
 }
 
 void Placer::addDirectory(const std::vector<std::string>& parts)
@@ -607,7 +625,7 @@ void Placer::decide()
     }
     standing_->forget();
 
-    std::map<std::string, std::size_t> writer;  // relative path -> the item that will be written there
+    std::unordered_map<std::string, std::size_t> writer;  // relative path -> the item that will be written there
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& item = items_[i];
         if (item.source.empty())

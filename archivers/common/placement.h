@@ -14,9 +14,9 @@
 
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/ask.h"
@@ -66,7 +66,7 @@ public:
     void add(const std::filesystem::path& extracted, const std::vector<std::string>& parts);
     // The same for a file whose kind, permissions and time the caller has at hand; an unnamed
     // file's descriptor is the placer's from here on, also when this throws.
-    void add(const ExtractedFile& extracted, const std::vector<std::string>& parts);
+    void add(const ExtractedFile& extracted, std::vector<std::string> parts);
     // Notes target/parts... as a directory to make; throws as add() does.
     void addDirectory(const std::vector<std::string>& parts);
 
@@ -96,7 +96,7 @@ private:
     };
 
     void check(const std::vector<std::string>& parts, bool directory);
-    void note(const ExtractedFile& extracted, const std::vector<std::string>& parts);  // after check
+    void note(const ExtractedFile& extracted, std::vector<std::string> parts);  // after check
     void decide();
     bool overwrites(const std::string& shown);  // asks unless an earlier answer or -o decides
     std::filesystem::path hostPath(const std::vector<std::string>& parts, std::size_t count) const;
@@ -111,7 +111,7 @@ private:
     std::size_t nameMax_;
     std::unique_ptr<StandingNames> standing_;
     std::vector<Item> items_;
-    std::map<std::string, bool> planned_;  // relative path -> is a directory
+    std::unordered_map<std::string, bool> planned_;  // relative path -> is a directory
     unsigned written_ = 0, skipped_ = 0;
     std::vector<std::string> notOverwritten_;
     bool overwriteAll_ = false, overwriteNone_ = false;  // "all" or "none" was answered

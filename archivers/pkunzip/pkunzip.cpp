@@ -53,7 +53,7 @@ bool wanted(const Options& options, const PathsDosView& names, const std::vector
 }
 
 struct Unpacked {
-    fs::path relative;
+    std::vector<std::string> parts;  // below the target, as stored
     fs::file_type type;
     unsigned mode = 0;          // permission bits, for a plain file
     std::time_t modified = 0;
@@ -69,9 +69,10 @@ std::string joinedParts(const std::vector<std::string>& parts)
     return path;
 }
 
+// Part by part, as paths compare.
 bool byPath(const Unpacked& a, const Unpacked& b)
 {
-    return a.relative < b.relative;
+    return a.parts < b.parts;
 }
 
 fs::file_type typeOf(mode_t mode)
@@ -87,7 +88,7 @@ fs::file_type typeOf(mode_t mode)
 
 // Adds what stands below the open directory `dir` (at `relative`) to `entries`; a look at each
 // entry by the directory's descriptor, links neither followed nor resolved.
-void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
+void walkInto(int dir, const std::vector<std::string>& relative, std::vector<Unpacked>& entries)
 {
     DIR* stream = ::fdopendir(dir);
     if (stream == nullptr) {
@@ -100,7 +101,8 @@ void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
         if (name == "." || name == "..")
             continue;
         struct stat st {};
-        Unpacked found{relative / entry->d_name, fs::file_type::unknown};
+        Unpacked found{relative, fs::file_type::unknown};
+        found.parts.emplace_back(name);
         if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             found.type = typeOf(st.st_mode);
             found.mode = static_cast<unsigned>(st.st_mode & 07777);
@@ -112,8 +114,11 @@ void walkInto(int dir, const fs::path& relative, std::vector<Unpacked>& entries)
     }
     for (const auto& name : below) {
         const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0)
-            walkInto(fd, relative / name, entries);
+        if (fd >= 0) {
+            std::vector<std::string> inside = relative;
+            inside.push_back(name);
+            walkInto(fd, inside, entries);
+        }
     }
     ::closedir(stream);
 }
@@ -209,7 +214,8 @@ public:
     }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
-    bool ready() const { return ready_; }
+    // Ready for the next member's data.
+    bool reset() { return ready_ && ::inflateReset(&stream_) == Z_OK; }
     z_stream& stream() { return stream_; }
 
 private:
@@ -217,43 +223,91 @@ private:
     bool ready_ = false;
 };
 
+// The archive read through one window: the members of a plain archive lie one after the other,
+// so most of them are already in it.
+class ArchiveWindow {
+public:
+    static constexpr std::size_t kSize = 512 * 1024;
+
+    ArchiveWindow(int fd, std::uint64_t size) : fd_(fd), size_(size), buffer_(kSize) {}
+    std::uint64_t size() const { return size_; }
+
+    // The `n` bytes at `at` (n at most kSize); nothing when the file has not that many.
+    const unsigned char* bytes(std::uint64_t at, std::size_t n)
+    {
+        if (n > kSize || at > size_ || n > size_ - at)
+            return nullptr;
+        if (at < at_ || at - at_ + n > held_) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kSize, size_ - at));
+            held_ = 0;
+            at_ = at;
+            while (held_ < want) {
+                const ssize_t got = ::pread(fd_, buffer_.data() + held_, want - held_, static_cast<off_t>(at + held_));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                held_ += static_cast<std::size_t>(got);
+            }
+            if (held_ < n)
+                return nullptr;
+        }
+        return buffer_.data() + (at - at_);
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    std::vector<unsigned char> buffer_;
+    std::uint64_t at_ = 0;
+    std::size_t held_ = 0;
+};
+
+// What the members of one archive share as they are unpacked.
+struct MemberReader {
+    ArchiveWindow& archive;
+    Inflater& inflater;
+    std::vector<unsigned char>& unpacked;  // inflated data on its way out
+};
+
 // Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
-bool unpackMember(int archive, std::uint64_t archiveSize, const zip::ZipEntry& m, int out)
+bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, int out)
 {
-    const auto local = zip::readLocalHeader(archive, m.localHeaderAt);
+    ArchiveWindow& archive = reader.archive;
+    const unsigned char* header = archive.bytes(m.localHeaderAt, zip::kLocalHeaderSize);
+    const auto local = header ? zip::parseLocalHeader(header, m.localHeaderAt) : std::nullopt;
     if (!local || local->nameLength != m.name.size())
         return false;
     if ((local->flags & kFlagDataDescriptor) == 0 &&
         (local->compressedSize != m.compressedSize || local->size != m.size))
         return false;
-    if (local->dataAt > archiveSize || m.compressedSize > archiveSize - local->dataAt)
+    if (local->dataAt > archive.size() || m.compressedSize > archive.size() - local->dataAt)
         return false;
 
     constexpr std::size_t kChunk = 64 * 1024;
-    std::vector<unsigned char> in(static_cast<std::size_t>(std::min<std::uint64_t>(m.compressedSize, kChunk)) + 1);
-    std::vector<unsigned char> unpacked(m.method == kDeflated ? kChunk : 0);
-    Inflater inflater;
-    if (m.method == kDeflated && !inflater.ready())
+    std::vector<unsigned char>& unpacked = reader.unpacked;
+    if (m.method == kDeflated && !reader.inflater.reset())
         return false;
-    z_stream& z = inflater.stream();
+    z_stream& z = reader.inflater.stream();
     uLong crc = ::crc32(0L, Z_NULL, 0);
     std::uint64_t at = local->dataAt, left = m.compressedSize, written = 0;
     bool ended = m.method == kStored;
+    static unsigned char nothing = 0;
     do {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-        const ssize_t got = want == 0 ? 0 : ::pread(archive, in.data(), want, static_cast<off_t>(at));
-        if (got != static_cast<ssize_t>(want))
+        const unsigned char* in = want == 0 ? &nothing : archive.bytes(at, want);
+        if (in == nullptr)
             return false;
         at += want;
         left -= want;
         if (m.method == kStored) {
-            crc = ::crc32(crc, in.data(), static_cast<uInt>(want));
-            if (!writeAll(out, in.data(), want))
+            crc = ::crc32(crc, in, static_cast<uInt>(want));
+            if (!writeAll(out, in, want))
                 return false;
             written += want;
             continue;
         }
-        z.next_in = in.data();
+        z.next_in = const_cast<unsigned char*>(in);  // zlib only reads it
         z.avail_in = static_cast<uInt>(want);
         do {
             z.next_out = unpacked.data();
@@ -292,21 +346,24 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
     struct stat st {};
     if (in.get() < 0 || workDir.get() < 0 || ::fstat(in.get(), &st) != 0)
         return std::nullopt;
-    const auto archiveSize = static_cast<std::uint64_t>(st.st_size);
+    ArchiveWindow window(in.get(), static_cast<std::uint64_t>(st.st_size));
+    Inflater inflater;
+    std::vector<unsigned char> unpacked(64 * 1024);
+    MemberReader reader{window, inflater, unpacked};
     const mode_t mask = ::umask(0);
     ::umask(mask);
     std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
 
     std::vector<Unpacked> entries;
-    std::set<std::string> directories;
+    std::set<std::vector<std::string>> directories;
     unsigned serial = 0;
     for (const auto& m : members) {
         throwIfStoppedLately();
-        const std::vector<std::string> parts = safeParts(m.name);
+        std::vector<std::string> parts = safeParts(m.name);
         for (std::size_t n = 1; n < parts.size(); ++n)
-            directories.insert(joinedParts({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n)}));
+            directories.emplace(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n));
         if (m.isDirectory) {
-            directories.insert(joinedParts(parts));
+            directories.insert(parts);
             continue;
         }
         if (!wanted(parts))
@@ -320,12 +377,12 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
         unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
         if (!isUnnamed)
             out = Fd(::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (out.get() < 0 || !unpackMember(in.get(), archiveSize, m, out.get()))
+        if (out.get() < 0 || !unpackMember(reader, m, out.get()))
             return std::nullopt;
         const struct timespec times[2] = {{m.modified, 0}, {m.modified, 0}};
         ::futimens(out.get(), times);
-        Unpacked entry{joinedParts(parts), fs::file_type::regular, static_cast<unsigned>(mode & ~mask), m.modified,
-                       work / name};
+        Unpacked entry{std::move(parts), fs::file_type::regular, static_cast<unsigned>(mode & ~mask), m.modified,
+                       fs::path(work.native() + '/' + name)};
         if (isUnnamed) {
             entry.file = std::move(out);
         } else {
@@ -341,14 +398,6 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
         entries.push_back(Unpacked{d, fs::file_type::directory});
     std::sort(entries.begin(), entries.end(), byPath);
     return entries;
-}
-
-std::vector<std::string> partsOf(const fs::path& relative)
-{
-    std::vector<std::string> parts;
-    for (const auto& p : relative)
-        parts.push_back(p.string());
-    return parts;
 }
 
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
@@ -454,7 +503,7 @@ ExitStatus run(const Command& command)
         if (scrambled > 0) {
             std::unordered_set<std::string> cameOut;
             for (const auto& entry : entries)
-                cameOut.insert(entry.relative.generic_string());
+                cameOut.insert(joinedParts(entry.parts));
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
@@ -473,31 +522,31 @@ ExitStatus run(const Command& command)
         if (!options.masks.empty())
             for (const auto& entry : entries)
                 if (entry.type != fs::file_type::directory)
-                    landings.push_back(landing(options, partsOf(entry.relative)));
+                    landings.push_back(landing(options, entry.parts));
         unzippedNames.emplace(landings);
     }
     const PathsDosView& placedNames = unzippedNames ? *unzippedNames : names;
     for (auto& entry : entries) {
-        const fs::path& relative = entry.relative;
-        std::vector<std::string> parts = partsOf(relative);
+        const std::vector<std::string>& parts = entry.parts;
         if (entry.type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
                 placer.addDirectory(parts);
             continue;
         }
-        if (!wanted(options, placedNames, landing(options, parts)))
+        std::vector<std::string> landed = landing(options, parts);
+        if (!wanted(options, placedNames, landed))
             continue;
         ++matched;
         if (entry.type == fs::file_type::symlink) {
-            warn(kProgram, "skipped symbolic link " + relative.generic_string());
+            warn(kProgram, "skipped symbolic link " + joinedParts(parts));
             continue;
         }
         if (entry.type != fs::file_type::regular) {
-            warn(kProgram, "skipped " + relative.generic_string() + ": not a plain file");
+            warn(kProgram, "skipped " + joinedParts(parts) + ": not a plain file");
             continue;
         }
-        const fs::path source = entry.source.empty() ? unpacked / relative : entry.source;
-        placer.add(ExtractedFile{source, entry.mode, entry.modified, entry.file.release()}, landing(options, parts));
+        const fs::path source = entry.source.empty() ? unpacked / joinedParts(parts) : entry.source;
+        placer.add(ExtractedFile{source, entry.mode, entry.modified, entry.file.release()}, std::move(landed));
     }
     placer.commit();
 

@@ -132,13 +132,6 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
         e.encrypted = (u16(h + 8) & kFlagEncrypted) != 0;
         e.isDirectory = !e.name.empty() && e.name.back() == '/';
         e.isSymlink = ((u32(h + 38) >> 16) & kUnixTypeMask) == kUnixSymlink;
-        const std::uint32_t dosTime = u32(h + 12);
-        if (!converted || dosTime != lastDosTime) {
-            lastTime = fromDosDateTime(u16(h + 14), u16(h + 12));
-            lastDosTime = dosTime;
-            converted = true;
-        }
-        e.modified = lastTime;
         e.compressedSize = u32(h + 20);
         e.size = u32(h + 24);
         e.flags = u16(h + 8);
@@ -174,6 +167,15 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
             }
             x += 4 + len;
         }
+        // The DOS time only where the extended time is missing.
+        if (const std::uint32_t dosTime = u32(h + 12); !e.exactTime) {
+            if (!converted || dosTime != lastDosTime) {
+                lastTime = fromDosDateTime(u16(h + 14), u16(h + 12));
+                lastDosTime = dosTime;
+                converted = true;
+            }
+            e.modified = lastTime;
+        }
         entries.push_back(std::move(e));
         at += 46 + nameLen + extraLen + commentLen;
     }
@@ -182,18 +184,23 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
 
 std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at)
 {
+    std::uint8_t h[kLocalHeaderSize];
+    if (::pread(fd, h, kLocalHeaderSize, static_cast<off_t>(at)) != static_cast<ssize_t>(kLocalHeaderSize))
+        return std::nullopt;
+    return parseLocalHeader(h, at);
+}
+
+std::optional<LocalHeader> parseLocalHeader(const std::uint8_t* h, std::uint64_t at)
+{
     constexpr std::uint32_t kLocalSignature = 0x04034b50;
-    constexpr std::size_t kLocalSize = 30;
-    std::uint8_t h[kLocalSize];
-    if (::pread(fd, h, kLocalSize, static_cast<off_t>(at)) != static_cast<ssize_t>(kLocalSize) ||
-        u32(h) != kLocalSignature)
+    if (u32(h) != kLocalSignature)
         return std::nullopt;
     LocalHeader local;
     local.flags = u16(h + 6);
     local.compressedSize = u32(h + 18);
     local.size = u32(h + 22);
     local.nameLength = u16(h + 26);
-    local.dataAt = at + kLocalSize + local.nameLength + u16(h + 28);
+    local.dataAt = at + kLocalHeaderSize + local.nameLength + u16(h + 28);
     return local;
 }
 

@@ -2,6 +2,7 @@
 // listing of. Only reading; zip and unzip do the real work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -38,9 +39,14 @@ struct LocalHeader {
     std::uint32_t compressedSize = 0, size = 0;
 };
 
+// The fixed part of a local header, before its name and extra field.
+constexpr std::size_t kLocalHeaderSize = 30;
+
 // Reads the local header at `at` from the open file `fd`; nothing when it is not a whole local
 // header there.
 std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at);
+// The same for the kLocalHeaderSize bytes at `h`, read from `at`.
+std::optional<LocalHeader> parseLocalHeader(const std::uint8_t* h, std::uint64_t at);
 
 // Throws Failure(DamagedArchive) for a file that is not a ZIP archive or is cut short, and
 // Failure(FileError) when it cannot be read.

@@ -87,6 +87,8 @@ TEST(ShownPaths, TheSameAsShowingEachFile)
         root.path() / "not there" / "x.txt",    // no DOS name for its directory
         deep / "a long file name.txt",          // longer than a DOS path
         root.path() / "My Documents" / "." / "sub" / "B.TXT",
+        fs::path(root.path().native() + "/My Documents//sub/B.TXT"),   // spelt another way
+        root.path() / "mapped" / "itself" / "",  // a drive's root with a separator after it
         root.path().parent_path() / "elsewhere.txt",   // on no drive
         root.path(),
         fs::path("/"),
