@@ -94,6 +94,7 @@ public:
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -190,6 +191,44 @@ public:
         steps_.push_back({Step::Placed, dir, name, -1, {}, key});
     }
 
+    // Writes a file that waited in memory at the name `parts`, whose directory exists, as
+    // placeFile() moves one in: what stood there is kept, a name still free is taken at once.
+    void writeFile(const std::string& contents, unsigned mode, std::time_t modified,
+                   const std::vector<std::string>& parts, bool there)
+    {
+        const int dir = directory(parts, parts.size() - 1);
+        const std::string& name = parts.back();
+        const std::string key = joined(parts, parts.size());
+        int fd = there ? -1 : createFile(dir, name, mode);
+        if (fd < 0) {
+            if (!there && errno != EEXIST)
+                throw errnoFailure(errno, "cannot extract " + key);
+            struct stat st {};
+            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISDIR(st.st_mode))
+                    throw Failure(ExitStatus::FileError,
+                                  "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
+                keep(dir, name, key);
+            } else if (errno != ENOENT) {
+                throw errnoFailure(errno, "cannot look at " + shown(key));
+            }
+            fd = createFile(dir, name, mode);
+            if (fd < 0 && errno == EEXIST)
+                throw Failure(ExitStatus::FileError, "cannot put " + shown(key) +
+                                                         " in place: another file of that name is there" + kNothingDone);
+            if (fd < 0)
+                throw errnoFailure(errno, "cannot extract " + key);
+        }
+        UniqueFd file(fd);
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key});  // a file half written goes back too
+        const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+        if (!writeAll(fd, contents) || ::futimens(fd, times) != 0)
+            throw errnoFailure(errno, "cannot extract " + key);
+        // A write the file system put off fails at the close.
+        if (::close(file.release()) != 0)
+            throw errnoFailure(errno, "cannot extract " + key);
+    }
+
     // Takes every step back, the last first; what cannot be put back is reported.
     void rollBack() noexcept
     {
@@ -224,6 +263,28 @@ private:
         std::string keptName;
         std::string key;        // the relative path, for messages
     };
+
+    static int createFile(int dir, const std::string& name, unsigned mode)
+    {
+        return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+
+    static bool writeAll(int fd, const std::string& data)
+    {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    errno = EIO;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
 
     static int openDirectory(int parent, const std::string& name)
     {
@@ -580,7 +641,7 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
     note({extracted, static_cast<unsigned>(st.st_mode & 07777), st.st_mtime}, parts);
 }
 
-void Placer::add(const ExtractedFile& extracted, std::vector<std::string> parts)
+void Placer::add(ExtractedFile extracted, std::vector<std::string> parts)
 {
     try {
         check(parts, false);
@@ -589,14 +650,17 @@ void Placer::add(const ExtractedFile& extracted, std::vector<std::string> parts)
             ::close(extracted.fd);
         throw;
     }
-    note(extracted, std::move(parts));
+    note(std::move(extracted), std::move(parts));
 }
 
-void Placer::note(const ExtractedFile& extracted, std::vector<std::string> parts)
+void Placer::note(ExtractedFile extracted, std::vector<std::string> parts)
 {
-    items_.push_back(Item{extracted.path, std::move(parts), extracted.modified, false, false, extracted.fd});
-    const Item& item = items_.back();  // owns the descriptor from here on
     const mode_t mode = extracted.mode & 0777 & ~umask_;
+    items_.push_back(Item{extracted.path, std::move(parts), extracted.modified, false, false, extracted.fd,
+                          std::move(extracted.contents), mode});
+    const Item& item = items_.back();  // owns the descriptor from here on
+    if (item.contents)
+        return;   // made with its permissions when it is written
     if ((extracted.mode & 07777) != mode &&
         (extracted.fd >= 0 ? ::fchmod(extracted.fd, mode) : ::chmod(extracted.path.c_str(), mode)) != 0)
         throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
@@ -697,6 +761,9 @@ void Placer::commit()
         for (auto& item : items_) {
             if (item.source.empty()) {
                 moves.directory(item.parts, item.parts.size());
+            } else if (item.chosen && item.contents) {
+                moves.writeFile(*item.contents, item.mode, item.modified, item.parts, item.there);
+                item.contents.reset();
             } else if (item.chosen) {
                 moves.placeFile(item.source, item.fd, item.parts, item.there);
                 // A write the file system put off fails at the close: then nothing is placed.

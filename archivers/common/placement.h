@@ -14,7 +14,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,12 +35,35 @@ struct PlaceRules {
 // A finished plain file in the work directory, as the program that made or looked at it knows
 // it: its permission bits as they are, and its time. A file may also have no name yet: `fd` is
 // then an unnamed file (O_TMPFILE) made in the work directory, which the placer takes over,
-// and `path` the free name there that it gets should it have to wait under a name.
+// and `path` the free name there that it gets should it have to wait under a name. A small
+// file may wait in memory instead: `contents` holds it whole, and it is written only where it
+// goes, when the placer commits (`path` is still a free name of the work directory).
 struct ExtractedFile {
     std::filesystem::path path;
     unsigned mode = 0;
     std::time_t modified = 0;
     int fd = -1;
+    std::optional<std::string> contents;
+};
+
+// How much of an extraction may wait in memory: small files are then written once, where they
+// go, instead of made in the work directory and named again.
+class MemoryBudget {
+public:
+    static constexpr std::uint64_t kLargestFile = 64 * 1024;
+    static constexpr std::uint64_t kTotal = 64 * 1024 * 1024;
+
+    // Whether a file of `size` bytes may wait in memory; its share is taken when it may.
+    bool take(std::uint64_t size)
+    {
+        if (size > kLargestFile || size > left_)
+            return false;
+        left_ -= size;
+        return true;
+    }
+
+private:
+    std::uint64_t left_ = kTotal;
 };
 
 // Whether unnamed files can be given a name here (through /proc/self/fd).
@@ -66,7 +91,7 @@ public:
     void add(const std::filesystem::path& extracted, const std::vector<std::string>& parts);
     // The same for a file whose kind, permissions and time the caller has at hand; an unnamed
     // file's descriptor is the placer's from here on, also when this throws.
-    void add(const ExtractedFile& extracted, std::vector<std::string> parts);
+    void add(ExtractedFile extracted, std::vector<std::string> parts);
     // Notes target/parts... as a directory to make; throws as add() does.
     void addDirectory(const std::vector<std::string>& parts);
 
@@ -93,10 +118,12 @@ private:
         bool chosen = false;           // a file to move in, after the questions
         bool there = false;            // something stood at its name when the questions were asked
         int fd = -1;                   // an unnamed file, owned
+        std::optional<std::string> contents;  // a file waiting in memory
+        unsigned mode = 0;                    // its permissions, the umask off
     };
 
     void check(const std::vector<std::string>& parts, bool directory);
-    void note(const ExtractedFile& extracted, std::vector<std::string> parts);  // after check
+    void note(ExtractedFile extracted, std::vector<std::string> parts);  // after check
     void decide();
     bool overwrites(const std::string& shown);  // asks unless an earlier answer or -o decides
     std::filesystem::path hostPath(const std::vector<std::string>& parts, std::size_t count) const;

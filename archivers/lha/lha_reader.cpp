@@ -210,21 +210,7 @@ std::optional<ArchiveMember> ArchiveReader::next()
 
 void ArchiveReader::extractTo(int fd)
 {
-    if (!current_)
-        throw std::logic_error("no current member");
-    std::vector<std::uint8_t> buffer(1 << 16);
-    Crc16 crc;
-    std::uint64_t total = 0;
-    for (;;) {
-        if (checkpoint_)
-            checkpoint_();
-        const size_t n = lha_reader_read(lhasa_->reader, buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        crc.update({buffer.data(), n});
-        total += n;
-        const std::uint8_t* p = buffer.data();
-        std::size_t left = n;
+    decode([fd](const std::uint8_t* p, std::size_t left) {
         while (left > 0) {
             const ssize_t w = ::write(fd, p, left);
             if (w < 0) {
@@ -235,6 +221,39 @@ void ArchiveReader::extractTo(int fd)
             p += w;
             left -= static_cast<std::size_t>(w);
         }
+    });
+}
+
+void ArchiveReader::extractTo(std::string& contents)
+{
+    if (!current_)
+        throw std::logic_error("no current member");
+    const std::uint64_t size = current_->originalSize;
+    contents.reserve(static_cast<std::size_t>(size));
+    decode([&](const std::uint8_t* p, std::size_t n) {
+        // Never more than the header gives: a member that decodes to more is damaged.
+        if (n > size - contents.size())
+            throw DamagedArchive("member '" + current_->path + "' is cut short or cannot be decoded");
+        contents.append(reinterpret_cast<const char*>(p), n);
+    });
+}
+
+void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::size_t)>& take)
+{
+    if (!current_)
+        throw std::logic_error("no current member");
+    buffer_.resize(1 << 16);
+    Crc16 crc;
+    std::uint64_t total = 0;
+    for (;;) {
+        if (checkpoint_)
+            checkpoint_();
+        const size_t n = lha_reader_read(lhasa_->reader, buffer_.data(), buffer_.size());
+        if (n == 0)
+            break;
+        crc.update({buffer_.data(), n});
+        total += n;
+        take(buffer_.data(), n);
     }
     if (total != current_->originalSize)
         throw DamagedArchive("member '" + current_->path + "' is cut short or cannot be decoded");

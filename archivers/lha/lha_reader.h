@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lha/checkpoint.h"
 
@@ -50,11 +52,17 @@ public:
     // Decompresses the current member into `fd`, checking length and CRC (DamagedArchive);
     // write failures throw std::system_error.
     void extractTo(int fd);
+    // The same into `contents`, which never grows past the size the header gives.
+    void extractTo(std::string& contents);
 
     int fd() const { return fd_; }
 
 private:
     struct Lhasa;
+    // Decodes the current member, giving each piece to `take`; checks length and CRC.
+    void decode(const std::function<void(const std::uint8_t*, std::size_t)>& take);
+
+    std::vector<std::uint8_t> buffer_;
     int fd_ = -1;
     std::uint64_t fileSize_ = 0;
     std::uint64_t nextOffset_ = 0;

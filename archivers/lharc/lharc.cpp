@@ -274,6 +274,27 @@ std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
     return paths;
 }
 
+// Extracts the current member into the work directory: a file without a name while the share of
+// descriptors lasts (its descriptor is given back), else a file named `name` (-1 is given back).
+int extractToWorkDirectory(lha::ArchiveReader& reader, int workDir, const std::string& name, mode_t mode,
+                           std::time_t modified, std::size_t& unnamedLeft)
+{
+    Fd out(unnamedLeft > 0 ? ::openat(workDir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
+    const bool isUnnamed = out.get() >= 0;
+    unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
+    if (!isUnnamed)
+        out = Fd(::openat(workDir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (out.get() < 0)
+        throw std::system_error(errno, std::generic_category(), "create file");
+    reader.extractTo(out.get());
+    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+    ::futimens(out.get(), times);
+    if (isUnnamed)
+        return out.release();
+    out.close();
+    return -1;
+}
+
 ExitStatus extract(const Options& options, const DosView& view)
 {
     const Resolved resolved = resolveArchive(view, options);
@@ -302,8 +323,10 @@ ExitStatus extract(const Options& options, const DosView& view)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     unsigned matched = 0, serial = 0;
-    // Files are made without a name where the system allows, and named only where they go: one
-    // name each instead of two. Each waits open until then, within a share of the descriptors.
+    // Small files wait in memory and are written only where they go; the others are made without
+    // a name where the system allows, and named only where they go: one name each instead of
+    // two. Each waits open until then, within a share of the descriptors.
+    MemoryBudget memory;
     std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
 
     // Everything is extracted and checked first; only then does anything move into the target.
@@ -327,23 +350,12 @@ ExitStatus extract(const Options& options, const DosView& view)
         // Made with the member's permissions, so that the system takes the umask off.
         const mode_t mode = member->unixMode ? (*member->unixMode & 0777) : 0666;
         int unnamed = -1;
+        std::optional<std::string> contents;
         try {
-            Fd out(unnamedLeft > 0 ? ::openat(workDir.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
-            const bool isUnnamed = out.get() >= 0;
-            unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
-            Fd named(isUnnamed ? -1
-                               : ::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                          mode));
-            const int fd = isUnnamed ? out.get() : named.get();
-            if (fd < 0)
-                throw std::system_error(errno, std::generic_category(), "create file");
-            reader.extractTo(fd);
-            const struct timespec times[2] = {{member->modified, 0}, {member->modified, 0}};
-            ::futimens(fd, times);
-            if (isUnnamed)
-                unnamed = out.release();
+            if (memory.take(member->originalSize))
+                reader.extractTo(contents.emplace());
             else
-                named.close();
+                unnamed = extractToWorkDirectory(reader, workDir.get(), name, mode, member->modified, unnamedLeft);
         } catch (const lha::DamagedArchive& e) {
             throw Failure(ExitStatus::DamagedArchive,
                           std::string("the archive is damaged: ") + e.what() + " (nothing was extracted)");
@@ -353,8 +365,9 @@ ExitStatus extract(const Options& options, const DosView& view)
                               "the disk is full while extracting " + member->path + " (nothing was extracted)");
             throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
         }
-        placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified, unnamed},
-                   parts);
+        placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified, unnamed,
+                                 std::move(contents)},
+                   std::move(parts));
     }
     placer.commit();
 

@@ -59,6 +59,7 @@ struct Unpacked {
     std::time_t modified = 0;
     fs::path source;  // where it waits, when not below unzip's directory
     Fd file{-1};      // the file itself, when it has no name yet
+    std::optional<std::string> contents;  // or the whole of it, when it waits in memory
 };
 
 std::string joinedParts(const std::vector<std::string>& parts)
@@ -263,6 +264,20 @@ private:
     std::size_t held_ = 0;
 };
 
+// Where a member's data goes: an open file, or memory.
+struct Output {
+    int fd = -1;
+    std::string* memory = nullptr;
+
+    bool write(const unsigned char* data, std::size_t size) const
+    {
+        if (memory == nullptr)
+            return writeAll(fd, data, size);
+        memory->append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+};
+
 // What the members of one archive share as they are unpacked.
 struct MemberReader {
     ArchiveWindow& archive;
@@ -271,7 +286,7 @@ struct MemberReader {
 };
 
 // Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
-bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, int out)
+bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const Output& out)
 {
     ArchiveWindow& archive = reader.archive;
     const unsigned char* header = archive.bytes(m.localHeaderAt, zip::kLocalHeaderSize);
@@ -302,7 +317,7 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, int out)
         left -= want;
         if (m.method == kStored) {
             crc = ::crc32(crc, in, static_cast<uInt>(want));
-            if (!writeAll(out, in, want))
+            if (!out.write(in, want))
                 return false;
             written += want;
             continue;
@@ -320,7 +335,7 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, int out)
             if (produced > m.size - written)
                 return false;
             crc = ::crc32(crc, unpacked.data(), static_cast<uInt>(produced));
-            if (!writeAll(out, unpacked.data(), produced))
+            if (!out.write(unpacked.data(), produced))
                 return false;
             written += produced;
             if (rc == Z_STREAM_END) {
@@ -352,6 +367,9 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
     MemberReader reader{window, inflater, unpacked};
     const mode_t mask = ::umask(0);
     ::umask(mask);
+    // Small files wait in memory, then files without a name, within their shares; the rest
+    // under a name.
+    MemoryBudget memory;
     std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
 
     std::vector<Unpacked> entries;
@@ -372,17 +390,25 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
         // Made with the member's permissions, so that the system takes the umask off.
         const mode_t mode = unixMode ? ((m.externalAttributes >> 16) & 0777) : 0666;
         const std::string name = std::to_string(++serial);
+        Unpacked entry{std::move(parts), fs::file_type::regular, static_cast<unsigned>(mode & ~mask), m.modified,
+                       fs::path(work.native() + '/' + name)};
+        if (memory.take(m.size)) {
+            std::string& contents = entry.contents.emplace();
+            contents.reserve(static_cast<std::size_t>(m.size));
+            if (!unpackMember(reader, m, Output{-1, &contents}))
+                return std::nullopt;
+            entries.push_back(std::move(entry));
+            continue;
+        }
         Fd out(unnamedLeft > 0 ? ::openat(workDir.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
         const bool isUnnamed = out.get() >= 0;
         unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
         if (!isUnnamed)
             out = Fd(::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (out.get() < 0 || !unpackMember(reader, m, out.get()))
+        if (out.get() < 0 || !unpackMember(reader, m, Output{out.get()}))
             return std::nullopt;
         const struct timespec times[2] = {{m.modified, 0}, {m.modified, 0}};
         ::futimens(out.get(), times);
-        Unpacked entry{std::move(parts), fs::file_type::regular, static_cast<unsigned>(mode & ~mask), m.modified,
-                       fs::path(work.native() + '/' + name)};
         if (isUnnamed) {
             entry.file = std::move(out);
         } else {
@@ -546,7 +572,8 @@ ExitStatus run(const Command& command)
             continue;
         }
         const fs::path source = entry.source.empty() ? unpacked / joinedParts(parts) : entry.source;
-        placer.add(ExtractedFile{source, entry.mode, entry.modified, entry.file.release()}, std::move(landed));
+        placer.add(ExtractedFile{source, entry.mode, entry.modified, entry.file.release(), std::move(entry.contents)},
+                   std::move(landed));
     }
     placer.commit();
 

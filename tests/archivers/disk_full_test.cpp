@@ -90,6 +90,26 @@ TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
     }
 }
 
+// Small files wait in memory and are written only at the end: when the disk fills up with them,
+// every one already written is taken back and the replaced file is put back.
+TEST_F(DiskFull, SmallFilesThatDoNotFitAreAllTakenBack)
+{
+    writeFile(src / "a.txt", "from the archive");
+    for (int i = 0; i < 30; ++i)
+        writeFile(src / ("s" + std::to_string(i) + ".bin"), makeRandom(4000, 100 + i));
+    writeFile(root / "seed/a.txt", "mine");
+    ASSERT_EQ(command("pkzip -a E:\\SMALL a.txt s*.bin").exitCode, 0);
+    ASSERT_EQ(command("lharc a E:\\SMALL a.txt s*.bin").exitCode, 0);
+    for (const char* line : {"pkunzip E:\\SMALL.ZIP D:\\", "lharc e E:\\SMALL.LZH D:\\"}) {
+        const auto r = onSmallDisk(line, {root / "seed/a.txt"}, "y\n");
+        EXPECT_EQ(r.exitCode, 5) << line << "\n" << r.output;
+        EXPECT_NE(r.output.find("the disk is full: cannot extract s"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("LEFT a.txt 4\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("LEFT s"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
+    }
+}
+
 // A directory of the target that is another file system: the files are copied over and the
 // replaced one is set aside beside its name, and nothing of either is left behind.
 TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget)

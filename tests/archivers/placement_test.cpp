@@ -3,6 +3,7 @@
 #include "common/placement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -100,6 +101,47 @@ TEST_F(Placement, AnUnnamedFileIsNamedOnlyWhereItGoes)
     placer.add(unnamed("a", "4"), {"a.txt"});
     placer.add(unnamed("b", "5"), {"old.txt"});
     placer.add(unnamed("c", "6"), {"link", "c.txt"});
+    fs::create_directory_symlink(outside, target / "link");
+    EXPECT_THROW(placer.commit(), Failure);
+    EXPECT_FALSE(fs::exists(target / "a.txt"));
+    EXPECT_EQ(readFile(target / "old.txt"), "new old");
+    EXPECT_FALSE(fs::exists(outside / "c.txt"));
+}
+
+// A small file that waits in memory: written once, where it goes, with its permissions (less the
+// umask) and its time, and taken back with the rest when the commit fails.
+TEST_F(Placement, AFileInMemoryIsWrittenOnlyWhereItGoes)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    auto inMemory = [&](const std::string& contents, const std::string& name, unsigned mode) {
+        return ExtractedFile{work / name, mode, 1000000000, -1, contents};
+    };
+    writeFile(target / "old.txt", "mine");
+    Asker asker(-1);
+    {
+        Placer placer(target, work, view, asker, "test", {.overwrite = true});
+        placer.add(inMemory("fresh", "1", 0640), {"fresh.txt"});
+        placer.add(inMemory("new old", "2", 0644), {"old.txt"});
+        placer.add(inMemory("", "3", 0600), {"sub", "empty.txt"});
+        placer.commit();
+        EXPECT_EQ(placer.written(), 3u);
+    }
+    EXPECT_EQ(readFile(target / "fresh.txt"), "fresh");
+    EXPECT_EQ(readFile(target / "old.txt"), "new old");
+    EXPECT_EQ(readFile(target / "sub" / "empty.txt"), "");
+    EXPECT_EQ(static_cast<unsigned>(fs::status(target / "fresh.txt").permissions()), 0640u & ~mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(target / "sub" / "empty.txt").permissions()), 0600u & ~mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((target / "fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1000000000);
+    for (const char* name : {"1", "2", "3"})
+        EXPECT_FALSE(fs::exists(work / name)) << name;   // nothing was made in the work directory
+
+    Placer placer(target, work, view, asker, "test", {.overwrite = true});
+    placer.add(inMemory("a", "4", 0644), {"a.txt"});
+    placer.add(inMemory("b", "5", 0644), {"old.txt"});
+    placer.add(inMemory("c", "6", 0644), {"link", "c.txt"});
     fs::create_directory_symlink(outside, target / "link");
     EXPECT_THROW(placer.commit(), Failure);
     EXPECT_FALSE(fs::exists(target / "a.txt"));

@@ -1,0 +1,59 @@
+// Extracted files wait for the end in three ways: small ones in memory, others as files without a
+// name while a share of the descriptors lasts, the rest under a name in the work directory. With
+// few descriptors allowed, one archive takes all three ways; every file comes out whole, with its
+// time, in place of the file it replaces, and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "archiver_fixture.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+
+class WaitingFiles : public ArchiverTest {
+protected:
+    // 160 descriptors leave 16 for files without a name: 20 large files overrun them.
+    RunResult withFewDescriptors(const std::string& line, const std::string& input)
+    {
+        std::vector<std::string> argv = commandArgv(line);
+        argv.insert(argv.begin(), {"/usr/bin/prlimit", "--nofile=160:160", "--"});
+        return run(argv, commandOptions(line, input));
+    }
+};
+
+TEST_F(WaitingFiles, InMemoryUnnamedAndNamedAllComeOutWhole)
+{
+    if (::access("/usr/bin/prlimit", X_OK) != 0)
+        GTEST_SKIP() << "no prlimit here";
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back("small" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 20; ++i)
+        names.push_back("big" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        writeFile(src / names[i], makeText(i < 3 ? 100 + i : 70000 + i, static_cast<std::uint32_t>(i)));
+        setModified(src / names[i], 1500000000 + static_cast<std::int64_t>(i) * 10);
+    }
+    ASSERT_EQ(command("pkzip -a E:\\ALL *.txt").exitCode, 0);
+    ASSERT_EQ(command("lharc a E:\\ALL *.txt").exitCode, 0);
+
+    for (const char* line : {"pkunzip -o E:\\ALL.ZIP D:\\", "lharc e E:\\ALL.LZH D:\\"}) {
+        std::filesystem::remove_all(dst);
+        for (const char* replaced : {"small1.txt", "big00.txt", "big19.txt"})
+            writeFile(dst / replaced, "mine");
+        const auto r = withFewDescriptors(line, "a\n");
+        ASSERT_EQ(r.exitCode, 0) << line << "\n" << r.output;
+        EXPECT_EQ(listFiles(dst), listFiles(src)) << line;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_TRUE(readFile(dst / names[i]) == readFile(src / names[i])) << line << " " << names[i];
+            EXPECT_EQ(modifiedOf(dst / names[i]), 1500000000 + static_cast<std::int64_t>(i) * 10)
+                << line << " " << names[i];
+        }
+        EXPECT_TRUE(leftovers(dst).empty()) << line;
+    }
+}
+
+}  // namespace
+}  // namespace tz::arc::test
