@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <system_error>
 
 namespace tz::arc {
@@ -47,5 +49,22 @@ public:
 private:
     int fd_;
 };
+
+// Reads up to `length` bytes at `offset` through interruptions and short reads; gives how many
+// came (fewer at the end of the file or on an error).
+inline std::size_t readFullyAt(int fd, void* into, std::size_t length, std::uint64_t offset)
+{
+    auto* bytes = static_cast<unsigned char*>(into);
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, bytes + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
 
 }  // namespace tz::arc

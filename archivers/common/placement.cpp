@@ -178,15 +178,7 @@ public:
             if (errno != EEXIST && errno != EXDEV)
                 throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
         }
-        struct stat st {};
-        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISDIR(st.st_mode))
-                throw Failure(ExitStatus::FileError,
-                              "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
-            keep(dir, name, key);
-        } else if (errno != ENOENT) {
-            throw errnoFailure(errno, "cannot look at " + shown(key));
-        }
+        setAside(dir, name, key);
         moveIn(source, dir, name, key);
         steps_.push_back({Step::Placed, dir, name, -1, {}, key});
     }
@@ -203,15 +195,7 @@ public:
         if (fd < 0) {
             if (!there && errno != EEXIST)
                 throw errnoFailure(errno, "cannot extract " + key);
-            struct stat st {};
-            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISDIR(st.st_mode))
-                    throw Failure(ExitStatus::FileError,
-                                  "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
-                keep(dir, name, key);
-            } else if (errno != ENOENT) {
-                throw errnoFailure(errno, "cannot look at " + shown(key));
-            }
+            setAside(dir, name, key);
             fd = createFile(dir, name, mode);
             if (fd < 0 && errno == EEXIST)
                 throw Failure(ExitStatus::FileError, "cannot put " + shown(key) +
@@ -297,6 +281,20 @@ private:
     std::string besideName(const char* kind)
     {
         return ".tazle-" + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_);
+    }
+
+    // Moves what stands at `name` aside, when anything does; a directory there stops the move.
+    void setAside(int dir, const std::string& name, const std::string& key)
+    {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(st.st_mode))
+                throw Failure(ExitStatus::FileError,
+                              "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
+            keep(dir, name, key);
+        } else if (errno != ENOENT) {
+            throw errnoFailure(errno, "cannot look at " + shown(key));
+        }
     }
 
     // Moves the file at `name` aside: into the work directory, or, on another file system,

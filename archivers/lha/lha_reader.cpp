@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fd.h"
 #include "lha/crc16.h"
 
 extern "C" {
@@ -92,16 +93,7 @@ const LHAInputStreamType kStreamType = {readCallback, skipCallback, closeCallbac
 std::vector<std::uint8_t> readAt(int fd, std::uint64_t offset, std::size_t length)
 {
     std::vector<std::uint8_t> bytes(length);
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    bytes.resize(readFullyAt(fd, bytes.data(), length, offset));
     return bytes;
 }
 

@@ -240,16 +240,8 @@ public:
             return nullptr;
         if (at < at_ || at - at_ + n > held_) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kSize, size_ - at));
-            held_ = 0;
             at_ = at;
-            while (held_ < want) {
-                const ssize_t got = ::pread(fd_, buffer_.data() + held_, want - held_, static_cast<off_t>(at + held_));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                held_ += static_cast<std::size_t>(got);
-            }
+            held_ = readFullyAt(fd_, buffer_.data(), want, at);
             if (held_ < n)
                 return nullptr;
         }

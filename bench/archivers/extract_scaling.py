@@ -7,9 +7,11 @@ same archive. Prints the medians, the ratios and the exponent of the stand-ins' 
 the sizes (time ~ N^k). Two name sets: 8.3 names, and long names that all need aliases of one
 basis (the worst case for the DOS view).
 
-    bench/archivers/extract_scaling.py BUILD/bin [--sizes 1000,10000] [--large] [--reps 3]
+    bench/archivers/extract_scaling.py BUILD/bin [--sizes 1000,10000] [--large] [--reps 3] [--bytes N]
 
---large adds 100,000 files (slow to make).
+--large adds 100,000 files (slow to make). --bytes 70000 fills each file with that many random
+bytes, past the 64 KiB a file may wait in memory: the stand-ins' slower way, made on the disk
+without a name and named where it goes.
 """
 
 import argparse
@@ -65,6 +67,7 @@ def main():
     parser.add_argument("--large", action="store_true", help="add 100,000 files")
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--names", choices=["short", "long", "both"], default="both")
+    parser.add_argument("--bytes", type=int, default=None, help="random bytes in each file")
     args = parser.parse_args()
 
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -86,7 +89,7 @@ def main():
             for n in sizes:
                 case = os.path.join(work, f"{n}-{'long' if long_names else 'short'}")
                 source = os.path.join(case, "src")
-                make_files(source, n, long_names)
+                make_files(source, n, long_names, args.bytes)
                 subprocess.run(["zip", "-q", "-0", "-r", os.path.join(case, "A.ZIP"), "."], cwd=source, check=True)
                 subprocess.run([lharc, "a", os.path.join("..", "A.LZH"), "*.*"], cwd=source, check=True,
                                stdout=subprocess.DEVNULL)
