@@ -1,6 +1,7 @@
 // tazle: the reference host file manager and the runtime it runs on.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -61,6 +62,23 @@ std::optional<std::string> dosPathOf(const tz::dos::DriveTable& drives, const st
     return dos;
 }
 
+#if !TAZLE_HAVE_GRAPHICAL
+// The graphical driver is in tazle-gui beside this program: --gui hands the command line over.
+int runGraphicalTazle(char** argv) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto gui = exe.parent_path() / "tazle-gui";
+    if (!ec)
+        ::execv(gui.c_str(), argv);
+    if (ec || errno == ENOENT) {
+        std::cerr << "tazle: this tazle was built without the graphical driver (it needs SDL2)\n";
+        return 1;
+    }
+    std::cerr << "tazle: cannot start " << gui.string() << ": " << std::strerror(errno) << "\n";
+    return 1;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +97,10 @@ int main(int argc, char** argv) {
         return usageError("--headless needs --script FILE");
     if (o.gui && (o.headless || !o.script.empty()))
         return usageError("--gui runs without --headless and --script");
+#if !TAZLE_HAVE_GRAPHICAL
+    if (o.gui)
+        return runGraphicalTazle(argv);
+#endif
     const bool terminal = !o.headless && o.script.empty() && !o.gui;
     tz::RuntimeOptions runtimeOptions;
     runtimeOptions.moduleDir = o.moduleDir;
@@ -167,10 +189,6 @@ int main(int argc, char** argv) {
         if (o.gui) {
 #if TAZLE_HAVE_GRAPHICAL
             driver = std::make_unique<tz::GuiDriver>();
-#else
-            std::cerr << "tazle: this tazle was built without the graphical driver (it needs SDL2)\n";
-            runtime.shutdown();
-            return 1;
 #endif
         } else if (terminal) {
 #if TAZLE_HAVE_TERMINAL

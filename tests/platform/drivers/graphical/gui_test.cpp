@@ -518,6 +518,25 @@ TEST(TazleGui, SaysSoWhenNoDisplayCanBeOpened) {
     EXPECT_NE(r.out.find("tazle: no display can be opened"), std::string::npos) << r.out;
 }
 
+// The terminal tazle links none of SDL's libraries: --gui starts tazle-gui from its own
+// directory, and says so plainly where that is missing.
+TEST(TazleGui, IsAProgramOfItsOwnThatTazleHandsOver) {
+    const auto needed = tz::test::runProgram({"/usr/bin/readelf", "-d", std::string(TAZLE_BIN_DIR) + "/tazle"});
+    ASSERT_EQ(needed.status, 0) << needed.out;
+    EXPECT_NE(needed.out.find("(NEEDED)"), std::string::npos) << needed.out;
+    EXPECT_EQ(needed.out.find("SDL"), std::string::npos) << needed.out;
+
+    char pattern[] = "/tmp/tzgui-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::copy_file(fs::path(TAZLE_BIN_DIR) / "tazle", dir / "tazle");
+    const auto r = tz::test::runProgram({(dir / "tazle").string(), "--gui", "--settings", (dir / "tazle.ini").string()});
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("tazle: this tazle was built without the graphical driver"), std::string::npos) << r.out;
+}
+
 }  // namespace
 
 namespace {
