@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "drivers/graphical/console_view.h"
 #include "kernel/process_launcher.h"
@@ -51,9 +52,18 @@ void GuiDriver::Impl::openProgramView(std::unique_ptr<term::ProgramConsole> cons
 }
 
 void GuiDriver::Impl::watchPrograms() {
-    for (auto& view : programs)
-        if (term::followProgram(*view->console, rt.launcher()))
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& view : programs) {
+        term::ProgramConsole& c = *view->console;
+        // A program that outlives its grace after SIGTERM gets SIGKILL.
+        if (!c.ended() && c.killDue(now, term::kStopGrace)) {
+            rt.launcher().signalGroup(c.handle(), SIGKILL);
+            c.killed();
             dirty = true;
+        }
+        if (term::followProgram(c, rt.launcher()))
+            dirty = true;
+    }
 }
 
 ProgramView* GuiDriver::Impl::programOfWindow(Uint32 id) {
@@ -64,9 +74,16 @@ ProgramView* GuiDriver::Impl::programOfWindow(Uint32 id) {
 }
 
 void GuiDriver::Impl::closeProgram(ProgramView* view) {
-    if (!view->console->ended()) {
-        // Closing a running program's window ends the program; the window stays to say so.
-        rt.launcher().signalGroup(view->console->handle(), SIGTERM);
+    term::ProgramConsole& c = *view->console;
+    if (!c.ended()) {
+        // Closing a running program's window ends the program, SIGTERM first and SIGKILL after
+        // the grace; the window stays to say so.
+        if (c.stopping() != term::ProgramConsole::Stopping::Terminated &&
+            c.stopping() != term::ProgramConsole::Stopping::Killed &&
+            rt.launcher().signalGroup(c.handle(), SIGTERM)) {
+            c.terminated(std::chrono::steady_clock::now());
+            dirty = true;
+        }
         return;
     }
     const int number = view->number;

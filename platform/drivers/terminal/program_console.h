@@ -126,6 +126,9 @@ private:
     std::chrono::steady_clock::time_point terminatedAt_;
 };
 
+// From SIGTERM to SIGKILL for a program that is being ended.
+constexpr std::chrono::milliseconds kStopGrace{2000};
+
 // What to show for a program that ended: its exit status, or the signal that ended it.
 std::string endedText(int exitStatus, int terminatingSignal);
 

@@ -13,7 +13,6 @@ namespace {
 // The key of a program's window that ends a program which does not stop by itself: one that
 // programs seldom want, asked about before anything is sent.
 constexpr WORD kStopKey = VK_F1 + 11;   // F12
-constexpr std::chrono::milliseconds kStopGrace{2000};   // from SIGTERM to SIGKILL
 
 // The keys of a program's window as it stands, for its frame.
 std::string consoleFoot(const ProgramConsole& c) {

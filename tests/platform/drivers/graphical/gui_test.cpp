@@ -463,6 +463,28 @@ TEST_F(TazleInXvfb, AProgramsQuestionIsAnsweredWithKeysTypedInItsWindow) {
     EXPECT_TRUE(waitForCaption("Tazle"));
 }
 
+// Closing the window of a program that ignores SIGTERM ends it all the same: SIGKILL follows
+// after the grace, and the window stays to say so.
+TEST_F(TazleInXvfb, ClosingAProgramsWindowEndsItEvenWhenItIgnoresSigterm) {
+    const fs::path stubborn = dir / "bin" / "stubborn";
+    std::ofstream(stubborn) << "#!/bin/sh\ntrap '' INT TERM\necho stubborn is running\nwhile :; do sleep 1; done\n";
+    fs::permissions(stubborn, fs::perms::owner_exec, fs::perm_options::add);
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("Stubborn"));
+    auto running = waitForProgram([](const std::string& t) { return t.find("stubborn is running") != std::string::npos; });
+    ASSERT_TRUE(running.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    const std::string closer = std::string(TAZLE_BIN_DIR) + "/tazle-wm-close";
+    ASSERT_EQ(tz::test::runProgram({closer, "stubborn"}, {"DISPLAY=" + x->display()}).status, 0);
+    auto ending = waitForProgram([](const std::string& t) { return t.find("foot Ending - SIGTERM sent") != std::string::npos; });
+    ASSERT_TRUE(ending.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    auto killed = waitForProgram([](const std::string& t) { return t.find("Ended by signal 9 (SIGKILL)") != std::string::npos; });
+    ASSERT_TRUE(killed.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    ASSERT_TRUE(x->key("Escape"));
+    EXPECT_TRUE(waitForCaption("Tazle"));
+}
+
 TEST_F(TazleInXvfb, QuitEndsTazleAndEveryWindowWithStatusZero) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn("Quit"));
