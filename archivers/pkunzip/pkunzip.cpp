@@ -225,10 +225,12 @@ private:
 };
 
 // The archive read through one window: the members of a plain archive lie one after the other,
-// so most of them are already in it.
+// so most of them are already in it. A read that does not follow on from the window takes only
+// a page more than it needs, so that members listed out of order cost no more than a read each.
 class ArchiveWindow {
 public:
     static constexpr std::size_t kSize = 512 * 1024;
+    static constexpr std::size_t kJump = 4096;
 
     ArchiveWindow(int fd, std::uint64_t size) : fd_(fd), size_(size), buffer_(kSize) {}
     std::uint64_t size() const { return size_; }
@@ -239,7 +241,9 @@ public:
         if (n > kSize || at > size_ || n > size_ - at)
             return nullptr;
         if (at < at_ || at - at_ + n > held_) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kSize, size_ - at));
+            const bool follows = at >= at_ && at - at_ <= held_;
+            const std::size_t span = follows ? kSize : std::min(kSize, n + kJump);
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(span, size_ - at));
             at_ = at;
             held_ = readFullyAt(fd_, buffer_.data(), want, at);
             if (held_ < n)
