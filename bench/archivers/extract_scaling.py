@@ -9,7 +9,9 @@ basis (the worst case for the DOS view).
 
     bench/archivers/extract_scaling.py BUILD/bin [--sizes 1000,10000] [--large] [--reps 3] [--bytes N]
 
---large adds 100,000 files (slow to make). --bytes 70000 fills each file with that many random
+--large adds 100,000 files (slow to make). --reversed lists the ZIP's members in its central
+directory in the reverse of their order in the file, so that no member follows the one before
+(each read of the archive starts afresh). --bytes 70000 fills each file with that many random
 bytes, past the 64 KiB a file may wait in memory: the stand-ins' slower way, made on the disk
 without a name and named where it goes.
 """
@@ -19,6 +21,7 @@ import math
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -53,6 +56,24 @@ def time_pair(work, ours, peer, reps, expected):
     return statistics.median(times["ours"]), statistics.median(times["peer"])
 
 
+def reverse_central_directory(archive):
+    """Rewrites the central directory of `archive` with its entries in reverse order."""
+    with open(archive, "rb") as f:
+        data = f.read()
+    end = data.rfind(b"PK\x05\x06")
+    count, size, offset = struct.unpack("<HII", data[end + 10:end + 20])
+    directory, entries, at = data[offset:offset + size], [], 0
+    while at < len(directory):
+        name, extra, comment = struct.unpack("<HHH", directory[at + 28:at + 34])
+        length = 46 + name + extra + comment
+        entries.append(directory[at:at + length])
+        at += length
+    if len(entries) != count:
+        sys.exit(f"{archive}: {len(entries)} central directory entries, not {count}")
+    with open(archive, "wb") as f:
+        f.write(data[:offset] + b"".join(reversed(entries)) + data[offset + size:])
+
+
 def fitted_exponent(points):
     xs = [math.log(n) for n, _ in points]
     ys = [math.log(t) for _, t in points]
@@ -68,6 +89,7 @@ def main():
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--names", choices=["short", "long", "both"], default="both")
     parser.add_argument("--bytes", type=int, default=None, help="random bytes in each file")
+    parser.add_argument("--reversed", action="store_true", help="the ZIP's directory in reverse order")
     args = parser.parse_args()
 
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -91,6 +113,8 @@ def main():
                 source = os.path.join(case, "src")
                 make_files(source, n, long_names, args.bytes)
                 subprocess.run(["zip", "-q", "-0", "-r", os.path.join(case, "A.ZIP"), "."], cwd=source, check=True)
+                if args.reversed:
+                    reverse_central_directory(os.path.join(case, "A.ZIP"))
                 subprocess.run([lharc, "a", os.path.join("..", "A.LZH"), "*.*"], cwd=source, check=True,
                                stdout=subprocess.DEVNULL)
                 shutil.rmtree(source)
