@@ -21,6 +21,7 @@
 #include "recorder_log.h"
 #include "support/child_process.h"
 #include "support/module_dir.h"
+#include "support/stubborn_program.h"
 
 namespace {
 
@@ -393,9 +394,7 @@ TEST_F(TazleInTmux, CtrlCInAProgramsWindowInterruptsTheProgram) {
 }
 
 TEST_F(TazleInTmux, F12EndsAProgramThatIgnoresCtrlCAndSigtermAfterAsking) {
-    const fs::path stubborn = dir / "bin" / "stubborn";
-    std::ofstream(stubborn) << "#!/bin/sh\ntrap '' INT TERM\necho stubborn is running\nwhile :; do sleep 1; done\n";
-    fs::permissions(stubborn, fs::perms::owner_exec, fs::perm_options::add);
+    tz::test::writeStubbornProgram(dir / "bin" / "stubborn");
     writeSettings("rows 1\n"
                   "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
     ASSERT_TRUE(start()) << last;

@@ -19,6 +19,7 @@
 #include "picture.h"
 #include "recorder_log.h"
 #include "support/module_dir.h"
+#include "support/stubborn_program.h"
 #include "tzmodule.h"
 #include "xvfb_session.h"
 
@@ -466,9 +467,7 @@ TEST_F(TazleInXvfb, AProgramsQuestionIsAnsweredWithKeysTypedInItsWindow) {
 // Closing the window of a program that ignores SIGTERM ends it all the same: SIGKILL follows
 // after the grace, and the window stays to say so.
 TEST_F(TazleInXvfb, ClosingAProgramsWindowEndsItEvenWhenItIgnoresSigterm) {
-    const fs::path stubborn = dir / "bin" / "stubborn";
-    std::ofstream(stubborn) << "#!/bin/sh\ntrap '' INT TERM\necho stubborn is running\nwhile :; do sleep 1; done\n";
-    fs::permissions(stubborn, fs::perms::owner_exec, fs::perm_options::add);
+    tz::test::writeStubbornProgram(dir / "bin" / "stubborn");
     writeSettings("rows 1\n"
                   "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
     ASSERT_TRUE(start());
