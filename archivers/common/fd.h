@@ -67,4 +67,24 @@ inline std::size_t readFullyAt(int fd, void* into, std::size_t length, std::uint
     return got;
 }
 
+// Writes all `size` bytes through interruptions and short writes; false with errno set when it
+// cannot (EIO for a write that takes nothing).
+inline bool writeFully(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace tz::arc

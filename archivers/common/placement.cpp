@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/exit_status.h"
+#include "common/fd.h"
 #include "common/program.h"
 
 namespace tz::arc {
@@ -206,7 +207,7 @@ public:
         UniqueFd file(fd);
         steps_.push_back({Step::Placed, dir, name, -1, {}, key});  // a file half written goes back too
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-        if (!writeAll(fd, contents) || ::futimens(fd, times) != 0)
+        if (!writeFully(fd, contents.data(), contents.size()) || ::futimens(fd, times) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
         // A write the file system put off fails at the close.
         if (::close(file.release()) != 0)
@@ -251,23 +252,6 @@ private:
     static int createFile(int dir, const std::string& name, unsigned mode)
     {
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    }
-
-    static bool writeAll(int fd, const std::string& data)
-    {
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    errno = EIO;
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
     }
 
     static int openDirectory(int parent, const std::string& name)
@@ -377,15 +361,10 @@ private:
                     err = n < 0 ? errno : 0;
                     break;
                 }
-                for (ssize_t done = 0; done < n && err == 0;) {
-                    const ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<std::size_t>(n - done));
-                    if (w < 0 && errno != EINTR)
-                        err = errno;
-                    else if (w > 0)
-                        done += w;
-                }
-                if (err != 0)
+                if (!writeFully(out.get(), buffer.data(), static_cast<std::size_t>(n))) {
+                    err = errno;
                     break;
+                }
             }
             const struct timespec times[2] = {st.st_atim, st.st_mtim};
             if (err == 0 && (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||

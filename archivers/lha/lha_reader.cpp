@@ -202,17 +202,9 @@ std::optional<ArchiveMember> ArchiveReader::next()
 
 void ArchiveReader::extractTo(int fd)
 {
-    decode([fd](const std::uint8_t* p, std::size_t left) {
-        while (left > 0) {
-            const ssize_t w = ::write(fd, p, left);
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw std::system_error(errno, std::generic_category(), "write file");
-            }
-            p += w;
-            left -= static_cast<std::size_t>(w);
-        }
+    decode([fd](const std::uint8_t* p, std::size_t n) {
+        if (!writeFully(fd, p, n))
+            throw std::system_error(errno, std::generic_category(), "write file");
     });
 }
 

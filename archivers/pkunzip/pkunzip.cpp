@@ -191,20 +191,6 @@ bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax)
     return std::none_of(files.begin(), files.end(), [&](const auto& f) { return directories.count(f) > 0; });
 }
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 class Inflater {
 public:
     Inflater() { ready_ = ::inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
@@ -268,7 +254,7 @@ struct Output {
     bool write(const unsigned char* data, std::size_t size) const
     {
         if (memory == nullptr)
-            return writeAll(fd, data, size);
+            return writeFully(fd, data, size);
         memory->append(reinterpret_cast<const char*>(data), size);
         return true;
     }
