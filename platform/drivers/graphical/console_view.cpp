@@ -46,15 +46,8 @@ std::pair<int, int> consoleCells(int width, int height, const Font& font) {
 std::string consoleFootText(const term::ProgramConsole& c) {
     if (c.ended())
         return c.endText() + " - Enter or Esc closes this window";
-    switch (c.stopping()) {
-    case term::ProgramConsole::Stopping::Terminated:
-        return "Ending - SIGTERM sent, SIGKILL after " + std::to_string(term::kStopGrace.count() / 1000) + " s";
-    case term::ProgramConsole::Stopping::Killed:
-        return "Ending - SIGKILL sent";
-    case term::ProgramConsole::Stopping::No:
-    case term::ProgramConsole::Stopping::Asking:
-        break;
-    }
+    if (auto ending = term::endingText(c))
+        return *ending;
     return "Running - the keys go to the program; Ctrl+C interrupts it, closing the window ends it";
 }
 

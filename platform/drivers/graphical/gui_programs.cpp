@@ -52,18 +52,9 @@ void GuiDriver::Impl::openProgramView(std::unique_ptr<term::ProgramConsole> cons
 }
 
 void GuiDriver::Impl::watchPrograms() {
-    const auto now = std::chrono::steady_clock::now();
-    for (auto& view : programs) {
-        term::ProgramConsole& c = *view->console;
-        // A program that outlives its grace after SIGTERM gets SIGKILL.
-        if (!c.ended() && c.killDue(now, term::kStopGrace)) {
-            rt.launcher().signalGroup(c.handle(), SIGKILL);
-            c.killed();
+    for (auto& view : programs)
+        if (term::followProgram(*view->console, rt.launcher()))
             dirty = true;
-        }
-        if (term::followProgram(c, rt.launcher()))
-            dirty = true;
-    }
 }
 
 ProgramView* GuiDriver::Impl::programOfWindow(Uint32 id) {
@@ -78,9 +69,7 @@ void GuiDriver::Impl::closeProgram(ProgramView* view) {
     if (!c.ended()) {
         // Closing a running program's window ends the program, SIGTERM first and SIGKILL after
         // the grace; the window stays to say so.
-        if (c.stopping() != term::ProgramConsole::Stopping::Terminated &&
-            c.stopping() != term::ProgramConsole::Stopping::Killed &&
-            rt.launcher().signalGroup(c.handle(), SIGTERM)) {
+        if (!c.beingEnded() && rt.launcher().signalGroup(c.handle(), SIGTERM)) {
             c.terminated(std::chrono::steady_clock::now());
             dirty = true;
         }

@@ -274,6 +274,19 @@ void ProgramConsole::resize(int rows, int cols) {
     pty_.resize(rows, cols);
 }
 
+std::optional<std::string> endingText(const ProgramConsole& c) {
+    switch (c.stopping()) {
+    case ProgramConsole::Stopping::Terminated:
+        return "Ending - SIGTERM sent, SIGKILL after " + std::to_string(kStopGrace.count() / 1000) + " s";
+    case ProgramConsole::Stopping::Killed:
+        return "Ending - SIGKILL sent";
+    case ProgramConsole::Stopping::No:
+    case ProgramConsole::Stopping::Asking:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::string endedText(int exitStatus, int terminatingSignal) {
     if (terminatingSignal > 0) {
         const char* name = ::sigabbrev_np(terminatingSignal);

@@ -104,6 +104,8 @@ public:
     // SIGTERM, and SIGKILL once the grace period has passed.
     enum class Stopping { No, Asking, Terminated, Killed };
     Stopping stopping() const { return stopping_; }
+    // A signal to end it has been sent.
+    bool beingEnded() const { return stopping_ == Stopping::Terminated || stopping_ == Stopping::Killed; }
     void askToStop();
     void keepRunning();
     void terminated(std::chrono::steady_clock::time_point at);
@@ -128,6 +130,10 @@ private:
 
 // From SIGTERM to SIGKILL for a program that is being ended.
 constexpr std::chrono::milliseconds kStopGrace{2000};
+
+// What to show for a program being ended: the signal sent ("Ending - SIGTERM sent, SIGKILL
+// after 2 s"); nothing when none was sent yet.
+std::optional<std::string> endingText(const ProgramConsole& console);
 
 // What to show for a program that ended: its exit status, or the signal that ended it.
 std::string endedText(int exitStatus, int terminatingSignal);

@@ -1,6 +1,9 @@
 #include "drivers/terminal/program_starts.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "kernel/process_launcher.h"
@@ -41,6 +44,11 @@ bool followProgram(ProgramConsole& c, ProcessLauncher& launcher) {
     bool changed = c.pump();
     if (c.ended())
         return changed;
+    if (c.killDue(std::chrono::steady_clock::now(), kStopGrace)) {
+        launcher.signalGroup(c.handle(), SIGKILL);
+        c.killed();
+        changed = true;
+    }
     auto child = launcher.child(c.handle());
     if (!child || !child->running) {
         c.pump();

@@ -19,16 +19,10 @@ std::string consoleFoot(const ProgramConsole& c) {
     const std::string grace = std::to_string(kStopGrace.count() / 1000) + " s";
     if (c.ended())
         return c.endText() + " - Enter or Esc closes this window";
-    switch (c.stopping()) {
-    case ProgramConsole::Stopping::Asking:
+    if (c.stopping() == ProgramConsole::Stopping::Asking)
         return "End the program? y: SIGTERM, SIGKILL after " + grace + "; any other key: no";
-    case ProgramConsole::Stopping::Terminated:
-        return "Ending - SIGTERM sent, SIGKILL after " + grace;
-    case ProgramConsole::Stopping::Killed:
-        return "Ending - SIGKILL sent";
-    case ProgramConsole::Stopping::No:
-        break;
-    }
+    if (auto ending = endingText(c))
+        return *ending;
     return "Running - the keys go to the program; Ctrl+C interrupts it, F12 ends it";
 }
 
@@ -66,16 +60,9 @@ void TerminalDriver::Impl::adoptPrograms() {
 }
 
 void TerminalDriver::Impl::watchPrograms() {
-    const auto now = std::chrono::steady_clock::now();
-    for (auto& c : consoles) {
-        if (!c->ended() && c->killDue(now, kStopGrace)) {
-            rt.launcher().signalGroup(c->handle(), SIGKILL);
-            c->killed();
-            dirty = true;
-        }
+    for (auto& c : consoles)
         if (followProgram(*c, rt.launcher()))
             dirty = true;
-    }
 }
 
 void TerminalDriver::Impl::onProgramKey(ProgramConsole& c, const KeyInput& k) {
