@@ -536,6 +536,31 @@ std::size_t unnamedBudget()
     return half > 64 ? static_cast<std::size_t>(half - 64) : 0;
 }
 
+WorkFiles::WorkFiles(int dir) : dir_(dir), unnamedLeft_(canNameUnnamedFiles() ? unnamedBudget() : 0) {}
+
+WorkFile WorkFiles::open(const std::string& name, unsigned mode)
+{
+    WorkFile file;
+    if (unnamedLeft_ > 0)
+        file.fd = Fd(::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    file.unnamed = file.fd.get() >= 0;
+    // Where the system makes no unnamed file, it makes none later either.
+    unnamedLeft_ = file.unnamed ? unnamedLeft_ - 1 : 0;
+    if (!file.unnamed)
+        file.fd = Fd(::openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    return file;
+}
+
+int WorkFiles::finish(WorkFile file, std::time_t modified)
+{
+    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+    ::futimens(file.fd.get(), times);
+    if (file.unnamed)
+        return file.fd.release();
+    file.fd.close();
+    return -1;
+}
+
 std::size_t longestName(const fs::path& directory)
 {
     const long max = ::pathconf(directory.c_str(), _PC_NAME_MAX);

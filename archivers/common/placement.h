@@ -24,6 +24,7 @@
 #include "common/ask.h"
 #include "common/dos_view.h"
 #include "common/exit_status.h"
+#include "common/fd.h"
 
 namespace tz::arc {
 
@@ -72,6 +73,32 @@ bool canNameUnnamedFiles();
 // How many extracted files may wait open for their names: half of the descriptors the process
 // may have (the limit raised as far as it goes), the rest left for directories and the like.
 std::size_t unnamedBudget();
+
+// A file in the work directory that one extracted member is written into.
+struct WorkFile {
+    Fd fd{-1};
+    bool unnamed = false;  // it has no name yet
+};
+
+// The files of the work directory that extracted members are written into: without a name while
+// the descriptors' share lasts (each then waits open for its one name, where it goes), else under
+// the name given.
+class WorkFiles {
+public:
+    explicit WorkFiles(int dir);
+
+    // A file for the next member, made with `mode`; its descriptor is -1, errno set, when none
+    // can be made.
+    WorkFile open(const std::string& name, unsigned mode);
+    // Gives the written `file` the member's time; then gives back the descriptor of an unnamed
+    // file, to wait open, or closes a named one and gives -1. Throws std::system_error when the
+    // close fails (a write the file system put off).
+    static int finish(WorkFile file, std::time_t modified);
+
+private:
+    int dir_;
+    std::size_t unnamedLeft_;
+};
 
 class StandingNames;
 

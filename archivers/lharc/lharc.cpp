@@ -274,27 +274,6 @@ std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
     return paths;
 }
 
-// Extracts the current member into the work directory: a file without a name while the share of
-// descriptors lasts (its descriptor is given back), else a file named `name` (-1 is given back).
-int extractToWorkDirectory(lha::ArchiveReader& reader, int workDir, const std::string& name, mode_t mode,
-                           std::time_t modified, std::size_t& unnamedLeft)
-{
-    Fd out(unnamedLeft > 0 ? ::openat(workDir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
-    const bool isUnnamed = out.get() >= 0;
-    unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
-    if (!isUnnamed)
-        out = Fd(::openat(workDir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (out.get() < 0)
-        throw std::system_error(errno, std::generic_category(), "create file");
-    reader.extractTo(out.get());
-    const struct timespec times[2] = {{modified, 0}, {modified, 0}};
-    ::futimens(out.get(), times);
-    if (isUnnamed)
-        return out.release();
-    out.close();
-    return -1;
-}
-
 ExitStatus extract(const Options& options, const DosView& view)
 {
     const Resolved resolved = resolveArchive(view, options);
@@ -327,7 +306,7 @@ ExitStatus extract(const Options& options, const DosView& view)
     // a name where the system allows, and named only where they go: one name each instead of
     // two. Each waits open until then, within a share of the descriptors.
     MemoryBudget memory;
-    std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
+    WorkFiles files(workDir.get());
 
     // Everything is extracted and checked first; only then does anything move into the target.
     while (auto member = reader.next()) {
@@ -352,10 +331,15 @@ ExitStatus extract(const Options& options, const DosView& view)
         int unnamed = -1;
         std::optional<std::string> contents;
         try {
-            if (memory.take(member->originalSize))
+            if (memory.take(member->originalSize)) {
                 reader.extractTo(contents.emplace());
-            else
-                unnamed = extractToWorkDirectory(reader, workDir.get(), name, mode, member->modified, unnamedLeft);
+            } else {
+                WorkFile out = files.open(name, mode);
+                if (out.fd.get() < 0)
+                    throw std::system_error(errno, std::generic_category(), "create file");
+                reader.extractTo(out.fd.get());
+                unnamed = WorkFiles::finish(std::move(out), member->modified);
+            }
         } catch (const lha::DamagedArchive& e) {
             throw Failure(ExitStatus::DamagedArchive,
                           std::string("the archive is damaged: ") + e.what() + " (nothing was extracted)");

@@ -352,7 +352,7 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
     // Small files wait in memory, then files without a name, within their shares; the rest
     // under a name.
     MemoryBudget memory;
-    std::size_t unnamedLeft = canNameUnnamedFiles() ? unnamedBudget() : 0;
+    WorkFiles files(workDir.get());
 
     std::vector<Unpacked> entries;
     std::set<std::vector<std::string>> directories;
@@ -382,23 +382,13 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
             entries.push_back(std::move(entry));
             continue;
         }
-        Fd out(unnamedLeft > 0 ? ::openat(workDir.get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode) : -1);
-        const bool isUnnamed = out.get() >= 0;
-        unnamedLeft = isUnnamed ? unnamedLeft - 1 : 0;
-        if (!isUnnamed)
-            out = Fd(::openat(workDir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (out.get() < 0 || !unpackMember(reader, m, Output{out.get()}))
+        WorkFile out = files.open(name, mode);
+        if (out.fd.get() < 0 || !unpackMember(reader, m, Output{out.fd.get()}))
             return std::nullopt;
-        const struct timespec times[2] = {{m.modified, 0}, {m.modified, 0}};
-        ::futimens(out.get(), times);
-        if (isUnnamed) {
-            entry.file = std::move(out);
-        } else {
-            try {
-                out.close();
-            } catch (const std::system_error&) {
-                return std::nullopt;
-            }
+        try {
+            entry.file = Fd(WorkFiles::finish(std::move(out), m.modified));
+        } catch (const std::system_error&) {
+            return std::nullopt;
         }
         entries.push_back(std::move(entry));
     }
