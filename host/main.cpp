@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
         // The one place that picks the driver.
         std::unique_ptr<tz::Driver> driver;
         if (o.gui) {
+            // Only tazle-gui comes here with --gui; tazle handed it over before anything ran.
 #if TAZLE_HAVE_GRAPHICAL
             driver = std::make_unique<tz::GuiDriver>();
 #endif
