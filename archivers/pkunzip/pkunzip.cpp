@@ -24,6 +24,7 @@
 #include "common/program.h"
 #include "common/stop_signals.h"
 #include "common/temp_dir.h"
+#include "common/terminal_text.h"
 #include "dos/cp1252.h"
 #include "pkunzip/pkunzip_options.h"
 #include "zip/info_zip.h"
@@ -461,20 +462,28 @@ ExitStatus run(const Command& command)
     if (!options.masks.empty())
         for (const auto& m : members)
             if (!m.isDirectory)
-                landings.push_back(landing(options, safeParts(m.name)));
+                landings.push_back(landing(options, partsWithoutControls(safeParts(m.name))));
     const PathsDosView names(landings);
 
-    // Members unzip leaves out: links, which are never extracted, and names no file can have here.
+    // Members unzip leaves out: links, which are never extracted, names no file can have here, and
+    // names that keep nothing without their control characters.
     const std::size_t nameMax = longestName(target);
     std::set<std::string> leftOut;
     unsigned matched = 0;
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
         const bool tooLong = std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.size() > nameMax; });
+        const auto onDisk = partsWithoutControls(parts);
+        if (!m.isSymlink && !tooLong && !parts.empty() && onDisk.empty()) {
+            leftOut.insert(m.name);
+            if (!m.isDirectory && options.masks.empty())
+                warn(kProgram, "skipped " + m.name + ": nothing is left of its name without its control characters");
+            continue;
+        }
         if (!m.isSymlink && !tooLong)
             continue;
         leftOut.insert(m.name);
-        if (m.isDirectory || !wanted(options, names, landing(options, parts)))
+        if (m.isDirectory || !wanted(options, names, landing(options, onDisk)))
             continue;
         if (!m.isSymlink)
             throw Failure(ExitStatus::FileError,
@@ -501,12 +510,12 @@ ExitStatus run(const Command& command)
         if (scrambled > 0) {
             std::unordered_set<std::string> cameOut;
             for (const auto& entry : entries)
-                cameOut.insert(joinedParts(entry.parts));
+                cameOut.insert(joinedParts(partsWithoutControls(entry.parts)));
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
                     continue;
-                if (cameOut.count(joinedParts(parts)) == 0)
+                if (cameOut.count(joinedParts(partsWithoutControls(parts))) == 0)
                     throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
             }
         }
@@ -520,18 +529,22 @@ ExitStatus run(const Command& command)
         if (!options.masks.empty())
             for (const auto& entry : entries)
                 if (entry.type != fs::file_type::directory)
-                    landings.push_back(landing(options, entry.parts));
+                    landings.push_back(landing(options, partsWithoutControls(entry.parts)));
         unzippedNames.emplace(landings);
     }
     const PathsDosView& placedNames = unzippedNames ? *unzippedNames : names;
     for (auto& entry : entries) {
-        const std::vector<std::string>& parts = entry.parts;
+        const std::vector<std::string>& parts = entry.parts;  // as unzip wrote them
+        // Written without the controls unzip leaves in (the C1 ones).
+        const std::vector<std::string> onDisk = partsWithoutControls(parts);
+        if (onDisk.empty())
+            continue;
         if (entry.type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
-                placer.addDirectory(parts);
+                placer.addDirectory(onDisk);
             continue;
         }
-        std::vector<std::string> landed = landing(options, parts);
+        std::vector<std::string> landed = landing(options, onDisk);
         if (!wanted(options, placedNames, landed))
             continue;
         ++matched;

@@ -1,0 +1,289 @@
+// Member names that hold the bytes a terminal takes as controls (ESC sequences, BEL, CR,
+// backspace, line breaks, DEL, C1 controls): both extracting programs show them escaped in every
+// line they print, and write no such name to the disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+
+#include "archiver_fixture.h"
+#include "lha/lha_header.h"
+#include "lha/lha_writer.h"
+#include "test_support.h"
+
+namespace tz::arc::test {
+namespace {
+namespace fs = std::filesystem;
+
+struct Member {
+    std::string name;
+    std::string data;
+    bool link = false;  // a symbolic link to `data`
+};
+
+enum class Format { Zip, Lha };
+void PrintTo(Format f, std::ostream* os) { *os << (f == Format::Zip ? "ZIP" : "LHA"); }
+
+// Python's zipfile takes names as text: a byte that is no UTF-8 goes in as a stand-in of the
+// same length, and is put in afterwards.
+constexpr char kStrayByte = '\x9B';
+constexpr char kStandIn = '~';
+
+void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
+{
+    std::vector<PythonZipMember> zipped;
+    std::vector<std::pair<std::string, std::string>> patches;
+    for (const auto& m : members) {
+        std::string name = m.name;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (name[i] == kStrayByte && (i == 0 || name[i - 1] != '\xC2'))  // not U+009B
+                name[i] = kStandIn;
+        if (name != m.name)
+            patches.emplace_back(name, m.name);
+        zipped.push_back({name, m.data, "stored", m.link, m.link ? 0777u : 0644u});
+    }
+    const auto r = writePythonZip(archive, zipped, scratch);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string bytes = readFile(archive);
+    for (const auto& [from, to] : patches)
+        for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), to);
+    writeFile(archive, bytes);
+}
+
+// By the project's LHA writer; a link is a -lhd- member named "name|target", as LHA programs on
+// Unix store them.
+void writeLha(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
+{
+    const int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        lha::ArchiveWriter writer(fd);
+        int serial = 0;
+        for (const auto& m : members) {
+            lha::MemberHeader h;
+            const std::size_t cut = m.name.rfind('/');
+            h.directory = cut == std::string::npos ? "" : m.name.substr(0, cut + 1);
+            h.name = cut == std::string::npos ? m.name : m.name.substr(cut + 1);
+            h.modified = 1577934246;
+            const fs::path piece = scratch / ("piece" + std::to_string(++serial));
+            if (m.link) {
+                h.method = "-lhd-";
+                h.name += "|" + m.data;  // a target without '/'
+                h.unixMode = static_cast<std::uint16_t>(S_IFLNK | 0777);
+                const auto bytes = lha::encodeLevel1Header(h);
+                writeFile(piece, std::string(bytes.begin(), bytes.end()));
+                const int in = ::open(piece.c_str(), O_RDONLY | O_CLOEXEC);
+                writer.addRaw(in, 0, bytes.size());
+                ::close(in);
+            } else {
+                h.unixMode = static_cast<std::uint16_t>(S_IFREG | 0644);
+                writeFile(piece, m.data);
+                writer.addFile(piece, h);
+            }
+        }
+        writer.finish();
+    }
+    ::close(fd);
+}
+
+// The bytes of `output` a terminal would take as controls, with where they stand; nothing
+// when there are none. Line ends are the one control allowed; no name of these tests holds a
+// character whose UTF-8 needs a byte from 0x80 to 0x9F, so any such byte is (part of) a C1
+// control.
+std::string rawControls(const std::string& output)
+{
+    std::string found;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const auto c = static_cast<unsigned char>(output[i]);
+        if ((c < 0x20 && c != '\n') || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%02X at %zu; ", c, i);
+            found += text;
+        }
+    }
+    return found;
+}
+
+struct ControlCase {
+    const char* name;
+    std::vector<Member> members;
+    std::function<void(const fs::path& target)> prepare;
+    std::string input;                 // the answers
+    int status;
+    std::vector<std::string> shown;    // each stands in one line of the output (escaped names)
+    std::vector<std::string> after;    // the files in the target after the run
+    std::function<void(const fs::path& target)> check;  // more to look at after the run
+};
+
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kClear = "\x1b[2J\x1b[H";  // clears the screen, the cursor home
+
+std::vector<ControlCase> controlCases()
+{
+    return {
+        // Each control is left out of the name on disk, as unzip leaves C0 controls and DEL out;
+        // C1 controls in UTF-8 as well. A byte that is no UTF-8 stays (a letter of another
+        // character set), and is shown escaped.
+        {"NamesLoseTheirControlsOnDisk",
+         {{"a" + kClear + "b.txt", "1"},
+          {"bel\a.txt", "2"},
+          {"cr\rx.txt", "3"},
+          {"bs\b.txt", "4"},
+          {"del\x7f.txt", "5"},
+          {"nl\nx.txt", "6"},
+          {"tab\tx.txt", "7"},
+          {"c1\xc2\x9b.txt", "8"},
+          {"d\x1bir/f.txt", "9"},
+          {"s\x9b.txt", "10"}},
+         {},
+         "",
+         0,
+         {"(\"sM-^[.txt\")"},
+         {"a[2J[Hb.txt", "bel.txt", "bs.txt", "c1.txt", "crx.txt", "del.txt", "dir/f.txt", "nlx.txt", "s\x9b.txt",
+          "tabx.txt"},
+         {}},
+        // A member that is skipped is named as it is stored, escaped, on one line.
+        {"ASkippedLinkIsNamedEscaped",
+         {{"l" + kClear + "ink", "a.txt", true}, {"l\nfake line", "a.txt", true}, {"a.txt", "A"}},
+         {},
+         "",
+         0,
+         {"skipped symbolic link l^[[2J^[[Hink", "skipped symbolic link l^Jfake line"},
+         {"a.txt"},
+         {}},
+        // The question names the file that the member would replace, and the last line names
+        // the one kept; a file of the user's whose name holds the controls is not touched.
+        {"TheQuestionAndTheLastLineNameTheFileWithoutControls",
+         {{"a" + kClear + "b.txt", "from the archive"}},
+         [](const fs::path& target) {
+             writeFile(target / ("a" + kClear + "b.txt"), "mine, raw");
+             writeFile(target / "a[2J[Hb.txt", "mine");
+         },
+         "n\n",
+         9,
+         {"(\"a[2J[Hb.txt\") exists. Overwrite (yes/no/all/none)? n", "not overwritten: E:\\"},
+         {"a" + kClear + "b.txt", "a[2J[Hb.txt"},
+         [](const fs::path& target) {
+             EXPECT_EQ(readFile(target / ("a" + kClear + "b.txt")), "mine, raw");
+             EXPECT_EQ(readFile(target / "a[2J[Hb.txt"), "mine");
+         }},
+        // A name made of nothing but controls keeps nothing to be written under.
+        {"ANameOfControlsOnlyIsSkipped",
+         {{"\a\x1b", "gone"}, {"a.txt", "A"}},
+         {},
+         "",
+         0,
+         {},
+         {"a.txt"},
+         {}},
+    };
+}
+
+class ControlNames : public ArchiverTest, public ::testing::WithParamInterface<std::tuple<ControlCase, Format>> {};
+
+TEST_P(ControlNames, AreShownEscapedAndNeverWrittenToTheDisk)
+{
+    const auto& [c, format] = GetParam();
+    if (c.prepare)
+        c.prepare(work);
+    const bool zip = format == Format::Zip;
+    const fs::path archive = dst / (zip ? "C.ZIP" : "C.LZH");
+    const fs::path scratch = root / "scratch";
+    fs::create_directories(scratch);
+    if (zip)
+        writeZip(archive, c.members, scratch);
+    else
+        writeLha(archive, c.members, scratch);
+    fs::remove_all(scratch);
+
+    const auto r = command(zip ? "pkunzip -d D:\\C.ZIP E:\\" : "lharc e /r D:\\C.LZH E:\\", c.input);
+
+    EXPECT_EQ(r.exitCode, c.status) << r.output;
+    EXPECT_EQ(rawControls(r.output), "") << r.output;
+    for (const auto& text : c.shown)
+        EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    // No line is made by a name: each line starts as one of the program's own.
+    std::size_t start = 0;
+    for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_NE(r.output.substr(start, end - start).rfind("fake line", 0), 0u) << r.output;
+    EXPECT_EQ(listFiles(work), c.after) << r.output;
+    if (c.check)
+        c.check(work);
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<ControlCase, Format>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Format::Zip ? "_Zip" : "_Lha");
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ControlNames,
+                         ::testing::Combine(::testing::ValuesIn(controlCases()),
+                                            ::testing::Values(Format::Zip, Format::Lha)),
+                         caseName);
+
+class ControlNameMessages : public ArchiverTest {};
+
+// The messages of a failure name the member as it is stored, escaped.
+TEST_F(ControlNameMessages, AFailureNamesTheMemberEscaped)
+{
+    const fs::path scratch = root / "scratch";
+    fs::create_directories(scratch);
+    // LHA: a member whose data fails its check (stored as it is, so a flipped byte lands in it).
+    const std::string data = "DATA" + makeRandom(3000, 11);
+    writeLha(dst / "D.LZH", {{"bad" + kClear + "\r\n.bin", data}}, scratch);
+    std::string bytes = readFile(dst / "D.LZH");
+    const auto at = bytes.find("DATA");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1000] ^= 0x01;
+    writeFile(dst / "D.LZH", bytes);
+    // ZIP: a name too long for the disk.
+    writeZip(dst / "L.ZIP", {{"long" + kClear + std::string(300, 'n'), "N"}, {"a.txt", "A"}}, scratch);
+
+    struct Case {
+        std::string line;
+        int status;
+        std::string shown;
+    } cases[] = {
+        {"lharc e D:\\D.LZH E:\\", 6, "bad^[[2J^[[H^M^J.bin"},
+        {"pkunzip D:\\L.ZIP E:\\", 7, "cannot extract long^[[2J^[[Hnnn"},
+    };
+    for (const auto& c : cases) {
+        const auto r = command(c.line);
+        EXPECT_EQ(r.exitCode, c.status) << c.line << "\n" << r.output;
+        EXPECT_EQ(rawControls(r.output), "") << c.line << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.shown), std::string::npos) << c.line << "\n" << r.output;
+        EXPECT_TRUE(listFiles(work).empty()) << c.line;
+    }
+}
+
+// Masks pick a member by the name it gets on disk, which is the one the report shows.
+TEST_F(ControlNameMessages, MasksPickTheNameWithoutItsControls)
+{
+    const fs::path scratch = root / "scratch";
+    fs::create_directories(scratch);
+    const std::vector<Member> members{{"le\x1bt\ater.txt", "L"}, {"other.txt", "O"}};
+    writeZip(dst / "M.ZIP", members, scratch);
+    writeLha(dst / "M.LZH", members, scratch);
+    for (const char* line : {"pkunzip D:\\M.ZIP E:\\ LETTER.TXT", "lharc e D:\\M.LZH E:\\ LETTER.TXT",
+                             "pkunzip D:\\M.ZIP E:\\ LET*.*", "lharc e D:\\M.LZH E:\\ LET*.*"}) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const auto r = command(line);
+        EXPECT_EQ(r.exitCode, 0) << line << "\n" << r.output;
+        EXPECT_EQ(rawControls(r.output), "") << line << "\n" << r.output;
+        EXPECT_EQ(listFiles(work), std::vector<std::string>{"letter.txt"}) << line << "\n" << r.output;
+        EXPECT_NE(r.output.find("Extracting: E:\\letter.txt\n"), std::string::npos) << line << "\n" << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace tz::arc::test
