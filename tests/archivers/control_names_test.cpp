@@ -2,96 +2,18 @@
 // backspace, line breaks, DEL, C1 controls): both extracting programs show them escaped in every
 // line they print, and write no such name to the disk.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 
 #include "archiver_fixture.h"
-#include "lha/lha_header.h"
-#include "lha/lha_writer.h"
+#include "crafted_archive.h"
 #include "test_support.h"
 
 namespace tz::arc::test {
 namespace {
 namespace fs = std::filesystem;
-
-struct Member {
-    std::string name;
-    std::string data;
-    bool link = false;  // a symbolic link to `data`
-};
-
-enum class Format { Zip, Lha };
-void PrintTo(Format f, std::ostream* os) { *os << (f == Format::Zip ? "ZIP" : "LHA"); }
-
-// Python's zipfile takes names as text: a byte that is no UTF-8 goes in as a stand-in of the
-// same length, and is put in afterwards.
-constexpr char kStrayByte = '\x9B';
-constexpr char kStandIn = '~';
-
-void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
-{
-    std::vector<PythonZipMember> zipped;
-    std::vector<std::pair<std::string, std::string>> patches;
-    for (const auto& m : members) {
-        std::string name = m.name;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (name[i] == kStrayByte && (i == 0 || name[i - 1] != '\xC2'))  // not U+009B
-                name[i] = kStandIn;
-        if (name != m.name)
-            patches.emplace_back(name, m.name);
-        zipped.push_back({name, m.data, "stored", m.link, m.link ? 0777u : 0644u});
-    }
-    const auto r = writePythonZip(archive, zipped, scratch);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::string bytes = readFile(archive);
-    for (const auto& [from, to] : patches)
-        for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
-            bytes.replace(at, from.size(), to);
-    writeFile(archive, bytes);
-}
-
-// By the project's LHA writer; a link is a -lhd- member named "name|target", as LHA programs on
-// Unix store them.
-void writeLha(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
-{
-    const int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    {
-        lha::ArchiveWriter writer(fd);
-        int serial = 0;
-        for (const auto& m : members) {
-            lha::MemberHeader h;
-            const std::size_t cut = m.name.rfind('/');
-            h.directory = cut == std::string::npos ? "" : m.name.substr(0, cut + 1);
-            h.name = cut == std::string::npos ? m.name : m.name.substr(cut + 1);
-            h.modified = 1577934246;
-            const fs::path piece = scratch / ("piece" + std::to_string(++serial));
-            if (m.link) {
-                h.method = "-lhd-";
-                h.name += "|" + m.data;  // a target without '/'
-                h.unixMode = static_cast<std::uint16_t>(S_IFLNK | 0777);
-                const auto bytes = lha::encodeLevel1Header(h);
-                writeFile(piece, std::string(bytes.begin(), bytes.end()));
-                const int in = ::open(piece.c_str(), O_RDONLY | O_CLOEXEC);
-                writer.addRaw(in, 0, bytes.size());
-                ::close(in);
-            } else {
-                h.unixMode = static_cast<std::uint16_t>(S_IFREG | 0644);
-                writeFile(piece, m.data);
-                writer.addFile(piece, h);
-            }
-        }
-        writer.finish();
-    }
-    ::close(fd);
-}
 
 // The bytes of `output` a terminal would take as controls, with where they stand; nothing
 // when there are none. Line ends are the one control allowed; no name of these tests holds a
@@ -113,7 +35,7 @@ std::string rawControls(const std::string& output)
 
 struct ControlCase {
     const char* name;
-    std::vector<Member> members;
+    std::vector<CraftedMember> members;
     std::function<void(const fs::path& target)> prepare;
     std::string input;                 // the answers
     int status;
@@ -198,10 +120,7 @@ TEST_P(ControlNames, AreShownEscapedAndNeverWrittenToTheDisk)
     const fs::path archive = dst / (zip ? "C.ZIP" : "C.LZH");
     const fs::path scratch = root / "scratch";
     fs::create_directories(scratch);
-    if (zip)
-        writeZip(archive, c.members, scratch);
-    else
-        writeLha(archive, c.members, scratch);
+    writeCrafted(format, archive, c.members, scratch);
     fs::remove_all(scratch);
 
     const auto r = command(zip ? "pkunzip -d D:\\C.ZIP E:\\" : "lharc e /r D:\\C.LZH E:\\", c.input);
@@ -239,14 +158,14 @@ TEST_F(ControlNameMessages, AFailureNamesTheMemberEscaped)
     fs::create_directories(scratch);
     // LHA: a member whose data fails its check (stored as it is, so a flipped byte lands in it).
     const std::string data = "DATA" + makeRandom(3000, 11);
-    writeLha(dst / "D.LZH", {{"bad" + kClear + "\r\n.bin", data}}, scratch);
+    writeCrafted(Format::Lha, dst / "D.LZH", {{"bad" + kClear + "\r\n.bin", data}}, scratch);
     std::string bytes = readFile(dst / "D.LZH");
     const auto at = bytes.find("DATA");
     ASSERT_NE(at, std::string::npos);
     bytes[at + 1000] ^= 0x01;
     writeFile(dst / "D.LZH", bytes);
     // ZIP: a name too long for the disk.
-    writeZip(dst / "L.ZIP", {{"long" + kClear + std::string(300, 'n'), "N"}, {"a.txt", "A"}}, scratch);
+    writeCrafted(Format::Zip, dst / "L.ZIP", {{"long" + kClear + std::string(300, 'n'), "N"}, {"a.txt", "A"}}, scratch);
 
     struct Case {
         std::string line;
@@ -270,9 +189,9 @@ TEST_F(ControlNameMessages, MasksPickTheNameWithoutItsControls)
 {
     const fs::path scratch = root / "scratch";
     fs::create_directories(scratch);
-    const std::vector<Member> members{{"le\x1bt\ater.txt", "L"}, {"other.txt", "O"}};
-    writeZip(dst / "M.ZIP", members, scratch);
-    writeLha(dst / "M.LZH", members, scratch);
+    const std::vector<CraftedMember> members{{"le\x1bt\ater.txt", "L"}, {"other.txt", "O"}};
+    writeCrafted(Format::Zip, dst / "M.ZIP", members, scratch);
+    writeCrafted(Format::Lha, dst / "M.LZH", members, scratch);
     for (const char* line : {"pkunzip D:\\M.ZIP E:\\ LETTER.TXT", "lharc e D:\\M.LZH E:\\ LETTER.TXT",
                              "pkunzip D:\\M.ZIP E:\\ LET*.*", "lharc e D:\\M.LZH E:\\ LET*.*"}) {
         fs::remove_all(work);
