@@ -204,5 +204,23 @@ TEST_F(ControlNameMessages, MasksPickTheNameWithoutItsControls)
     }
 }
 
+// pkzip names such a file escaped; pkunzip, meeting it in a scrambled archive, finds it came out
+// (under its name without the controls) and so takes the password for right.
+TEST_F(ControlNameMessages, AScrambledMemberWithControlsComesOutWithItsPassword)
+{
+    writeFile(src / ("se" + kClear + "cret.txt"), "x");
+    writeFile(src / "plain.txt", "y");
+    const auto zipped = command("pkzip -sPW D:\\S.ZIP");
+    ASSERT_EQ(zipped.exitCode, 0) << zipped.output;
+    EXPECT_EQ(rawControls(zipped.output), "") << zipped.output;
+    EXPECT_NE(zipped.output.find("se^[[2J^[[Hcret.txt"), std::string::npos) << zipped.output;
+
+    const auto r = command("pkunzip -sPW D:\\S.ZIP E:\\");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(rawControls(r.output), "") << r.output;
+    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"plain.txt", "se[2J[Hcret.txt"})) << r.output;
+    EXPECT_EQ(readFile(work / "se[2J[Hcret.txt"), "x");
+}
+
 }  // namespace
 }  // namespace tz::arc::test
