@@ -218,7 +218,7 @@ TEST_F(ControlNameMessages, AScrambledMemberWithControlsComesOutWithItsPassword)
     const auto r = command("pkunzip -sPW D:\\S.ZIP E:\\");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(rawControls(r.output), "") << r.output;
-    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"plain.txt", "se[2J[Hcret.txt"})) << r.output;
+    ASSERT_EQ(listFiles(work), (std::vector<std::string>{"plain.txt", "se[2J[Hcret.txt"})) << r.output;
     EXPECT_EQ(readFile(work / "se[2J[Hcret.txt"), "x");
 }
 
