@@ -331,7 +331,8 @@ ExitStatus extract(const Options& options, const DosView& view)
         }
         if (keepsNoName(member->path)) {
             if (!member->isDirectory && options.masks.empty())
-                warn(kProgram, "skipped " + member->path + ": nothing is left of its name without its control characters");
+                warn(kProgram,
+                     "skipped " + member->path + ": nothing is left of its name without its control characters");
             continue;
         }
         std::vector<std::string> parts = partsOnDisk(member->path);

@@ -534,7 +534,7 @@ ExitStatus run(const Command& command)
     }
     const PathsDosView& placedNames = unzippedNames ? *unzippedNames : names;
     for (auto& entry : entries) {
-        const std::vector<std::string>& parts = entry.parts;  // as unzip wrote them
+        const std::vector<std::string>& parts = entry.parts;  // as stored, or as unzip wrote them
         // Written without the controls unzip leaves in (the C1 ones).
         const std::vector<std::string> onDisk = partsWithoutControls(parts);
         if (onDisk.empty())

@@ -5,6 +5,10 @@
 namespace tz::arc {
 namespace {
 
+// NBSP, "é", "€", a CJK character and an emoji: printable, also where their UTF-8 holds bytes
+// from 0x80 to 0x9F after the first.
+const std::string kPrintable = "\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80";
+
 struct TextCase {
     std::string text;
     std::string escaped;
@@ -32,10 +36,8 @@ TEST(TerminalText, ControlsAreEscapedOrLeftOut)
         {"\xe2\x9b", "\xe2M-^[", "\xe2\x9b"},
         {"\xc0\x9b", "\xc0M-^[", "\xc0\x9b"},
         {"\xe0\x80\x9b", "\xe0M-^@M-^[", "\xe0\x80\x9b"},
-        // Characters past the C1 controls stay as they are, also those whose UTF-8 holds such
-        // bytes after the first.
-        {"\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80", "\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80",
-         "\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80"},
+        // Characters past the C1 controls stay as they are.
+        {kPrintable, kPrintable, kPrintable},
         {"^[ stays", "^[ stays", "^[ stays"},
         {"\xff\xfe", "\xff\xfe", "\xff\xfe"},
     };
