@@ -68,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same bytes as the parts of a path.
     std::vector<std::string> parts{""};
-    for (const char c : text)
-        c == '/' ? parts.emplace_back() : parts.back().push_back(c);
+    for (const char c : text) {
+        if (c == '/')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
     for (const auto& part : tz::arc::partsWithoutControls(parts)) {
         FUZZ_CHECK(!part.empty() && part != "." && part != "..", tzfuzz::shown(text));
         FUZZ_CHECK(firstControl(part, at) != Control::Character, tzfuzz::shown(text));

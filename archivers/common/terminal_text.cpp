@@ -36,6 +36,9 @@ std::size_t utf8Sequence(std::string_view text, char32_t& code)
     return length;
 }
 
+// The first byte of every C1 control in UTF-8.
+constexpr char kC1Lead = '\xC2';
+
 bool isC0(unsigned char c) { return c < 0x20 || c == 0x7F; }
 bool isC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
@@ -92,8 +95,10 @@ std::string withoutControls(std::string_view text)
     split(
         text, [&](std::string_view run) { out += run; },
         [&](char32_t code, std::string_view bytes) {
-            if (code >= 0x80 && bytes.size() == 1)
-                out += bytes;   // a letter of another character set
+            // A byte of another character set stays, unless it would make a C1 control in UTF-8
+            // with the byte before it, now that what stood between them is gone.
+            if (code >= 0x80 && bytes.size() == 1 && (out.empty() || out.back() != kC1Lead))
+                out += bytes;
         });
     return out;
 }

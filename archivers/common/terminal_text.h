@@ -16,7 +16,8 @@ namespace tz::arc {
 std::string escapeControls(std::string_view text);
 
 // The text without its controls, the C1 ones in UTF-8 included; other bytes that are no UTF-8
-// stay, as they are the letters of another character set (CP437, Shift-JIS).
+// stay, as they are the letters of another character set (CP437, Shift-JIS), but for one that
+// would make a C1 control with the byte before it once the controls between them are gone.
 std::string withoutControls(std::string_view text);
 
 // The parts of a stored path without their controls. A part that keeps nothing, or only "." or

@@ -32,6 +32,9 @@ TEST(TerminalText, ControlsAreEscapedOrLeftOut)
         // Bytes 0x80-0x9F that are no UTF-8 are C1 controls to an eight-bit terminal; on disk they
         // stay, as the letters of another character set (CP437 "ü", "¢").
         {"\x81\x9b", "M-^AM-^[", "\x81\x9b"},
+        // Leaving a control out makes no C1 control of the bytes around it.
+        {"\xc2\x1b\x9b", "\xc2^[M-^[", "\xc2"},
+        {"c1\xc2\x9b.\xc2\xc2\x9b\x9b.", "c1M-^[.\xc2M-^[M-^[.", "c1.\xc2."},
         // A sequence cut short or overlong is no UTF-8: its bytes are taken one by one.
         {"\xe2\x9b", "\xe2M-^[", "\xe2\x9b"},
         {"\xc0\x9b", "\xc0M-^[", "\xc0\x9b"},
