@@ -1,6 +1,7 @@
 // Names on their way to a terminal or the disk, over any bytes: escaped, they hold nothing a
-// terminal takes as a control (glibc's UTF-8 decoder says what a character is); without their
-// controls, they hold no C0, DEL or C1 character; text without controls goes through as it is.
+// terminal takes as a control (glibc's UTF-8 decoder, within RFC 3629, says what a character
+// is); without their controls, they hold no C0, DEL or C1 character; text without controls goes
+// through as it is.
 #include "common/terminal_text.h"
 #include "fuzz_support.h"
 
@@ -27,7 +28,10 @@ Control firstControl(const std::string& text, std::size_t& at)
         }
         wchar_t wc = 0;
         const std::size_t n = std::mbrtowc(&wc, text.data() + at, text.size() - at, &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+        // glibc takes sequences past U+10FFFF too; RFC 3629, as terminals, does not.
+        const bool bad = n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0 ||
+                         static_cast<std::uint32_t>(wc) > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF);
+        if (bad) {
             state = {};
             if (c <= 0x9F)
                 return Control::StrayByte;

@@ -39,6 +39,7 @@ TEST(TerminalText, ControlsAreEscapedOrLeftOut)
         {"\xe2\x9b", "\xe2M-^[", "\xe2\x9b"},
         {"\xc0\x9b", "\xc0M-^[", "\xc0\x9b"},
         {"\xe0\x80\x9b", "\xe0M-^@M-^[", "\xe0\x80\x9b"},
+        {"\xf4\x90\x80\x80", "\xf4M-^PM-^@M-^@", "\xf4\x90\x80\x80"},  // past U+10FFFF
         // Characters past the C1 controls stay as they are.
         {kPrintable, kPrintable, kPrintable},
         {"^[ stays", "^[ stays", "^[ stays"},
