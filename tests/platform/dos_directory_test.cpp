@@ -89,6 +89,68 @@ INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, DosDirectoryCache, ::testing::Bool(),
 // Watched directories: changes are applied to the kept listing.
 using DosDirectoryWatched = CacheTest;
 
+std::string dosNameIn(const fs::path& dir, const std::string& host) { return dosNameOf(dir, host).value_or("(none)"); }
+
+// An alias once shown stays its file's while the listing is kept: a name that sorts first, made
+// here or by another process, takes a free number and moves no other.
+TEST_P(DosDirectoryCache, ANameThatSortsFirstTakesNoAliasShown) {
+    const std::vector<Change> newcomers = {
+        {"made here", [](const auto& t) { t.makeFile("My Document.zip"); }},
+        {"made by another process", [](const auto& t) { runShell("touch " + quoted(t, "My Document.zip")); }},
+        {"renamed in by another process", [](const auto& t) {
+             runShell("touch " + quoted(t, "part") + " && mv " + quoted(t, "part") + " " + quoted(t, "My Document.zip"));
+         }},
+    };
+    for (const auto& newcomer : newcomers) {
+        SCOPED_TRACE(newcomer.what);
+        tz::test::TempDir dir;
+        dir.makeFile("My Documents.zip");
+        dir.makeFile("My Music.zip");
+        settle(dir.path());
+        ASSERT_EQ(dosNameIn(dir.path(), "My Documents.zip"), "MYDOCU~1.ZIP");
+        newcomer.make(dir);
+        EXPECT_EQ(findDosEntry(dir.path(), "MYDOCU~1.ZIP")->hostName, "My Documents.zip");
+        EXPECT_EQ(dosNameIn(dir.path(), "My Document.zip"), "MYDOCU~2.ZIP");
+        EXPECT_EQ(dosNameIn(dir.path(), "My Music.zip"), "MYMUSI~1.ZIP");
+        // A fresh listing names them by the rule.
+        EXPECT_EQ(names(readDosDirectory(dir.path())),
+                  "My Document.zip=MYDOCU~1.ZIP My Documents.zip=MYDOCU~2.ZIP My Music.zip=MYMUSI~1.ZIP ");
+    }
+}
+
+TEST_P(DosDirectoryCache, AnAliasShownIsNotGivenToANewcomerOfTheSameBasis) {
+    tmp.makeFile("Long Name b.txt");
+    tmp.makeFile("Long Name c.txt");
+    settle(tmp.path());
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~1.TXT");
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name c.txt"), "LONGNA~2.TXT");
+    runShell("touch " + quoted(tmp, "Long Name a.txt"));   // sorts first
+    EXPECT_EQ(findDosEntry(tmp.path(), "LONGNA~1.TXT")->hostName, "Long Name b.txt");
+    EXPECT_EQ(findDosEntry(tmp.path(), "LONGNA~2.TXT")->hostName, "Long Name c.txt");
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~3.TXT");
+    // The fresh rule is as it was: byte order, lowest numbers first.
+    const auto fresh = readDosDirectory(tmp.path());
+    EXPECT_EQ(names(fresh), "Long Name a.txt=LONGNA~1.TXT Long Name b.txt=LONGNA~2.TXT Long Name c.txt=LONGNA~3.TXT ");
+}
+
+// The number of a name that went is given to no other name while the listing is kept; the name
+// itself gets it back when it comes again.
+TEST_P(DosDirectoryCache, ARemovedNamesNumberIsNotGivenToAnother) {
+    tmp.makeFile("Long Name a.txt");
+    tmp.makeFile("Long Name b.txt");
+    settle(tmp.path());
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~1.TXT");
+    runShell("rm " + quoted(tmp, "Long Name a.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~2.TXT");
+    EXPECT_FALSE(findDosEntry(tmp.path(), "LONGNA~1.TXT").has_value());
+    runShell("touch " + quoted(tmp, "Long Name 0.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name 0.txt"), "LONGNA~3.TXT");
+    EXPECT_FALSE(findDosEntry(tmp.path(), "LONGNA~1.TXT").has_value());
+    runShell("touch " + quoted(tmp, "Long Name a.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~1.TXT");
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name 0.txt"), "LONGNA~3.TXT");
+}
+
 TEST_P(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
     for (const char* host : {"My Documents a", "My Documents b", "README.TXT", "readme.txt", "x.tar.gz"})
         tmp.makeFile(host);
