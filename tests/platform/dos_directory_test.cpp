@@ -72,6 +72,19 @@ protected:
         EXPECT_TRUE(sameView(cached, fresh)) << "cached: " << names(cached) << "\nfresh:  " << names(fresh);
     }
 
+    // The cached view after changes: the names of a fresh listing, those that were in `before`
+    // under the DOS names they had there, the names added by the rule around those (and around
+    // the aliases of the names that went).
+    void expectKept(const fs::path& dir, const std::vector<DosDirEntry>& before) {
+        const auto cached = listDosDirectory(dir);
+        const auto fresh = readDosDirectory(dir);
+        std::vector<HostDirName> hostNames;
+        for (const auto& e : fresh) hostNames.push_back({e.hostName, e.isDirectory});
+        std::vector<AliasPin> pins;
+        for (const auto& e : before) pins.push_back({e.dosName, e.hostName});
+        const auto expected = nameDosEntries(hostNames, pins);
+        EXPECT_TRUE(sameView(cached, expected)) << "cached:   " << names(cached) << "\nexpected: " << names(expected);
+    }
 
     tz::test::TempDir tmp;
 };
@@ -181,7 +194,7 @@ TEST_P(DosDirectoryCache, ChangesByTheSessionAndByOtherProcessesAreSeen) {
         change.make(dir);
         const auto after = listDosDirectory(dir.path());
         EXPECT_FALSE(sameView(before, after)) << names(after);
-        expectFresh(dir.path());
+        expectKept(dir.path(), before);
     }
 }
 
@@ -206,6 +219,7 @@ TEST_P(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
     for (int i = 0; i < 20; ++i) {
         const std::string first = "Long Name " + std::to_string(i) + " a";
         const std::string second = "Long Name " + std::to_string(i) + " b";
+        const auto before = listDosDirectory(tmp.path());
         tmp.makeFile(first);
         ASSERT_TRUE(findDosEntry(tmp.path(), first).has_value());
         tmp.makeFile(second);   // most often in the same second: the times stay
@@ -213,7 +227,7 @@ TEST_P(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
         ASSERT_TRUE(entry.has_value()) << second;
         EXPECT_EQ(entry->hostName, second);
         EXPECT_TRUE(dosNameOf(tmp.path(), second).has_value());
-        expectFresh(tmp.path());
+        expectKept(tmp.path(), before);
     }
 }
 
@@ -320,7 +334,7 @@ TEST_P(DosDirectoryCache, AMissingDirectoryIsEmptyAndSeenOnceMade) {
 
 TEST_F(DosDirectoryWatched, ChangesAreAppliedToTheKeptListingInPlace) {
     auto changes = changesToNames();
-    // An earlier name in byte order takes the first alias number: the others move up.
+    // An earlier name in byte order takes a free number: the others keep theirs.
     changes.push_back({"file added before the others here", [](const auto& t) { t.makeFile("My Documents 0"); }});
     changes.push_back({"link to a directory added here", [](const auto& t) {
                            fs::create_directory_symlink(t.makeDir("elsewhere"), t.path() / "My Documents l");
@@ -338,8 +352,9 @@ TEST_F(DosDirectoryWatched, ChangesAreAppliedToTheKeptListingInPlace) {
         for (const char* host : {"My Documents a", "My Documents b", "README.TXT"}) dir.makeFile(host);
         settle(dir.path());
         const std::size_t reads = dosDirectoryReads(dir.path());
+        const auto before = listDosDirectory(dir.path());
         change.make(dir);
-        expectFresh(dir.path());
+        expectKept(dir.path(), before);
         EXPECT_EQ(dosDirectoryReads(dir.path()), reads);
     }
 }
