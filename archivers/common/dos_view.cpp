@@ -1,18 +1,68 @@
 #include "common/dos_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "common/dos_listing.h"
 #include "common/exit_status.h"
+#include "common/fd.h"
+#include "dos/alias_pins.h"
 #include "dos/cp1252.h"
 #include "dos/dos_path.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The text of a file that only this user can read, at most kMaxAliasesText of it; empty for
+// anything else.
+std::string privateFileText(const char* path)
+{
+    const Fd fd(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return {};
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), tz::dos::kMaxAliasesText), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return text;
+}
+
+}  // namespace
+
+void takeAliasPins()
+{
+    std::string text;
+    if (const char* given = std::getenv(tz::dos::kAliasesVariable))
+        text.assign(given, ::strnlen(given, tz::dos::kMaxAliasesText));
+    else if (const char* file = std::getenv(tz::dos::kAliasesFileVariable))
+        text = privateFileText(file);
+    ::unsetenv(tz::dos::kAliasesVariable);
+    ::unsetenv(tz::dos::kAliasesFileVariable);
+    if (!text.empty())
+        tz::dos::pinAliases(tz::dos::parseAliasPins(text));
+}
+
 DosView DosView::fromEnvironment()
 {
+    takeAliasPins();
     tz::dos::DriveTable drives;
     if (const char* text = std::getenv(kDrivesVariable)) {
         auto parsed = tz::dos::DriveTable::fromEnvironment(text);

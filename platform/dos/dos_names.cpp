@@ -154,10 +154,12 @@ std::vector<DosDirEntry> nameDosEntries(std::vector<HostDirName> host, const std
     entries.reserve(host.size());
     for (const auto& h : host) entries.push_back(hostEntry(h));
     std::unordered_set<std::string> taken;   // upper-case DOS names given so far
+    taken.reserve(entries.size() + pins.size());
     std::vector<bool> pinned(entries.size(), false);
 
     // The pins first: a name there gets its pinned name, one not there keeps it unused.
     std::unordered_set<std::string_view> pinnedHosts;
+    pinnedHosts.reserve(pins.size());
     for (const auto& pin : pins) {
         if (!isValidDosName(pin.dosName) || pinnedHosts.count(pin.hostName) != 0) continue;
         if (!taken.insert(toUpper1252(pin.dosName)).second) continue;
