@@ -30,7 +30,8 @@ bool isValidDosName(std::string_view name);
 // name (blanks, leading dots and inner dots dropped, a character the set or DOS cannot take
 // written '_', upper case), "~" and the lowest number free in the directory, and the first three
 // letters of its last extension. The names depend only on the directory's list of names, so they
-// stay the same while that does not change.
+// stay the same while that does not change; a kept listing keeps them as it changes
+// (KeptDosNames, dos_directory.h).
 struct DosDirEntry {
     std::string dosName;    // in the system's character set; never holds a blank
     std::string hostName;   // the host's own name (bytes, normally UTF-8)
@@ -40,8 +41,8 @@ struct DosDirEntry {
 };
 
 // The entries of a host directory ("." and ".." left out), in the byte order of their host names.
-// Empty when the directory cannot be read. Kept while the directory does not change (see
-// dos_directory.h); these three are the ways in.
+// Empty when the directory cannot be read. Kept, and kept up to date, by the cache of
+// dos_directory.h; these three are the ways in.
 std::vector<DosDirEntry> listDosDirectory(const std::filesystem::path& hostDir);
 
 // One name of a directory that may not be on disk (the members of an archive).

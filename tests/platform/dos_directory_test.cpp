@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -101,6 +102,42 @@ INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, DosDirectoryCache, ::testing::Bool(),
 
 // Watched directories: changes are applied to the kept listing.
 using DosDirectoryWatched = CacheTest;
+
+// What a program started now gets: the pins of each kept directory whose names a fresh listing
+// would not give, enough that a listing of it named by them gives the names kept here.
+TEST_P(DosDirectoryCache, StartedProgramsGetThePinsOfTheNamesThatDifferFromAFreshListing) {
+    const auto pinsOf = [](const fs::path& dir) {
+        for (auto& pinned : keptAliasPins())
+            if (pinned.path == dir.string()) return std::optional<PinnedDirectory>(std::move(pinned));
+        return std::optional<PinnedDirectory>();
+    };
+    const fs::path changed = tmp.makeDir("changed");
+    const fs::path unchanged = tmp.makeDir("unchanged");
+    for (const auto& dir : {changed, unchanged}) {
+        tmp.makeFile(dir.filename().string() + "/Long Name b.txt");
+        tmp.makeFile(dir.filename().string() + "/Long Name c.txt");
+        settle(dir);
+    }
+    EXPECT_FALSE(pinsOf(changed).has_value());
+    runShell("touch " + quoted(tmp, "changed/Long Name a.txt") + " " + quoted(tmp, "unchanged/Long Name d.txt"));
+    const auto kept = listDosDirectory(changed);
+    const auto pinned = pinsOf(changed);
+    ASSERT_TRUE(pinned.has_value());
+    struct stat st {};
+    ASSERT_EQ(::stat(changed.c_str(), &st), 0);
+    EXPECT_EQ(pinned->device, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(pinned->inode, static_cast<std::uint64_t>(st.st_ino));
+    std::vector<HostDirName> hostNames;
+    for (const auto& e : readDosDirectory(changed)) hostNames.push_back({e.hostName, e.isDirectory});
+    EXPECT_EQ(names(nameDosEntries(hostNames, pinned->pins)), names(kept));
+    EXPECT_FALSE(pinsOf(unchanged).has_value());   // added last: the rule gives the same
+    // A name gone keeps its alias unused in the started program too.
+    runShell("rm " + quoted(tmp, "unchanged/Long Name b.txt"));
+    const auto gone = pinsOf(unchanged);
+    ASSERT_TRUE(gone.has_value());
+    ASSERT_EQ(gone->pins.size(), 1u);
+    EXPECT_EQ(gone->pins[0].dosName + "=" + gone->pins[0].hostName, "LONGNA~1.TXT=Long Name b.txt");
+}
 
 std::string dosNameIn(const fs::path& dir, const std::string& host) { return dosNameOf(dir, host).value_or("(none)"); }
 
