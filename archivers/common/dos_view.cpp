@@ -10,7 +10,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "common/dos_listing.h"
 #include "common/exit_status.h"
 #include "common/fd.h"
 #include "dos/alias_pins.h"
@@ -124,19 +123,13 @@ std::string DosView::show(const fs::path& host) const
     const std::string hostName = host.filename().string();
     if (auto dos = drives_.toDosPath(host))
         return shownName(*dos, hostName.empty() ? lastDosPart(*dos) : std::string_view(hostName));
-    // A file yet to be made: the name it would get beside the others.
+    // A file yet to be made: the name it gets beside the others.
     if (auto dir = drives_.toDosPath(host.parent_path()); dir && !hostName.empty()) {
-        const DosListing before = DosListing::ofHostDirectory(host.parent_path());
-        std::vector<tz::dos::HostDirName> names;
-        for (const auto& entry : before.entries())
-            names.push_back({entry.hostName, entry.isDirectory});
-        names.push_back({hostName, false});
-        const DosListing after = DosListing::ofNames(std::move(names));
-        if (const auto* entry = after.find(hostName)) {
+        if (const auto dosName = tz::dos::dosNameToCome(host.parent_path(), hostName)) {
             std::string path = *dir;
             if (path.back() != '\\')
                 path += '\\';
-            return shownName(path + entry->dosName, hostName);
+            return shownName(path + *dosName, hostName);
         }
     }
     return host.string();

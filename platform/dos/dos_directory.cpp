@@ -287,6 +287,31 @@ public:
         return out;
     }
 
+    // The DOS name a new entry `hostName` gets beside the names of `dir` as they are kept.
+    std::optional<std::string> nameToCome(const fs::path& dir, const std::string& hostName) {
+        const auto listing = get(dir);
+        std::vector<AliasPin> pins;
+        {
+            std::lock_guard lock(mutex_);
+            const std::string key = keyOf(dir);
+            if (const auto it = slots_.find(key); it != slots_.end() && it->second.listing == listing)
+                pins = it->second.names ? it->second.names->kept() : pinsFor(key, it->second.stamp);
+        }
+        std::vector<HostDirName> names;
+        names.reserve(listing->entries().size() + 1);
+        pins.reserve(pins.size() + listing->entries().size());
+        for (const auto& entry : listing->entries()) {
+            names.push_back({entry.hostName, entry.isDirectory});
+            pins.push_back({entry.dosName, entry.hostName});
+        }
+        names.push_back({hostName, false});
+        const auto named = nameDosEntries(std::move(names), pins);
+        const auto it = std::lower_bound(named.begin(), named.end(), hostName,
+                                         [](const DosDirEntry& e, const std::string& name) { return e.hostName < name; });
+        if (it == named.end() || it->hostName != hostName) return std::nullopt;
+        return it->dosName;
+    }
+
 private:
     // A child made by fork shares the notices with its parent: reading them would take them from
     // the parent, so the child goes by the times alone.
@@ -448,8 +473,9 @@ private:
                 return listing;
             }
             recency_.splice(recency_.begin(), recency_, slot.recency);
+            auto listing = slot.listing;
             trim();
-            return slot.listing;
+            return listing;
         }
         const auto& pins = pinsFor(key, stamp);
         auto listing = std::make_shared<const DosDirectory>(nameDosEntries(std::move(names), pins));
@@ -545,6 +571,10 @@ std::size_t dosDirectoryReads(const fs::path& hostDir) { return cache().reads(ho
 void pinAliases(std::vector<PinnedDirectory> directories) { cache().setPins(std::move(directories)); }
 
 std::vector<PinnedDirectory> keptAliasPins() { return cache().keptAliases(); }
+
+std::optional<std::string> dosNameToCome(const fs::path& hostDir, const std::string& hostName) {
+    return cache().nameToCome(hostDir, hostName);
+}
 
 void setChangeNoticesForTests(bool on) {
     noticesWanted.store(on, std::memory_order_relaxed);

@@ -77,6 +77,10 @@ void pinAliases(std::vector<PinnedDirectory> directories);
 // names differ from what a fresh listing would give.
 std::vector<PinnedDirectory> keptAliasPins();
 
+// The DOS name that a new entry of that host name (not there yet) would get in the directory as
+// its listing is kept: a free number beside the names there and the aliases kept.
+std::optional<std::string> dosNameToCome(const std::filesystem::path& hostDir, const std::string& hostName);
+
 // How many times the cache has read a directory from the disk (for tests of the cache).
 std::size_t dosDirectoryReads();
 // How many times it has read this one.
