@@ -92,6 +92,25 @@ public:
         return {};
     }
 
+    // A name already given: the numbers of its family up to its own are not tried again (a kept
+    // listing's newcomers take a free number, not always the lowest).
+    void given(std::string_view dosName) {
+        const std::string name = toUpper1252(dosName);
+        const std::size_t dot = name.find('.');
+        const std::string_view base = std::string_view(name).substr(0, dot);
+        const std::size_t tilde = base.rfind('~');
+        if (tilde == std::string_view::npos) return;
+        const std::string_view digits = base.substr(tilde + 1);
+        if (digits.empty() || digits.size() > 6 || digits.front() == '0' ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return;
+        const int number = std::stoi(std::string(digits));
+        const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+        const std::string key = std::string(base.substr(0, tilde)) + '/' + std::to_string(digits.size()) + '/' + extension;
+        int& next = nextFree_.try_emplace(key, 1).first->second;
+        next = std::max(next, number + 1);
+    }
+
 private:
     static std::string familyKey(const AliasBasis& basis, std::size_t width) {
         // '/' stands in no basis.
@@ -204,13 +223,19 @@ struct KeptDosNames::State {
 
 KeptDosNames::KeptDosNames(const std::vector<DosDirEntry>& entries, const std::vector<AliasPin>& pins)
     : state_(std::make_unique<State>()) {
-    for (const auto& entry : entries) state_->taken.insert(toUpper1252(entry.dosName));
+    state_->taken.reserve(entries.size() + pins.size());
+    for (const auto& entry : entries) {
+        state_->taken.insert(toUpper1252(entry.dosName));
+        state_->numbers.given(entry.dosName);
+    }
     for (const auto& pin : pins) {
         if (!isValidDosName(pin.dosName) || state_->goneAlias.count(pin.hostName) != 0) continue;
         const auto it = std::lower_bound(entries.begin(), entries.end(), pin.hostName,
                                          [](const DosDirEntry& e, const std::string& name) { return e.hostName < name; });
         if (it != entries.end() && it->hostName == pin.hostName) continue;
-        if (state_->taken.insert(toUpper1252(pin.dosName)).second) state_->keep(pin.dosName, pin.hostName);
+        if (!state_->taken.insert(toUpper1252(pin.dosName)).second) continue;
+        state_->keep(pin.dosName, pin.hostName);
+        state_->numbers.given(pin.dosName);
     }
 }
 
