@@ -1,5 +1,6 @@
 #include "kernel/process_launcher.h"
 
+#include "dos/alias_pins.h"
 #include "kernel/child_session.h"
 #include "kernel/unique_fd.h"
 
@@ -116,6 +117,27 @@ std::vector<std::string> currentEnvironment() {
     return env;
 }
 
+// A private file (only its user may read it) that holds `text`; empty when none could be made.
+fs::path privateFileWith(const std::string& text) {
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string name = (dir / "tazle-aliases-XXXXXX").string();
+    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd) return {};
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::unlink(name.c_str());
+            return {};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return name;
+}
+
 // A copy of `fd` above the three standard descriptors, closed on exec; so that dup2 onto 0..2 in
 // the child always makes a fresh descriptor.
 UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)); }
@@ -124,6 +146,7 @@ UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3
 
 struct ProcessLauncher::Record {
     Child info;
+    fs::path aliasesFile;   // removed once the child has ended
     std::thread reader;
     std::thread reaper;
     bool finished() const { return !info.running && info.outputComplete; }
@@ -171,16 +194,18 @@ UINT ProcessLauncher::resultForErrno(int error) {
     }
 }
 
-std::vector<std::string> ProcessLauncher::environmentFor(const Request& request) const {
+std::vector<std::string> ProcessLauncher::environmentFor(const Request& request, const std::string& aliases) const {
     std::vector<std::string> env = fixedEnvironment_ ? *fixedEnvironment_ : currentEnvironment();
     std::erase_if(env, [](const std::string& entry) {
         auto is = [&entry](std::string_view name) {
             return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
         };
-        return is(kDrivesVariable) || is(kCommandLineVariable);
+        return is(kDrivesVariable) || is(kCommandLineVariable) || is(dos::kAliasesVariable) ||
+               is(dos::kAliasesFileVariable);
     });
     env.push_back(std::string(kDrivesVariable) + "=" + request.drivesEnvironment);
     env.push_back(std::string(kCommandLineVariable) + "=" + request.commandLine);
+    if (!aliases.empty()) env.push_back(aliases);
     return env;
 }
 
@@ -279,9 +304,28 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     int rc = session.error();
     if (rc != 0) return {resultForErrno(rc), 0};
 
-    std::vector<std::string> env = environmentFor(request);
+    const bool trusted = isOneOf(lookup.program, request.trustedPrograms);
+    std::string aliases;   // the environment's entry
+    fs::path aliasesFile;
+    if (trusted && request.aliasPins) {
+        const std::string text = request.aliasPins();
+        if (!text.empty() && text.size() <= dos::kMaxAliasesInEnvironment) {
+            aliases = std::string(dos::kAliasesVariable) + "=" + text;
+        } else if (!text.empty()) {
+            aliasesFile = privateFileWith(text);
+            if (!aliasesFile.empty()) aliases = std::string(dos::kAliasesFileVariable) + "=" + aliasesFile.string();
+        }
+    }
+    // Gone with the child, or at once when it does not start.
+    struct FileGone {
+        fs::path* file;
+        ~FileGone() {
+            if (file && !file->empty()) ::unlink(file->c_str());
+        }
+    } aliasesGone{&aliasesFile};
+    std::vector<std::string> env = environmentFor(request, aliases);
     std::vector<std::string> argv = words;
-    if (isOneOf(lookup.program, request.trustedPrograms)) {
+    if (trusted) {
         auto shown = splitCommandLine(request.shownCommandLine);
         if (!shown.empty()) argv = std::move(shown);
     }
@@ -309,6 +353,8 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
 
     record->info.handle = handle;
     record->info.processId = static_cast<int>(pid);
+    record->aliasesFile = std::move(aliasesFile);
+    aliasesFile.clear();
     Record& r = *record;
     records_.emplace(handle, std::move(record));
     if (!watch(r, outputRead.release())) {
@@ -407,6 +453,7 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!record.aliasesFile.empty()) ::unlink(record.aliasesFile.c_str());
     if (wakeFd >= 0) ::close(wakeFd);   // wakes the reader
     changed_.notify_all();
 }

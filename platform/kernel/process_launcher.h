@@ -38,6 +38,11 @@ public:
         std::vector<std::filesystem::path> trustedPrograms;
         std::filesystem::path workingDirectory;           // a host directory
         std::string drivesEnvironment;                    // TAZLE_DRIVES for the child
+        // For the trusted programs only: the aliases their DOS view must keep (the text of
+        // dos/alias_pins.h), asked for once the program is found; empty: none. The child gets it in
+        // TAZLE_ALIASES, or, when longer than kMaxAliasesInEnvironment, in a private file named in
+        // TAZLE_ALIASES_FILE that is removed once the child has ended.
+        std::function<std::string()> aliasPins;
         std::vector<std::filesystem::path> searchPath;    // searched before the environment's PATH
         std::optional<Stdio> stdio;
         // Maps a program named by a DOS path ("C:\TOOLS\PKZIP.EXE") to its host file; without it
@@ -77,7 +82,8 @@ public:
     // Waits for every child still running: they outlive the task that started them, not the runtime.
     ~ProcessLauncher();
 
-    // The child's environment is the launcher's plus TAZLE_DRIVES and TAZLE_COMMAND_LINE.
+    // The child's environment is the launcher's plus TAZLE_DRIVES and TAZLE_COMMAND_LINE (and for
+    // a trusted program the aliases), never the launcher's own TAZLE_ALIASES or TAZLE_ALIASES_FILE.
     // Results: 2 no such program, 3 working directory missing (or the program's directory),
     // 5 not executable, 8 out of memory, 11 not a program.
     Started start(const Request& request);
@@ -102,7 +108,7 @@ public:
 private:
     struct Record;
 
-    std::vector<std::string> environmentFor(const Request& request) const;
+    std::vector<std::string> environmentFor(const Request& request, const std::string& aliases) const;
     std::vector<std::filesystem::path> searchDirectories(const Request& request) const;
     bool watch(Record& record, int outputFd);
     void readOutput(Record& record, int outputFd, int wakeFd);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_directory.h"
 #include "frontend_run.h"
 #include "tzwin.h"
 
@@ -131,6 +132,64 @@ TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget)
     EXPECT_EQ(FileText(target / "d" / "victim.txt"), "HACKED");
     EXPECT_FALSE(std::filesystem::is_symlink(target / "d"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target / "evil")));
+}
+
+// The real pkunzip, trusted as tazle trusts its own, behind a dialog whose archive field holds
+// the alias the host showed ("My Documents.zip" as MYDOCU~1.ZIP). Another program saves "My
+// Document.zip", which sorts first, while the dialog is open: OK extracts the archive shown.
+// With the directories watched for changes, and by their times alone.
+class PkunzipKeptAlias : public PkunzipRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void adjustOptions(tz::RuntimeOptions& options) const override
+    {
+        options.trustedPrograms = {root_ / "bin" / "pkunzip"};
+    }
+    void SetUp() override
+    {
+        tz::dos::setChangeNoticesForTests(GetParam());
+        PkunzipRun::SetUp();
+    }
+    void TearDown() override
+    {
+        PkunzipRun::TearDown();
+        tz::dos::setChangeNoticesForTests(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, PkunzipKeptAlias, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Watched" : "ByTimes"; });
+
+TEST_P(PkunzipKeptAlias, OkExtractsTheArchiveTheDialogShows)
+{
+    std::filesystem::remove(root_ / "bin" / "pkunzip");
+    std::filesystem::create_symlink(std::filesystem::path(TAZLE_BIN_DIR) / "pkunzip", root_ / "bin" / "pkunzip");
+    std::filesystem::create_symlink("/usr/bin/unzip", root_ / "bin" / "unzip");
+    const auto dir = hostDir("C:\\DL");
+    const auto zip = [&](const std::string& archive, const std::string& member, const std::string& text) {
+        const auto from = root_ / "from" / member;
+        std::filesystem::create_directories(from);
+        tzfe::WriteBytes(from / member, std::vector<unsigned char>(text.begin(), text.end()));
+        ASSERT_EQ(RunProgram({"/usr/bin/zip", "-q", "-j", (dir / archive).string(), (from / member).string()}), 0);
+    };
+    zip("My Documents.zip", "documents.txt", "the documents");
+    // The name the host lists, from this process's DOS view.
+    const auto shown = tz::dos::dosNameOf(dir, "My Documents.zip");
+    ASSERT_EQ(shown, "MYDOCU~1.ZIP");
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {*shown + "\t1\tMy Documents.zip"}, {0});
+    ASSERT_EQ(text(kName), "MYDOCU~1.ZIP");
+
+    zip("My Document.zip", "document.txt", "the other one");   // by another process
+    choose(IDOK);
+
+    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\MYDOCU~1.ZIP D:\\WORK");
+    EXPECT_TRUE(messageBoxes().empty());
+    const auto target = hostDir("D:\\WORK");
+    EXPECT_EQ(FileText(target / "documents.txt"), "the documents");
+    EXPECT_FALSE(std::filesystem::exists(target / "document.txt"));
+    // The fresh rule, as a program that is not the runtime's own would list it.
+    const auto fresh = tz::dos::readDosDirectory(dir);
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(fresh[0].hostName + "=" + fresh[0].dosName, "My Document.zip=MYDOCU~1.ZIP");
 }
 
 TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
