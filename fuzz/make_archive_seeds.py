@@ -146,6 +146,9 @@ def lha_seeds(work: pathlib.Path, lharc: str):
     seeds["longname.lzh"] = lharc_a("LONG.LZH", long_name)
     write_tree(work, {"zeros.bin": bytes(8 * 1024 * 1024)})
     seeds["bomb.lzh"] = lharc_a("BOMB.LZH", "zeros.bin")
+    # A small member before the bomb: the bomb's writes then do not end where the fuzzer's sink
+    # does, and the one across its end is refused as a whole by some kernels.
+    seeds["bomb_second.lzh"] = lharc_a("SECOND.LZH", "LETTER.TXT", "zeros.bin")
     # A self-extracting stub before the first header.
     seeds["stub.lzh"] = b"MZ" + bytes(62) + b"stub " * 20 + seeds["lh5.lzh"]
 

@@ -222,7 +222,7 @@ void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::si
 {
     if (!current_)
         throw std::logic_error("no current member");
-    buffer_.resize(1 << 16);
+    buffer_.resize(kLargestWrite);
     Crc16 crc;
     std::uint64_t total = 0;
     for (;;) {
