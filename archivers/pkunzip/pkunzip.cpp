@@ -508,13 +508,13 @@ ExitStatus run(const Command& command)
     } else {
         entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target));
         // No more than the directory gives: unzip writes a member out whatever size it claims.
-        std::uint64_t declared = 0, cameOut = 0;
+        std::uint64_t declared = 0, unzipped = 0;
         for (const auto& m : members)
             declared += std::min(m.size, std::numeric_limits<std::uint64_t>::max() - declared);
         for (const auto& entry : entries)
             if (entry.type == fs::file_type::regular)
-                cameOut += entry.size;
-        if (cameOut > declared)
+                unzipped += entry.size;
+        if (unzipped > declared)
             refuseDamaged("its members come out larger than its directory says");
         // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
         if (scrambled > 0) {

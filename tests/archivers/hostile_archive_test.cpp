@@ -279,6 +279,7 @@ std::vector<CraftedZip> craftedZips()
         {"DataRunningIntoTheDirectory", {{first, intoTheDirectory}}, 6, {"damaged", "b.txt"}},
         {"HeaderPastTheEnd", {{first, pastTheEnd}}, 6, {"damaged", "b.txt"}},
         {"InflatesPastItsSize", {{first, lying}}, 6, {"damaged", "big.bin"}},
+        {"InflatesPastItsSizeForUnzip", {{first, lying, odd}}, 6, {"damaged", "larger than its directory says"}},
         {"StubBeforeTheArchive", {{first, zeros, {"d/c.txt", "third", true}}, kStub}, 0, {"Extracting"}},
         {"StubAndMembersSharingData", {{first, zeros, sharing1}, kStub}, 6, {"damaged", "z0.bin", "z1.bin"}},
     };
