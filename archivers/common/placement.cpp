@@ -737,8 +737,11 @@ private:
     {
         if (!dir.blind)
             return dir.names->count(name) == 0;
-        // Folded as the file system folds, which for other than ASCII only the disk knows.
-        return isAscii(name) && dir.names->count(caseFolded(name)) == 0;
+        // Folded as the file system folds, which for other than ASCII, a short alias (FAT's
+        // NAME~1.TXT) or a name with trailing dots or blanks only the disk knows.
+        const bool plain = isAscii(name) && name.find('~') == std::string::npos && name.back() != '.' &&
+                           name.back() != ' ';
+        return plain && dir.names->count(caseFolded(name)) == 0;
     }
 
     // The directory parts[0..count), opened part by part without following links; -1 and
