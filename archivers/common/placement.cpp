@@ -1101,9 +1101,25 @@ void Placer::commit()
 {
     decide();
     Moves moves(target_, work_, view_, program_);
-    // A name taken after the questions is asked about now, by the same rules.
+    // A name taken after the questions is asked about now, by the same rules. It may be an
+    // earlier member that the file system could not hold apart from this one: replaced, it is
+    // not counted.
     auto taken = [this](Item& item) {
-        return [this, &item](const struct stat& st) { return item.chosen = replaces(item, st.st_mtime); };
+        return [this, &item](const struct stat& st) {
+            if (!(item.chosen = replaces(item, st.st_mtime)))
+                return false;
+            for (Item& earlier : items_) {
+                if (&earlier == &item)
+                    break;
+                struct stat placed {};
+                if (earlier.chosen && !earlier.source.empty() && earlier.parts.size() == item.parts.size() &&
+                    std::equal(item.parts.begin(), item.parts.end() - 1, earlier.parts.begin()) &&
+                    ::lstat(hostPath(earlier.parts, earlier.parts.size()).c_str(), &placed) == 0 &&
+                    placed.st_ino == st.st_ino && placed.st_dev == st.st_dev)
+                    earlier.chosen = false;
+            }
+            return true;
+        };
     };
     try {
         for (auto& item : items_) {

@@ -24,8 +24,7 @@ constexpr long kFuseMagic = 0x65735546;
 
 class CaseBlindTarget : public ArchiverTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* tool : {"/usr/bin/fusefat", "/usr/bin/fusermount", "/usr/sbin/mkfs.vfat"})
             if (::access(tool, X_OK) != 0)
                 GTEST_SKIP() << "no " << tool << " here (Debian: fusefat, dosfstools)";
@@ -40,26 +39,22 @@ protected:
             GTEST_SKIP() << "fusefat could not mount a FAT image here: " << mounted.output;
         mounted_ = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (mounted_)
             run({"/usr/bin/fusermount", "-u", "-z", dst.string()});
     }
 
     // Both archives of the source files.
-    void makeArchives(const std::string& files)
-    {
+    void makeArchives(const std::string& files) {
         fs::remove(work / "CASE.ZIP");
         fs::remove(work / "CASE.LZH");
         ASSERT_EQ(command("pkzip -a E:\\CASE " + files).exitCode, 0);
         ASSERT_EQ(command("lharc a E:\\CASE " + files).exitCode, 0);
     }
 
-    static std::vector<std::string> entries(const fs::path& dir)
-    {
+    static std::vector<std::string> entries(const fs::path& dir) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -71,8 +66,7 @@ constexpr const char* kLines[] = {"pkunzip E:\\CASE.ZIP D:\\", "lharc e E:\\CASE
 
 // The user's file stands under another case, after enough other names that the directory's
 // names are read in one pass.
-TEST_F(CaseBlindTarget, TheUsersFileInAnotherCaseIsAskedAbout)
-{
+TEST_F(CaseBlindTarget, TheUsersFileInAnotherCaseIsAskedAbout) {
     std::string files;
     for (int i = 0; i < 10; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
@@ -82,21 +76,20 @@ TEST_F(CaseBlindTarget, TheUsersFileInAnotherCaseIsAskedAbout)
     writeFile(src / "zz.txt", "new");
     makeArchives(files + "zz.txt");
     for (const char* line : kLines) {
-        for (const auto& e : entries(dst))
-            fs::remove_all(dst / e);
+        for (const auto& e : entries(dst)) fs::remove_all(dst / e);
         writeFile(dst / "ZZ.txt", "mine");
         const auto r = command(line, "n\n");
         EXPECT_EQ(r.exitCode, 9) << line << "\n" << r.output;
         EXPECT_NE(r.output.find("(\"zz.txt\") exists. Overwrite"), std::string::npos) << line << "\n" << r.output;
-        EXPECT_NE(r.output.find("Done: 10 file(s) extracted, 1 skipped"), std::string::npos) << line << "\n" << r.output;
+        EXPECT_NE(r.output.find("Done: 10 file(s) extracted, 1 skipped"), std::string::npos) << line << "\n"
+                                                                                             << r.output;
         EXPECT_EQ(readFile(dst / "ZZ.txt"), "mine") << line;
         EXPECT_EQ(entries(dst).size(), 11u) << line;
     }
 }
 
 // README and readme from one archive: the later meets the earlier as an existing file.
-TEST_F(CaseBlindTarget, TwoMembersOfOneNameOnTheTargetAreAskedAbout)
-{
+TEST_F(CaseBlindTarget, TwoMembersOfOneNameOnTheTargetAreAskedAbout) {
     writeFile(src / "README", "upper");
     writeFile(src / "readme", "lower");
     makeArchives("*");
@@ -112,8 +105,7 @@ TEST_F(CaseBlindTarget, TwoMembersOfOneNameOnTheTargetAreAskedAbout)
     };
     for (const char* line : kLines) {
         for (const auto& c : cases) {
-            for (const auto& e : entries(dst))
-                fs::remove_all(dst / e);
+            for (const auto& e : entries(dst)) fs::remove_all(dst / e);
             const auto r = command(line, c.answer);
             EXPECT_EQ(r.exitCode, c.status) << line << "\n" << r.output;
             EXPECT_NE(r.output.find("exists. Overwrite"), std::string::npos) << line << "\n" << r.output;
@@ -125,8 +117,7 @@ TEST_F(CaseBlindTarget, TwoMembersOfOneNameOnTheTargetAreAskedAbout)
 }
 
 // A file and a directory whose names differ only in case need one name there: refused.
-TEST_F(CaseBlindTarget, AFileAndADirectoryOfOneNameThereAreRefused)
-{
+TEST_F(CaseBlindTarget, AFileAndADirectoryOfOneNameThereAreRefused) {
     const auto made = writePythonZip(work / "CASE.ZIP", {{"SUB", "file"}, {"sub/x.txt", "x"}}, root / "scratch");
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const auto r = command("pkunzip -d E:\\CASE.ZIP D:\\");

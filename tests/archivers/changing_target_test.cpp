@@ -37,17 +37,13 @@ struct Answering {
     int status;
 };
 
-TEST_F(ChangingTarget, AFileSavedWhileAQuestionWaitsIsAskedAbout)
-{
+TEST_F(ChangingTarget, AFileSavedWhileAQuestionWaitsIsAskedAbout) {
     const std::vector<Way> ways = {
         {"in memory", 100, nullptr}, {"unnamed", 70000, nullptr}, {"named", 70000, "--nofile=128:128"}};
     const std::vector<Answering> answerings = {
-        {"no to b", "", "y\nn\n", false, true, 9},
-        {"yes to b", "", "y\ny\n", true, true, 0},
-        {"all at a", "", "a\n", true, false, 0},
-        {"none at a", "", "none\n", false, false, 9},
-        {"no answer for b", "", "y\n", false, true, 9},
-        {"newer only, b newer", "-n ", "y\n", false, false, 0},
+        {"no to b", "", "y\nn\n", false, true, 9},      {"yes to b", "", "y\ny\n", true, true, 0},
+        {"all at a", "", "a\n", true, false, 0},        {"none at a", "", "none\n", false, false, 9},
+        {"no answer for b", "", "y\n", false, true, 9}, {"newer only, b newer", "-n ", "y\n", false, false, 0},
     };
     for (const auto& way : ways) {
         if (way.nofile && ::access("/usr/bin/prlimit", X_OK) != 0)
@@ -57,8 +53,7 @@ TEST_F(ChangingTarget, AFileSavedWhileAQuestionWaitsIsAskedAbout)
         writeFile(src / "a.txt", "archive a");
         writeFile(src / "b.txt", makeText(way.size, 7));
         setModified(src / "b.txt", 1500000000);
-        for (const char* archive : {"ALL.ZIP", "ALL.LZH"})
-            fs::remove(work / archive);
+        for (const char* archive : {"ALL.ZIP", "ALL.LZH"}) fs::remove(work / archive);
         ASSERT_EQ(command("pkzip -a E:\\ALL a.txt b.txt").exitCode, 0);
         ASSERT_EQ(command("lharc a E:\\ALL a.txt b.txt").exitCode, 0);
         for (const auto& answering : answerings) {
@@ -91,9 +86,10 @@ TEST_F(ChangingTarget, AFileSavedWhileAQuestionWaitsIsAskedAbout)
                 else
                     EXPECT_EQ(readFile(dst / "b.txt"), "mine b") << what << "\n" << output;
                 EXPECT_EQ(output.find("b.txt exists. Overwrite") != std::string::npos, answering.askedAboutB)
-                    << what << "\n" << output;
-                EXPECT_EQ(output.find("Extracting: D:\\b.txt") != std::string::npos, answering.replaced)
-                    << what << "\n" << output;
+                    << what << "\n"
+                    << output;
+                EXPECT_EQ(output.find("Extracting: D:\\b.txt") != std::string::npos, answering.replaced) << what << "\n"
+                                                                                                         << output;
                 EXPECT_TRUE(leftovers(dst).empty()) << what;
             }
         }
@@ -102,8 +98,7 @@ TEST_F(ChangingTarget, AFileSavedWhileAQuestionWaitsIsAskedAbout)
 
 // A file of the archive where a directory of it must go, in the orders the unpacking does not
 // sort out for itself: a clear refusal, status 7, nothing extracted.
-TEST_F(ChangingTarget, AFileAndADirectoryOfOneNameAreRefused)
-{
+TEST_F(ChangingTarget, AFileAndADirectoryOfOneNameAreRefused) {
     struct Case {
         const char* name;
         std::vector<PythonZipMember> members;
@@ -125,9 +120,11 @@ TEST_F(ChangingTarget, AFileAndADirectoryOfOneNameAreRefused)
             fs::create_directories(dst);
             const auto r = command(line);
             EXPECT_EQ(r.exitCode, 7) << c.name << ": " << line << "\n" << r.output;
-            EXPECT_NE(r.output.find("cannot extract A: a directory of the archive has that name (nothing was extracted)"),
-                      std::string::npos)
-                << c.name << ": " << line << "\n" << r.output;
+            EXPECT_NE(
+                r.output.find("cannot extract A: a directory of the archive has that name (nothing was extracted)"),
+                std::string::npos)
+                << c.name << ": " << line << "\n"
+                << r.output;
             EXPECT_TRUE(fs::is_empty(dst)) << c.name << ": " << line;
         }
     }
