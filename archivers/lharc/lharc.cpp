@@ -159,7 +159,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
     }
 
     say(std::string(archive.exists ? "Updating" : "Creating") + " archive " + resolved.shown);
-    TempDir work(archive.host.parent_path(), ".lharc-");
+    TempDir work(archive.host.parent_path(), ".lharc-", view.show(archive.host.parent_path()));
     const fs::path output = work.path() / "new.lzh";
     std::vector<const SelectedFile*> archived;
     {

@@ -133,14 +133,15 @@ TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget)
     EXPECT_TRUE(leftovers(dst).empty());
 }
 
-// A target on a read-only disk: nothing happens, and the message names the target by its DOS path,
-// as every other message does.
+// A target, or the directory of a new archive, on a read-only disk: nothing happens, and the
+// message names the directory by its DOS path, as every other message does.
 TEST_F(DiskFull, AReadOnlyTargetIsNamedByItsDosPath)
 {
     writeFile(src / "a.txt", "a");
     ASSERT_EQ(command("pkzip -a E:\\RO a.txt").exitCode, 0);
     ASSERT_EQ(command("lharc a E:\\RO a.txt").exitCode, 0);
-    for (const char* line : {"pkunzip E:\\RO.ZIP D:\\", "lharc e E:\\RO.LZH D:\\"}) {
+    for (const char* line :
+         {"pkunzip E:\\RO.ZIP D:\\", "lharc e E:\\RO.LZH D:\\", "pkzip -a D:\\NEW a.txt", "lharc a D:\\NEW a.txt"}) {
         const auto r = onSmallDisk(line, {}, "", {}, true);
         EXPECT_EQ(r.exitCode, 7) << line << "\n" << r.output;
         EXPECT_NE(r.output.find("cannot write in D:\\: Read-only file system"), std::string::npos) << r.output;
