@@ -11,12 +11,13 @@
 namespace tz::arc {
 namespace fs = std::filesystem;
 
-TempDir::TempDir(const fs::path& parent, const char* prefix)
+TempDir::TempDir(const fs::path& parent, const char* prefix, const std::string& shownParent)
 {
     std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         const int err = errno;
-        throw Failure(statusForErrno(err), "cannot write in " + parent.string() + ": " + std::strerror(err));
+        throw Failure(statusForErrno(err), "cannot write in " + (shownParent.empty() ? parent.string() : shownParent) +
+                                               ": " + std::strerror(err));
     }
     path_ = pattern;
 }

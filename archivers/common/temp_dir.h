@@ -4,13 +4,16 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tz::arc {
 
 class TempDir {
 public:
-    // Throws Failure (FileError or DiskFull) when the directory cannot be made.
-    explicit TempDir(const std::filesystem::path& parent, const char* prefix = ".tazle-");
+    // Throws Failure (FileError or DiskFull) when the directory cannot be made, naming the parent
+    // as `shownParent` (its host path when empty).
+    explicit TempDir(const std::filesystem::path& parent, const char* prefix = ".tazle-",
+                     const std::string& shownParent = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -403,6 +403,26 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
 }
 
 namespace {
+// A file of the archive whose name is also that of a directory in it (one of its own, or one on
+// the way to another member), among the members unzip extracts; unzip could not make both.
+std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry>& members,
+                                                 const std::set<std::string>& leftOut)
+{
+    std::unordered_set<std::string> directories;
+    for (const auto& m : members) {
+        const auto parts = safeParts(m.name);
+        if (parts.empty() || leftOut.count(m.name) > 0)
+            continue;
+        for (std::size_t n = 1; n < parts.size(); ++n)
+            directories.insert(joinedParts({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n)}));
+        if (m.isDirectory)
+            directories.insert(joinedParts(parts));
+    }
+    for (const auto& m : members)
+        if (!m.isDirectory && leftOut.count(m.name) == 0 && directories.count(joinedParts(safeParts(m.name))) > 0)
+            return m.name;
+    return std::nullopt;
+}
 
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
 std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
@@ -503,7 +523,7 @@ ExitStatus run(const Command& command)
     }
 
     say("Extracting from " + shownArchive + " to " + view.show(target));
-    TempDir work(target, ".pkunzip-");
+    TempDir work(target, ".pkunzip-", view.show(target));
     const fs::path unpacked = work.path() / "files";
     // A plain archive is written under its stored names, which `names` holds already.
     std::optional<std::vector<Unpacked>> unpackedHere;
@@ -515,6 +535,9 @@ ExitStatus run(const Command& command)
     if (unpackedHere) {
         entries = std::move(*unpackedHere);
     } else {
+        if (const auto both = fileWhereADirectoryIs(members, leftOut))
+            throw Failure(ExitStatus::FileError, "cannot extract " + *both +
+                                                     ": a directory of the archive has that name (nothing was extracted)");
         entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target));
         // No more than the directory gives: unzip writes a member out whatever size it claims.
         std::uint64_t declared = 0, unzipped = 0;
