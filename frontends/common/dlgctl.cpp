@@ -12,3 +12,25 @@ void ReadFieldOnKillFocus(HWND hDlg, int nId, LPARAM lParam, LPSTR lpDst)
     if (HIWORD(static_cast<std::uintptr_t>(lParam)) == EN_KILLFOCUS)
         GetDlgItemText(hDlg, nId, lpDst, FIELDLIMIT);
 }
+
+void RefuseAtOk(HWND hDlg, int nId, LPCSTR lpText)
+{
+    MessageBox(hDlg, lpText, szMsgCaption, MB_OK);
+    SetFocus(GetDlgItem(hDlg, nId));
+}
+
+BOOL ArchiveNameFits(HWND hDlg, int nId)
+{
+    // The whole length, not what a read of FIELDLIMIT bytes would keep of it.
+    LONG cbText = static_cast<LONG>(SendDlgItemMessage(hDlg, nId, WM_GETTEXTLENGTH, 0, 0));
+    GetDlgItemText(hDlg, nId, lpBuf, BUFSIZE);
+    LPCSTR lpText = nullptr;
+    if (HasBlank(lpBuf))
+        lpText = szNameBlank;
+    else if (cbText > FIELDLIMIT - 1)
+        lpText = szNameTooLong;
+    if (lpText == nullptr)
+        return TRUE;
+    RefuseAtOk(hDlg, nId, lpText);
+    return FALSE;
+}

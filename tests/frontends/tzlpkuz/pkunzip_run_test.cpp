@@ -55,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostList::Multiple},
         tzfe::RunCase{"NothingSelected", "click 1\n", "pkunzip C:\\DL\\tmp D:\\WORK", "C:\\DL", "D:\\WORK", {},
                       HostList::Multiple},
-        tzfe::RunCase{"TypedNameKeepsItsCaseAndIsCutToNineteen",   // 25 characters typed
-                      "set 111 \"MixedCaseArchive_Name.zip\"\nclick 1\n",
+        // 19 characters, the most the field keeps (a longer name is refused at OK)
+        tzfe::RunCase{"TypedNameKeepsItsCase",
+                      "set 111 \"MixedCaseArchive_Na\"\nclick 1\n",
                       "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
                       {"files.zip\t1"}},
         tzfe::RunCase{"PasswordWithoutUnscrambleWritesNoSwitch", "focus 110\ntype \"secret\"\nfocus 111\nclick 1\n",
