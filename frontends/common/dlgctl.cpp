@@ -19,15 +19,27 @@ void RefuseAtOk(HWND hDlg, int nId, LPCSTR lpText)
     SetFocus(GetDlgItem(hDlg, nId));
 }
 
-BOOL ArchiveNameFits(HWND hDlg, int nId)
+BOOL FieldTextFits(HWND hDlg, int nId)
 {
     // The whole length, not what a read of FIELDLIMIT bytes would keep of it.
-    LONG cbText = static_cast<LONG>(SendDlgItemMessage(hDlg, nId, WM_GETTEXTLENGTH, 0, 0));
+    return static_cast<LONG>(SendDlgItemMessage(hDlg, nId, WM_GETTEXTLENGTH, 0, 0)) <= FIELDLIMIT - 1;
+}
+
+BOOL PasswordFits(HWND hDlg, int nId)
+{
+    if (FieldTextFits(hDlg, nId))
+        return TRUE;
+    RefuseAtOk(hDlg, nId, szPassTooLong);
+    return FALSE;
+}
+
+BOOL ArchiveNameFits(HWND hDlg, int nId)
+{
     GetDlgItemText(hDlg, nId, lpBuf, BUFSIZE);
     LPCSTR lpText = nullptr;
     if (HasBlank(lpBuf))
         lpText = szNameBlank;
-    else if (cbText > FIELDLIMIT - 1)
+    else if (!FieldTextFits(hDlg, nId))
         lpText = szNameTooLong;
     if (lpText == nullptr)
         return TRUE;

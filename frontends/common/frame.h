@@ -112,6 +112,11 @@ void ReadFieldOnKillFocus(HWND hDlg, int nId, LPARAM lParam, LPSTR lpDst);
 // blank (the command tail is split at blanks) or is longer than the 19 characters the field is
 // read with is refused: a message says why, the focus goes back to the field, FALSE. Uses lpBuf.
 BOOL ArchiveNameFits(HWND hDlg, int nId);
+// TRUE when an edit field's whole text fits the read of FIELDLIMIT bytes (19 characters).
+BOOL FieldTextFits(HWND hDlg, int nId);
+// The password field at OK, when the password is used: TRUE when it fits; else refused as
+// ArchiveNameFits refuses a name.
+BOOL PasswordFits(HWND hDlg, int nId);
 // Refuses at OK: the message lpText, the focus back to field nId.
 void RefuseAtOk(HWND hDlg, int nId, LPCSTR lpText);
 
@@ -183,6 +188,9 @@ inline constexpr char szNameBlank[] =
 inline constexpr char szNameTooLong[] =
     "The archive name is longer than 19 characters, which is all the archive name field keeps, "
     "so the command was not run. Choose a shorter archive name.";
+inline constexpr char szPassTooLong[] =
+    "The password is longer than 19 characters, which is all the password field keeps, "
+    "so the command was not run. Choose a shorter password.";
 inline constexpr char szPassBlank[] =
     "The password holds a blank, which the archiver would take as the end of the password, "
     "so the command was not run. Choose a password without blanks.";

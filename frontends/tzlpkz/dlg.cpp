@@ -127,6 +127,8 @@ static void DoOk(HWND hDlg)
 {
     if (!ArchiveNameFits(hDlg, IDC_ZIPFILE))
         return;
+    if (Config.pkz_scramble && !PasswordFits(hDlg, IDC_PASSWORD))
+        return;
     // The password the field shows now, whether or not it has lost the focus since.
     GetDlgItemText(hDlg, IDC_PASSWORD, lpPassword, FIELDLIMIT);
     if (Config.pkz_scramble && lpPassword[0] == 0) {

@@ -181,6 +181,26 @@ TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
     EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
 }
 
+TEST_F(PkunzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithUnscrambleOn)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRSTUVWXY"));
+    ASSERT_TRUE(driver().click(IDOK));
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+    EXPECT_EQ(messageBoxes()[0].text,
+              "The password is longer than 19 characters, which is all the password field keeps, so the command "
+              "was not run. Choose a shorter password.");
+    ASSERT_TRUE(driver().key("enter"));
+    EXPECT_EQ(tzfe::ActiveCaption(), kCaption);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg(), kPassword));
+    EXPECT_TRUE(commands().empty());
+    ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRS"));
+    choose(IDOK);
+    EXPECT_EQ(commands(), std::vector<std::string>{"pkunzip -sABCDEFGHIJKLMNOPQRS C:\\DL\\A.ZIP D:\\WORK"});
+}
+
 TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)
 {
     std::filesystem::remove(root_ / "bin" / "pkunzip");   // no pkunzip to start

@@ -199,6 +199,35 @@ TEST_F(PkzipRun, ScrambleWithAPasswordTypedAfterTheRefusalRuns)
     EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
 }
 
+TEST_F(PkzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithScrambleOn)
+{
+    HWND dlg = Open();
+    driver_->click(130);
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRST");   // 20 characters: the field keeps 19
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].text,
+              "The password is longer than 19 characters, which is all the password field keeps, so the command "
+              "was not run. Choose a shorter password.");
+    EXPECT_EQ(runtime_->messageBoxes()[0].text.find("ABCDEF"), std::string::npos);
+    driver_->key("enter");
+    ASSERT_EQ(ActiveCaption(), kCaption);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 131));
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRS");
+    driver_->click(IDOK);
+    runtime_->waitForPrograms();
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sABCDEFGHIJKLMNOPQRS D:\\tmp ");
+}
+
+TEST_F(PkzipRun, ALongPasswordWithScrambleOffIsNotUsedAndNotRefused)
+{
+    Open();
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
+}
+
 TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder)
 {
     HWND dlg = Open();
