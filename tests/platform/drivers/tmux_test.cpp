@@ -736,6 +736,26 @@ TEST_F(TazleInTmux, SetupPkzipIsWholeAt80By24AndTheFocusShowsAtEveryTab) {
     EXPECT_TRUE(records().empty());
 }
 
+TEST_F(TazleInTmux, WhereItFitsSetupPkzipKeepsTheRowsItsTemplateLaysOut) {
+    ASSERT_TRUE(start(100, 40)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "Exclusion Masks", "Save Config"})) << last;
+    const auto caption = locate(last, "Setup PKZip"), masks = locate(last, "Exclusion Masks"),
+               files = locate(last, "Files"), save = locate(last, "Save Config");
+    ASSERT_TRUE(caption && masks && files && save) << last;
+    // Dialog units 16, 78 and 146 down, a cell of 8 each, under the frame's top line.
+    EXPECT_EQ(files->row, caption->row + 3) << last;
+    EXPECT_EQ(save->row, caption->row + 10) << last;
+    EXPECT_EQ(masks->row, caption->row + 19) << last;
+    const auto rows = rowsOf(last);
+    ASSERT_GT(rows.size(), static_cast<std::size_t>(caption->row + 28));
+    const std::u32string& bottom = rows[static_cast<std::size_t>(caption->row + 28)];   // 216 units: 27 rows and the frame
+    EXPECT_NE(bottom.find(U"┘"), std::u32string::npos) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+}
+
 TEST_F(TazleInTmux, AClickOnADialogLaidOnFewerRowsReachesTheControlShownThere) {
     ASSERT_TRUE(start(80, 24)) << last;
     ASSERT_TRUE(clickOn("PKZip")) << last;
