@@ -56,8 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostList::Multiple},
         tzfe::RunCase{"NothingSelected", "click 1\n", "pkunzip C:\\DL\\tmp D:\\WORK", "C:\\DL", "D:\\WORK", {},
                       HostList::Multiple},
-        tzfe::RunCase{"TypedNameKeepsItsCaseAndIsCutToNineteen",   // 25 characters typed
-                      "set 111 \"MixedCaseArchive_Name.zip\"\nclick 1\n",
+        // 19 characters, the most the field keeps (a longer name is refused at OK)
+        tzfe::RunCase{"TypedNameKeepsItsCase",
+                      "set 111 \"MixedCaseArchive_Na\"\nclick 1\n",
                       "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
                       {"files.zip\t1"}},
         tzfe::RunCase{"PasswordWithoutUnscrambleWritesNoSwitch", "focus 110\ntype \"secret\"\nfocus 111\nclick 1\n",
@@ -237,6 +238,26 @@ TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
     EXPECT_EQ(checked(kUnscramble), 1u);
     choose(IDOK);
     EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
+}
+
+TEST_F(PkunzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithUnscrambleOn)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRSTUVWXY"));
+    ASSERT_TRUE(driver().click(IDOK));
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+    EXPECT_EQ(messageBoxes()[0].text,
+              "The password is longer than 19 characters, which is all the password field keeps, so the command "
+              "was not run. Choose a shorter password.");
+    ASSERT_TRUE(driver().key("enter"));
+    EXPECT_EQ(tzfe::ActiveCaption(), kCaption);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg(), kPassword));
+    EXPECT_TRUE(commands().empty());
+    ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRS"));
+    choose(IDOK);
+    EXPECT_EQ(commands(), std::vector<std::string>{"pkunzip -sABCDEFGHIJKLMNOPQRS C:\\DL\\A.ZIP D:\\WORK"});
 }
 
 TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -521,15 +522,21 @@ TEST_F(TazleInTmux, ResizingWithADialogOpenRedrawsEveryPartAndKeepsTheFocusInVie
     })) << last;
     EXPECT_EQ(last.find("too small"), std::string::npos) << last;
 
-    // 80 by 24 holds the host but not the dialog: the view follows the focused field and says so.
+    // 80 by 24: the dialog, 29 rows as its template lays it, is laid on 24 and shown whole.
     session->resize(80, 24);
-    ASSERT_TRUE(waitFor({"Terminal 80x24 too small for 80x29", "ZZMASK"})) << last;
-    auto field = locate(last, "ZZMASK");
-    ASSERT_TRUE(field);
-    EXPECT_LT(field->row, 23) << last;   // above the notice
+    ASSERT_TRUE(waitUntil([](const std::string& s) {
+        return s.find("ZZMASK") != std::string::npos && s.find("Setup PKZip") != std::string::npos &&
+               s.find("too small") == std::string::npos && s.find("Save Config") != std::string::npos;
+    })) << last;
     session->keys({"Tab"});
     session->literal("QQ");
-    ASSERT_TRUE(waitFor({"QQ", "Terminal 80x24 too small"})) << last;
+    ASSERT_TRUE(waitFor({"QQ", "ZZMASK", "Setup PKZip"})) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    // Smaller still, the view follows the focus and says so.
+    session->resize(80, 20);
+    ASSERT_TRUE(waitFor({"Terminal 80x20 too small for 80x24", "QQ"})) << last;
+    session->resize(80, 24);
+    ASSERT_TRUE(waitGone("too small")) << last;
 
     session->keys({"Escape"});
     ASSERT_TRUE(waitGone("Setup PKZip")) << last;
@@ -612,6 +619,156 @@ TEST_F(TazleInTmux, EnterPressesTheFocusedButtonAndADoubleClickEntersADirectory)
     session->keys({"Enter"});
     EXPECT_TRUE(waitFor({"ALPHA.TXT", "SUB"})) << last;
     EXPECT_EQ(last.find("INNER.DAT"), std::string::npos) << last;
+}
+
+}  // namespace
+
+namespace {
+
+// A screen captured with its attributes: each row's cells, and which of them are in reverse
+// video (how the terminal driver shows the control with the focus).
+struct AttributedScreen {
+    std::vector<std::u32string> rows;
+    std::vector<std::vector<bool>> reverse;
+};
+
+AttributedScreen parseAttributed(const std::string& captured) {
+    AttributedScreen out;
+    std::istringstream in(captured);
+    for (std::string line; std::getline(in, line);) {
+        const std::u32string cells = decodeUtf8(line);
+        std::u32string text;
+        std::vector<bool> rev;
+        bool on = false;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i] == U'\x1b' && i + 1 < cells.size() && cells[i + 1] == U'[') {
+                std::size_t end = i + 2;
+                while (end < cells.size() && cells[end] != U'm' && end - i < 40)
+                    ++end;
+                std::string params;
+                for (std::size_t k = i + 2; k < end; ++k)
+                    params += static_cast<char>(cells[k]);
+                std::stringstream ps(params);
+                for (std::string p; std::getline(ps, p, ';');) {
+                    if (p.empty() || p == "0")
+                        on = false;
+                    else if (p == "7")
+                        on = true;
+                    else if (p == "27")
+                        on = false;
+                }
+                i = end;
+                continue;
+            }
+            text += cells[i];
+            rev.push_back(on);
+        }
+        out.rows.push_back(text);
+        out.reverse.push_back(rev);
+    }
+    return out;
+}
+
+// The first cell in reverse video, row by row: where the focus shows.
+std::optional<Cell> focusCell(const AttributedScreen& s) {
+    for (std::size_t y = 0; y < s.reverse.size(); ++y)
+        for (std::size_t x = 0; x < s.reverse[y].size(); ++x)
+            if (s.reverse[y][x])
+                return Cell{static_cast<int>(x), static_cast<int>(y)};
+    return std::nullopt;
+}
+
+TEST_F(TazleInTmux, SetupPkzipIsWholeAt80By24AndTheFocusShowsAtEveryTab) {
+    ASSERT_TRUE(start(80, 24)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    const std::vector<std::string> labels = {
+        "Setup PKZip", "Files", "Add ", "Add Changed", "Update", "Compression", "Default", "Fast", "Maximal", "Date",
+        "Keep Same Date", "Use Latest Date", "Today", "Scramble", "On", "Password", "Store Path Names",
+        "Recurse SubDirs", "Archive Name:", "Exclusion Masks", "Inclusion Masks", "[Del ]", "[Add ]", "Ok", "Cancel",
+        "About PKZip", "Load Config", "Save Config"};
+    ASSERT_TRUE(waitFor(labels)) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    const auto rows = rowsOf(last);
+    ASSERT_EQ(rows.size(), 24u) << last;
+    // Its frame from the top row to the bottom one, where the keys for OK and Cancel stand.
+    const auto caption = locate(last, "Setup PKZip");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->row, 0) << last;
+    EXPECT_NE(rows[23].find(U"┘"), std::u32string::npos) << last;
+    EXPECT_NE(rows[23].find(U"OK"), std::u32string::npos) << last;
+    // The mask lists in frames of their own, on the lower line of their groups.
+    const auto masks = locate(last, "Exclusion Masks");
+    ASSERT_TRUE(masks);
+    const std::u32string& below = rows[static_cast<std::size_t>(masks->row + 1)];
+    EXPECT_EQ(std::count(below.begin(), below.end(), U'┌'), 2) << last;
+    EXPECT_EQ(std::count(rows[22].begin(), rows[22].end(), U'┴'), 4) << last;
+    // The controls keep their order down the dialog.
+    int previous = -1;
+    for (const char* text : {"Setup PKZip", "Archive Name:", "Add Changed", "Update", "Save Config", "Today",
+                             "Keep Same Date", "Maximal", "Exclusion Masks", "[Del ]"}) {
+        const auto at = locate(last, text);
+        ASSERT_TRUE(at) << text;
+        EXPECT_GT(at->row, previous) << text << "\n" << last;
+        previous = at->row;
+    }
+
+    // Every Tab shows the focus on the screen, on a control of its own, and 25 Tabs come round.
+    std::vector<std::pair<int, int>> seen;
+    for (int i = 0; i < 25; ++i) {
+        const std::optional<Cell> before = seen.empty() ? std::nullopt : std::optional<Cell>(Cell{seen.back().first, seen.back().second});
+        session->keys({"Tab"});
+        std::optional<Cell> at;
+        ASSERT_TRUE(waitUntil([&](const std::string&) {
+            at = focusCell(parseAttributed(session->run({"capture-pane", "-e", "-p", "-t", "tz"}).out));
+            return at && (!before || at->col != before->col || at->row != before->row);
+        })) << "Tab " << i + 1 << "\n" << last;
+        EXPECT_LT(at->row, 24);
+        seen.emplace_back(at->col, at->row);
+    }
+    std::vector<std::pair<int, int>> distinct = seen;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), 25u);
+    last = session->screen();
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(TazleInTmux, WhereItFitsSetupPkzipKeepsTheRowsItsTemplateLaysOut) {
+    ASSERT_TRUE(start(100, 40)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "Exclusion Masks", "Save Config"})) << last;
+    const auto caption = locate(last, "Setup PKZip"), masks = locate(last, "Exclusion Masks"),
+               files = locate(last, "Files"), save = locate(last, "Save Config");
+    ASSERT_TRUE(caption && masks && files && save) << last;
+    // Dialog units 16, 78 and 146 down, a cell of 8 each, under the frame's top line.
+    EXPECT_EQ(files->row, caption->row + 3) << last;
+    EXPECT_EQ(save->row, caption->row + 10) << last;
+    EXPECT_EQ(masks->row, caption->row + 19) << last;
+    const auto rows = rowsOf(last);
+    ASSERT_GT(rows.size(), static_cast<std::size_t>(caption->row + 28));
+    const std::u32string& bottom = rows[static_cast<std::size_t>(caption->row + 28)];   // 216 units: 27 rows and the frame
+    EXPECT_NE(bottom.find(U"┘"), std::u32string::npos) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+}
+
+TEST_F(TazleInTmux, AClickOnADialogLaidOnFewerRowsReachesTheControlShownThere) {
+    ASSERT_TRUE(start(80, 24)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "( ) Maximal", "[ ] Recurse SubDirs"})) << last;
+    ASSERT_TRUE(clickOn("( ) Maximal")) << last;
+    ASSERT_TRUE(waitFor({"(*) Maximal", "( ) Default"})) << last;
+    ASSERT_TRUE(clickOn("[ ] Recurse SubDirs")) << last;
+    ASSERT_TRUE(waitFor({"[X] Recurse SubDirs"})) << last;
+    ASSERT_TRUE(clickOn("Ok")) << last;
+    ASSERT_TRUE(waitFor({"pkzip -r -a -k -ex D:\\DST\\tmp", "Exit status 3"})) << last;
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-r", "-a", "-k", "-ex", "D:\\DST\\tmp"}));
 }
 
 }  // namespace
