@@ -47,8 +47,8 @@ public:
     // Lists the panel's directory; `other`, what the other panel shows, is taken when it is the
     // same directory. Returns what the panel shows.
     SharedLines fill(SharedLines other = nullptr);
-    // Lists it again as it is on the disk; the caret and the marks stay on the files that are
-    // still there, the view where it was.
+    // Lists it again as it is on the disk; the caret and the marks stay on the host files that
+    // are still there, whatever their DOS names are now, the view where it was.
     SharedLines refresh(SharedLines other = nullptr);
 
     // The full host name of the item under the caret ("" for ".." or none).
@@ -69,7 +69,10 @@ private:
     std::string path_;                    // a DOS path
     std::filesystem::path shown_;
     SharedLines lines_;                        // what the panel shows
-    std::vector<std::string_view> realNames_;  // the host's name of each item, by index, in lines_
+    // Of each item, by index, in lines_ ("" for ".."): its host name, which a refresh follows
+    // (aliases may shift when names come and go), and that name in the character set.
+    std::vector<std::string_view> hostNames_;
+    std::vector<std::string_view> realNames_;
 };
 
 }  // namespace tz::host

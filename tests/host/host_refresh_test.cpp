@@ -126,6 +126,59 @@ TEST_F(HostRefresh, CtrlRListsBothPanelsAgainKeepingTheCaretsAndMarks) {
     EXPECT_EQ(shown(kDestinationList), (Names{"..", "0.ZIP", "A.ZIP", ">C.ZIP"}));
 }
 
+// The host file of each item of a list: its real name where the item shows an alias, else its
+// name; "*" in front when marked, ">" when the caret is on it.
+Names hostFiles(tz::Runtime& rt, HWND list) {
+    const LRESULT count = rt.sendMessage(list, LB_GETCOUNT, 0, 0);
+    const LRESULT caret = rt.sendMessage(list, LB_GETCURSEL, 0, 0);
+    Names files;
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        rt.sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        const std::string item(text);
+        std::string name = item.substr(0, item.find('\t'));
+        // name, size, date, then the real name of an aliased one
+        std::size_t at = 0;
+        for (int column = 0; column < 3 && at != std::string::npos; ++column) at = item.find('\t', at + 1);
+        if (at != std::string::npos) name = item.substr(at + 1);
+        if (rt.sendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) name = "*" + name;
+        if (i == caret) name = ">" + name;
+        files.push_back(name);
+    }
+    return files;
+}
+
+TEST_F(HostRefresh, TheCaretAndTheMarksStayOnTheirHostFilesWhenAliasesShift) {
+    // Two long names share one alias basis; a third one that comes before them in byte order
+    // may take the first alias number.
+    for (const char* name : {"Long Name B.txt", "Long Name C.txt"}) tmp.makeFile(std::string("src/") + name, name);
+    ctrlR();
+    const HWND list = driver->control(kSourceList);
+    ASSERT_TRUE(driver->pick(kSourceList, "LONGNA~2"));   // C marked
+    ASSERT_TRUE(driver->pick(kSourceList, "LONGNA~1"));   // B marked ...
+    ASSERT_TRUE(driver->pick(kSourceList, "LONGNA~1"));   // ... and not: the caret on it
+    ASSERT_EQ(hostFiles(*rt, list), (Names{"..", "SUB", "LETTER.TXT", ">Long Name B.txt", "*Long Name C.txt",
+                                           "MEMO.TXT", "NOTE.TXT"}));
+
+    tmp.makeFile("src/Long Name A.txt", "new");
+    driver->wait();
+    EXPECT_EQ(hostFiles(*rt, list), (Names{"..", "SUB", "LETTER.TXT", "Long Name A.txt", ">Long Name B.txt",
+                                           "*Long Name C.txt", "MEMO.TXT", "NOTE.TXT"}));
+
+    // What a front-end's preset takes from the list, the name of the first marked item, names
+    // the marked file on the disk.
+    const LRESULT count = rt->sendMessage(list, LB_GETCOUNT, 0, 0);
+    LRESULT first = 0;
+    while (first < count && rt->sendMessage(list, LB_GETSEL, static_cast<WPARAM>(first), 0) <= 0) ++first;
+    ASSERT_LT(first, count);
+    char text[256] = {};
+    rt->sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(first), reinterpret_cast<LPARAM>(text));
+    const std::string dosName = std::string(text).substr(0, std::string(text).find('\t'));
+    const tz::dos::DosDirEntry* entry = tz::dos::dosDirectory(src)->findDosName(dosName);
+    ASSERT_NE(entry, nullptr) << dosName;
+    EXPECT_EQ(entry->hostName, "Long Name C.txt") << dosName;
+}
+
 // Both panels on the same directory.
 class HostOnOneDirectory : public HostRefresh {
 protected:
