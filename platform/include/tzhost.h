@@ -45,8 +45,12 @@ std::size_t entryCount(const DosListing& listing);
 DosEntryView entryAt(const DosListing& listing, std::size_t index);
 
 // Posts `message` to hwnd when one of the directories changes or an outside program ends; an
-// empty list (or message 0) ends the watch.
-void watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
+// empty list (or message 0) ends the watch. A directory replaced at its path is followed there.
+// False when the system tells of no changes in one of them (no inotify, or its limit of
+// watches reached): that one is looked at every kDirectoryPollSeconds instead, its inode and
+// times compared.
+inline constexpr int kDirectoryPollSeconds = 2;
+bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
 
 // Whether WinExec starts this command line as a module of the system (its first word names one,
 // in any case, with or without a path or an extension) rather than as an outside program: the
