@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include <array>
+#include <string>
 #include <cstdint>
 
 #include "host/button_row.h"
@@ -54,6 +55,7 @@ private:
     HostSettings settings_;
     std::string notSaved_;    // why the settings file is left alone: it could not be read
     std::string lastError_;
+    bool toldPolled_ = false;  // the status line said once that the panels are polled
     std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true), Panel(kDestinationPath, kDestinationList, false)};
     int lastPanel_ = 0;       // the panel whose caret item the status line names
     ButtonRow buttons_;
@@ -96,6 +98,9 @@ void Host::showRow() {
     std::string status = buttons_.status(settings_, panels_[static_cast<std::size_t>(lastPanel_)].caretName());
     if (!lastError_.empty())
         status += "   " + lastError_;
+    for (const auto& panel : panels_)
+        if (!panel.problem().empty())
+            status += "   " + panel.problem();
     SetDlgItemText(dialog_, kStatus, status.c_str());
 }
 
@@ -105,7 +110,10 @@ void Host::watchShown() {
     for (const auto& panel : panels_)
         if (!panel.shownDirectory().empty())
             dirs.push_back(panel.shownDirectory());
-    watchDirectories(dialog_, kDiskChanged, dirs);
+    if (!watchDirectories(dialog_, kDiskChanged, dirs) && !toldPolled_) {
+        toldPolled_ = true;
+        lastError_ = "Not told of changes: the panels are read again every " + std::to_string(kDirectoryPollSeconds) + " s";
+    }
 }
 
 void Host::showPanels() {

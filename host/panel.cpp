@@ -1,8 +1,10 @@
 #include "host/panel.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -56,6 +58,27 @@ std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
     return item;
 }
 
+// Why a directory whose listing came back empty has nothing to show: "" when it is empty indeed
+// (or gained a name meanwhile), else the reason it cannot be read.
+std::string unreadable(const std::filesystem::path& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return std::strerror(errno);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            error = errno;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            break;
+    }
+    ::closedir(d);
+    return error != 0 ? std::strerror(error) : std::string();
+}
+
 std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
 
 }  // namespace
@@ -65,8 +88,13 @@ SharedLines Panel::fill(SharedLines other) {
     SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
     hostNames_.clear();
     realNames_.clear();
+    problem_.clear();
     auto dir = hostDirectoryOf(path_);
+    std::error_code ec;
+    if (!shown_.empty() && path_ == shownPath_ && !(dir && std::filesystem::is_directory(*dir, ec)))
+        dir = shown_;   // gone from its path: what comes there is shown
     shown_ = dir ? *dir : std::filesystem::path();
+    shownPath_ = path_;
     lines_ = nullptr;
     if (!dir)
         return nullptr;
@@ -84,6 +112,9 @@ SharedLines Panel::fill(SharedLines other) {
         hostNames_.push_back(e.hostName);
         realNames_.push_back(e.longName);
     }
+    if (lines_->order.empty())
+        if (const std::string why = unreadable(*dir); !why.empty())
+            problem_ = "cannot read " + path_ + ": " + why;
     // The caret starts on the first item, so that Down goes to the second one.
     SendDlgItemMessage(dialog_, listId_, LB_SETCARETINDEX, 0, 0);
     return lines_;

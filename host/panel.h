@@ -41,8 +41,12 @@ public:
 
     const std::string& path() const { return path_; }
     void setPath(std::string dosPath) { path_ = std::move(dosPath); }
-    // The host directory the panel lists; empty when its path names none.
+    // The host directory the panel lists; empty when its path names none. When the directory goes
+    // from its path, the panel stays on that path, to list what is made there.
     const std::filesystem::path& shownDirectory() const { return shown_; }
+    // Why the panel shows nothing of its directory ("cannot read D:\X: Permission denied"); ""
+    // when it was read.
+    const std::string& problem() const { return problem_; }
 
     // Lists the panel's directory; `other`, what the other panel shows, is taken when it is the
     // same directory. Returns what the panel shows.
@@ -68,6 +72,8 @@ private:
     HWND dialog_ = 0;
     std::string path_;                    // a DOS path
     std::filesystem::path shown_;
+    std::string shownPath_;               // the path shown_ was found for
+    std::string problem_;
     SharedLines lines_;                        // what the panel shows
     // Of each item, by index, in lines_ ("" for ".."): its host name, which a refresh follows
     // (aliases may shift when names come and go), and that name in the character set.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ protected:
         options.moduleDir = TAZLE_MODULE_DIR;
         options.drives = {{'D', tmp.path()}};
         options.moveOnUnlock = true;
+        options.changesAtOnce = changesAtOnce;
+        options.diskWatchLimit = watchLimit;
         rt = std::make_unique<tz::Runtime>(options);
         driver = std::make_unique<tz::HeadlessDriver>(*rt);
         tz::host::setHostConfig({"D:\\SRC", destination, {}});
@@ -86,13 +89,30 @@ protected:
         rt->runUntilIdle();
     }
 
+    // What the status line shows.
+    std::string status() {
+        char text[512] = {};
+        rt->sendMessage(driver->control(tz::host::kStatus), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
     tz::test::TempDir tmp;
+    bool changesAtOnce = false;                  // notices at every look, for tests of several
+    std::optional<std::size_t> watchLimit;       // of inotify watches
     fs::path src, dst;
     std::unique_ptr<tz::Runtime> rt;
     std::unique_ptr<tz::HeadlessDriver> driver;
 };
 
 using Names = std::vector<std::string>;
+
+// The names without the caret's mark.
+Names withoutCaret(Names names) {
+    for (auto& name : names)
+        if (!name.empty() && name[0] == '>') name.erase(0, 1);
+    return names;
+}
+
 
 TEST_F(HostRefresh, AChangeOnTheDiskKeepsTheCaretAndTheMarksOnTheirFiles) {
     // LETTER and NOTE marked, the caret on MEMO, which is not.
@@ -179,18 +199,81 @@ TEST_F(HostRefresh, TheCaretAndTheMarksStayOnTheirHostFilesWhenAliasesShift) {
     EXPECT_EQ(entry->hostName, "Long Name C.txt") << dosName;
 }
 
+// The panels' notices come at every look: a test sees each change.
+class HostFollowing : public HostRefresh {
+protected:
+    void SetUp() override {
+        makeFiles();
+        changesAtOnce = true;
+        start("D:\\DST");
+    }
+};
+
+TEST_F(HostFollowing, APanelFollowsTheDirectoryMadeAgainAtItsPath) {
+    fs::rename(src, tmp.path() / "src.old");
+    driver->wait();
+    EXPECT_EQ(shown(kSourceList), (Names{">.."}));
+    EXPECT_NE(status().find("cannot read D:\\SRC: No such file or directory"), std::string::npos) << status();
+
+    fs::create_directory(src);
+    tmp.makeFile("src/NEW.TXT", "new");
+    driver->wait();
+    EXPECT_EQ(shown(kSourceList), (Names{">..", "NEW.TXT"}));
+    EXPECT_EQ(status().find("cannot read"), std::string::npos) << status();
+    tmp.makeFile("src/LATER.TXT", "later");
+    tmp.makeFile("src.old/OLD.TXT", "old");
+    driver->wait();
+    EXPECT_EQ(shown(kSourceList), (Names{">..", "LATER.TXT", "NEW.TXT"}));
+}
+
+TEST_F(HostFollowing, APanelFollowsAnotherDirectoryRenamedOverItsOwn) {
+    const fs::path other = tmp.makeDir("other");
+    tmp.makeFile("other/OTHER.TXT", "o");
+    fs::rename(src, tmp.path() / "src.old");
+    fs::create_directory(src);
+    driver->wait();
+    EXPECT_EQ(shown(kSourceList), (Names{">.."}));
+    EXPECT_EQ(status().find("cannot read"), std::string::npos) << status();   // empty indeed
+    fs::rename(other, src);
+    driver->wait();
+    EXPECT_EQ(shown(kSourceList), (Names{">..", "OTHER.TXT"}));
+    tmp.makeFile("src/MORE.TXT", "more");
+    driver->wait();
+    EXPECT_EQ(shown(kSourceList), (Names{">..", "MORE.TXT", "OTHER.TXT"}));
+}
+
+// Without inotify: the panels are polled, and the status line says so once.
+class HostPolling : public HostRefresh {
+protected:
+    void SetUp() override {
+        makeFiles();
+        changesAtOnce = true;
+        watchLimit = 0;
+        start("D:\\DST");
+    }
+};
+
+TEST_F(HostPolling, NewFilesAppearAndTheStatusLineSaysOnceThatThePanelsArePolled) {
+    const std::string said = "Not told of changes: the panels are read again every 2 s";
+    EXPECT_NE(status().find(said), std::string::npos) << status();
+    // Set Hot Key, twice: the status line's message goes.
+    ASSERT_TRUE(driver->click(tz::host::kSetHotKey));
+    ASSERT_TRUE(driver->click(tz::host::kSetHotKey));
+    ASSERT_EQ(status().find(said), std::string::npos) << status();
+
+    tmp.makeFile("src/KEY.TXT", "new");
+    tmp.makeFile("dst/0.ZIP", "new");
+    driver->wait();
+    EXPECT_EQ(withoutCaret(shown(kSourceList)), (Names{"..", "SUB", "KEY.TXT", "LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}));
+    EXPECT_EQ(withoutCaret(shown(kDestinationList)), (Names{"..", "0.ZIP", "A.ZIP", "B.ZIP", "C.ZIP"}));
+    EXPECT_EQ(status().find(said), std::string::npos) << status();
+}
+
 // Both panels on the same directory.
 class HostOnOneDirectory : public HostRefresh {
 protected:
     void SetUp() override { makeFiles(); }
 };
-
-// The names without the caret's mark.
-Names withoutCaret(Names names) {
-    for (auto& name : names)
-        if (!name.empty() && name[0] == '>') name.erase(0, 1);
-    return names;
-}
 
 TEST_F(HostOnOneDirectory, BothPanelsShowOneListing) {
     // Unwatched, with times kept to whole seconds: a listing of a directory changed this second
