@@ -367,6 +367,29 @@ TEST_F(TazleTest, AHotKeyProgrammedThroughTheDialogWorksAfterARestart) {
     EXPECT_EQ(second.status, 0) << second.out;
 }
 
+// A settings file that the user keeps as a link to a file elsewhere stays a link across a save.
+TEST_F(TazleTest, ASettingsFileKeptAsALinkStaysALinkAndItsFileGetsTheSave) {
+    fs::create_directories(root / "dotfiles");
+    const fs::path real = root / "dotfiles" / "tazle.ini";
+    std::ofstream(real) << "# mine\nrows 4\n";
+    fs::create_symlink("dotfiles/tazle.ini", root / "tazle.ini");
+    auto r = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+                    "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(root / "tazle.ini")));
+    EXPECT_EQ(fs::read_symlink(root / "tazle.ini"), "dotfiles/tazle.ini");
+    std::string error;
+    auto saved = tz::host::loadSettings(real, &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->rows[0][1].key, 117);
+    std::ifstream in(real);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "dotfiles"), fs::directory_iterator()), 1)
+        << "no temporary file left";
+}
+
 }  // namespace
 
 namespace {
