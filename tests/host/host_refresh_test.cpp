@@ -197,6 +197,13 @@ TEST_F(HostRefresh, TheCaretAndTheMarksStayOnTheirHostFilesWhenAliasesShift) {
     const tz::dos::DosDirEntry* entry = tz::dos::dosDirectory(src)->findDosName(dosName);
     ASSERT_NE(entry, nullptr) << dosName;
     EXPECT_EQ(entry->hostName, "Long Name C.txt") << dosName;
+
+    // The PKUNZIP front-end of the button row presets that name.
+    ASSERT_TRUE(driver->click(tz::host::kFirstButton + 1));
+    rt->runUntilIdle();
+    ASSERT_GT(rt->sendMessage(driver->control(111), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 0);
+    EXPECT_EQ(std::string(text), dosName);
+    ASSERT_TRUE(driver->click(IDCANCEL));
 }
 
 // The panels' notices come at every look: a test sees each change.
