@@ -146,8 +146,12 @@ void Host::runEntry(int row, int entry) {
     if (row < 0 || row >= rowCount() || entry < 0 || entry >= HK_ENTRIES)
         return;
     const ButtonEntry& e = settings_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(entry)];
-    if (!e.command.empty())
-        launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
+    if (e.command.empty())
+        return;
+    // The paths it gets name the directories shown, whatever aliases changed since they were listed.
+    for (auto& panel : panels_)
+        panel.followDirectory();
+    launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
 }
 
 void Host::programEntry(int entry) {

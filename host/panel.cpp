@@ -83,7 +83,18 @@ std::string nameOf(const std::string& item) { return item.substr(0, item.find('\
 
 }  // namespace
 
+void Panel::followDirectory() {
+    std::error_code ec;
+    if (shown_.empty() || path_ != shownPath_ || path_.empty() || !std::filesystem::is_directory(shown_, ec))
+        return;
+    if (auto now = dosPathOf(shown_, path_[0]); now && *now != path_) {
+        path_ = shownPath_ = *now;
+        SetDlgItemText(dialog_, pathId_, path_.c_str());
+    }
+}
+
 SharedLines Panel::fill(SharedLines other) {
+    followDirectory();
     SetDlgItemText(dialog_, pathId_, path_.c_str());
     SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
     hostNames_.clear();

@@ -40,6 +40,9 @@ public:
     int listId() const { return listId_; }
 
     const std::string& path() const { return path_; }
+    // The path names the directory shown as the DOS names on its way are now (an alias may have
+    // moved to another directory).
+    void followDirectory();
     void setPath(std::string dosPath) { path_ = std::move(dosPath); }
     // The host directory the panel lists; empty when its path names none. When the directory goes
     // from its path, the panel stays on that path, to list what is made there.

@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxDosPathLength = 127;
 // nothing when no drive holds it.
 std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath);
 
+// The absolute DOS path of a host directory on the drive `drive` ('C'), through the names the
+// directories on the way have now; nothing when the drive does not hold it or the path would be
+// too long.
+std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char drive);
+
 // One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
     std::string_view dosName;    // the 8.3 name in the system's character set

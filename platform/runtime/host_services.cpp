@@ -4,6 +4,7 @@
 
 #include "dos/dos_directory.h"
 #include "dos/dos_path.h"
+#include "dos/drive_table.h"
 #include "runtime/change_notices.h"
 #include "runtime/runtime.h"
 
@@ -14,6 +15,12 @@ static_assert(std::chrono::seconds(kDirectoryPollSeconds) == ChangeNotices::kPol
 
 std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath) {
     return dos::resolve(Runtime::instance().drives(), dosPath);
+}
+
+std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char drive) {
+    const auto index = dos::driveIndex(drive);
+    if (!index) return std::nullopt;
+    return Runtime::instance().drives().toDosPath(*index, hostDir);
 }
 
 std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir) {

@@ -17,6 +17,7 @@
 #include "drivers/headless/headless_driver.h"
 #include "host/host.h"
 #include "runtime/runtime.h"
+#include "tzhost.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
         options.diskWatchLimit = watchLimit;
         rt = std::make_unique<tz::Runtime>(options);
         driver = std::make_unique<tz::HeadlessDriver>(*rt);
-        tz::host::setHostConfig({"D:\\SRC", destination, {}});
+        tz::host::setHostConfig({source, destination, {}});
         rt->registerBuiltinModule(tz::host::hostDescriptor());
         ASSERT_GE(WinExec("TAZLE", SW_SHOW), 32u);
         rt->runUntilIdle();
@@ -97,6 +98,7 @@ protected:
     }
 
     tz::test::TempDir tmp;
+    std::string source = "D:\\SRC";
     bool changesAtOnce = false;                  // notices at every look, for tests of several
     std::optional<std::size_t> watchLimit;       // of inotify watches
     fs::path src, dst;
@@ -247,6 +249,26 @@ TEST_F(HostFollowing, APanelFollowsAnotherDirectoryRenamedOverItsOwn) {
     tmp.makeFile("src/MORE.TXT", "more");
     driver->wait();
     EXPECT_EQ(shown(kSourceList), (Names{">..", "MORE.TXT", "OTHER.TXT"}));
+}
+
+// A panel on a directory shown under its alias stays on that directory when the aliases beside it
+// shift, and its path names it as it is now.
+TEST_F(HostFollowing, APanelStaysOnItsDirectoryWhenTheAliasesBesideItShift) {
+    tmp.makeFile("Long Dir B/INSIDE.TXT", "b");
+    tmp.makeDir("Long Dir C");
+    TearDown();
+    source = "D:\\LONGDI~1";
+    start("D:\\DST");
+    ASSERT_EQ(shown(kSourceList), (Names{">..", "INSIDE.TXT"}));
+
+    tmp.makeDir("Long Dir A");
+    ctrlR();
+    EXPECT_EQ(shown(kSourceList), (Names{">..", "INSIDE.TXT"}));
+    char path[256] = {};
+    rt->sendMessage(driver->control(tz::host::kSourcePath), WM_GETTEXT, sizeof path, reinterpret_cast<LPARAM>(path));
+    const auto named = tz::hostDirectoryOf(path);
+    ASSERT_TRUE(named) << path;
+    EXPECT_EQ(*named, tmp.path() / "Long Dir B") << path;
 }
 
 // Without inotify: the panels are polled, and the status line says so once.
