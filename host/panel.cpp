@@ -87,6 +87,8 @@ void Panel::followDirectory() {
     std::error_code ec;
     if (shown_.empty() || path_ != shownPath_ || path_.empty() || !std::filesystem::is_directory(shown_, ec))
         return;
+    if (const auto named = hostDirectoryOf(path_); named && *named == shown_)
+        return;
     if (auto now = dosPathOf(shown_, path_[0]); now && *now != path_) {
         path_ = shownPath_ = *now;
         SetDlgItemText(dialog_, pathId_, path_.c_str());
