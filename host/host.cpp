@@ -1,8 +1,8 @@
 #include "host/host.h"
 
 #include <array>
-#include <string>
 #include <cstdint>
+#include <string>
 
 #include "host/button_row.h"
 #include "host/hotkey_library.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <utility>
 
 namespace tz {
@@ -164,21 +165,23 @@ std::set<DirectoryWatcher::Owner> DirectoryWatcher::takeChanged() {
     std::set<int> gone;
     for (const Event& e : events)
         if (e.mask & kGone) gone.insert(e.watch);
+    std::vector<fs::path> hit;
     for (auto& [dir, f] : followed_) {
         const std::string name = dir.filename().string();
-        const bool hit = overflow || std::any_of(events.begin(), events.end(), [&](const Event& e) {
-                             return (f.watch >= 0 && e.watch == f.watch) ||
-                                    (f.parentWatch >= 0 && e.watch == f.parentWatch && (e.name == name || e.name.empty()));
-                         });
-        if (!hit) continue;
+        if (!overflow && std::none_of(events.begin(), events.end(), [&](const Event& e) {
+                return (f.watch >= 0 && e.watch == f.watch) ||
+                       (f.parentWatch >= 0 && e.watch == f.parentWatch && (e.name == name || e.name.empty()));
+            }))
+            continue;
         ownersOf(dir, changed);
-        // What stands at the path now is followed: the directory made there, or its parent again.
+        hit.push_back(dir);
         if (f.watch >= 0 && gone.count(f.watch) != 0) f.watch = -1;
         if (f.parentWatch >= 0 && gone.count(f.parentWatch) != 0) f.parentWatch = -1;
-        follow(dir, f);
     }
     for (const int wd : gone)
         if (!used(wd) && held_.erase(wd) != 0) ::inotify_rm_watch(inotify_.get(), wd);   // moved elsewhere
+    // What stands at the path now is followed: the directory made there, or its parent again.
+    for (const fs::path& dir : hit) follow(dir, followed_[dir]);
     return changed;
 }
 

@@ -232,6 +232,14 @@ TEST(DirectoryWatcherPolled, ADirectoryPastTheLimitOfWatchesIsPolledAndTheOthers
     settle(b, 2);
     EXPECT_EQ(watcher.takeChanged(), Owners{1});
     EXPECT_EQ(watcher.poll(), Owners{2});
+
+    // The watch of a directory replaced at its path is given back before the new one is taken.
+    fs::rename(a, tmp.path() / "a.old");
+    fs::create_directory(a);
+    EXPECT_EQ(watcher.takeChanged(), Owners{1});
+    EXPECT_FALSE(watcher.polled(1));
+    std::ofstream(a / "Z") << "z";
+    EXPECT_EQ(watcher.takeChanged(), Owners{1});
 }
 
 TEST(DirectoryWatcher, AMissingDirectoryIsNoErrorAndNothingIsSeen) {
