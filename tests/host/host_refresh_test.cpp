@@ -176,9 +176,12 @@ TEST_F(HostRefresh, TheCaretAndTheMarksStayOnTheirHostFilesWhenAliasesShift) {
     for (const char* name : {"Long Name B.txt", "Long Name C.txt"}) tmp.makeFile(std::string("src/") + name, name);
     ctrlR();
     const HWND list = driver->control(kSourceList);
-    ASSERT_TRUE(driver->pick(kSourceList, "LONGNA~2"));   // C marked
-    ASSERT_TRUE(driver->pick(kSourceList, "LONGNA~1"));   // B marked ...
-    ASSERT_TRUE(driver->pick(kSourceList, "LONGNA~1"));   // ... and not: the caret on it
+    const auto aliasB = tz::dos::dosDirectory(src)->dosNameOf("Long Name B.txt");
+    const auto aliasC = tz::dos::dosDirectory(src)->dosNameOf("Long Name C.txt");
+    ASSERT_TRUE(aliasB && aliasC);
+    ASSERT_TRUE(driver->pick(kSourceList, *aliasC + "\t"));   // C marked
+    ASSERT_TRUE(driver->pick(kSourceList, *aliasB + "\t"));   // B marked ...
+    ASSERT_TRUE(driver->pick(kSourceList, *aliasB + "\t"));   // ... and not: the caret on it
     ASSERT_EQ(hostFiles(*rt, list), (Names{"..", "SUB", "LETTER.TXT", ">Long Name B.txt", "*Long Name C.txt",
                                            "MEMO.TXT", "NOTE.TXT"}));
 
@@ -257,7 +260,9 @@ TEST_F(HostFollowing, APanelStaysOnItsDirectoryWhenTheAliasesBesideItShift) {
     tmp.makeFile("Long Dir B/INSIDE.TXT", "b");
     tmp.makeDir("Long Dir C");
     TearDown();
-    source = "D:\\LONGDI~1";
+    const auto alias = tz::dos::dosDirectory(tmp.path())->dosNameOf("Long Dir B");
+    ASSERT_TRUE(alias);
+    source = "D:\\" + *alias;
     start("D:\\DST");
     ASSERT_EQ(shown(kSourceList), (Names{">..", "INSIDE.TXT"}));
 
