@@ -445,6 +445,19 @@ TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnask
     EXPECT_TRUE(waitFor({"MOVED.DOC", "ALPHA.TXT", "LATE.TXT"})) << last;
 }
 
+TEST_F(TazleInTmux, APanelFollowsItsDirectoryMovedAwayAndMadeAgainAtItsPath) {
+    ASSERT_TRUE(start()) << last;
+    fs::rename(dir / "src", dir / "src.old");
+    ASSERT_TRUE(waitFor({"cannot read D:\\SRC: No such file or directory"})) << last;
+    ASSERT_TRUE(waitGone("ALPHA.TXT")) << last;
+    fs::create_directory(dir / "src");
+    std::ofstream(dir / "src" / "NEW.TXT") << "new\n";
+    ASSERT_TRUE(waitFor({"NEW.TXT"})) << last;
+    EXPECT_TRUE(waitGone("cannot read")) << last;
+    std::ofstream(dir / "src" / "LATER.TXT") << "later\n";
+    EXPECT_TRUE(waitFor({"LATER.TXT", "NEW.TXT"})) << last;
+}
+
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     // 60 columns are fewer than the host lays out in (62 with its frame); the notice fits them.
     ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
