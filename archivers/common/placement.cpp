@@ -19,9 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/exit_status.h"
 #include "common/fd.h"
 #include "common/program.h"
+#include "common/stop_signals.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
@@ -101,13 +103,16 @@ private:
     int fd_;
 };
 
-// The moves of one commit, each one noted so that all can be taken back. Directories are opened
-// one part at a time without following links, so a link that stands in a path, or appears there
-// meanwhile, stops the move instead of leading it elsewhere.
+// The moves of one commit, each one noted so that all can be taken back, and written to the
+// journal before it is made, so that a run killed meanwhile is taken back by the next. Directories
+// are opened one part at a time without following links, so a link that stands in a path, or
+// appears there meanwhile, stops the move instead of leading it elsewhere.
 class Moves {
 public:
     Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
-        : target_(target), work_(work), view_(view), program_(program)
+        : target_(target), work_(work), view_(view), program_(program),
+          journal_(UniqueFd(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)).get(),
+                   view.show(work))
     {
         const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
@@ -129,9 +134,14 @@ public:
             }
             int fd = openDirectory(parent, parts[i]);
             if (fd < 0 && errno == ENOENT) {
+                journal_.makingDirectory(key);
                 if (::mkdirat(parent, parts[i].c_str(), 0777) != 0)
                     throw errnoFailure(errno, "cannot make directory " + shown(key));
-                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key});
+                struct stat made {};
+                const bool known = ::fstatat(parent, parts[i].c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
+                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key, known ? made.st_ino : 0});
+                if (known)
+                    journal_.madeDirectory(key, made.st_ino);
                 fd = openDirectory(parent, parts[i]);
             }
             if (fd < 0) {
@@ -159,9 +169,13 @@ public:
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
         if (unnamed >= 0) {
-            if (!there && linkUnnamed(unnamed, dir, name.c_str()) == 0) {
-                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
-                return;
+            if (!there) {
+                const ino_t inode = inodeOf(unnamed, key);
+                journal_.placing(key, inode);
+                if (linkUnnamed(unnamed, dir, name.c_str()) == 0) {
+                    steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
+                    return;
+                }
             }
             // The name is taken, or lies on another file system: it waits in the work directory.
             const auto [from, fromName] = sourceOf(source);
@@ -171,8 +185,10 @@ public:
         }
         if (!there) {
             const auto [from, fromName] = sourceOf(source);
+            const ino_t inode = inodeAt(from, fromName, key);
+            journal_.placing(key, inode);
             if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0) {
-                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+                steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
                 return;
             }
             // Taken meanwhile, or another file system: the long way.
@@ -180,8 +196,8 @@ public:
                 throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
         }
         setAside(dir, name, key);
-        moveIn(source, dir, name, key);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+        const ino_t inode = moveIn(source, dir, name, key);
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
     }
 
     // Writes a file that waited in memory at the name `parts`, whose directory exists, as
@@ -192,12 +208,12 @@ public:
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
-        int fd = there ? -1 : createFile(dir, name, mode);
+        int fd = there ? -1 : createFile(dir, name, mode, key);
         if (fd < 0) {
             if (!there && errno != EEXIST)
                 throw errnoFailure(errno, "cannot extract " + key);
             setAside(dir, name, key);
-            fd = createFile(dir, name, mode);
+            fd = createFile(dir, name, mode, key);
             if (fd < 0 && errno == EEXIST)
                 throw Failure(ExitStatus::FileError, "cannot put " + shown(key) +
                                                          " in place: another file of that name is there" + kNothingDone);
@@ -205,7 +221,13 @@ public:
                 throw errnoFailure(errno, "cannot extract " + key);
         }
         UniqueFd file(fd);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key});  // a file half written goes back too
+        // Its inode goes to the journal before any byte is written.
+        struct stat made {};
+        const bool known = ::fstat(fd, &made) == 0;
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, known ? made.st_ino : 0});  // a file half written goes back too
+        if (!known)
+            throw errnoFailure(errno, "cannot extract " + key);
+        journal_.made(key, made.st_ino);
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
         if (!writeFully(fd, contents.data(), contents.size()) || ::futimens(fd, times) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
@@ -219,8 +241,14 @@ public:
     {
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
             int rc = 0;
+            struct stat st {};
             switch (it->kind) {
-            case Step::Placed: rc = ::unlinkat(it->dir, it->name.c_str(), 0); break;
+            case Step::Placed:
+                // Only the file placed: one that took its name since stays.
+                if (it->inode == 0 || (::fstatat(it->dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                       st.st_ino == it->inode))
+                    rc = ::unlinkat(it->dir, it->name.c_str(), 0);
+                break;
             case Step::Kept: rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str()); break;
             case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
             }
@@ -230,9 +258,11 @@ public:
         steps_.clear();
     }
 
-    // Drops the replaced files that had to be kept beside their names.
-    void finish() noexcept
+    // Marks the commit done in the journal, then drops the replaced files that had to be kept
+    // beside their names. Throws Failure, nothing dropped, when the mark cannot be written.
+    void finish()
     {
+        journal_.finished();
         for (const auto& step : steps_)
             if (step.kind == Step::Kept && step.keptDir == step.dir)
                 ::unlinkat(step.dir, step.keptName.c_str(), 0);
@@ -247,11 +277,30 @@ private:
         int keptDir;            // where a replaced file waits (Kept)
         std::string keptName;
         std::string key;        // the relative path, for messages
+        ino_t inode = 0;        // what was placed or made (Placed, MadeDirectory); 0 unknown
     };
 
-    static int createFile(int dir, const std::string& name, unsigned mode)
+    // Makes the file `name` from memory, its intent in the journal first.
+    int createFile(int dir, const std::string& name, unsigned mode, const std::string& key)
     {
+        journal_.writing(key);
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+
+    ino_t inodeOf(int fd, const std::string& key) const
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        return st.st_ino;
+    }
+
+    ino_t inodeAt(int dir, const std::string& name, const std::string& key) const
+    {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        return st.st_ino;
     }
 
     static int openDirectory(int parent, const std::string& name)
@@ -275,7 +324,7 @@ private:
             if (S_ISDIR(st.st_mode))
                 throw Failure(ExitStatus::FileError,
                               "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
-            keep(dir, name, key);
+            keep(dir, name, key, st.st_ino);
         } else if (errno != ENOENT) {
             throw errnoFailure(errno, "cannot look at " + shown(key));
         }
@@ -283,10 +332,10 @@ private:
 
     // Moves the file at `name` aside: into the work directory, or, on another file system,
     // to a hidden name beside it.
-    void keep(int dir, const std::string& name, const std::string& key)
+    void keep(int dir, const std::string& name, const std::string& key, ino_t inode)
     {
         if (!kept_) {
-            const fs::path keptPath = work_ / "replaced";
+            const fs::path keptPath = work_ / kSetAsideDirectory;
             if (::mkdir(keptPath.c_str(), 0700) != 0 && errno != EEXIST)
                 throw errnoFailure(errno, "cannot write in " + view_.show(work_));
             const int fd = ::open(keptPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -296,10 +345,12 @@ private:
         }
         std::string keptName = std::to_string(++serial_);
         int keptDir = kept_->get();
+        journal_.settingAside(key, inode, false, keptName);
         int rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         if (rc != 0 && errno == EXDEV) {
             keptDir = dir;
             keptName = besideName("old");
+            journal_.settingAside(key, inode, true, keptName);
             rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         }
         if (rc != 0)
@@ -322,16 +373,17 @@ private:
         return {it->second.get(), source.filename().native()};
     }
 
-    // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
-    void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    // Renames `source` to the free name `name`; a name taken meanwhile stops the move. Gives
+    // the inode placed.
+    ino_t moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const auto [from, fromName] = sourceOf(source);
+        const ino_t inode = inodeAt(from, fromName, key);
+        journal_.placing(key, inode);
         if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0)
-            return;
-        if (errno == EXDEV) {
-            copyIn(source, dir, name, key);
-            return;
-        }
+            return inode;
+        if (errno == EXDEV)
+            return copyIn(source, dir, name, key);
         if (errno == EEXIST)
             throw Failure(ExitStatus::FileError,
                           "cannot put " + shown(key) + " in place: another file of that name is there" + kNothingDone);
@@ -339,15 +391,17 @@ private:
     }
 
     // Across file systems: a copy under a fresh hidden name beside `name`, then the rename.
-    void copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    ino_t copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const std::string part = besideName("part");
+        journal_.copying(key, part);
         const std::string what = "cannot put " + shown(key) + " in place";
         UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
             throw errnoFailure(errno, what);
         int err = 0;
+        ino_t inode = 0;
         {
             UniqueFd out(::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (out.get() < 0)
@@ -370,6 +424,17 @@ private:
             if (err == 0 && (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||
                              ::fsync(out.get()) != 0))
                 err = errno;
+            struct stat made {};
+            if (err == 0 && ::fstat(out.get(), &made) != 0)
+                err = errno;
+            inode = made.st_ino;
+        }
+        try {
+            if (err == 0)
+                journal_.placing(key, inode);
+        } catch (...) {
+            ::unlinkat(dir, part.c_str(), 0);
+            throw;
         }
         if (err == 0 && renameNoReplace(dir, part.c_str(), dir, name.c_str()) != 0)
             err = errno;
@@ -377,6 +442,7 @@ private:
             ::unlinkat(dir, part.c_str(), 0);
             throw errnoFailure(err, what);
         }
+        return inode;
     }
 
     fs::path target_, work_;
@@ -385,6 +451,7 @@ private:
     std::map<std::string, UniqueFd> dirs_;  // relative path ("" the target) -> open directory
     std::unordered_map<std::string, UniqueFd> sources_;  // directory of the work files -> open
     std::optional<UniqueFd> kept_;
+    CommitJournal journal_;
     std::vector<Step> steps_;
     unsigned serial_ = 0;
 };
@@ -759,8 +826,12 @@ void Placer::commit()
 {
     decide();
     Moves moves(target_, work_, view_, program_);
+    // The runtime that started us waits while files are placed or taken back before it kills.
+    TellingStage stage(Stage::Placing);
     try {
         for (auto& item : items_) {
+            // A stop takes the commit back: a stopped run leaves the target as it was.
+            throwIfStoppedLately();
             if (item.source.empty()) {
                 moves.directory(item.parts, item.parts.size());
             } else if (item.chosen && item.contents) {
@@ -773,11 +844,12 @@ void Placer::commit()
                     throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
             }
         }
+        moves.finish();
     } catch (...) {
+        tellStage(Stage::TakingBack);
         moves.rollBack();
         throw;
     }
-    moves.finish();
     ShownPaths shown(view_);
     SaidLines lines;
     for (const auto& item : items_) {

@@ -160,6 +160,7 @@ ExitStatus run(const Command& command)
     }
 
     say(std::string(archive->exists ? "Updating" : "Creating") + " archive " + shownArchive);
+    cleanUpStoppedRuns(archive->host.parent_path(), view, kProgram);
     TempDir work(archive->host.parent_path(), ".pkzip-");
     const fs::path output = work.path() / "new.zip";
 
