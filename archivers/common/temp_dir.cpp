@@ -79,13 +79,20 @@ std::vector<std::string> workNames(int dir)
 
 TempDir::TempDir(const fs::path& parent, const char* prefix)
 {
-    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        const int err = errno;
-        throw Failure(statusForErrno(err), "cannot write in " + parent.string() + ": " + std::strerror(err));
+    // An empty directory without its lock may be taken away by another run's clean-up: then
+    // another one is made.
+    constexpr int kTries = 4;
+    for (int i = 0; i < kTries; ++i) {
+        std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            const int err = errno;
+            throw Failure(statusForErrno(err), "cannot write in " + parent.string() + ": " + std::strerror(err));
+        }
+        path_ = pattern;
+        lock_ = makeLock(path_);
+        if (lock_.get() >= 0 || errno != ENOENT)
+            return;
     }
-    path_ = pattern;
-    lock_ = makeLock(path_);
 }
 
 TempDir::~TempDir()
@@ -109,8 +116,13 @@ void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* pr
             continue;
         // Held until the directory is gone: no other run cleans it meanwhile.
         const Fd lock(::openat(work.get(), kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;  // its owner runs, or it is none of ours to judge
+        if (lock.get() < 0) {
+            // Killed before its lock was made, or being made: only an empty one goes.
+            ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+            continue;
+        }
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;  // its owner runs
         const fs::path path = dir / name;
         const Replayed replayed = replayJournal(parent.get(), work.get());
         for (const auto& key : replayed.notPutBack)

@@ -5,7 +5,8 @@
 // The run holds an flock on the directory's file `lock` while it lives: a later run that can
 // take that lock knows the owner is gone (killed), whatever became of its process id, and
 // cleans up after it (cleanUpStoppedRuns). The lock file appears already locked (made without a
-// name, locked, then named), so a directory is never taken for dead while its owner sets it up.
+// name, locked, then named). A directory that has no lock is left alone, but for an empty one
+// (killed, or being set up: its owner then makes another).
 #pragma once
 
 #include <filesystem>
@@ -37,8 +38,8 @@ inline constexpr const char* kWorkPrefixes[] = {".pkzip-", ".pkunzip-", ".lharc-
 // each away: the journal of an extraction replayed (the user's set-aside files put back, the
 // placed ones removed; or, when its commit was done, the set-aside files dropped), then the
 // directory removed, with a line that says so. A directory whose owner still runs, or that holds
-// no lock (made by an older program), is never touched; one whose files cannot all be put back
-// stays, with a warning.
+// no lock and is not empty (made by an older program), is never touched; one whose files cannot
+// all be put back stays, with a warning.
 void cleanUpStoppedRuns(const std::filesystem::path& dir, const DosView& view, const char* program);
 
 // Renames `from` onto `to` (replacing it), falling back to copy and rename across file
