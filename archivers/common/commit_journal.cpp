@@ -151,7 +151,7 @@ std::optional<Record> parse(const std::string& line)
         return std::nullopt;
     Record r;
     r.kind = fields[0][0];
-    if (r.kind == 'e')
+    if (r.kind == 'e' || r.kind == 'r')
         return fields.size() == 1 ? std::optional<Record>(r) : std::nullopt;
     if (fields.size() < 3)
         return std::nullopt;
@@ -357,6 +357,11 @@ void CommitJournal::finished()
     append("e");
 }
 
+void CommitJournal::takenBack()
+{
+    append("r");
+}
+
 Replayed replayJournal(int targetDir, int workDir)
 {
     Replayed done;
@@ -365,8 +370,12 @@ Replayed replayJournal(int targetDir, int workDir)
         done.unreadable = true;
         return done;
     }
-    for (const auto& r : *records)
+    for (const auto& r : *records) {
         done.finished = done.finished || r.kind == 'e';
+        // Undone in full by the run itself: the inodes it names may be others' by now.
+        if (r.kind == 'r')
+            return done;
+    }
     Fd setAside(::openat(workDir, kSetAsideDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     Directories dirs(targetDir);
     std::string name;

@@ -2,7 +2,9 @@
 // file set aside, one of ours placed), a line saying so is appended to a file of the work
 // directory, with what it takes to undo the step safely; the end of the commit is marked too.
 // A run killed in the middle of its commit leaves the journal behind, and the next run in that
-// directory replays it backwards (replayJournal), so the target is as it was before.
+// directory replays it backwards (replayJournal), so the target is as it was before. The end of
+// the commit is marked, and so is a take-back done in full by the run itself (nothing is then
+// left to undo: an inode it names may be another file's by then).
 //
 // Each record is one write(2) on a file opened for appending, made before its step: a record
 // cut short by the kill names a step that never began and is ignored. No fsync: the journal
@@ -52,6 +54,8 @@ public:
     void copying(const std::string& key, const std::string& part);
     // Every step is done: what is set aside is to be dropped.
     void finished();
+    // Every step is taken back: nothing is left to undo.
+    void takenBack();
 
 private:
     void append(std::string line);

@@ -239,6 +239,7 @@ public:
     // Takes every step back, the last first; what cannot be put back is reported.
     void rollBack() noexcept
     {
+        bool failed = false;
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
             int rc = 0;
             struct stat st {};
@@ -252,10 +253,19 @@ public:
             case Step::Kept: rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str()); break;
             case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
             }
-            if (rc != 0)
+            if (rc != 0) {
                 warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
+                failed = true;
+            }
         }
         steps_.clear();
+        if (!failed) {
+            try {
+                journal_.takenBack();
+            } catch (const Failure&) {
+                // Without the mark a replay looks at each step again, and finds it undone.
+            }
+        }
     }
 
     // Marks the commit done in the journal, then drops the replaced files that had to be kept

@@ -175,6 +175,18 @@ TEST_F(Journal, AFinishedCommitDropsWhatWasSetAside)
     EXPECT_EQ(targetTree(), (std::map<std::string, std::string>{{"a.txt", "file new a"}, {"b.txt", "file new b"}}));
 }
 
+// A commit the run took back itself: a file that has the name since stays, even should it have
+// the inode the commit's file had.
+TEST_F(Journal, ACommitTakenBackByTheRunIsNotUndoneAgain)
+{
+    writeFile(target / "a.txt", "the user's, made since");
+    writeJournal("p a.txt " + std::to_string(inodeOf(target / "a.txt")) + "\nr\n");
+    const Replayed done = replay();
+    EXPECT_TRUE(done.clean());
+    EXPECT_EQ(done.removed, 0u);
+    EXPECT_EQ(readFile(target / "a.txt"), "the user's, made since");
+}
+
 // A journal that is no journal undoes nothing; names that would lead out of the target are
 // no records.
 TEST_F(Journal, ARecordThatIsNoneUndoesNothing)
