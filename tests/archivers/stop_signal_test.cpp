@@ -369,5 +369,47 @@ TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
     EXPECT_GT(takenBack, kRuns / 2);
 }
 
+// The clean-up is every program's: lharc takes back what a killed pkunzip placed, pkzip removes
+// what a killed lharc left beside its archive.
+TEST_F(StopSignal, WhatAKilledRunLeftIsCleanedUpByTheNextProgramThere)
+{
+    makeManyFiles(5000);
+    const auto before = snapshotTree(work);
+    writeFile(src / "small.txt", "small");
+    ASSERT_EQ(command("lharc a D:\\small SMALL.TXT").exitCode, 0);
+    {
+        const std::string line = "pkunzip -o -d D:\\MANY.ZIP E:\\";
+        Started pkunzip(commandArgv(line), commandOptions(line));
+        ASSERT_TRUE(waitWhileRunning(pkunzip, [&] { return std::filesystem::exists(work / manyName(1)); }));
+        ASSERT_EQ(::kill(pkunzip.pid(), SIGKILL), 0);
+        std::string output;
+        pkunzip.wait(output);
+    }
+    ASSERT_TRUE(std::filesystem::exists(work / manyName(1)));  // left half placed
+    const auto lharc = command("lharc e D:\\small E:\\ NOTHING.TXT");
+    EXPECT_NE(lharc.output.find("  Cleaned up: E:\\, after a run that was stopped ("), std::string::npos)
+        << lharc.output;
+    EXPECT_TRUE(leftovers(work).empty());
+    EXPECT_TRUE(snapshotTree(work) == before);
+
+    writeFile(src / "big.bin", std::string(32 << 20, '\0'));
+    {
+        const std::string line = "lharc a D:\\big BIG.BIN";
+        Started adding(commandArgv(line), commandOptions(line));
+        ASSERT_TRUE(waitWhileRunning(adding, [&] { return holdsWorkDirectory(dst); }));
+        ASSERT_EQ(::kill(adding.pid(), SIGKILL), 0);
+        std::string output;
+        adding.wait(output);
+    }
+    ASSERT_TRUE(holdsWorkDirectory(dst));
+    const auto pkzip = command("pkzip -a D:\\other SMALL.TXT");
+    EXPECT_EQ(pkzip.exitCode, 0) << pkzip.output;
+    EXPECT_NE(pkzip.output.find("  Cleaned up: D:\\, after a run that was stopped (nothing of it was in place)"),
+              std::string::npos)
+        << pkzip.output;
+    EXPECT_TRUE(leftovers(dst).empty());
+    EXPECT_FALSE(std::filesystem::exists(dst / "big.LZH"));
+}
+
 }  // namespace
 }  // namespace tz::arc::test
