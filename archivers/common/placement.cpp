@@ -250,7 +250,10 @@ public:
                                        st.st_ino == it->inode))
                     rc = ::unlinkat(it->dir, it->name.c_str(), 0);
                 break;
-            case Step::Kept: rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str()); break;
+            case Step::Kept:
+                // Never over a file that took the name since.
+                rc = renameNoReplace(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str());
+                break;
             case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
             }
             if (rc != 0) {
