@@ -116,9 +116,11 @@ void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* pr
             continue;
         // Held until the directory is gone: no other run cleans it meanwhile.
         const Fd lock(::openat(work.get(), kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const std::string said = "  Cleaned up: " + view.show(dir) + ", after a run that was stopped (";
         if (lock.get() < 0) {
             // Killed before its lock was made, or being made: only an empty one goes.
-            ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+            if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0)
+                say(said + "nothing of it was in place)");
             continue;
         }
         if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
@@ -142,7 +144,7 @@ void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* pr
                    " taken out";
         else
             what = "nothing of it was in place";
-        say("  Cleaned up: " + view.show(dir) + ", after a run that was stopped (" + what + ")");
+        say(said + what + ")");
     }
 }
 

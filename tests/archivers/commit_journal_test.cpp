@@ -271,7 +271,9 @@ TEST_F(CleanUp, ADeadRunIsTakenBackAndALiveOneIsLeftAlone)
     EXPECT_TRUE(fs::exists(target / ".lharc-older4/files/x"));
     EXPECT_TRUE(fs::exists(live.path() / kJournalName));
     const std::string shown = view.show(target);
-    EXPECT_EQ(said, "  Cleaned up: " + shown + ", after a run that was stopped (1 file(s) put back, 1 taken out)\n" +
+    // In the order of their names: .lharc-empty3, .pkunzip-dead01, .pkzip-dead02.
+    EXPECT_EQ(said, "  Cleaned up: " + shown + ", after a run that was stopped (nothing of it was in place)\n" +
+                        "  Cleaned up: " + shown + ", after a run that was stopped (1 file(s) put back, 1 taken out)\n" +
                         "  Cleaned up: " + shown + ", after a run that was stopped (nothing of it was in place)\n");
 }
 
