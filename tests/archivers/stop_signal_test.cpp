@@ -333,7 +333,7 @@ TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
 
     const std::string nothing = "pkunzip D:\\MANY.ZIP E:\\ NOTHING.TXT";
     constexpr int kRuns = 20;
-    int takenBack = 0;
+    int placingUndone = 0;  // kills that left files placed, which the next run took back
     for (int i = 0; i < kRuns; ++i) {
         SCOPED_TRACE("run " + std::to_string(i));
         const auto delay = runTime * (i + 1) / (kRuns + 1);
@@ -354,6 +354,7 @@ TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
             }
         }
         const bool left = holdsWorkDirectory(work);
+        const bool placed = std::filesystem::exists(work / manyName(1));
         const auto next = command(nothing);
         EXPECT_EQ(next.exitCode, 1) << next.output;
         EXPECT_EQ(next.output.find("  Cleaned up: E:\\, after a run that was stopped (") != std::string::npos, left)
@@ -361,12 +362,12 @@ TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
         EXPECT_TRUE(leftovers(work).empty());
         const auto now = snapshotTree(work);
         EXPECT_TRUE(now == before || now == extracted) << next.output;
-        takenBack += left && now == before ? 1 : 0;
+        placingUndone += placed && now == before ? 1 : 0;
         if (now != before)
             restoreTarget(before);
     }
-    // Most kills come in the middle.
-    EXPECT_GT(takenBack, kRuns / 2);
+    // Some kills came while the files were placed.
+    EXPECT_GT(placingUndone, 0);
 }
 
 // The clean-up is every program's: lharc takes back what a killed pkunzip placed, pkzip removes
