@@ -449,8 +449,8 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
     return tree;
 }
 
-// F12 then y while pkunzip places its files: the stand-in takes them back, and tazle waits for
-// that past the usual grace instead of killing it half way; the target is as it was.
+// F12 then y while pkunzip places its files: the stand-in takes them back and ends by SIGTERM
+// (tazle would wait past the usual grace while it says it does so); the target is as it was.
 TEST_F(TazleInTmux, EndingPkunzipWhileItPlacesFilesLeavesTheTargetAsItWas) {
     constexpr int kFiles = 100000;  // placing them takes seconds
     const fs::path target = dir / "out";
@@ -473,8 +473,8 @@ TEST_F(TazleInTmux, EndingPkunzipWhileItPlacesFilesLeavesTheTargetAsItWas) {
     ASSERT_TRUE(waitFor({"F12 ends it"})) << last;
     session->keys({"F12"});
     ASSERT_TRUE(waitFor({"End the program?"})) << last;
-    // Told yes once three quarters are placed.
-    const fs::path late = target / "d075" / "f075000.txt";
+    // Told yes once a tenth is placed, well before the end even in a slow build.
+    const fs::path late = target / "d010" / "f010000.txt";
     const auto until = std::chrono::steady_clock::now() + 120s;
     while (!fs::exists(late) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(1ms);
