@@ -251,8 +251,19 @@ public:
                     rc = ::unlinkat(it->dir, it->name.c_str(), 0);
                 break;
             case Step::Kept:
-                // Never over a file that took the name since.
+                // Never over a file that took the name since; then it stays beside that name
+                // rather than go with the work directory.
                 rc = renameNoReplace(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str());
+                if (rc != 0 && errno == EEXIST && it->keptDir != it->dir) {
+                    const std::string beside = besideName("old");
+                    if (renameNoReplace(it->keptDir, it->keptName.c_str(), it->dir, beside.c_str()) == 0) {
+                        warn(program_, "could not put back " + shown(it->key) + " (another file has its name): it is kept as " +
+                                           view_.show(target_ / fs::path(it->key).parent_path() / beside));
+                        failed = true;
+                        continue;
+                    }
+                    errno = EEXIST;
+                }
                 break;
             case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
             }
