@@ -1,6 +1,8 @@
 #include "common/commit_journal.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,7 @@ struct Record {
     char kind = 0;
     std::string key;
     ino_t inode = 0;
+    unsigned generation = 0;
     timespec stamp{};
     bool beside = false;
     std::string name;
@@ -168,12 +171,20 @@ std::optional<Record> parse(const std::string& line)
         r.stamp = *stamp;
         return r;
     }
-    case 'D':
-    case 'p': {
+    case 'D': {
         const auto inode = number(fields[2]);
         if (fields.size() != 3 || !inode)
             return std::nullopt;
         r.inode = static_cast<ino_t>(*inode);
+        return r;
+    }
+    case 'p': {
+        const auto inode = number(fields[2]);
+        const auto generation = fields.size() == 4 ? number(fields[3]) : std::optional<unsigned long long>(0);
+        if (fields.size() > 4 || !inode || !generation || *generation > 0xffffffffULL)
+            return std::nullopt;
+        r.inode = static_cast<ino_t>(*inode);
+        r.generation = static_cast<unsigned>(*generation);
         return r;
     }
     case 'c': {
@@ -241,6 +252,22 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
         return -1;
     }
     return ::renameat(fromDir, from, toDir, to);
+}
+
+// Whether the plain file `name` in `dir` is the one of `inode` and `generation` (0: any).
+// One that cannot be opened to tell its generation counts by its inode.
+bool isFile(int dir, const std::string& name, ino_t inode, unsigned generation)
+{
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_ino != inode)
+        return false;
+    if (generation == 0)
+        return true;
+    const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return true;
+    const unsigned now = generationOf(fd.get());
+    return ::fstat(fd.get(), &st) == 0 && st.st_ino == inode && (now == 0 || now == generation);
 }
 
 bool notEarlier(const timespec& t, const timespec& than)
@@ -332,9 +359,9 @@ void CommitJournal::settingAside(const std::string& key, ino_t inode, bool besid
     append("k " + escaped(key) + " " + std::to_string(inode) + (beside ? " b " : " w ") + escaped(name));
 }
 
-void CommitJournal::placing(const std::string& key, ino_t inode)
+void CommitJournal::placing(const std::string& key, ino_t inode, unsigned generation)
 {
-    append("p " + escaped(key) + " " + std::to_string(inode));
+    append("p " + escaped(key) + " " + std::to_string(inode) + (generation != 0 ? " " + std::to_string(generation) : ""));
 }
 
 void CommitJournal::writing(const std::string& key)
@@ -342,9 +369,17 @@ void CommitJournal::writing(const std::string& key)
     append("w " + escaped(key) + " " + stampNow());
 }
 
-void CommitJournal::made(const std::string& key, ino_t inode)
+void CommitJournal::made(const std::string& key, ino_t inode, unsigned generation)
 {
-    placing(key, inode);
+    placing(key, inode, generation);
+}
+
+unsigned generationOf(int fd)
+{
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return 0;
+    return static_cast<unsigned>(generation);
 }
 
 void CommitJournal::copying(const std::string& key, const std::string& part)
@@ -390,8 +425,7 @@ Replayed replayJournal(int targetDir, int workDir)
         struct stat st {};
         switch (r.kind) {
         case 'p':
-            if (dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                st.st_ino == r.inode && ::unlinkat(dir, name.c_str(), 0) == 0)
+            if (dir >= 0 && isFile(dir, name, r.inode, r.generation) && ::unlinkat(dir, name.c_str(), 0) == 0)
                 ++done.removed;
             break;
         case 'w':

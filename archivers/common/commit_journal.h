@@ -11,7 +11,9 @@
 // guards against a killed process, not against a lost disk.
 //
 // Undo never removes what is not ours. A placed file or a made directory is removed only while
-// the inode recorded for it still stands at its name. A file written from memory has an inode
+// the inode recorded for it still stands at its name; for a file, also its generation where the
+// file system keeps one (so an inode number given again to a new file of the user's is told
+// apart). A file written from memory has an inode
 // only once it is made (O_EXCL), so its record comes in two: the intent (with the time before
 // the create), then, right after the create and before any byte is written, the inode. An
 // intent without its inode removes only an empty plain file of one link, changed no earlier
@@ -45,11 +47,11 @@ public:
     // The user's file `inode` at `key` goes to `name`: in the work directory's set-aside
     // directory, or (`beside`) in the same directory as `key`.
     void settingAside(const std::string& key, ino_t inode, bool beside, const std::string& name);
-    // Our file `inode` takes the name `key` (link or rename).
-    void placing(const std::string& key, ino_t inode);
+    // Our file `inode` (of `generation`, 0 unknown) takes the name `key` (link or rename).
+    void placing(const std::string& key, ino_t inode, unsigned generation = 0);
     // A file is made at `key` from memory; then made(), with its inode, before it is written.
     void writing(const std::string& key);
-    void made(const std::string& key, ino_t inode);
+    void made(const std::string& key, ino_t inode, unsigned generation = 0);
     // A copy is made under the hidden name `part` beside `key`, to be renamed to it (placing()).
     void copying(const std::string& key, const std::string& part);
     // Every step is done: what is set aside is to be dropped.
@@ -75,6 +77,9 @@ struct Replayed {
     // Everything that needed undoing is undone: the work directory may go.
     bool clean() const { return notPutBack.empty() && !unreadable; }
 };
+
+// The generation of the open file `fd`'s inode; 0 where the file system keeps none.
+unsigned generationOf(int fd);
 
 // Replays the journal of the work directory `workDir` (open) inside the target `targetDir`
 // (open) backwards: our placed files and made directories removed, the set-aside files put back;

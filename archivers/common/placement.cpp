@@ -171,7 +171,7 @@ public:
         if (unnamed >= 0) {
             if (!there) {
                 const ino_t inode = inodeOf(unnamed, key);
-                journal_.placing(key, inode);
+                journal_.placing(key, inode, generationOf(unnamed));
                 if (linkUnnamed(unnamed, dir, name.c_str()) == 0) {
                     steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
                     return;
@@ -227,7 +227,7 @@ public:
         steps_.push_back({Step::Placed, dir, name, -1, {}, key, known ? made.st_ino : 0});  // a file half written goes back too
         if (!known)
             throw errnoFailure(errno, "cannot extract " + key);
-        journal_.made(key, made.st_ino);
+        journal_.made(key, made.st_ino, generationOf(fd));
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
         if (!writeFully(fd, contents.data(), contents.size()) || ::futimens(fd, times) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
@@ -426,6 +426,7 @@ private:
             throw errnoFailure(errno, what);
         int err = 0;
         ino_t inode = 0;
+        unsigned generation = 0;
         {
             UniqueFd out(::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (out.get() < 0)
@@ -452,10 +453,11 @@ private:
             if (err == 0 && ::fstat(out.get(), &made) != 0)
                 err = errno;
             inode = made.st_ino;
+            generation = generationOf(out.get());
         }
         try {
             if (err == 0)
-                journal_.placing(key, inode);
+                journal_.placing(key, inode, generation);
         } catch (...) {
             ::unlinkat(dir, part.c_str(), 0);
             throw;

@@ -122,6 +122,24 @@ TEST_F(Journal, WhatIsNotOursStays)
     EXPECT_EQ(readFile(setAside / "1"), "set aside");
 }
 
+// An inode number the file system gave again, to a file of the user's made since, is told apart
+// by its generation where the file system keeps one.
+TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsGeneration)
+{
+    writeFile(target / "a.txt", "the user's");
+    const Fd fd(::open((target / "a.txt").c_str(), O_RDONLY | O_CLOEXEC));
+    const unsigned generation = generationOf(fd.get());
+    if (generation == 0)
+        GTEST_SKIP() << "this file system keeps no generations";
+    const std::string inode = std::to_string(inodeOf(target / "a.txt"));
+    writeJournal("p a.txt " + inode + " " + std::to_string(generation + 1) + "\n");
+    EXPECT_EQ(replay().removed, 0u);
+    EXPECT_TRUE(fs::exists(target / "a.txt"));
+    writeJournal("p a.txt " + inode + " " + std::to_string(generation) + "\n");
+    EXPECT_EQ(replay().removed, 1u);
+    EXPECT_FALSE(fs::exists(target / "a.txt"));
+}
+
 // A file made from memory whose inode the journal has not got yet: removed only while it is
 // what the create made, an empty new plain file of one link.
 TEST_F(Journal, AnUnrecordedIntentRemovesOnlyAnEmptyNewFile)
