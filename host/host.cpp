@@ -174,6 +174,7 @@ void Host::programEntry(int entry) {
 
 void Host::editEntry(int entry) {
     buttons_.stopChoosing();
+    showRow();
     ButtonEntry& e = settings_.rows[static_cast<std::size_t>(buttons_.row())][static_cast<std::size_t>(entry)];
     ButtonEntry edited = e;
     bool changed = false;
