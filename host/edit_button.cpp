@@ -1,5 +1,6 @@
 #include "host/edit_button.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -32,6 +33,10 @@ const DialogTemplate kTemplate{"EDITBUTTON", "Edit Button", 40, 24, 200, 72, WS_
 // What the open dialog edits: one dialog at a time, as the host runs one at a time.
 ButtonEntry* gEdited = nullptr;
 
+int limitFor(const std::string& text, int limit) {
+    return std::max(limit, static_cast<int>(std::min<std::size_t>(text.size(), kMaxSettingsBytes)));
+}
+
 std::string fieldText(HWND dialog, int id, int limit) {
     std::vector<char> text(static_cast<std::size_t>(limit) + 1, '\0');
     GetDlgItemText(dialog, id, text.data(), limit + 1);
@@ -54,8 +59,9 @@ BOOL EditButtonProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     ButtonEntry& e = *gEdited;
     switch (message) {
     case WM_INITDIALOG:
-        SendDlgItemMessage(hDlg, kEditLabel, EM_LIMITTEXT, kLabelLimit, 0);
-        SendDlgItemMessage(hDlg, kEditCommand, EM_LIMITTEXT, kCommandLimit, 0);
+        // A longer text from the settings file is kept whole.
+        SendDlgItemMessage(hDlg, kEditLabel, EM_LIMITTEXT, static_cast<WPARAM>(limitFor(e.label, kLabelLimit)), 0);
+        SendDlgItemMessage(hDlg, kEditCommand, EM_LIMITTEXT, static_cast<WPARAM>(limitFor(e.command, kCommandLimit)), 0);
         SetDlgItemText(hDlg, kEditLabel, e.label.c_str());
         SetDlgItemText(hDlg, kEditCommand, e.command.c_str());
         showHotKey(hDlg, e);
@@ -69,8 +75,8 @@ BOOL EditButtonProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
             showHotKey(hDlg, e);
             return TRUE;
         case IDOK:
-            e.label = fieldText(hDlg, kEditLabel, kLabelLimit);
-            e.command = trimmed(fieldText(hDlg, kEditCommand, kCommandLimit));
+            e.label = fieldText(hDlg, kEditLabel, limitFor(e.label, kLabelLimit));
+            e.command = trimmed(fieldText(hDlg, kEditCommand, limitFor(e.command, kCommandLimit)));
             EndDialog(hDlg, 1);
             return TRUE;
         case IDCANCEL:

@@ -175,13 +175,15 @@ void Host::programEntry(int entry) {
 void Host::editEntry(int entry) {
     buttons_.stopChoosing();
     showRow();
-    ButtonEntry& e = settings_.rows[static_cast<std::size_t>(buttons_.row())][static_cast<std::size_t>(entry)];
-    ButtonEntry edited = e;
+    const auto at = [&]() -> ButtonEntry& {
+        return settings_.rows[static_cast<std::size_t>(buttons_.row())][static_cast<std::size_t>(entry)];
+    };
+    ButtonEntry edited = at();
     bool changed = false;
     {
         const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
-        if (editButton(instance_, dialog_, edited) && !(edited == e)) {
-            e = edited;
+        if (editButton(instance_, dialog_, edited) && !(edited == at())) {
+            at() = edited;
             matrix_.write(settings_);   // the trap reads it when it is on again
             changed = true;
         }

@@ -234,6 +234,18 @@ TEST_F(HostHotKeys, ABareLetterHotKeyIsTypedInTheEditButtonFields) {
     EXPECT_EQ(s.rows[0][4].command, "LHARC N");
 }
 
+// A label longer than the dialog lets one type, written in the settings file by hand, is kept
+// whole when only the command is changed.
+TEST_F(HostHotKeys, EditButtonKeepsALongerLabelFromTheFileWhole) {
+    const std::string label(40, 'L');
+    writeSettings("rows 1\nentry 0 2 0 0 0 \"" + label + "\" lharc old\n");
+    auto r = run("key F4\nclick 1362\nexpect \"Edit Button\"\nset 102 \"lharc new\"\nclick 1\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto s = saved();
+    EXPECT_EQ(s.rows[0][2].label, label);
+    EXPECT_EQ(s.rows[0][2].command, "lharc new");
+}
+
 TEST_F(HostHotKeys, F4AgainOrSetHotKeyEndsChoosingAButtonToEdit) {
     auto r = run("key F4\nexpect \"Choose the button to edit\"\nkey F4\nclick 1364\nscreen\n"
                  "key F4\nclick 1381\nexpect \"Choose the button whose hot key to set\"\nscreen\nclick 1381\n");
