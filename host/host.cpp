@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "host/button_row.h"
 #include "host/edit_button.h"
@@ -143,11 +142,8 @@ void Host::runEntry(int row, int entry) {
     if (row < 0 || row >= rowCount() || entry < 0 || entry >= HK_ENTRIES)
         return;
     const ButtonEntry& e = settings_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(entry)];
-    if (!e.command.empty()) {
-        // A start that fails is told in a message box of the host's.
-        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+    if (!e.command.empty())
         launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
-    }
 }
 
 void Host::programEntry(int entry) {
@@ -203,8 +199,11 @@ BOOL Host::command(WPARAM id, LPARAM lParam) {
             programEntry(entry);
         else if (click && buttons_.choosing() == ButtonRow::Choosing::Edit)
             editEntry(entry);
-        else
+        else {
+            // A start that fails is told in a message box of the host's.
+            const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
             runEntry(click ? buttons_.row() : low, entry);
+        }
         return TRUE;
     }
     switch (id) {
