@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/edit_button.h"
 #include "picture.h"
 #include "recorder_log.h"
 #include "support/module_dir.h"
 #include "support/stubborn_program.h"
-#include "host/edit_button.h"
 #include "tzmodule.h"
 #include "xvfb_session.h"
 
@@ -273,37 +273,6 @@ protected:
         return c && clickOn(*c);
     }
 
-    // The shot's window drawn as template t lays it out: its client area the template's size, its
-    // frame around it, and every visible control, in template order, where the template puts it.
-    void expectDrawnAsTemplate(const tz::DialogTemplate& t) const {
-        const Layout& l = shot->layout;
-        // The window: its client area is the template's size, its frame and caption bar around it.
-        EXPECT_EQ(l.client.w, t.cx * l.baseX / 4);
-        EXPECT_EQ(l.client.h, t.cy * l.baseY / 8);
-        EXPECT_EQ(shot->picture.width(), l.width);
-        EXPECT_EQ(shot->picture.height(), l.height);
-        for (int y = 0; y < l.height; ++y)
-            ASSERT_TRUE(shot->picture.isBlack(0, y) && shot->picture.isBlack(l.width - 1, y)) << "the frame at y " << y;
-        // Every visible control of the template, in template order, at the place the template gives.
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < t.itemCount; ++i) {
-            const tz::DialogItemTemplate& item = t.items[i];
-            if (!(item.style & 0x10000000L))   // not WS_VISIBLE
-                continue;
-            ASSERT_LT(next, l.controls.size()) << "item " << i << " is not drawn";
-            const LayoutControl& drawn = l.controls[next++];
-            SCOPED_TRACE(describe(drawn));
-            EXPECT_EQ(drawn.id, static_cast<int>(item.id));
-            const Box want = expectedBox(item, l);
-            EXPECT_EQ(drawn.rect.x, want.x);
-            EXPECT_EQ(drawn.rect.y, want.y);
-            EXPECT_EQ(drawn.rect.w, want.w);
-            EXPECT_EQ(drawn.rect.h, want.h);
-            expectDrawn(shot->picture, drawn, l.baseY);
-        }
-        EXPECT_EQ(next, l.controls.size());
-    }
-
     std::vector<tz::test::RecorderRecord> records() const { return tz::test::readRecorderLog(dir / "recorder.log"); }
 
     std::optional<tz::test::XvfbSession> x;
@@ -365,6 +334,37 @@ struct FrontEndCase {
 
 class FrontEndDialog : public TazleInXvfb, public ::testing::WithParamInterface<FrontEndCase> {};
 
+// The shot's window drawn as template t lays it out: its client area the template's size, its
+// frame around it, and every visible control, in template order, where the template puts it.
+void expectDrawnAsTemplate(const Shot& shot, const tz::DialogTemplate& t) {
+    const Layout& l = shot.layout;
+    // The window: its client area is the template's size, its frame and caption bar around it.
+    EXPECT_EQ(l.client.w, t.cx * l.baseX / 4);
+    EXPECT_EQ(l.client.h, t.cy * l.baseY / 8);
+    EXPECT_EQ(shot.picture.width(), l.width);
+    EXPECT_EQ(shot.picture.height(), l.height);
+    for (int y = 0; y < l.height; ++y)
+        ASSERT_TRUE(shot.picture.isBlack(0, y) && shot.picture.isBlack(l.width - 1, y)) << "the frame at y " << y;
+    // Every visible control of the template, in template order, at the place the template gives.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < t.itemCount; ++i) {
+        const tz::DialogItemTemplate& item = t.items[i];
+        if (!(item.style & 0x10000000L))   // not WS_VISIBLE
+            continue;
+        ASSERT_LT(next, l.controls.size()) << "item " << i << " is not drawn";
+        const LayoutControl& drawn = l.controls[next++];
+        SCOPED_TRACE(describe(drawn));
+        EXPECT_EQ(drawn.id, static_cast<int>(item.id));
+        const Box want = expectedBox(item, l);
+        EXPECT_EQ(drawn.rect.x, want.x);
+        EXPECT_EQ(drawn.rect.y, want.y);
+        EXPECT_EQ(drawn.rect.w, want.w);
+        EXPECT_EQ(drawn.rect.h, want.h);
+        expectDrawn(shot.picture, drawn, l.baseY);
+    }
+    EXPECT_EQ(next, l.controls.size());
+}
+
 TEST_P(FrontEndDialog, IsDrawnAtItsTemplatesGeometry) {
     const FrontEndCase& c = GetParam();
     ASSERT_TRUE(start());
@@ -375,7 +375,7 @@ TEST_P(FrontEndDialog, IsDrawnAtItsTemplatesGeometry) {
     ModuleTemplates module(dir / "modules" / c.module);
     const tz::DialogTemplate* t = module.byCaption(l.caption);
     ASSERT_NE(t, nullptr) << "no template of " << c.module << " has the caption " << l.caption;
-    expectDrawnAsTemplate(*t);
+    expectDrawnAsTemplate(*shot, *t);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrontEnd, FrontEndDialog,
@@ -399,7 +399,7 @@ TEST_F(TazleInXvfb, EditButtonIsDrawnAtItsTemplatesGeometryAndNamesTheButton) {
     ASSERT_TRUE(waitForWindow(statusSays("Choose the button to edit")));
     ASSERT_TRUE(clickOn("pkzip -edited"));
     ASSERT_TRUE(waitForCaption("Edit Button"));
-    expectDrawnAsTemplate(tz::host::editButtonTemplate());
+    expectDrawnAsTemplate(*shot, tz::host::editButtonTemplate());
     const LayoutControl* label = shot->layout.find(tz::host::kEditLabel);
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->focused);
