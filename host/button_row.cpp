@@ -80,9 +80,9 @@ std::string programmedKeyNote(const HostSettings& settings, int row, int entry) 
         const ButtonEntry& other = entryAt(settings, otherRow, otherEntry);
         const std::string otherKey = HotKeyLibrary::keyText(other.key, other.flags);
         const std::string name = buttonName(settings, otherRow, otherEntry);
+        const std::string which = givenFires ? "this one fires, not " + name : name + " fires, not this one";
         note = key + (otherKey == key ? " is also on " : " overlaps " + otherKey + " on ") + name + " (row " +
-               std::to_string(otherRow + 1) + "): " + (givenFires ? "this one fires, not " + name : name + " fires, not this one") +
-               ".";
+               std::to_string(otherRow + 1) + "): " + which + ".";
     }
     if (!(given.flags & (HK_ALT | HK_CTRL)))
         note += (note.empty() ? "" : "   ") + std::string("Without Alt or Ctrl, ") + key +
