@@ -45,7 +45,9 @@ std::string ButtonRow::status(const HostSettings& settings, const std::string& c
 
 std::string buttonName(const HostSettings& settings, int row, int entry) {
     const ButtonEntry& e = entryAt(settings, row, entry);
-    std::string name = !e.label.empty() ? e.label : !e.command.empty() ? e.command : "button " + std::to_string(entry + 1);
+    std::string name = !e.label.empty()     ? e.label
+                       : !e.command.empty() ? e.command
+                                            : "button " + std::to_string(entry + 1);
     if (name.size() > kLongestName)
         name = name.substr(0, kLongestName - 3) + "...";
     return name;

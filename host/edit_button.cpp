@@ -61,7 +61,8 @@ BOOL EditButtonProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG:
         // A longer text from the settings file is kept whole.
         SendDlgItemMessage(hDlg, kEditLabel, EM_LIMITTEXT, static_cast<WPARAM>(limitFor(e.label, kLabelLimit)), 0);
-        SendDlgItemMessage(hDlg, kEditCommand, EM_LIMITTEXT, static_cast<WPARAM>(limitFor(e.command, kCommandLimit)), 0);
+        SendDlgItemMessage(hDlg, kEditCommand, EM_LIMITTEXT,
+                           static_cast<WPARAM>(limitFor(e.command, kCommandLimit)), 0);
         SetDlgItemText(hDlg, kEditLabel, e.label.c_str());
         SetDlgItemText(hDlg, kEditCommand, e.command.c_str());
         showHotKey(hDlg, e);

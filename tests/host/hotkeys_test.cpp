@@ -44,8 +44,8 @@ protected:
         std::ofstream(root / "script.txt") << "resize 200 32\n" << text;
         return tz::test::runProgram(
             {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory", "--headless", "--script",
-             (root / "script.txt").string(), "--drive", "D=" + root.string(), "--settings", (root / "tazle.ini").string(),
-             "--modules", (root / "modules").string(), "D:\\SRC", "D:\\DST"},
+             (root / "script.txt").string(), "--drive", "D=" + root.string(), "--settings",
+             (root / "tazle.ini").string(), "--modules", (root / "modules").string(), "D:\\SRC", "D:\\DST"},
             {"RECORDER_LOG=" + (root / "log.txt").string(), "PATH=" + (root / "bin").string() + ":/usr/bin:/bin"});
     }
 
@@ -105,10 +105,10 @@ TEST_F(HostHotKeys, TheStatusLineNamesTheEntryThatSharesTheKeyJustGivenAndWhichO
     const Case cases[] = {
         {"the same key before it", "rows 2\nentry 0 0 1 117 4 \"One\" lharc one\n" + two, 1361, ctrlF6,
          "Ctl F6 is also on One (row 1): One fires, not this one.", "ctrl+F6", {"one"}},
-        {"the same key after it", "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 0 1 1 117 4 \"One\" lharc one\n", 1360,
-         ctrlF6, "Ctl F6 is also on One (row 1): this one fires, not One.", "ctrl+F6", {"two"}},
-        {"the same key in a later row", "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 1 3 1 117 4 \"One\" lharc one\n",
-         1360, ctrlF6, "Ctl F6 is also on One (row 2): this one fires, not One.", "ctrl+F6", {"two"}},
+        {"the same key after it",
+         "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 0 1 1 117 4 \"One\" lharc one\n", 1360, ctrlF6, "Ctl F6 is also on One (row 1): this one fires, not One.", "ctrl+F6", {"two"}},
+        {"the same key in a later row",
+         "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 1 3 1 117 4 \"One\" lharc one\n", 1360, ctrlF6, "Ctl F6 is also on One (row 2): this one fires, not One.", "ctrl+F6", {"two"}},
         {"fewer modifiers before it", "rows 2\nentry 0 0 1 117 0 \"One\" lharc one\n" + two, 1361, ctrlF6,
          "Ctl F6 overlaps F6 on One (row 1): One fires, not this one.", "ctrl+F6", {"one"}},
         {"a label-less entry before it", "rows 2\nentry 0 0 1 117 4 \"\" lharc one\n" + two, 1361, ctrlF6,
@@ -191,7 +191,8 @@ TEST_F(HostHotKeys, AnEmptyButtonGivenALabelAndACommandFromTheProgramStartsIt) {
 TEST_F(HostHotKeys, ClearHotKeyLeavesTheEntryWithoutAKeyAndItsLabelAndCommand) {
     writeSettings("# mine\nrows 1\nentry 0 0 1 117 4 \"PKZip\" TZLPKZ\nentry 0 1 1 118 4 \"PKUnZip\" TZLPKUZ\n");
     auto r = run("expect \"Ctl F6\"\nkey F4\nclick 1360\nexpect \"Edit Button\"\nexpect \"Ctl F6\"\nclick 104\n"
-                 "expect \"None\"\nclick 1\nkey ctrl+F6\nwait\nscreen\nkey ctrl+F7\nexpect \"Setup PKUnZip\"\nkey Esc\n");
+                 "expect \"None\"\nclick 1\nkey ctrl+F6\nwait\nscreen\n"
+                 "key ctrl+F7\nexpect \"Setup PKUnZip\"\nkey Esc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 1u) << r.out;
