@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/button_row.h"
+#include "host/edit_button.h"
 #include "host/hotkey_library.h"
 #include "host/hotkey_matrix.h"
 #include "host/launcher.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
 constexpr WORD kRefreshKey = 'R';                // with Ctrl
+constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
 
 HostConfig gConfig;
 
@@ -47,8 +49,10 @@ private:
     void enter(int side);
     void runEntry(int row, int entry);
     void programEntry(int entry);
+    void editEntry(int entry);
     BOOL command(WPARAM id, LPARAM lParam);
     bool isRefreshKey(const MSG& msg) const;
+    bool isEditButtonKey(const MSG& msg) const;
 
     HINSTANCE instance_;
     HWND dialog_ = 0;
@@ -170,7 +174,30 @@ void Host::programEntry(int entry) {
         matrix_.write(settings_);
         hotKeys_.rehook(dialog_, rowCount());
         save();
+        if (const std::string note = programmedKeyNote(settings_, row, entry); !note.empty())
+            lastError_ = lastError_.empty() ? note : lastError_ + "   " + note;
     }
+    showRow();
+}
+
+void Host::editEntry(int entry) {
+    buttons_.stopChoosing();
+    showRow();
+    const auto at = [&]() -> ButtonEntry& {
+        return settings_.rows[static_cast<std::size_t>(buttons_.row())][static_cast<std::size_t>(entry)];
+    };
+    ButtonEntry edited = at();
+    bool changed = false;
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        if (editButton(instance_, dialog_, edited) && !(edited == at())) {
+            at() = edited;
+            matrix_.write(settings_);   // the trap reads it when it is on again
+            changed = true;
+        }
+    }
+    if (changed)
+        save();
     showRow();
 }
 
@@ -180,10 +207,15 @@ BOOL Host::command(WPARAM id, LPARAM lParam) {
         const WORD low = LOWORD(static_cast<std::uintptr_t>(lParam));
         // A click carries the button's window; the hot key notification carries the row.
         const bool click = low && IsWindow(low) && GetDlgCtrlID(low) == static_cast<int>(id);
-        if (click && buttons_.choosing())
+        if (click && buttons_.choosing() == ButtonRow::Choosing::HotKey)
             programEntry(entry);
-        else
+        else if (click && buttons_.choosing() == ButtonRow::Choosing::Edit)
+            editEntry(entry);
+        else {
+            // A start that fails is told in a message box of the host's.
+            const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
             runEntry(click ? buttons_.row() : low, entry);
+        }
         return TRUE;
     }
     switch (id) {
@@ -207,7 +239,7 @@ BOOL Host::command(WPARAM id, LPARAM lParam) {
             }
         return TRUE;
     case kSetHotKey:
-        buttons_.toggleChoosing();
+        buttons_.toggleChoosing(ButtonRow::Choosing::HotKey);
         lastError_.clear();
         showRow();
         return TRUE;
@@ -272,6 +304,11 @@ bool Host::isRefreshKey(const MSG& msg) const {
            IsWindow(dialog_) && GetActiveWindow() == dialog_;
 }
 
+bool Host::isEditButtonKey(const MSG& msg) const {
+    return msg.message == WM_KEYDOWN && msg.wParam == kEditButtonKey && IsWindow(dialog_) &&
+           GetActiveWindow() == dialog_;
+}
+
 int Host::run() {
     current_ = this;
     HWND dlg = CreateDialog(instance_, "TAZLE", 0, AsFarProc(DialogProc));
@@ -284,6 +321,12 @@ int Host::run() {
     while (GetMessage(&msg, 0, 0, 0)) {
         if (isRefreshKey(msg)) {
             refresh();
+            continue;
+        }
+        if (isEditButtonKey(msg)) {
+            buttons_.toggleChoosing(ButtonRow::Choosing::Edit);
+            lastError_.clear();
+            showRow();
             continue;
         }
         if (!IsWindow(dialog_) || !IsDialogMessage(dialog_, &msg))
@@ -303,8 +346,10 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate()};
+
 const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
-                             HostWinMain, nullptr, 0, nullptr, 0, &hostDialogTemplate(), 1};
+                             HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};
 
 }  // namespace
 

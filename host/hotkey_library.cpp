@@ -46,6 +46,19 @@ void HotKeyLibrary::rehook(HWND window, SHORT rows) {
     }
 }
 
+HotKeyLibrary::Paused::Paused(HotKeyLibrary& library, HWND window, SHORT rows)
+    : library_(library), window_(window), rows_(rows) {
+    if (library_.on_ && library_.removeHook_ && library_.makeHook_) {
+        library_.removeHook_();
+        paused_ = true;
+    }
+}
+
+HotKeyLibrary::Paused::~Paused() {
+    if (paused_ && library_.on_)
+        library_.makeHook_(window_, rows_);
+}
+
 std::string HotKeyLibrary::keyText(WORD key, WORD flags) {
     constexpr int kFirstNamedKeyId = 536;    // keys 1 to 47
     constexpr int kFirstKeypadKeyId = 487;   // keys 96 to 144

@@ -30,6 +30,23 @@ public:
     // The trap again, so that it copies the block anew.
     void rehook(HWND window, SHORT rows);
 
+    // The trap off while one of the host's own dialogs is open, so that no key typed there is
+    // taken from it and nothing is started over it; on again at the end, with the block as it
+    // is then.
+    class Paused {
+    public:
+        Paused(HotKeyLibrary& library, HWND window, SHORT rows);
+        ~Paused();
+        Paused(const Paused&) = delete;
+        Paused& operator=(const Paused&) = delete;
+
+    private:
+        HotKeyLibrary& library_;
+        HWND window_;
+        SHORT rows_;
+        bool paused_ = false;
+    };
+
     // A hot key as the library's dialog names it ("Ctl F7"), with the key names of its own string
     // table, so that the button row and the dialog spell keys alike; "None" for a key it has no
     // name for.

@@ -167,4 +167,39 @@ TEST_F(TazleEnded, BySigtermWhileADialogIsOpenTheSavedFileIsWhole)
     expectHostSettingsRead();
 }
 
+// The host's own "Edit Button" dialog open when tazle ends: its settings file holds the edit
+// saved before, whole, at the end of the script and by SIGTERM alike.
+TEST_F(TazleEnded, WithTheHostsEditButtonDialogOpenItsSettingsFileHoldsWhatWasSaved)
+{
+    fs::create_directories(tree.mods / "tzlcfg");
+    const std::string firstEdit = "key F4\nclick 1364\nexpect \"Edit Button\"\nset 101 \"First\"\nclick 1\n";
+    const std::string secondOpen = "key F4\nclick 1365\nexpect \"Edit Button\"\nset 101 \"Second\"\n";
+    auto expectFirstOnly = [&] {
+        std::string error;
+        auto s = tz::host::loadSettings(settings, &error);
+        ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->rows[0][4].label, "First");
+        EXPECT_EQ(s->rows[0][5].label, "");
+        EXPECT_TRUE(s->problems.empty());
+    };
+
+    start(firstEdit + secondOpen);
+    int status = waitForEnd();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output();
+    expectFirstOnly();
+    expectNothingStray();
+
+    fs::remove(settings);
+    // PKUNZIP's archiver runs on, so that tazle waits with the dialog open.
+    start("click 1361\nexpect \"Setup PKUnZip\"\nclick 1\n" + firstEdit + secondOpen + "wait\n");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); })) << output();
+    ASSERT_TRUE(waitUntil([&] { return tzfe::FileBytes(settings).size() > 0; })) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(::kill(tazle, SIGTERM), 0);
+    status = waitForEnd();
+    ASSERT_NE(status, -1) << "tazle did not end on SIGTERM";
+    expectFirstOnly();
+    expectNothingStray();
+}
+
 }  // namespace

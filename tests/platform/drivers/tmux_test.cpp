@@ -665,6 +665,41 @@ TEST_F(TazleInTmux, TheKeyboardLeavesTheHotKeyDialogWithOkAndWithCancel) {
     EXPECT_TRUE(records().empty());
 }
 
+// F4 and a button open the host's "Edit Button" dialog, drawn as every dialog is: a label typed
+// there names the button, its hot key is cleared, and the button then starts its command.
+TEST_F(TazleInTmux, EditButtonGivesAButtonItsLabelAndClearsItsHotKey) {
+    writeSettings("rows 1\n"
+                  "entry 0 4 1 118 4 \"\" pkzip -edited\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(waitFor({"pkzip -edited", "Ctl F7"})) << last;
+    session->keys({"F4"});
+    ASSERT_TRUE(waitFor({"Choose the button to edit"})) << last;
+    ASSERT_TRUE(clickOn("pkzip -edited")) << last;
+    ASSERT_TRUE(waitFor({"Edit Button", "Label:", "Command:", "Clear Hot Key", "Ctl F7"})) << last;
+    session->literal("Rec");   // the label field has the focus
+    ASSERT_TRUE(clickOn("Clear Hot Key")) << last;
+    ASSERT_TRUE(waitFor({"None"})) << last;
+    ASSERT_TRUE(clickOn("OK")) << last;
+    ASSERT_TRUE(waitGone("Edit Button")) << last;
+    ASSERT_TRUE(waitFor({"Rec"})) << last;
+    EXPECT_EQ(last.find("Ctl F7"), std::string::npos) << last;
+    std::ifstream in(dir / "tazle.ini");
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "rows 1\nentry 0 4 0 0 0 \"Rec\" pkzip -edited\n");
+
+    // The host takes F4 after Ctrl+F7, so Ctrl+F7 has been seen: it started nothing.
+    session->keys({"C-F7", "F4"});
+    ASSERT_TRUE(waitFor({"Choose the button to edit"})) << last;
+    EXPECT_TRUE(records().empty()) << "the cleared key fires nothing";
+    session->keys({"F4"});
+    ASSERT_TRUE(waitGone("Choose the button to edit")) << last;
+    ASSERT_TRUE(clickOn("Rec")) << last;
+    ASSERT_TRUE(waitFor({"Exit status 3", "PKZIP stand-in output"})) << last;
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-edited"}));
+}
+
 TEST_F(TazleInTmux, EnterPressesTheFocusedButtonAndADoubleClickEntersADirectory) {
     fs::create_directories(dir / "src" / "SUB");
     std::ofstream(dir / "src" / "SUB" / "INNER.DAT") << "x\n";

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/edit_button.h"
 #include "picture.h"
 #include "recorder_log.h"
 #include "support/module_dir.h"
@@ -334,27 +335,21 @@ struct FrontEndCase {
 
 class FrontEndDialog : public TazleInXvfb, public ::testing::WithParamInterface<FrontEndCase> {};
 
-TEST_P(FrontEndDialog, IsDrawnAtItsTemplatesGeometry) {
-    const FrontEndCase& c = GetParam();
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(clickOn(c.button));
-    ASSERT_TRUE(waitForWindow([](const Layout& l) { return l.caption != "Tazle" && l.active && !l.controls.empty(); }));
-    const Layout& l = shot->layout;
-    SCOPED_TRACE(l.caption);
-    ModuleTemplates module(dir / "modules" / c.module);
-    const tz::DialogTemplate* t = module.byCaption(l.caption);
-    ASSERT_NE(t, nullptr) << "no template of " << c.module << " has the caption " << l.caption;
+// The shot's window drawn as template t lays it out: its client area the template's size, its
+// frame around it, and every visible control, in template order, where the template puts it.
+void expectDrawnAsTemplate(const Shot& shot, const tz::DialogTemplate& t) {
+    const Layout& l = shot.layout;
     // The window: its client area is the template's size, its frame and caption bar around it.
-    EXPECT_EQ(l.client.w, t->cx * l.baseX / 4);
-    EXPECT_EQ(l.client.h, t->cy * l.baseY / 8);
-    EXPECT_EQ(shot->picture.width(), l.width);
-    EXPECT_EQ(shot->picture.height(), l.height);
+    EXPECT_EQ(l.client.w, t.cx * l.baseX / 4);
+    EXPECT_EQ(l.client.h, t.cy * l.baseY / 8);
+    EXPECT_EQ(shot.picture.width(), l.width);
+    EXPECT_EQ(shot.picture.height(), l.height);
     for (int y = 0; y < l.height; ++y)
-        ASSERT_TRUE(shot->picture.isBlack(0, y) && shot->picture.isBlack(l.width - 1, y)) << "the frame at y " << y;
+        ASSERT_TRUE(shot.picture.isBlack(0, y) && shot.picture.isBlack(l.width - 1, y)) << "the frame at y " << y;
     // Every visible control of the template, in template order, at the place the template gives.
     std::size_t next = 0;
-    for (std::size_t i = 0; i < t->itemCount; ++i) {
-        const tz::DialogItemTemplate& item = t->items[i];
+    for (std::size_t i = 0; i < t.itemCount; ++i) {
+        const tz::DialogItemTemplate& item = t.items[i];
         if (!(item.style & 0x10000000L))   // not WS_VISIBLE
             continue;
         ASSERT_LT(next, l.controls.size()) << "item " << i << " is not drawn";
@@ -366,15 +361,59 @@ TEST_P(FrontEndDialog, IsDrawnAtItsTemplatesGeometry) {
         EXPECT_EQ(drawn.rect.y, want.y);
         EXPECT_EQ(drawn.rect.w, want.w);
         EXPECT_EQ(drawn.rect.h, want.h);
-        expectDrawn(shot->picture, drawn, l.baseY);
+        expectDrawn(shot.picture, drawn, l.baseY);
     }
     EXPECT_EQ(next, l.controls.size());
+}
+
+TEST_P(FrontEndDialog, IsDrawnAtItsTemplatesGeometry) {
+    const FrontEndCase& c = GetParam();
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn(c.button));
+    ASSERT_TRUE(waitForWindow([](const Layout& l) { return l.caption != "Tazle" && l.active && !l.controls.empty(); }));
+    const Layout& l = shot->layout;
+    SCOPED_TRACE(l.caption);
+    ModuleTemplates module(dir / "modules" / c.module);
+    const tz::DialogTemplate* t = module.byCaption(l.caption);
+    ASSERT_NE(t, nullptr) << "no template of " << c.module << " has the caption " << l.caption;
+    expectDrawnAsTemplate(*shot, *t);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrontEnd, FrontEndDialog,
                          ::testing::Values(FrontEndCase{"PKZip", "tzlpkz.exe"}, FrontEndCase{"PKUnZip", "tzlpkuz.exe"},
                                            FrontEndCase{"LHarc", "tzllha.exe"}, FrontEndCase{"UnLHarc", "tzlulha.exe"}),
                          [](const auto& info) { return std::string(info.param.button); });
+
+// The host's own "Edit Button" dialog, opened with F4 and a button, is drawn at its template's
+// geometry as the front-ends' dialogs are, and a label typed there names the button.
+TEST_F(TazleInXvfb, EditButtonIsDrawnAtItsTemplatesGeometryAndNamesTheButton) {
+    writeSettings("rows 1\n"
+                  "entry 0 4 0 0 0 \"\" pkzip -edited\n");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(x->key("F4"));
+    auto statusSays = [](const std::string& text) {
+        return [text](const Layout& l) {
+            const LayoutControl* status = l.find(320);
+            return l.caption == "Tazle" && status && status->text.find(text) != std::string::npos;
+        };
+    };
+    ASSERT_TRUE(waitForWindow(statusSays("Choose the button to edit")));
+    ASSERT_TRUE(clickOn("pkzip -edited"));
+    ASSERT_TRUE(waitForCaption("Edit Button"));
+    expectDrawnAsTemplate(*shot, tz::host::editButtonTemplate());
+    const LayoutControl* label = shot->layout.find(tz::host::kEditLabel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->focused);
+    ASSERT_TRUE(x->xdotool({"type", "Rec"}));
+    ASSERT_TRUE(waitForWindow([](const Layout& l) {
+        const LayoutControl* field = l.find(tz::host::kEditLabel);
+        return l.caption == "Edit Button" && field && field->text == "Rec";
+    }));
+    ASSERT_TRUE(clickOn("OK"));
+    ASSERT_TRUE(waitGone("Edit Button"));
+    ASSERT_TRUE(waitForWindow([](const Layout& l) { return l.caption == "Tazle" && l.findText("Rec"); }));
+    EXPECT_EQ(tz::test::readText(dir / "tazle.ini"), "rows 1\nentry 0 4 0 0 0 \"Rec\" pkzip -edited\n");
+}
 
 TEST_F(TazleInXvfb, AHotKeyFiresOnTheRealReleaseOfItsKey) {
     // Ctrl+F7 starts the recorder; the trap acts on the key's release, not on its press.
