@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -230,6 +232,10 @@ std::optional<std::vector<Record>> readRecords(int workDir)
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    // The journal is written through a mapping of room made ahead: what follows the last record
+    // reads as zeros.
+    if (const std::size_t zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         auto record = parse(text.substr(start, end - start));
@@ -321,7 +327,7 @@ private:
 }  // namespace
 
 CommitJournal::CommitJournal(int workDir, const std::string& shownWork)
-    : fd_(::openat(workDir, kJournalName, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)),
+    : fd_(::openat(workDir, kJournalName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)),
       shownWork_(shownWork)
 {
     if (fd_.get() < 0) {
@@ -333,11 +339,50 @@ CommitJournal::CommitJournal(int workDir, const std::string& shownWork)
     }
 }
 
+CommitJournal::~CommitJournal()
+{
+    if (mapped_ > 0)
+        ::munmap(map_, mapped_);
+}
+
+bool CommitJournal::roomFor(std::size_t size)
+{
+    if (used_ + size <= mapped_)
+        return true;
+    if (!mappable_)
+        return false;
+    // Room made on the disk first, so that a full disk is an error here and no SIGBUS later.
+    std::size_t want = std::max<std::size_t>(mapped_ * 2, kFirstRoom);
+    while (want < used_ + size)
+        want *= 2;
+    void* map = MAP_FAILED;
+    if (::fallocate(fd_.get(), 0, 0, static_cast<off_t>(want)) == 0)
+        map = mapped_ > 0 ? ::mremap(map_, mapped_, want, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
+    if (map == MAP_FAILED) {
+        mappable_ = false;   // written record by record from here on
+        return false;
+    }
+    map_ = static_cast<char*>(map);
+    mapped_ = want;
+    return true;
+}
+
 void CommitJournal::append(std::string line)
 {
     line += '\n';
-    if (writeFully(fd_.get(), line.data(), line.size()))
+    // A store into the shared mapping is in the file as soon as it is made, also for a process
+    // killed right after: a record costs no system call. A record cut short by the kill lies at
+    // the end, followed by zeros, and is ignored.
+    if (roomFor(line.size())) {
+        std::memcpy(map_ + used_, line.data(), line.size());
+        used_ += line.size();
         return;
+    }
+    if (::lseek(fd_.get(), static_cast<off_t>(used_), SEEK_SET) >= 0 && writeFully(fd_.get(), line.data(), line.size())) {
+        used_ += line.size();
+        return;
+    }
     const int err = errno;
     const ExitStatus status = statusForErrno(err);
     throw Failure(status, std::string(status == ExitStatus::DiskFull ? "the disk is full: " : "") + "cannot write in " +
@@ -367,6 +412,20 @@ void CommitJournal::placing(const std::string& key, ino_t inode, unsigned genera
 void CommitJournal::writing(const std::string& key)
 {
     append("w " + escaped(key) + " " + stampNow());
+}
+
+void CommitJournal::writingAll(const std::vector<std::string>& keys)
+{
+    if (keys.empty())
+        return;
+    const std::string stamp = stampNow();
+    std::string lines;
+    for (const auto& key : keys) {
+        if (!lines.empty())
+            lines += '\n';
+        lines += "w " + escaped(key) + " " + stamp;
+    }
+    append(std::move(lines));
 }
 
 void CommitJournal::made(const std::string& key, ino_t inode, unsigned generation)

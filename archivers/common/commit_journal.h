@@ -6,8 +6,9 @@
 // the commit is marked, and so is a take-back done in full by the run itself (nothing is then
 // left to undo: an inode it names may be another file's by then).
 //
-// Each record is one write(2) on a file opened for appending, made before its step: a record
-// cut short by the kill names a step that never began and is ignored. No fsync: the journal
+// Each record is stored, before its step, into a shared mapping of the file (or, where there is
+// none, written with one write(2)): a record cut short by the kill names a step that never began
+// and is ignored. No fsync: the journal
 // guards against a killed process, not against a lost disk.
 //
 // Undo never removes what is not ours. A placed file or a made directory is removed only while
@@ -52,6 +53,9 @@ public:
     // A file is made at `key` from memory; then made(), with its inode, before it is written.
     void writing(const std::string& key);
     void made(const std::string& key, ino_t inode, unsigned generation = 0);
+    // writing() for several files to come, in one write: each intent still precedes its create,
+    // and an intent whose file is never made names a free name (its rule removes nothing else).
+    void writingAll(const std::vector<std::string>& keys);
     // A copy is made under the hidden name `part` beside `key`, to be renamed to it (placing()).
     void copying(const std::string& key, const std::string& part);
     // Every step is done: what is set aside is to be dropped.
@@ -59,11 +63,22 @@ public:
     // Every step is taken back: nothing is left to undo.
     void takenBack();
 
+    ~CommitJournal();
+    CommitJournal(const CommitJournal&) = delete;
+    CommitJournal& operator=(const CommitJournal&) = delete;
+
 private:
+    static constexpr std::size_t kFirstRoom = 256 * 1024;
+
     void append(std::string line);
+    bool roomFor(std::size_t size);  // false: no mapping, records are written one by one
 
     Fd fd_;
     std::string shownWork_;
+    char* map_ = nullptr;
+    std::size_t mapped_ = 0;  // bytes of the file mapped (and made room for on the disk)
+    std::size_t used_ = 0;    // bytes of records
+    bool mappable_ = true;
 };
 
 // What a replay did.

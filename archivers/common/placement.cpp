@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -340,6 +341,14 @@ public:
         return true;
     }
 
+    // Notes the intents of the files from memory to come, in the order they come, in one record.
+    void announceWrites(std::vector<std::string> keys)
+    {
+        journal_.writingAll(keys);
+        for (auto& key : keys)
+            announced_.push_back(std::move(key));
+    }
+
     // Takes every step back, the last first; what cannot be put back is reported.
     void rollBack() noexcept
     {
@@ -422,10 +431,13 @@ private:
         bool keptInWork = false;  // the replaced file waits in the work directory, not beside its name
     };
 
-    // Makes the file `name` from memory, its intent in the journal first.
+    // Makes the file `name` from memory, its intent in the journal first (announced, or now).
     int createFile(int dir, const std::string& name, unsigned mode, const std::string& key)
     {
-        journal_.writing(key);
+        if (!announced_.empty() && announced_.front() == key)
+            announced_.pop_front();
+        else
+            journal_.writing(key);
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     }
 
@@ -603,6 +615,7 @@ private:
     std::optional<UniqueFd> source_;
     std::optional<UniqueFd> kept_;
     CommitJournal journal_;
+    std::deque<std::string> announced_;  // files from memory whose intents are in the journal
     std::vector<Step> steps_;
     unsigned serial_ = 0;
 };
@@ -1219,8 +1232,20 @@ void Placer::commit()
             return true;
         };
     };
+    // The intents of the files from memory go to the journal a batch at a time, not one write each.
+    constexpr std::size_t kAnnounced = 256;
+    std::size_t announcedUpTo = 0;
     try {
-        for (auto& item : items_) {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            Item& item = items_[i];
+            if (i >= announcedUpTo) {
+                announcedUpTo = std::min(items_.size(), i + kAnnounced);
+                std::vector<std::string> keys;
+                for (std::size_t j = i; j < announcedUpTo; ++j)
+                    if (items_[j].chosen && items_[j].contents)
+                        keys.push_back(joined(items_[j].parts, items_[j].parts.size()));
+                moves.announceWrites(std::move(keys));
+            }
             // A stop takes the commit back: a stopped run leaves the target as it was.
             throwIfStoppedLately();
             if (item.source.empty()) {
