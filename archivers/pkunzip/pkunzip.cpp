@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -425,9 +426,11 @@ std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry
 }
 
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
+// unzip's lines are not shown: its results are told in our words, its members by `shown`.
 std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
                                 const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
-                                const std::string& shownTarget)
+                                const std::string& shownTarget, const zip::ShownName& shown,
+                                const std::string& unsupported)
                                 {
     if (::mkdir(unpacked.c_str(), 0700) != 0) {
         const int err = errno;
@@ -437,11 +440,9 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
     run.workingDirectory = unpacked;  // unzip's names stay short
     run.password = options.password;
     run.maxPasswordAnswers = static_cast<unsigned>(3 * scrambled + 2);
-    run.onLine = [](std::string_view line) {
-        if (!zip::isPromptLine(std::string(line)))
-            say("  " + std::string(line));
-    };
-    const fs::path plainName = zip::literalArchiveName(archive, work);
+    // -o: the work directory holds nothing of the user's, and no question is ever asked (its
+    // input is at its end from the start as well).
+    const fs::path plainName = zip::literalArchiveName(archive, work, shownTarget);
     std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
     if (!leftOut.empty()) {
         argv.push_back("-x");
@@ -449,9 +450,20 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
             argv.push_back(zip::literalPattern(name));
     }
     const ProcessResult result = runProcess(argv, run);
-    const zip::Outcome outcome = zip::unzipOutcome(result);
+    const zip::Outcome outcome = zip::unzipOutcome(result, shown, unsupported);
     if (outcome.status != ExitStatus::Ok)
-        throw Failure(outcome.status, outcome.message);
+        throw Failure(outcome.status, outcome.message + " (nothing was extracted)");
+    const auto says = [&](zip::UnzipSays what) {
+        return std::any_of(result.lines.begin(), result.lines.end(),
+                           [&](const std::string& line) { return zip::readUnzipLine(line).says == what; });
+    };
+    if (says(zip::UnzipSays::Empty))
+        warn(kProgram, "the archive holds no files");
+    const auto other = std::count_if(result.lines.begin(), result.lines.end(), [](const std::string& line) {
+        return zip::readUnzipLine(line).says == zip::UnzipSays::Other;
+    });
+    if (other > 0)
+        warn(kProgram, "unzip gave " + std::to_string(other) + " more message(s), not shown");
     return walk(unpacked);
 }
 
@@ -538,7 +550,27 @@ ExitStatus run(const Command& command)
         if (const auto both = fileWhereADirectoryIs(members, leftOut))
             throw Failure(ExitStatus::FileError, "cannot extract " + *both +
                                                      ": a directory of the archive has that name (nothing was extracted)");
-        entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target));
+        // unzip names a member by its stored name, or as it writes it.
+        std::map<std::string, std::string> shownMembers;
+        std::string unsupported;  // the first member of a method unzip has not
+        for (const auto& m : members) {
+            const auto onDisk = partsWithoutControls(safeParts(m.name));
+            if (m.isDirectory || onDisk.empty())
+                continue;
+            const std::string shownMember = view.show(target / joinedParts(landing(options, onDisk)));
+            if (unsupported.empty() && leftOut.count(m.name) == 0 && !zip::unzipHasMethod(m.method))
+                unsupported = shownMember;
+            for (const auto& spelt : {m.name, joinedParts(safeParts(m.name)), joinedParts(onDisk)}) {
+                shownMembers.emplace(spelt, shownMember);
+                shownMembers.emplace(escapeControls(spelt), shownMember);  // as unzip prints it
+            }
+        }
+        const zip::ShownName shown = [&](std::string_view name) -> std::optional<std::string> {
+            const auto it = shownMembers.find(std::string(name));
+            return it == shownMembers.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target), shown,
+                            unsupported);
         // No more than the directory gives: unzip writes a member out whatever size it claims.
         std::uint64_t declared = 0, unzipped = 0;
         for (const auto& m : members)
@@ -558,7 +590,7 @@ ExitStatus run(const Command& command)
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
                     continue;
                 if (cameOut.count(joinedParts(partsWithoutControls(parts))) == 0)
-                    throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+                    throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files (nothing was extracted)");
             }
         }
     }
