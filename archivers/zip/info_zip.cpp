@@ -95,7 +95,7 @@ bool isPromptLine(const std::string& line)
 
 UnzipLine readUnzipLine(std::string_view line)
 {
-    if (contains(line, "password incorrect") || contains(line, "incorrect password"))
+    if (contains(line, "password incorrect"))  // its prompt again
         return {UnzipSays::WrongPassword, {}};
     if (isPromptLine(std::string(line)))
         return {UnzipSays::Nothing, {}};
