@@ -27,9 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/exit_status.h"
 #include "common/fd.h"
 #include "common/program.h"
+#include "common/stop_signals.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
@@ -172,14 +174,17 @@ std::vector<std::string> partsOf(const std::string& key)
 // What stands at a name a file must take, when the questions did not see it: true to replace it.
 using MayReplace = std::function<bool(const struct stat&)>;
 
-// The moves of one commit, each one noted so that all can be taken back. Directories are opened
-// one part at a time without following links, so a link that stands in a path, or appears there
-// meanwhile, stops the move instead of leading it elsewhere.
+// The moves of one commit, each one noted so that all can be taken back, and written to the
+// journal before it is made, so that a run killed meanwhile is taken back by the next. Directories
+// are opened one part at a time without following links, so a link that stands in a path, or
+// appears there meanwhile, stops the move instead of leading it elsewhere.
 class Moves {
 public:
     Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
         : target_(target), work_(work), view_(view), program_(program),
-          root_(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+          root_(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          journal_(UniqueFd(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)).get(),
+                   view.show(work))
     {
         if (root_.get() < 0)
             throw errnoFailure(errno, "cannot open " + view.show(target));
@@ -202,9 +207,14 @@ public:
             const std::string key = joined(parts, i + 1);
             int fd = openDirectory(parent, parts[i]);
             if (fd < 0 && errno == ENOENT) {
+                journal_.makingDirectory(key);
                 if (::mkdirat(parent, parts[i].c_str(), 0777) != 0)
                     throw errnoFailure(errno, "cannot make directory " + shown(key));
-                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key});
+                struct stat made {};
+                const bool known = ::fstatat(parent, parts[i].c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
+                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key, known ? made.st_ino : 0});
+                if (known)
+                    journal_.madeDirectory(key, made.st_ino);
                 fd = openDirectory(parent, parts[i]);
             }
             if (fd < 0) {
@@ -260,9 +270,13 @@ public:
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
         if (unnamed >= 0) {
-            if (!there && linkUnnamed(unnamed, dir, name.c_str()) == 0) {
-                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
-                return true;
+            if (!there) {
+                const ino_t inode = inodeOf(unnamed, key);
+                journal_.placing(key, inode, generationOf(unnamed));
+                if (linkUnnamed(unnamed, dir, name.c_str()) == 0) {
+                    steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
+                    return true;
+                }
             }
             // The name is taken, or lies on another file system: it waits in the work directory.
             const auto [from, fromName] = sourceOf(source);
@@ -270,8 +284,10 @@ public:
                 throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
         } else if (!there) {
             const auto [from, fromName] = sourceOf(source);
+            const ino_t inode = inodeAt(from, fromName, key);
+            journal_.placing(key, inode);
             if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0) {
-                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+                steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
                 return true;
             }
             // Taken meanwhile, or another file system: the long way.
@@ -280,8 +296,8 @@ public:
         }
         if (!setAside(dir, name, key, there ? nullptr : &mayReplace))
             return false;
-        moveIn(source, dir, name, key);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+        const ino_t inode = moveIn(source, dir, name, key);
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
         return true;
     }
 
@@ -294,13 +310,13 @@ public:
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
-        int fd = there ? -1 : createFile(dir, name, mode);
+        int fd = there ? -1 : createFile(dir, name, mode, key);
         if (fd < 0) {
             if (!there && errno != EEXIST)
                 throw errnoFailure(errno, "cannot extract " + key);
             if (!setAside(dir, name, key, there ? nullptr : &mayReplace))
                 return false;
-            fd = createFile(dir, name, mode);
+            fd = createFile(dir, name, mode, key);
             if (fd < 0 && errno == EEXIST)
                 throw Failure(ExitStatus::FileError, "cannot put " + shown(key) +
                                                          " in place: another file of that name is there" + kNothingDone);
@@ -308,7 +324,13 @@ public:
                 throw errnoFailure(errno, "cannot extract " + key);
         }
         UniqueFd file(fd);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key});  // a file half written goes back too
+        // Its inode goes to the journal before any byte is written.
+        struct stat made {};
+        const bool known = ::fstat(fd, &made) == 0;
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, known ? made.st_ino : 0});  // a file half written goes back too
+        if (!known)
+            throw errnoFailure(errno, "cannot extract " + key);
+        journal_.made(key, made.st_ino, generationOf(fd));
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
         if (!writeFully(fd, contents.data(), contents.size()) || ::futimens(fd, times) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
@@ -321,34 +343,68 @@ public:
     // Takes every step back, the last first; what cannot be put back is reported.
     void rollBack() noexcept
     {
+        bool failed = false;
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
             // The step's directory may have been closed since: it is opened again.
             const int dir = holder(it->key);
-            const int keptDir = kept_ && it->keptDir == kept_->get() ? it->keptDir : dir;
+            const int keptDir = it->keptInWork ? it->keptDir : dir;
             int rc = 0;
             errno = EBADF;
-            if (dir < 0)
-                rc = -1;
-            else
-                switch (it->kind) {
-                case Step::Placed: rc = ::unlinkat(dir, it->name.c_str(), 0); break;
-                case Step::Kept: rc = ::renameat(keptDir, it->keptName.c_str(), dir, it->name.c_str()); break;
-                case Step::MadeDirectory:
-                    dirs_.drop(it->key);
-                    rc = ::unlinkat(dir, it->name.c_str(), AT_REMOVEDIR);
-                    break;
-                }
-            if (rc != 0)
+            if (dir < 0) {
                 warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
+                failed = true;
+                continue;
+            }
+            struct stat st {};
+            switch (it->kind) {
+            case Step::Placed:
+                // Only the file placed: one that took its name since stays.
+                if (it->inode == 0 || (::fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                       st.st_ino == it->inode))
+                    rc = ::unlinkat(dir, it->name.c_str(), 0);
+                break;
+            case Step::Kept:
+                // Never over a file that took the name since; then it stays beside that name
+                // rather than go with the work directory.
+                rc = renameNoReplace(keptDir, it->keptName.c_str(), dir, it->name.c_str());
+                if (rc != 0 && errno == EEXIST && keptDir != dir) {
+                    const std::string beside = besideName("old");
+                    if (renameNoReplace(keptDir, it->keptName.c_str(), dir, beside.c_str()) == 0) {
+                        warn(program_, "could not put back " + shown(it->key) + " (another file has its name): it is kept as " +
+                                           view_.show(target_ / fs::path(it->key).parent_path() / beside));
+                        failed = true;
+                        continue;
+                    }
+                    errno = EEXIST;
+                }
+                break;
+            case Step::MadeDirectory:
+                dirs_.drop(it->key);
+                rc = ::unlinkat(dir, it->name.c_str(), AT_REMOVEDIR);
+                break;
+            }
+            if (rc != 0) {
+                warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
+                failed = true;
+            }
         }
         steps_.clear();
+        if (!failed) {
+            try {
+                journal_.takenBack();
+            } catch (const Failure&) {
+                // Without the mark a replay looks at each step again, and finds it undone.
+            }
+        }
     }
 
-    // Drops the replaced files that had to be kept beside their names.
-    void finish() noexcept
+    // Marks the commit done in the journal, then drops the replaced files that had to be kept
+    // beside their names. Throws Failure, nothing dropped, when the mark cannot be written.
+    void finish()
     {
+        journal_.finished();
         for (const auto& step : steps_)
-            if (step.kind == Step::Kept && !(kept_ && step.keptDir == kept_->get()))
+            if (step.kind == Step::Kept && !step.keptInWork)
                 if (const int dir = holder(step.key); dir >= 0)
                     ::unlinkat(dir, step.keptName.c_str(), 0);
         steps_.clear();
@@ -362,11 +418,31 @@ private:
         int keptDir;            // where a replaced file waits (Kept)
         std::string keptName;
         std::string key;        // the relative path, for messages
+        ino_t inode = 0;        // what was placed or made (Placed, MadeDirectory); 0 unknown
+        bool keptInWork = false;  // the replaced file waits in the work directory, not beside its name
     };
 
-    static int createFile(int dir, const std::string& name, unsigned mode)
+    // Makes the file `name` from memory, its intent in the journal first.
+    int createFile(int dir, const std::string& name, unsigned mode, const std::string& key)
     {
+        journal_.writing(key);
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+
+    ino_t inodeOf(int fd, const std::string& key) const
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        return st.st_ino;
+    }
+
+    ino_t inodeAt(int dir, const std::string& name, const std::string& key) const
+    {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        return st.st_ino;
     }
 
     static int openDirectory(int parent, const std::string& name)
@@ -394,7 +470,7 @@ private:
                               "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
             if (mayReplace && !(*mayReplace)(st))
                 return false;
-            keep(dir, name, key);
+            keep(dir, name, key, st.st_ino);
         } else if (errno != ENOENT) {
             throw errnoFailure(errno, "cannot look at " + shown(key));
         }
@@ -403,10 +479,10 @@ private:
 
     // Moves the file at `name` aside: into the work directory, or, on another file system,
     // to a hidden name beside it.
-    void keep(int dir, const std::string& name, const std::string& key)
+    void keep(int dir, const std::string& name, const std::string& key, ino_t inode)
     {
         if (!kept_) {
-            const fs::path keptPath = work_ / "replaced";
+            const fs::path keptPath = work_ / kSetAsideDirectory;
             if (::mkdir(keptPath.c_str(), 0700) != 0 && errno != EEXIST)
                 throw errnoFailure(errno, "cannot write in " + view_.show(work_));
             const int fd = ::open(keptPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -416,15 +492,17 @@ private:
         }
         std::string keptName = std::to_string(++serial_);
         int keptDir = kept_->get();
+        journal_.settingAside(key, inode, false, keptName);
         int rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         if (rc != 0 && errno == EXDEV) {
             keptDir = dir;
             keptName = besideName("old");
+            journal_.settingAside(key, inode, true, keptName);
             rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         }
         if (rc != 0)
             throw errnoFailure(errno, "cannot replace " + shown(key));
-        steps_.push_back({Step::Kept, dir, name, keptDir, keptName, key});
+        steps_.push_back({Step::Kept, dir, name, keptDir, keptName, key, 0, keptDir == kept_->get()});
     }
 
     // The open directory that holds `source` and its name there; the last directory of the work
@@ -442,16 +520,17 @@ private:
         return {source_->get(), source.filename().native()};
     }
 
-    // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
-    void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    // Renames `source` to the free name `name`; a name taken meanwhile stops the move. Gives
+    // the inode placed.
+    ino_t moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const auto [from, fromName] = sourceOf(source);
+        const ino_t inode = inodeAt(from, fromName, key);
+        journal_.placing(key, inode);
         if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0)
-            return;
-        if (errno == EXDEV) {
-            copyIn(source, dir, name, key);
-            return;
-        }
+            return inode;
+        if (errno == EXDEV)
+            return copyIn(source, dir, name, key);
         if (errno == EEXIST)
             throw Failure(ExitStatus::FileError,
                           "cannot put " + shown(key) + " in place: another file of that name is there" + kNothingDone);
@@ -459,15 +538,18 @@ private:
     }
 
     // Across file systems: a copy under a fresh hidden name beside `name`, then the rename.
-    void copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    ino_t copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const std::string part = besideName("part");
+        journal_.copying(key, part);
         const std::string what = "cannot put " + shown(key) + " in place";
         UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
             throw errnoFailure(errno, what);
         int err = 0;
+        ino_t inode = 0;
+        unsigned generation = 0;
         {
             UniqueFd out(::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (out.get() < 0)
@@ -490,6 +572,18 @@ private:
             if (err == 0 && (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||
                              ::fsync(out.get()) != 0))
                 err = errno;
+            struct stat made {};
+            if (err == 0 && ::fstat(out.get(), &made) != 0)
+                err = errno;
+            inode = made.st_ino;
+            generation = generationOf(out.get());
+        }
+        try {
+            if (err == 0)
+                journal_.placing(key, inode, generation);
+        } catch (...) {
+            ::unlinkat(dir, part.c_str(), 0);
+            throw;
         }
         if (err == 0 && renameNoReplace(dir, part.c_str(), dir, name.c_str()) != 0)
             err = errno;
@@ -497,6 +591,7 @@ private:
             ::unlinkat(dir, part.c_str(), 0);
             throw errnoFailure(err, what);
         }
+        return inode;
     }
 
     fs::path target_, work_;
@@ -507,6 +602,7 @@ private:
     std::string sourceDir_;  // the directory of the work files open as source_
     std::optional<UniqueFd> source_;
     std::optional<UniqueFd> kept_;
+    CommitJournal journal_;
     std::vector<Step> steps_;
     unsigned serial_ = 0;
 };
@@ -1101,6 +1197,8 @@ void Placer::commit()
 {
     decide();
     Moves moves(target_, work_, view_, program_);
+    // The runtime that started us waits while files are placed or taken back before it kills.
+    TellingStage stage(Stage::Placing);
     // A name taken after the questions is asked about now, by the same rules. It may be an
     // earlier member that the file system could not hold apart from this one: replaced, it is
     // not counted.
@@ -1123,6 +1221,8 @@ void Placer::commit()
     };
     try {
         for (auto& item : items_) {
+            // A stop takes the commit back: a stopped run leaves the target as it was.
+            throwIfStoppedLately();
             if (item.source.empty()) {
                 moves.directory(item.parts, item.parts.size());
             } else if (item.chosen && item.contents) {
@@ -1135,11 +1235,12 @@ void Placer::commit()
                     throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
             }
         }
+        moves.finish();
     } catch (...) {
+        tellStage(Stage::TakingBack);
         moves.rollBack();
         throw;
     }
-    moves.finish();
     ShownPaths shown(view_);
     SaidLines lines;
     for (const auto& item : items_) {

@@ -160,6 +160,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
     }
 
     say(std::string(archive.exists ? "Updating" : "Creating") + " archive " + resolved.shown);
+    cleanUpStoppedRuns(archive.host.parent_path(), view, kProgram);
     TempDir work(archive.host.parent_path(), ".lharc-", view.show(archive.host.parent_path()));
     const fs::path output = work.path() / "new.lzh";
     std::vector<const SelectedFile*> archived;
@@ -308,6 +309,7 @@ ExitStatus extract(const Options& options, const DosView& view)
                                                               : storedFiles(resolved.archive.host));
     lha::ArchiveReader reader(resolved.archive.host, throwIfStoppedLately);
     say("Extracting from " + resolved.shown + " to " + view.show(target));
+    cleanUpStoppedRuns(target, view, kProgram);
     TempDir work(target, ".lharc-", view.show(target));
     const Fd workDir(::open(work.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (workDir.get() < 0)

@@ -535,6 +535,7 @@ ExitStatus run(const Command& command)
     }
 
     say("Extracting from " + shownArchive + " to " + view.show(target));
+    cleanUpStoppedRuns(target, view, kProgram);
     TempDir work(target, ".pkunzip-", view.show(target));
     const fs::path unpacked = work.path() / "files";
     // A plain archive is written under its stored names, which `names` holds already.

@@ -161,6 +161,7 @@ ExitStatus run(const Command& command)
     }
 
     say(std::string(archive->exists ? "Updating" : "Creating") + " archive " + shownArchive);
+    cleanUpStoppedRuns(archive->host.parent_path(), view, kProgram);
     TempDir work(archive->host.parent_path(), ".pkzip-", view.show(archive->host.parent_path()));
     const fs::path output = work.path() / "new.zip";
 

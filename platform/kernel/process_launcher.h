@@ -73,6 +73,10 @@ public:
 
     static constexpr std::size_t kMaxOutputBytes = 1u << 20;
 
+    // What a trusted program says it is doing, on the socket TAZLE_STAGE_FD names in its
+    // environment: placing files or taking them back, when it must not be killed lightly.
+    enum class Stage { Working, Placing, TakingBack };
+
     // Children get this process's environment as it is at each start.
     ProcessLauncher();
     // Children get this environment ("NAME=value" entries) and its PATH is searched.
@@ -97,6 +101,8 @@ public:
     // Sends `signal` to the child's process group while the child has not been reaped (so that
     // its group id cannot have gone to another); false for an unknown or ended child.
     bool signalGroup(UINT handle, int signal);
+    // What the child last said it does; Working for one that says nothing, or has ended.
+    Stage stage(UINT handle);
     // How many children have ended so far.
     std::size_t endedCount() const;
 

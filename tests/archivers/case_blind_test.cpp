@@ -84,7 +84,8 @@ TEST_F(CaseBlindTarget, TheUsersFileInAnotherCaseIsAskedAbout) {
         EXPECT_NE(r.output.find("Done: 10 file(s) extracted, 1 skipped"), std::string::npos) << line << "\n"
                                                                                              << r.output;
         EXPECT_EQ(readFile(dst / "ZZ.txt"), "mine") << line;
-        EXPECT_EQ(entries(dst).size(), 11u) << line;
+        const auto left = entries(dst);
+        EXPECT_EQ(left.size(), 11u) << line << ": " << testing::PrintToString(left);
     }
 }
 

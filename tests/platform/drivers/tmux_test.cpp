@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -433,6 +435,59 @@ TEST_F(TazleInTmux, TheArchiveAFrontEndMadeShowsInItsPanelWhenTheProgramsWindowC
     EXPECT_TRUE(waitFor({"tmp.ZIP", "ALPHA.TXT"})) << last;
 }
 
+// Every entry below `root`, with a file's contents: equal only when nothing changed.
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).generic_string();
+        if (e.is_symlink() || !e.is_regular_file()) {
+            tree[name] = e.is_directory() ? "dir" : "other";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return tree;
+}
+
+// F12 then y while pkunzip places its files: the stand-in takes them back and ends by SIGTERM
+// (tazle would wait past the usual grace while it says it does so); the target is as it was.
+TEST_F(TazleInTmux, EndingPkunzipWhileItPlacesFilesLeavesTheTargetAsItWas) {
+    constexpr int kFiles = 100000;  // placing them takes seconds
+    const fs::path target = dir / "out";
+    const auto made = runProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for i in range(int(sys.argv[2])):\n"
+                                  "        z.writestr('d%03d/f%06d.txt' % (i // 1000, i), 'member %d' % i)\n",
+                                  (dir / "MANY.ZIP").string(), std::to_string(kFiles)});
+    ASSERT_EQ(made.status, 0) << made.out;
+    fs::create_directories(target / "d000");
+    std::ofstream(target / "mine.txt") << "mine";
+    std::ofstream(target / "d000" / "f000000.txt") << "the user's";   // replaced first
+    const auto before = treeOf(target);
+    // The real stand-in, beside tazle.
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("Extract")) << last;
+    ASSERT_TRUE(waitFor({"F12 ends it"})) << last;
+    session->keys({"F12"});
+    ASSERT_TRUE(waitFor({"End the program?"})) << last;
+    // Told yes once a tenth is placed, well before the end even in a slow build.
+    const fs::path late = target / "d010" / "f010000.txt";
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (!fs::exists(late) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(fs::exists(late)) << session->screen();
+    session->keys({"y"});
+    ASSERT_TRUE(waitUntil([](const std::string& s) { return s.find("Ended by signal") != std::string::npos; })) << last;
+    EXPECT_NE(last.find("Ended by signal 15 (SIGTERM)"), std::string::npos) << last;
+    EXPECT_TRUE(treeOf(target) == before);
+    session->keys({"Escape"});
+    EXPECT_TRUE(waitGone("Ended by signal")) << last;
+}
+
 TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnasked) {
     ASSERT_TRUE(start()) << last;
     std::ofstream(dir / "dst" / "LATE.TXT") << "made by another process\n";
@@ -443,6 +498,19 @@ TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnask
     fs::rename(dir / "src" / "GAMMA.DOC", dir / "dst" / "MOVED.DOC");
     ASSERT_TRUE(waitGone("GAMMA.DOC")) << last;
     EXPECT_TRUE(waitFor({"MOVED.DOC", "ALPHA.TXT", "LATE.TXT"})) << last;
+}
+
+TEST_F(TazleInTmux, APanelFollowsItsDirectoryMovedAwayAndMadeAgainAtItsPath) {
+    ASSERT_TRUE(start()) << last;
+    fs::rename(dir / "src", dir / "src.old");
+    ASSERT_TRUE(waitFor({"cannot read D:\\SRC: No such file or directory"})) << last;
+    ASSERT_TRUE(waitGone("ALPHA.TXT")) << last;
+    fs::create_directory(dir / "src");
+    std::ofstream(dir / "src" / "NEW.TXT") << "new\n";
+    ASSERT_TRUE(waitFor({"NEW.TXT"})) << last;
+    EXPECT_TRUE(waitGone("cannot read")) << last;
+    std::ofstream(dir / "src" / "LATER.TXT") << "later\n";
+    EXPECT_TRUE(waitFor({"LATER.TXT", "NEW.TXT"})) << last;
 }
 
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
