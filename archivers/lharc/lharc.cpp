@@ -202,7 +202,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
             ::chmod(output.c_str(), st.st_mode & 07777);
     }
     throwIfStopped();
-    moveIntoPlace(output, archive.host);
+    moveIntoPlace(output, archive.host, resolved.shown);
 
     unsigned moveFailures = 0;
     if (options.action == Action::Move) {

@@ -489,7 +489,7 @@ ExitStatus run(const Command& command)
         target = mapped->host;
     }
 
-    const zip::ZipArchive zipArchive = zip::readZipArchive(archive->host);
+    const zip::ZipArchive zipArchive = zip::readZipArchive(archive->host, shownArchive);
     const auto& members = zipArchive.entries;
     // Members that overlap (a bomb) or lie outside the archive are refused before anything is
     // written. The offsets of a split archive count from its own part.

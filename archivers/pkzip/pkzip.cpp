@@ -125,7 +125,7 @@ ExitStatus run(const Command& command)
     if (archive->exists) {
         if (::access(archive->host.c_str(), W_OK) != 0)
             throw Failure(ExitStatus::FileError, "archive " + shownArchive + " is read-only");
-        members = zip::readZipDirectory(archive->host);
+        members = zip::readZipDirectory(archive->host, shownArchive);
         ::stat(archive->host.c_str(), &archiveStat);
     }
     std::map<std::string, const zip::ZipEntry*> byName;
@@ -214,7 +214,7 @@ ExitStatus run(const Command& command)
         }
     }
     throwIfStopped();
-    moveIntoPlace(output, archive->host);
+    moveIntoPlace(output, archive->host, shownArchive);
 
     std::size_t replaced = 0;
     for (const auto& p : plan)
