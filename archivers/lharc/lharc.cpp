@@ -307,7 +307,15 @@ ExitStatus extract(const Options& options, const DosView& view)
 
     const MemberChoice choice(options, options.masks.empty() ? std::vector<std::vector<std::string>>{}
                                                               : storedFiles(resolved.archive.host));
-    lha::ArchiveReader reader(resolved.archive.host, throwIfStoppedLately);
+    // A large member shows how far it has come: the file it is written to tells.
+    Progress* progress = nullptr;
+    int progressFd = -1;
+    lha::ArchiveReader reader(resolved.archive.host, [&] {
+        throwIfStoppedLately();
+        if (progress != nullptr)
+            if (const off_t at = ::lseek(progressFd, 0, SEEK_CUR); at >= 0)
+                progress->update(static_cast<std::uint64_t>(at));
+    });
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     cleanUpStoppedRuns(target, view, kProgram);
     TempDir work(target, ".lharc-", view.show(target));
@@ -360,7 +368,21 @@ ExitStatus extract(const Options& options, const DosView& view)
                 WorkFile out = files.open(name, mode);
                 if (out.fd.get() < 0)
                     throw std::system_error(errno, std::generic_category(), "create file");
-                reader.extractTo(out.fd.get());
+                Progress shown(member->originalSize, [&] {
+                    fs::path landed = target;
+                    for (const auto& part : parts)
+                        landed /= part;
+                    return "  Extracting: " + view.show(landed);
+                });
+                progress = &shown;
+                progressFd = out.fd.get();
+                try {
+                    reader.extractTo(out.fd.get());
+                } catch (...) {
+                    progress = nullptr;
+                    throw;
+                }
+                progress = nullptr;
                 unnamed = WorkFiles::finish(std::move(out), member->modified);
             }
         } catch (const lha::DamagedArchive& e) {

@@ -242,10 +242,11 @@ private:
     std::size_t held_ = 0;
 };
 
-// Where a member's data goes: an open file, or memory.
+// Where a member's data goes: an open file, or memory; and how far it has come.
 struct Output {
     int fd = -1;
     std::string* memory = nullptr;
+    Progress* progress = nullptr;
 
     bool write(const unsigned char* data, std::size_t size) const
     {
@@ -307,6 +308,8 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
             if (!out.write(in, want))
                 return false;
             written += want;
+            if (out.progress)
+                out.progress->update(written);
             continue;
         }
         z.next_in = const_cast<unsigned char*>(in);  // zlib only reads it
@@ -325,6 +328,8 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
             if (!out.write(unpacked.data(), produced))
                 return false;
             written += produced;
+            if (out.progress)
+                out.progress->update(written);
             if (rc == Z_STREAM_END) {
                 ended = true;
                 break;
@@ -340,7 +345,8 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
 
 std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const std::vector<zip::ZipEntry>& members,
                                                  const std::vector<zip::MemberRoom>& rooms, const fs::path& work,
-                                                 const std::function<bool(const std::vector<std::string>&)>& wanted)
+                                                 const std::function<bool(const std::vector<std::string>&)>& wanted,
+                                                 const std::function<std::string(const std::vector<std::string>&)>& shownAs)
                                                  {
     const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     const Fd workDir(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -388,8 +394,16 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
             continue;
         }
         WorkFile out = files.open(name, mode);
-        if (out.fd.get() < 0 || !unpackMember(reader, m, rooms[i], Output{out.fd.get()}))
+        if (out.fd.get() < 0)
             return std::nullopt;
+        {
+            Progress progress(m.size, [&] {
+                return std::string(m.method == kStored ? "  Extracting: " : "  Inflating: ") +
+                       (shownAs ? shownAs(entry.parts) : m.name);
+            });
+            if (!unpackMember(reader, m, rooms[i], Output{out.fd.get(), nullptr, &progress}))
+                return std::nullopt;
+        }
         try {
             entry.file = Fd(WorkFiles::finish(std::move(out), m.modified));
         } catch (const std::system_error&) {
@@ -541,9 +555,12 @@ ExitStatus run(const Command& command)
     // A plain archive is written under its stored names, which `names` holds already.
     std::optional<std::vector<Unpacked>> unpackedHere;
     if (isPlain(members, nameMax))
-        unpackedHere = unpackPlain(archive->host, members, rooms, work.path(), [&](const std::vector<std::string>& parts) {
-            return wanted(options, names, landing(options, parts));
-        });
+        unpackedHere = unpackPlain(
+            archive->host, members, rooms, work.path(),
+            [&](const std::vector<std::string>& parts) { return wanted(options, names, landing(options, parts)); },
+            [&](const std::vector<std::string>& parts) {
+                return view.show(target / joinedParts(landing(options, partsWithoutControls(parts))));
+            });
     std::vector<Unpacked> entries;
     if (unpackedHere) {
         entries = std::move(*unpackedHere);
