@@ -442,7 +442,7 @@ std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
 // unzip's lines are not shown: its results are told in our words, its members by `shown`.
 std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
-                                const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
+                                const std::vector<zip::ZipEntry>& members, const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
                                 const std::string& shownTarget, const zip::ShownName& shown,
                                 const std::string& unsupported)
                                 {
@@ -463,7 +463,43 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
         for (const auto& name : leftOut)
             argv.push_back(zip::literalPattern(name));
     }
+    // A large member shows how far it has come by the size of the file unzip writes, one member
+    // after the other in the directory's order.
+    struct Large {
+        fs::path written;
+        std::uint64_t size;
+        std::string name;
+    };
+    std::vector<Large> large;
+    for (const auto& m : members) {
+        const auto parts = safeParts(m.name);
+        if (!m.isDirectory && !m.isSymlink && m.size > Progress::kLeast && !parts.empty() && leftOut.count(m.name) == 0)
+            large.push_back({unpacked / joinedParts(partsWithoutControls(parts)), m.size, m.name});
+    }
+    std::size_t current = 0;
+    std::optional<Progress> progress;
+    run.onTick = [&] {
+        while (current < large.size()) {
+            struct stat st {};
+            if (::lstat(large[current].written.c_str(), &st) != 0)
+                return;  // not begun
+            const auto size = static_cast<std::uint64_t>(st.st_size);
+            if (size >= large[current].size) {
+                progress.reset();
+                ++current;
+                continue;
+            }
+            if (!progress)
+                progress.emplace(large[current].size, [&] {
+                    const auto it = shown(large[current].name);
+                    return "  Inflating: " + (it ? *it : large[current].name);
+                });
+            progress->update(size);
+            return;
+        }
+    };
     const ProcessResult result = runProcess(argv, run);
+    progress.reset();
     const zip::Outcome outcome = zip::unzipOutcome(result, shown, unsupported);
     if (outcome.status != ExitStatus::Ok)
         throw Failure(outcome.status, outcome.message + " (nothing was extracted)");
@@ -587,7 +623,7 @@ ExitStatus run(const Command& command)
             const auto it = shownMembers.find(std::string(name));
             return it == shownMembers.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
-        entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target), shown,
+        entries = unzipInto(unpacked, work.path(), archive->host, members, options, scrambled, leftOut, view.show(target), shown,
                             unsupported);
         // No more than the directory gives: unzip writes a member out whatever size it claims.
         std::uint64_t declared = 0, unzipped = 0;

@@ -27,8 +27,11 @@ RunResult runOnTerminal(const std::vector<std::string>& argv, const RunOptions& 
         return {};
     const std::string slaveName = ::ptsname(master);
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (options.environment.count(entry.substr(0, entry.find('='))) == 0)
+            env.push_back(entry);
+    }
     for (const auto& [name, value] : options.environment)
         if (value)
             env.push_back(name + "=" + *value);
@@ -109,6 +112,30 @@ TEST_F(Progress, ALargeMemberShowsItsPercentageOnATerminalOnly)
         EXPECT_EQ(logged.output.find('\r'), std::string::npos) << logged.output;
         EXPECT_EQ(logged.output.find('%'), std::string::npos) << logged.output;
     }
+}
+
+// On the unzip path (a scrambled archive) the size of the file unzip writes tells how far it has
+// come; an unzip that stops halfway through it for a second shows the line.
+TEST_F(Progress, TheUnzipPathShowsItToo)
+{
+    ASSERT_EQ(command("pkzip -a -sKEY D:\\SCR big.bin small.txt").exitCode, 0);
+    const auto helpers = root / "helpers";
+    writeFile(helpers / "unzip", "#!/bin/sh\nhead -c 3145728 /dev/zero > big.bin\nsleep 1\nexec /usr/bin/unzip \"$@\"\n");
+    std::filesystem::permissions(helpers / "unzip", std::filesystem::perms::owner_all);
+    const std::string line = "pkunzip -sKEY D:\\SCR.ZIP E:\\";
+    RunOptions options = commandOptions(line);
+    const char* path = std::getenv("PATH");
+    options.environment["PATH"] = helpers.string() + ":" + (path ? path : "/usr/bin:/bin");
+    const auto shown = runOnTerminal(commandArgv(line), options);
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_NE(shown.output.find("\r  Inflating: E:\\big.bin  50%"), std::string::npos) << shown.output;
+    EXPECT_EQ(readFile(work / "big.bin"), readFile(src / "big.bin"));
+
+    std::filesystem::remove(work / "big.bin");
+    std::filesystem::remove(work / "small.txt");
+    const auto logged = run(commandArgv(line), options);
+    EXPECT_EQ(logged.exitCode, 0) << logged.output;
+    EXPECT_EQ(logged.output.find('%'), std::string::npos) << logged.output;
 }
 
 // A name with controls (written without them) brings none into the line; only our own carriage
