@@ -273,6 +273,15 @@ std::vector<std::string> partsOnDisk(const std::string& storedPath)
     return partsWithoutControls(safeParts(storedPath));
 }
 
+// Where the parts of a member's path lead below the target.
+fs::path below(const fs::path& target, const std::vector<std::string>& parts)
+{
+    fs::path path = target;
+    for (const auto& part : parts)
+        path /= part;
+    return path;
+}
+
 // A stored path that keeps no name without its controls, though it names something.
 bool keepsNoName(const std::string& storedPath)
 {
@@ -368,12 +377,7 @@ ExitStatus extract(const Options& options, const DosView& view)
                 WorkFile out = files.open(name, mode);
                 if (out.fd.get() < 0)
                     throw std::system_error(errno, std::generic_category(), "create file");
-                Progress shown(member->originalSize, [&] {
-                    fs::path landed = target;
-                    for (const auto& part : parts)
-                        landed /= part;
-                    return "  Extracting: " + view.show(landed);
-                });
+                Progress shown(member->originalSize, [&] { return "  Extracting: " + view.show(below(target, parts)); });
                 progress = &shown;
                 progressFd = out.fd.get();
                 try {
@@ -389,9 +393,10 @@ ExitStatus extract(const Options& options, const DosView& view)
             throw Failure(ExitStatus::DamagedArchive,
                           std::string("the archive is damaged: ") + e.what() + " (nothing was extracted)");
         } catch (const std::system_error& e) {
-            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-                throw Failure(ExitStatus::DiskFull,
-                              "the disk is full while extracting " + member->path + " (nothing was extracted)");
+            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull) {
+                throw Failure(ExitStatus::DiskFull, "the disk is full while extracting " +
+                                                        view.show(below(target, parts)) + " (nothing was extracted)");
+            }
             throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
         }
         placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified, unnamed,

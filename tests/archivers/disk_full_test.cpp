@@ -103,7 +103,8 @@ TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
     for (const char* line : {"pkunzip E:\\BIG.ZIP D:\\", "lharc e E:\\BIG.LZH D:\\"}) {
         const auto r = onSmallDisk(line, {root / "seed/a.txt"}, "y\ny\n");
         EXPECT_EQ(r.exitCode, 5) << line << "\n" << r.output;
-        EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("the disk is full while extracting D:\\noise.bin (nothing was extracted)"),
+                  std::string::npos) << r.output;
         EXPECT_NE(r.output.find("LEFT a.txt 4\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT new.txt"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
