@@ -3,6 +3,7 @@
 // is never shown as it came.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,6 +60,7 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
         const char* line;
         int status;
         std::vector<std::string> said;
+        std::vector<std::string> files{"mine.txt"};  // the target afterwards
     };
     const std::vector<Case> cases = {
         {"DamagedPlain",
@@ -92,6 +94,14 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
              ASSERT_EQ(made.exitCode, 0) << made.output;
          },
          "pkunzip D:\\N.ZIP E:\\", 1, {"pkunzip: warning: the archive holds no files", "Done: 0 file(s) extracted"}},
+        // unzip notes the absolute path it makes relative: nothing to tell, nothing counted
+        {"OddNames",
+         [&] {
+             const auto made = writePythonZip(dst / "O.ZIP", {{"/abs/x.txt", "X"}, {"caf\xc3\xa9.txt", "C"}}, root.path());
+             ASSERT_EQ(made.exitCode, 0) << made.output;
+         },
+         "pkunzip -d D:\\O.ZIP E:\\", 0, {"  Extracting: E:\\abs\\x.txt\n", "Done: 2 file(s) extracted"},
+         {"abs/x.txt", "caf\xc3\xa9.txt", "mine.txt"}},
     };
     for (const auto& c : cases) {
         c.make();
@@ -101,9 +111,11 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
         for (const auto& s : c.said)
             EXPECT_NE(r.output.find(s), std::string::npos) << c.label << ": no \"" << s << "\" in\n" << r.output;
         expectOwnWords(r, root.path(), c.label);
-        EXPECT_EQ(listFiles(work), std::vector<std::string>{"mine.txt"}) << c.label;
+        EXPECT_EQ(r.output.find("more message"), std::string::npos) << c.label << "\n" << r.output;
+        EXPECT_EQ(listFiles(work), c.files) << c.label;
         EXPECT_TRUE(leftovers(work).empty()) << c.label;
-        fs::remove(work / "mine.txt");
+        fs::remove_all(work);
+        fs::create_directories(work);
     }
 }
 
@@ -120,6 +132,27 @@ TEST_F(HelperWords, UnzipNeverWaitsOnAQuestion)
     EXPECT_NE(r.output.find("E:\\a.txt exists. Overwrite (yes/no/all/none)?"), std::string::npos) << r.output;
     EXPECT_EQ(readFile(work / "a.txt"), "mine");
     expectOwnWords(r, root.path(), "twice");
+}
+
+// A line unzip is not known to print is counted, not shown: it might name the work directory or
+// hold what the user's terminal takes as controls.
+TEST_F(HelperWords, AnUnknownLineOfUnzipsIsCounted)
+{
+    zipTree("U.ZIP", {"-P", "KEY"});
+    const auto helpers = root / "helpers";
+    writeFile(helpers / "unzip",
+              "#!/bin/sh\necho \"surprise in $PWD \\033[2J\"\nexec /usr/bin/unzip \"$@\"\n");
+    fs::permissions(helpers / "unzip", fs::perms::owner_all);
+    const std::string line = "pkunzip -sKEY D:\\U.ZIP E:\\";
+    RunOptions options = commandOptions(line);
+    const char* path = std::getenv("PATH");
+    options.environment["PATH"] = helpers.string() + ":" + (path ? path : "/usr/bin:/bin");
+    const auto r = run(commandArgv(line), options);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("pkunzip: warning: unzip gave 1 more message(s), not shown"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("surprise"), std::string::npos) << r.output;
+    expectOwnWords(r, root.path(), "unknown");
+    EXPECT_EQ(listFiles(work), (std::vector<std::string>{"a.txt", "nums.txt"}));
 }
 
 }  // namespace
