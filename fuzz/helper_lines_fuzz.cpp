@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tz::arc::zip::isOtherZipLine(l);
     }
     const tz::arc::zip::ShownName shown = [](std::string_view) { return std::optional<std::string>("E:\\MEMBER"); };
-    for (const auto& message : {tz::arc::zip::unzipOutcome(result).message, tz::arc::zip::unzipOutcome(result, shown).message,
-                                tz::arc::zip::zipOutcome(result, "D:\\A.ZIP", shown).message})
+    for (const auto& message :
+         {tz::arc::zip::unzipOutcome(result).message, tz::arc::zip::unzipOutcome(result, shown).message,
+          tz::arc::zip::zipOutcome(result, "D:\\A.ZIP", shown).message})
         FUZZ_CHECK(ownWords(message), tzfuzz::shown(message));
     return 0;
 }

@@ -377,7 +377,8 @@ ExitStatus extract(const Options& options, const DosView& view)
                 WorkFile out = files.open(name, mode);
                 if (out.fd.get() < 0)
                     throw std::system_error(errno, std::generic_category(), "create file");
-                Progress shown(member->originalSize, [&] { return "  Extracting: " + view.show(below(target, parts)); });
+                Progress shown(member->originalSize,
+                               [&] { return "  Extracting: " + view.show(below(target, parts)); });
                 progress = &shown;
                 progressFd = out.fd.get();
                 try {

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -343,11 +342,11 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
 
 }  // namespace
 
-std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const std::vector<zip::ZipEntry>& members,
-                                                 const std::vector<zip::MemberRoom>& rooms, const fs::path& work,
-                                                 const std::function<bool(const std::vector<std::string>&)>& wanted,
-                                                 const std::function<std::string(const std::vector<std::string>&)>& shownAs)
-                                                 {
+std::optional<std::vector<Unpacked>> unpackPlain(
+    const fs::path& archive, const std::vector<zip::ZipEntry>& members, const std::vector<zip::MemberRoom>& rooms,
+    const fs::path& work, const std::function<bool(const std::vector<std::string>&)>& wanted,
+    const std::function<std::string(const std::vector<std::string>&)>& shownAs)
+{
     const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     const Fd workDir(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
@@ -442,7 +441,8 @@ std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
 // unzip's lines are not shown: its results are told in our words, its members by `shown`.
 std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
-                                const std::vector<zip::ZipEntry>& members, const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
+                                const std::vector<zip::ZipEntry>& members, const Options& options,
+                                std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
                                 const std::string& shownTarget, const zip::ShownName& shown,
                                 const std::string& unsupported)
                                 {
@@ -604,27 +604,31 @@ ExitStatus run(const Command& command)
         if (const auto both = fileWhereADirectoryIs(members, leftOut))
             throw Failure(ExitStatus::FileError, "cannot extract " + *both +
                                                      ": a directory of the archive has that name (nothing was extracted)");
-        // unzip names a member by its stored name, or as it writes it.
-        std::map<std::string, std::string> shownMembers;
-        std::string unsupported;  // the first member of a method unzip has not
-        for (const auto& m : members) {
-            const auto onDisk = partsWithoutControls(safeParts(m.name));
-            if (m.isDirectory || onDisk.empty())
-                continue;
-            const std::string shownMember = view.show(target / joinedParts(landing(options, onDisk)));
-            if (unsupported.empty() && leftOut.count(m.name) == 0 && !zip::unzipHasMethod(m.method))
-                unsupported = shownMember;
-            for (const auto& spelt : {m.name, joinedParts(safeParts(m.name)), joinedParts(onDisk)}) {
-                shownMembers.emplace(spelt, shownMember);
-                shownMembers.emplace(escapeControls(spelt), shownMember);  // as unzip prints it
-            }
-        }
-        const zip::ShownName shown = [&](std::string_view name) -> std::optional<std::string> {
-            const auto it = shownMembers.find(std::string(name));
-            return it == shownMembers.end() ? std::nullopt : std::optional<std::string>(it->second);
+        // unzip names a member by its stored name, or as it writes it; looked up only for a
+        // message, so a large archive costs nothing here.
+        const auto shownMember = [&](const zip::ZipEntry& m) {
+            return view.show(target / joinedParts(landing(options, partsWithoutControls(safeParts(m.name)))));
         };
-        entries = unzipInto(unpacked, work.path(), archive->host, members, options, scrambled, leftOut, view.show(target), shown,
-                            unsupported);
+        const zip::ShownName shown = [&](std::string_view name) -> std::optional<std::string> {
+            for (const auto& m : members) {
+                const auto parts = safeParts(m.name);
+                if (m.isDirectory || partsWithoutControls(parts).empty())
+                    continue;
+                for (const auto& spelt : {m.name, joinedParts(parts), joinedParts(partsWithoutControls(parts))})
+                    if (name == spelt || name == escapeControls(spelt))  // as unzip prints it, too
+                        return shownMember(m);
+            }
+            return std::nullopt;
+        };
+        std::string unsupported;  // the first member of a method unzip has not
+        for (const auto& m : members)
+            if (!m.isDirectory && leftOut.count(m.name) == 0 && !zip::unzipHasMethod(m.method) &&
+                !partsWithoutControls(safeParts(m.name)).empty()) {
+                unsupported = shownMember(m);
+                break;
+            }
+        entries = unzipInto(unpacked, work.path(), archive->host, members, options, scrambled, leftOut,
+                            view.show(target), shown, unsupported);
         // No more than the directory gives: unzip writes a member out whatever size it claims.
         std::uint64_t declared = 0, unzipped = 0;
         for (const auto& m : members)
@@ -644,7 +648,8 @@ ExitStatus run(const Command& command)
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
                     continue;
                 if (cameOut.count(joinedParts(partsWithoutControls(parts))) == 0)
-                    throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files (nothing was extracted)");
+                    throw Failure(ExitStatus::BadPassword,
+                                  "wrong password for the scrambled files (nothing was extracted)");
             }
         }
     }

@@ -134,25 +134,30 @@ UnzipLine readUnzipLine(std::string_view line)
         return {UnzipSays::NameTooLong, {}};
     if (const std::size_t at = text.find(" exists but is not directory"); at != std::string_view::npos) {
         const std::size_t colon = text.find(":  ");
-        return {UnzipSays::NotADirectory,
-                colon == std::string_view::npos || colon > at ? std::string() : std::string(trimmed(text.substr(colon + 3, at - colon - 3)))};
+        if (colon == std::string_view::npos || colon > at)
+            return {UnzipSays::NotADirectory, {}};
+        return {UnzipSays::NotADirectory, std::string(trimmed(text.substr(colon + 3, at - colon - 3)))};
     }
     if (contains(text, "zipfile is empty") || text.ends_with("Empty zipfile."))
         return {UnzipSays::Empty, {}};
-    for (const char* damaged : {"bad zipfile offset", "bad local header", "zipfile probably corrupt", "zipfile read error",
-                                "bad filename length", "bad extra field length", "End-of-central-directory",
-                                "cannot find zipfile directory", "unknown compression method", "mismatching \"local\""})
+    if (contains(text, "unknown compression method"))
+        return {UnzipSays::Unsupported, {}};
+    for (const char* damaged : {"bad zipfile offset", "bad local header", "zipfile probably corrupt",
+                                "zipfile read error", "bad filename length", "bad extra field length",
+                                "End-of-central-directory", "cannot find zipfile directory", "mismatching \"local\""})
         if (contains(text, damaged))
-            return {damaged[0] == 'u' ? UnzipSays::Unsupported : UnzipSays::Damaged, {}};
+            return {UnzipSays::Damaged, {}};
     // Progress, notes that need no word of ours, and the continuation lines of the ones above.
     for (const char* plain : {"Archive:  ", "inflating: ", "extracting: ", "creating: ", "linking: ", "testing: ",
                               "finishing deferred symbolic links", "(attempting to re-compensate)",
-                              "appears to use backslashes as path separators", "stripped absolute path spec", "continuing with", "file #",
+                              "appears to use backslashes as path separators", "stripped absolute path spec",
+                              "continuing with", "file #",
                               "At least one error was detected", "(may instead be incorrect password)",
                               "because of incorrect password", "unable to process", "error:  cannot create",
                               "unzip:  cannot find", "note:  didn't find end-of-central-dir"})
         if (contains(text, plain))
-            return {contains(text, "because of incorrect password") ? UnzipSays::WrongPassword : UnzipSays::Nothing, {}};
+            return {contains(text, "because of incorrect password") ? UnzipSays::WrongPassword : UnzipSays::Nothing,
+                    {}};
     return {UnzipSays::Other, {}};
 }
 
@@ -194,7 +199,8 @@ Outcome zipOutcome(const ProcessResult& result, const std::string& archive, cons
         return {ExitStatus::FileError, "cannot create " + archive};
     case 11:  // read error
     case 18:  // cannot open a file to read
-        return {ExitStatus::FileError, unread.empty() ? std::string("cannot read a file to add") : "cannot read " + unread};
+        return {ExitStatus::FileError,
+                unread.empty() ? std::string("cannot read a file to add") : "cannot read " + unread};
     default:
         return {ExitStatus::ToolFailed, "zip failed (status " + std::to_string(result.exitCode) + ")"};
     }

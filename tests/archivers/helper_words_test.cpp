@@ -17,9 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Words of zip's and unzip's own that a stand-in's output must not hold.
-const char* const kHelperWords[] = {"error:  ", "warning:  ", "error: ", "Continue?", "(y/n",    "[y]es",     "inflating:",
-                                    "skipping:", "zipfile",  "bad CRC",   "zip error", "zip I/O",
-                                    "zip warning", "checkdir", "(should be", "Archive:"};
+const char* const kHelperWords[] = {"error:  ",  "warning:  ", "error: ",  "Continue?",   "(y/n",
+                                    "[y]es",     "inflating:", "skipping:", "zipfile",     "bad CRC",
+                                    "zip error", "zip I/O",    "checkdir",  "zip warning", "(should be",
+                                    "Archive:"};
 
 void expectOwnWords(const RunResult& r, const fs::path& root, const std::string& label)
 {
@@ -87,7 +88,9 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
                                               root.path());
              ASSERT_EQ(made.exitCode, 0) << made.output;
          },
-         "pkunzip D:\\L.ZIP E:\\", 6, {"pkunzip: unsupported compression or scrambling: E:\\b.txt", "(nothing was extracted)"}},
+         "pkunzip D:\\L.ZIP E:\\",
+         6,
+         {"pkunzip: unsupported compression or scrambling: E:\\b.txt", "(nothing was extracted)"}},
         {"Empty",
          [&] {
              const auto made = writePythonZip(dst / "N.ZIP", {}, root.path());
@@ -97,7 +100,8 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
         // unzip notes the absolute path it makes relative: nothing to tell, nothing counted
         {"OddNames",
          [&] {
-             const auto made = writePythonZip(dst / "O.ZIP", {{"/abs/x.txt", "X"}, {"caf\xc3\xa9.txt", "C"}}, root.path());
+             const auto made =
+                 writePythonZip(dst / "O.ZIP", {{"/abs/x.txt", "X"}, {"caf\xc3\xa9.txt", "C"}}, root.path());
              ASSERT_EQ(made.exitCode, 0) << made.output;
          },
          "pkunzip -d D:\\O.ZIP E:\\", 0, {"  Extracting: E:\\abs\\x.txt\n", "Done: 2 file(s) extracted"},
@@ -149,7 +153,8 @@ TEST_F(HelperWords, AnUnknownLineOfUnzipsIsCounted)
     options.environment["PATH"] = helpers.string() + ":" + (path ? path : "/usr/bin:/bin");
     const auto r = run(commandArgv(line), options);
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("pkunzip: warning: unzip gave 1 more message(s), not shown"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("pkunzip: warning: unzip gave 1 more message(s), not shown"), std::string::npos)
+        << r.output;
     EXPECT_EQ(r.output.find("surprise"), std::string::npos) << r.output;
     expectOwnWords(r, root.path(), "unknown");
     EXPECT_EQ(listFiles(work), (std::vector<std::string>{"a.txt", "nums.txt"}));

@@ -122,12 +122,17 @@ TEST(InfoZip, MessagesHoldNoLineOfTheHelper)
         std::string message;
     };
     const std::vector<Case> unzipCases = {
-        {ended(2, {"big.bin  bad CRC 5d2a1c3e  (should be 0e13a4f2)"}), "the archive is damaged: E:\\OUT\\BIG.BIN fails its CRC check"},
-        {ended(2, {"  error:  invalid compressed data to inflate big.bin"}), "the archive is damaged: E:\\OUT\\BIG.BIN cannot be decoded"},
-        {ended(2, {"  error:  invalid compressed data to inflate other.bin"}), "the archive is damaged: a member cannot be decoded"},
-        {ended(50, {"big.bin:  write error (disk full?).  Continue? (y/n/^C) ", "warning:  big.bin is probably truncated"}),
+        {ended(2, {"big.bin  bad CRC 5d2a1c3e  (should be 0e13a4f2)"}),
+         "the archive is damaged: E:\\OUT\\BIG.BIN fails its CRC check"},
+        {ended(2, {"  error:  invalid compressed data to inflate big.bin"}),
+         "the archive is damaged: E:\\OUT\\BIG.BIN cannot be decoded"},
+        {ended(2, {"  error:  invalid compressed data to inflate other.bin"}),
+         "the archive is damaged: a member cannot be decoded"},
+        {ended(50, {"big.bin:  write error (disk full?).  Continue? (y/n/^C) ",
+                    "warning:  big.bin is probably truncated"}),
          "the disk is full while extracting E:\\OUT\\BIG.BIN"},
-        {ended(2, {"error:  cannot create /tmp/work/x", "        Permission denied"}), "the archive is damaged: unzip cannot read it"},
+        {ended(2, {"error:  cannot create /tmp/work/x", "        Permission denied"}),
+         "the archive is damaged: unzip cannot read it"},
         {ended(5, {"unzip: some new complaint about /tmp/work"}), "unzip failed (status 5)"},
     };
     for (const auto& c : unzipCases)

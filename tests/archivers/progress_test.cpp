@@ -120,7 +120,8 @@ TEST_F(Progress, TheUnzipPathShowsItToo)
 {
     ASSERT_EQ(command("pkzip -a -sKEY D:\\SCR big.bin small.txt").exitCode, 0);
     const auto helpers = root / "helpers";
-    writeFile(helpers / "unzip", "#!/bin/sh\nhead -c 3145728 /dev/zero > big.bin\nsleep 1\nexec /usr/bin/unzip \"$@\"\n");
+    writeFile(helpers / "unzip",
+              "#!/bin/sh\nhead -c 3145728 /dev/zero > big.bin\nsleep 1\nexec /usr/bin/unzip \"$@\"\n");
     std::filesystem::permissions(helpers / "unzip", std::filesystem::perms::owner_all);
     const std::string line = "pkunzip -sKEY D:\\SCR.ZIP E:\\";
     RunOptions options = commandOptions(line);

@@ -32,7 +32,8 @@ TEST(ShownPaths, FailuresNameTheShownPath)
     test::writeFile(dir / "OLD.ZIP/inside/file", "x");
     const std::string host = dir.path().string();
     const std::vector<std::pair<std::string, std::string>> messages = {
-        {failureOf([&] { moveIntoPlace(dir / "new.zip", dir / "OLD.ZIP", "D:\\OLD.ZIP"); }), "cannot put D:\\OLD.ZIP in place"},
+        {failureOf([&] { moveIntoPlace(dir / "new.zip", dir / "OLD.ZIP", "D:\\OLD.ZIP"); }),
+         "cannot put D:\\OLD.ZIP in place"},
         {failureOf([&] { zip::readZipArchive(dir / "GONE.ZIP", "D:\\GONE.ZIP"); }), "cannot read D:\\GONE.ZIP"},
         {failureOf([&] { zip::literalArchiveName(dir / "new.zip", dir / "gone", "D:\\"); }), "cannot write in D:\\"},
     };
