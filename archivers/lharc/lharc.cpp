@@ -95,6 +95,30 @@ bool newerThan(std::time_t file, std::time_t member)
     return (file & ~std::time_t{1}) > member;
 }
 
+// The progress of the file open at `fd` (read or written from its start), where there is one.
+void showProgress(Progress* progress, int fd)
+{
+    if (progress != nullptr)
+        if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at >= 0)
+            progress->update(static_cast<std::uint64_t>(at));
+}
+
+// While it stands, the progress shown is `meter`'s, of the file open at `fd`.
+class Watching {
+public:
+    Watching(Progress*& progress, int& fd, Progress& meter, int file) : progress_(progress)
+    {
+        progress = &meter;
+        fd = file;
+    }
+    ~Watching() { progress_ = nullptr; }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+private:
+    Progress*& progress_;
+};
+
 ExitStatus addFiles(const Options& options, const DosView& view)
 {
     const Resolved resolved = resolveArchive(view, options);
@@ -168,10 +192,24 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (out.get() < 0)
             throw std::system_error(errno, std::generic_category(), "create archive");
-        lha::ArchiveWriter writer(out.get(), {}, throwIfStopped);
+        // A large file shows how far it has come: the place where it is read tells.
+        Progress* progress = nullptr;
+        int progressFd = -1;
+        lha::ArchiveWriter writer(out.get(), {}, [&] {
+            throwIfStopped();
+            showProgress(progress, progressFd);
+        });
         auto add = [&](const SelectedFile& file, const char* verb) {
             try {
-                const auto h = writer.addFile(file.host, headerFor(file));
+                lha::MemberHeader h;
+                {
+                    const Fd in(::open(file.host.c_str(), O_RDONLY | O_CLOEXEC));
+                    if (in.get() < 0)
+                        throw std::system_error(errno, std::generic_category(), "open file");
+                    Progress meter(file.size, [&] { return std::string("  ") + verb + ": " + shown(file); });
+                    const Watching watching(progress, progressFd, meter, in.get());
+                    h = writer.addFile(in.get(), headerFor(file));
+                }
                 say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
                 archived.push_back(&file);
             } catch (const std::length_error&) {
@@ -321,9 +359,7 @@ ExitStatus extract(const Options& options, const DosView& view)
     int progressFd = -1;
     lha::ArchiveReader reader(resolved.archive.host, [&] {
         throwIfStoppedLately();
-        if (progress != nullptr)
-            if (const off_t at = ::lseek(progressFd, 0, SEEK_CUR); at >= 0)
-                progress->update(static_cast<std::uint64_t>(at));
+        showProgress(progress, progressFd);
     });
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     cleanUpStoppedRuns(target, view, kProgram);
@@ -379,15 +415,10 @@ ExitStatus extract(const Options& options, const DosView& view)
                     throw std::system_error(errno, std::generic_category(), "create file");
                 Progress shown(member->originalSize,
                                [&] { return "  Extracting: " + view.show(below(target, parts)); });
-                progress = &shown;
-                progressFd = out.fd.get();
-                try {
+                {
+                    const Watching watching(progress, progressFd, shown, out.fd.get());
                     reader.extractTo(out.fd.get());
-                } catch (...) {
-                    progress = nullptr;
-                    throw;
                 }
-                progress = nullptr;
                 unnamed = WorkFiles::finish(std::move(out), member->modified);
             }
         } catch (const lha::DamagedArchive& e) {

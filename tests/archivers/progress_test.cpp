@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -112,6 +113,25 @@ TEST_F(Progress, ALargeMemberShowsItsPercentageOnATerminalOnly)
         EXPECT_EQ(logged.output.find('\r'), std::string::npos) << logged.output;
         EXPECT_EQ(logged.output.find('%'), std::string::npos) << logged.output;
     }
+}
+
+// lharc a: the file being read tells how far it has come; pkzip, whose zip reports nothing while
+// it works, shows none.
+TEST_F(Progress, LharcShowsItWhileItAddsALargeFile)
+{
+    const std::string line = "lharc a D:\\NEW big.bin small.txt";
+    const auto shown = runOnTerminal(commandArgv(line), commandOptions(line));
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    const std::string progress = "\r  Adding: big.bin  ";
+    const auto at = shown.output.find(progress);
+    ASSERT_NE(at, std::string::npos) << shown.output;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(shown.output[at + progress.size()]))) << shown.output;
+    EXPECT_NE(shown.output.find("  Adding: big.bin  (-lh0- 100%)\r\n"), std::string::npos) << shown.output;
+    EXPECT_EQ(shown.output.find("Adding: small.txt  "), shown.output.find("Adding: small.txt  (")) << shown.output;
+
+    const auto logged = command("lharc a D:\\NEW2 big.bin");
+    EXPECT_EQ(logged.exitCode, 0) << logged.output;
+    EXPECT_EQ(logged.output.find('\r'), std::string::npos) << logged.output;
 }
 
 // On the unzip path (a scrambled archive) the size of the file unzip writes tells how far it has
