@@ -39,10 +39,15 @@ void SaidLines::flush()
 }
 
 Progress::Progress(std::uint64_t total, const std::function<std::string()>& label)
-    : shown_(total > kLeast && ::isatty(STDOUT_FILENO) == 1), total_(total)
+    : shown_(showsFor(total)), total_(total)
 {
     if (shown_)
         label_ = escapeControls(label());
+}
+
+bool Progress::showsFor(std::uint64_t total)
+{
+    return total > kLeast && ::isatty(STDOUT_FILENO) == 1;
 }
 
 Progress::~Progress()

@@ -57,6 +57,10 @@ public:
     // `done` bytes of the total are there.
     void update(std::uint64_t done);
 
+    // Whether a file of `total` bytes would show its progress.
+    static bool showsFor(std::uint64_t total);
+    bool shown() const { return shown_; }
+
 private:
     void print(unsigned percent);
 

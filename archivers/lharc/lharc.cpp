@@ -108,7 +108,7 @@ class Watching {
 public:
     Watching(Progress*& progress, int& fd, Progress& meter, int file) : progress_(progress)
     {
-        progress = &meter;
+        progress = meter.shown() ? &meter : nullptr;  // no look at the file for nothing
         fd = file;
     }
     ~Watching() { progress_ = nullptr; }

@@ -473,12 +473,13 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
     std::vector<Large> large;
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
-        if (!m.isDirectory && !m.isSymlink && m.size > Progress::kLeast && !parts.empty() && leftOut.count(m.name) == 0)
+        if (!m.isDirectory && !m.isSymlink && Progress::showsFor(m.size) && !parts.empty() &&
+            leftOut.count(m.name) == 0)
             large.push_back({unpacked / joinedParts(partsWithoutControls(parts)), m.size, m.name});
     }
     std::size_t current = 0;
     std::optional<Progress> progress;
-    run.onTick = [&] {
+    const auto tick = [&] {
         while (current < large.size()) {
             struct stat st {};
             if (::lstat(large[current].written.c_str(), &st) != 0)
@@ -498,6 +499,8 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
             return;
         }
     };
+    if (!large.empty())
+        run.onTick = tick;
     const ProcessResult result = runProcess(argv, run);
     progress.reset();
     const zip::Outcome outcome = zip::unzipOutcome(result, shown, unsupported);
