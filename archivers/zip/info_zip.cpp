@@ -126,6 +126,7 @@ UnzipLine readUnzipLine(std::string_view line)
             return {UnzipSays::Unsupported, name};
         return {UnzipSays::Other, name};
     }
+    // Also its "(may instead be incorrect password)" after a bad CRC, and its count of the skipped.
     if (contains(text, "incorrect password"))
         return {UnzipSays::WrongPassword, {}};
     if (contains(text, "overlapped components"))
@@ -152,12 +153,10 @@ UnzipLine readUnzipLine(std::string_view line)
                               "finishing deferred symbolic links", "(attempting to re-compensate)",
                               "appears to use backslashes as path separators", "stripped absolute path spec",
                               "continuing with", "file #",
-                              "At least one error was detected", "(may instead be incorrect password)",
-                              "because of incorrect password", "unable to process", "error:  cannot create",
+                              "At least one error was detected", "unable to process", "error:  cannot create",
                               "unzip:  cannot find", "note:  didn't find end-of-central-dir"})
         if (contains(text, plain))
-            return {contains(text, "because of incorrect password") ? UnzipSays::WrongPassword : UnzipSays::Nothing,
-                    {}};
+            return {UnzipSays::Nothing, {}};
     return {UnzipSays::Other, {}};
 }
 
