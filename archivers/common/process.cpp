@@ -244,6 +244,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     bool masterOpen = master.get() >= 0;
 
     char buf[4096];
+    auto nextTick = std::chrono::steady_clock::now();
     auto takeLines = [&](int which, const char* data, std::size_t n) {
         partial[which].append(data, n);
         std::size_t nl;
@@ -264,7 +265,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
                          {inWrite.get(), POLLOUT, 0},
                          {masterOpen ? master.get() : -1, POLLIN, 0},
                          {stopSignalFd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 5, promptPending ? 10 : -1);
+        constexpr int kTick = 100;  // ms
+        const int ready = ::poll(fds, 5, promptPending ? 10 : options.onTick ? kTick : -1);
         if (ready < 0 && errno != EINTR)
             break;
         if ((fds[4].revents & POLLIN) && stopSignal() != 0) {
@@ -296,6 +298,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
                 errSincePrompt.append(buf, static_cast<std::size_t>(n));
                 if (endsWithPrompt(errSincePrompt))
                     promptPending = true;
+            }
+        }
+        if (options.onTick) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= nextTick) {
+                nextTick = now + std::chrono::milliseconds(kTick);
+                options.onTick();
             }
         }
         if (promptPending) {

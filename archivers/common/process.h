@@ -23,6 +23,7 @@ struct ProcessOptions {
     unsigned maxPasswordAnswers = 2;        // more prompts than this end the helper
     std::function<void(std::string_view)> onLine;  // each line of output as it comes
     std::filesystem::path workingDirectory;  // where the helper starts; empty: ours
+    std::function<void()> onTick;            // called about ten times a second while it runs
 };
 
 struct ProcessResult {

@@ -1,5 +1,8 @@
 #include "common/program.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -33,6 +36,68 @@ void SaidLines::flush()
     std::fwrite(pending_.data(), 1, pending_.size(), stdout);
     std::fflush(stdout);
     pending_.clear();
+}
+
+Progress::Progress(std::uint64_t total, const std::function<std::string()>& label)
+    : shown_(showsFor(total)), total_(total)
+{
+    if (shown_)
+        label_ = escapeControls(label());
+}
+
+bool Progress::showsFor(std::uint64_t total)
+{
+    return total > kLeast && ::isatty(STDOUT_FILENO) == 1;
+}
+
+Progress::~Progress()
+{
+    if (width_ == 0)
+        return;
+    // Blanks over the line, the cursor back at its start: the next line is written over it.
+    std::string blank = "\r";
+    blank.append(width_, ' ');
+    blank += '\r';
+    std::fputs(blank.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void Progress::update(std::uint64_t done)
+{
+    if (!shown_ || done > total_)
+        return;
+    const auto percent = static_cast<unsigned>(done * 100 / total_);
+    const auto now = std::chrono::steady_clock::now();
+    if ((percent == percent_ && width_ > 0) || now < next_)
+        return;
+    next_ = now + std::chrono::milliseconds(100);
+    print(percent);
+}
+
+namespace {
+
+// The characters of UTF-8 text, as many columns as a terminal gives most of them.
+std::size_t characters(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+}  // namespace
+
+void Progress::print(unsigned percent)
+{
+    percent_ = percent;
+    // Our own carriage return: the label, a name among it, was escaped.
+    const std::string line = label_ + "  " + std::to_string(percent) + "%";
+    std::string out = "\r" + line;
+    const std::size_t width = characters(line);
+    if (width < width_)
+        out.append(width_ - width, ' ');
+    width_ = std::max(width_, width);
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
 }
 
 void warn(const char* program, const std::string& line)

@@ -155,14 +155,14 @@ void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* pr
     }
 }
 
-void moveIntoPlace(const fs::path& from, const fs::path& to)
+void moveIntoPlace(const fs::path& from, const fs::path& to, const std::string& shownTo)
 {
     std::error_code ec;
     fs::rename(from, to, ec);
     if (!ec)
         return;
     if (ec != std::errc::cross_device_link)
-        throw Failure(statusForErrno(ec.value()), "cannot put " + to.string() + " in place: " + ec.message());
+        throw Failure(statusForErrno(ec.value()), "cannot put " + shownTo + " in place: " + ec.message());
     std::string partName = ".";
     partName += to.filename().string();
     partName += ".tazle-part";
@@ -175,7 +175,7 @@ void moveIntoPlace(const fs::path& from, const fs::path& to)
     if (ec) {
         std::error_code ignored;
         fs::remove(near, ignored);
-        throw Failure(statusForErrno(ec.value()), "cannot put " + to.string() + " in place: " + ec.message());
+        throw Failure(statusForErrno(ec.value()), "cannot put " + shownTo + " in place: " + ec.message());
     }
 }
 

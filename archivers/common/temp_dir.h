@@ -46,7 +46,7 @@ inline constexpr const char* kWorkPrefixes[] = {".pkzip-", ".pkunzip-", ".lharc-
 void cleanUpStoppedRuns(const std::filesystem::path& dir, const DosView& view, const char* program);
 
 // Renames `from` onto `to` (replacing it), falling back to copy and rename across file
-// systems. Throws Failure.
-void moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
+// systems. Throws Failure, naming `to` as `shownTo`.
+void moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& shownTo);
 
 }  // namespace tz::arc

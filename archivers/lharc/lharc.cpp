@@ -95,6 +95,30 @@ bool newerThan(std::time_t file, std::time_t member)
     return (file & ~std::time_t{1}) > member;
 }
 
+// The progress of the file open at `fd` (read or written from its start), where there is one.
+void showProgress(Progress* progress, int fd)
+{
+    if (progress != nullptr)
+        if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at >= 0)
+            progress->update(static_cast<std::uint64_t>(at));
+}
+
+// While it stands, the progress shown is `meter`'s, of the file open at `fd`.
+class Watching {
+public:
+    Watching(Progress*& progress, int& fd, Progress& meter, int file) : progress_(progress)
+    {
+        progress = meter.shown() ? &meter : nullptr;  // no look at the file for nothing
+        fd = file;
+    }
+    ~Watching() { progress_ = nullptr; }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+private:
+    Progress*& progress_;
+};
+
 ExitStatus addFiles(const Options& options, const DosView& view)
 {
     const Resolved resolved = resolveArchive(view, options);
@@ -168,10 +192,24 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (out.get() < 0)
             throw std::system_error(errno, std::generic_category(), "create archive");
-        lha::ArchiveWriter writer(out.get(), {}, throwIfStopped);
+        // A large file shows how far it has come: the place where it is read tells.
+        Progress* progress = nullptr;
+        int progressFd = -1;
+        lha::ArchiveWriter writer(out.get(), {}, [&] {
+            throwIfStopped();
+            showProgress(progress, progressFd);
+        });
         auto add = [&](const SelectedFile& file, const char* verb) {
             try {
-                const auto h = writer.addFile(file.host, headerFor(file));
+                lha::MemberHeader h;
+                {
+                    const Fd in(::open(file.host.c_str(), O_RDONLY | O_CLOEXEC));
+                    if (in.get() < 0)
+                        throw std::system_error(errno, std::generic_category(), "open file");
+                    Progress meter(file.size, [&] { return std::string("  ") + verb + ": " + shown(file); });
+                    const Watching watching(progress, progressFd, meter, in.get());
+                    h = writer.addFile(in.get(), headerFor(file));
+                }
                 say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
                 archived.push_back(&file);
             } catch (const std::length_error&) {
@@ -202,7 +240,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
             ::chmod(output.c_str(), st.st_mode & 07777);
     }
     throwIfStopped();
-    moveIntoPlace(output, archive.host);
+    moveIntoPlace(output, archive.host, resolved.shown);
 
     unsigned moveFailures = 0;
     if (options.action == Action::Move) {
@@ -273,6 +311,15 @@ std::vector<std::string> partsOnDisk(const std::string& storedPath)
     return partsWithoutControls(safeParts(storedPath));
 }
 
+// Where the parts of a member's path lead below the target.
+fs::path below(const fs::path& target, const std::vector<std::string>& parts)
+{
+    fs::path path = target;
+    for (const auto& part : parts)
+        path /= part;
+    return path;
+}
+
 // A stored path that keeps no name without its controls, though it names something.
 bool keepsNoName(const std::string& storedPath)
 {
@@ -307,7 +354,13 @@ ExitStatus extract(const Options& options, const DosView& view)
 
     const MemberChoice choice(options, options.masks.empty() ? std::vector<std::vector<std::string>>{}
                                                               : storedFiles(resolved.archive.host));
-    lha::ArchiveReader reader(resolved.archive.host, throwIfStoppedLately);
+    // A large member shows how far it has come: the file it is written to tells.
+    Progress* progress = nullptr;
+    int progressFd = -1;
+    lha::ArchiveReader reader(resolved.archive.host, [&] {
+        throwIfStoppedLately();
+        showProgress(progress, progressFd);
+    });
     say("Extracting from " + resolved.shown + " to " + view.show(target));
     cleanUpStoppedRuns(target, view, kProgram);
     TempDir work(target, ".lharc-", view.show(target));
@@ -360,16 +413,22 @@ ExitStatus extract(const Options& options, const DosView& view)
                 WorkFile out = files.open(name, mode);
                 if (out.fd.get() < 0)
                     throw std::system_error(errno, std::generic_category(), "create file");
-                reader.extractTo(out.fd.get());
+                Progress shown(member->originalSize,
+                               [&] { return "  Extracting: " + view.show(below(target, parts)); });
+                {
+                    const Watching watching(progress, progressFd, shown, out.fd.get());
+                    reader.extractTo(out.fd.get());
+                }
                 unnamed = WorkFiles::finish(std::move(out), member->modified);
             }
         } catch (const lha::DamagedArchive& e) {
             throw Failure(ExitStatus::DamagedArchive,
                           std::string("the archive is damaged: ") + e.what() + " (nothing was extracted)");
         } catch (const std::system_error& e) {
-            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-                throw Failure(ExitStatus::DiskFull,
-                              "the disk is full while extracting " + member->path + " (nothing was extracted)");
+            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull) {
+                throw Failure(ExitStatus::DiskFull, "the disk is full while extracting " +
+                                                        view.show(below(target, parts)) + " (nothing was extracted)");
+            }
             throw Failure(ExitStatus::FileError, "cannot extract " + member->path + ": " + e.code().message());
         }
         placer.add(ExtractedFile{work.path() / name, static_cast<unsigned>(mode & ~mask), member->modified, unnamed,

@@ -241,10 +241,11 @@ private:
     std::size_t held_ = 0;
 };
 
-// Where a member's data goes: an open file, or memory.
+// Where a member's data goes: an open file, or memory; and how far it has come.
 struct Output {
     int fd = -1;
     std::string* memory = nullptr;
+    Progress* progress = nullptr;
 
     bool write(const unsigned char* data, std::size_t size) const
     {
@@ -306,6 +307,8 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
             if (!out.write(in, want))
                 return false;
             written += want;
+            if (out.progress)
+                out.progress->update(written);
             continue;
         }
         z.next_in = const_cast<unsigned char*>(in);  // zlib only reads it
@@ -324,6 +327,8 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
             if (!out.write(unpacked.data(), produced))
                 return false;
             written += produced;
+            if (out.progress)
+                out.progress->update(written);
             if (rc == Z_STREAM_END) {
                 ended = true;
                 break;
@@ -337,10 +342,11 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
 
 }  // namespace
 
-std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const std::vector<zip::ZipEntry>& members,
-                                                 const std::vector<zip::MemberRoom>& rooms, const fs::path& work,
-                                                 const std::function<bool(const std::vector<std::string>&)>& wanted)
-                                                 {
+std::optional<std::vector<Unpacked>> unpackPlain(
+    const fs::path& archive, const std::vector<zip::ZipEntry>& members, const std::vector<zip::MemberRoom>& rooms,
+    const fs::path& work, const std::function<bool(const std::vector<std::string>&)>& wanted,
+    const std::function<std::string(const std::vector<std::string>&)>& shownAs)
+{
     const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     const Fd workDir(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
@@ -387,8 +393,16 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
             continue;
         }
         WorkFile out = files.open(name, mode);
-        if (out.fd.get() < 0 || !unpackMember(reader, m, rooms[i], Output{out.fd.get()}))
+        if (out.fd.get() < 0)
             return std::nullopt;
+        {
+            Progress progress(m.size, [&] {
+                return std::string(m.method == kStored ? "  Extracting: " : "  Inflating: ") +
+                       (shownAs ? shownAs(entry.parts) : m.name);
+            });
+            if (!unpackMember(reader, m, rooms[i], Output{out.fd.get(), nullptr, &progress}))
+                return std::nullopt;
+        }
         try {
             entry.file = Fd(WorkFiles::finish(std::move(out), m.modified));
         } catch (const std::system_error&) {
@@ -425,9 +439,12 @@ std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry
 }
 
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
+// unzip's lines are not shown: its results are told in our words, its members by `shown`.
 std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, const fs::path& archive,
-                                const Options& options, std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
-                                const std::string& shownTarget)
+                                const std::vector<zip::ZipEntry>& members, const Options& options,
+                                std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
+                                const std::string& shownTarget, const zip::ShownName& shown,
+                                const std::string& unsupported)
                                 {
     if (::mkdir(unpacked.c_str(), 0700) != 0) {
         const int err = errno;
@@ -437,21 +454,69 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
     run.workingDirectory = unpacked;  // unzip's names stay short
     run.password = options.password;
     run.maxPasswordAnswers = static_cast<unsigned>(3 * scrambled + 2);
-    run.onLine = [](std::string_view line) {
-        if (!zip::isPromptLine(std::string(line)))
-            say("  " + std::string(line));
-    };
-    const fs::path plainName = zip::literalArchiveName(archive, work);
+    // -o: the work directory holds nothing of the user's, and no question is ever asked (its
+    // input is at its end from the start as well).
+    const fs::path plainName = zip::literalArchiveName(archive, work, shownTarget);
     std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
     if (!leftOut.empty()) {
         argv.push_back("-x");
         for (const auto& name : leftOut)
             argv.push_back(zip::literalPattern(name));
     }
+    // A large member shows how far it has come by the size of the file unzip writes, one member
+    // after the other in the directory's order.
+    struct Large {
+        fs::path written;
+        std::uint64_t size;
+        std::string name;
+    };
+    std::vector<Large> large;
+    for (const auto& m : members) {
+        const auto parts = safeParts(m.name);
+        if (!m.isDirectory && !m.isSymlink && Progress::showsFor(m.size) && !parts.empty() &&
+            leftOut.count(m.name) == 0)
+            large.push_back({unpacked / joinedParts(partsWithoutControls(parts)), m.size, m.name});
+    }
+    std::size_t current = 0;
+    std::optional<Progress> progress;
+    const auto tick = [&] {
+        while (current < large.size()) {
+            struct stat st {};
+            if (::lstat(large[current].written.c_str(), &st) != 0)
+                return;  // not begun
+            const auto size = static_cast<std::uint64_t>(st.st_size);
+            if (size >= large[current].size) {
+                progress.reset();
+                ++current;
+                continue;
+            }
+            if (!progress)
+                progress.emplace(large[current].size, [&] {
+                    const auto it = shown(large[current].name);
+                    return "  Inflating: " + (it ? *it : large[current].name);
+                });
+            progress->update(size);
+            return;
+        }
+    };
+    if (!large.empty())
+        run.onTick = tick;
     const ProcessResult result = runProcess(argv, run);
-    const zip::Outcome outcome = zip::unzipOutcome(result);
+    progress.reset();
+    const zip::Outcome outcome = zip::unzipOutcome(result, shown, unsupported);
     if (outcome.status != ExitStatus::Ok)
-        throw Failure(outcome.status, outcome.message);
+        throw Failure(outcome.status, outcome.message + " (nothing was extracted)");
+    const auto says = [&](zip::UnzipSays what) {
+        return std::any_of(result.lines.begin(), result.lines.end(),
+                           [&](const std::string& line) { return zip::readUnzipLine(line).says == what; });
+    };
+    if (says(zip::UnzipSays::Empty))
+        warn(kProgram, "the archive holds no files");
+    const auto other = std::count_if(result.lines.begin(), result.lines.end(), [](const std::string& line) {
+        return zip::readUnzipLine(line).says == zip::UnzipSays::Other;
+    });
+    if (other > 0)
+        warn(kProgram, "unzip gave " + std::to_string(other) + " more message(s), not shown");
     return walk(unpacked);
 }
 
@@ -477,7 +542,7 @@ ExitStatus run(const Command& command)
         target = mapped->host;
     }
 
-    const zip::ZipArchive zipArchive = zip::readZipArchive(archive->host);
+    const zip::ZipArchive zipArchive = zip::readZipArchive(archive->host, shownArchive);
     const auto& members = zipArchive.entries;
     // Members that overlap (a bomb) or lie outside the archive are refused before anything is
     // written. The offsets of a split archive count from its own part.
@@ -529,9 +594,12 @@ ExitStatus run(const Command& command)
     // A plain archive is written under its stored names, which `names` holds already.
     std::optional<std::vector<Unpacked>> unpackedHere;
     if (isPlain(members, nameMax))
-        unpackedHere = unpackPlain(archive->host, members, rooms, work.path(), [&](const std::vector<std::string>& parts) {
-            return wanted(options, names, landing(options, parts));
-        });
+        unpackedHere = unpackPlain(
+            archive->host, members, rooms, work.path(),
+            [&](const std::vector<std::string>& parts) { return wanted(options, names, landing(options, parts)); },
+            [&](const std::vector<std::string>& parts) {
+                return view.show(target / joinedParts(landing(options, partsWithoutControls(parts))));
+            });
     std::vector<Unpacked> entries;
     if (unpackedHere) {
         entries = std::move(*unpackedHere);
@@ -539,7 +607,31 @@ ExitStatus run(const Command& command)
         if (const auto both = fileWhereADirectoryIs(members, leftOut))
             throw Failure(ExitStatus::FileError, "cannot extract " + *both +
                                                      ": a directory of the archive has that name (nothing was extracted)");
-        entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target));
+        // unzip names a member by its stored name, or as it writes it; looked up only for a
+        // message, so a large archive costs nothing here.
+        const auto shownMember = [&](const zip::ZipEntry& m) {
+            return view.show(target / joinedParts(landing(options, partsWithoutControls(safeParts(m.name)))));
+        };
+        const zip::ShownName shown = [&](std::string_view name) -> std::optional<std::string> {
+            for (const auto& m : members) {
+                const auto parts = safeParts(m.name);
+                if (m.isDirectory || partsWithoutControls(parts).empty())
+                    continue;
+                for (const auto& spelt : {m.name, joinedParts(parts), joinedParts(partsWithoutControls(parts))})
+                    if (name == spelt || name == escapeControls(spelt))  // as unzip prints it, too
+                        return shownMember(m);
+            }
+            return std::nullopt;
+        };
+        std::string unsupported;  // the first member of a method unzip has not
+        for (const auto& m : members)
+            if (!m.isDirectory && leftOut.count(m.name) == 0 && !zip::unzipHasMethod(m.method) &&
+                !partsWithoutControls(safeParts(m.name)).empty()) {
+                unsupported = shownMember(m);
+                break;
+            }
+        entries = unzipInto(unpacked, work.path(), archive->host, members, options, scrambled, leftOut,
+                            view.show(target), shown, unsupported);
         // No more than the directory gives: unzip writes a member out whatever size it claims.
         std::uint64_t declared = 0, unzipped = 0;
         for (const auto& m : members)
@@ -559,7 +651,8 @@ ExitStatus run(const Command& command)
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
                     continue;
                 if (cameOut.count(joinedParts(partsWithoutControls(parts))) == 0)
-                    throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
+                    throw Failure(ExitStatus::BadPassword,
+                                  "wrong password for the scrambled files (nothing was extracted)");
             }
         }
     }

@@ -36,11 +36,12 @@ bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax);
 // the system allows, with the entries unzip's directory would show (directories included, in
 // the same order). Nothing when a member fails: unzip then does it all and reports it as usual.
 // `rooms` are those of zip::memberRooms. Throws Failure(DamagedArchive) for a member whose data
-// run past its room or inflate past its size: no member writes more than its size.
-std::optional<std::vector<Unpacked>> unpackPlain(const std::filesystem::path& archive,
-                                                 const std::vector<zip::ZipEntry>& members,
-                                                 const std::vector<zip::MemberRoom>& rooms,
-                                                 const std::filesystem::path& work,
-                                                 const std::function<bool(const std::vector<std::string>&)>& wanted);
+// run past its room or inflate past its size: no member writes more than its size. A large
+// member shows its progress (see Progress) under the name `shownAs` gives its stored parts.
+std::optional<std::vector<Unpacked>> unpackPlain(
+    const std::filesystem::path& archive, const std::vector<zip::ZipEntry>& members,
+    const std::vector<zip::MemberRoom>& rooms, const std::filesystem::path& work,
+    const std::function<bool(const std::vector<std::string>&)>& wanted,
+    const std::function<std::string(const std::vector<std::string>&)>& shownAs = {});
 
 }  // namespace tz::arc::pkunzip

@@ -16,6 +16,7 @@
 #include "common/program.h"
 #include "common/stop_signals.h"
 #include "common/temp_dir.h"
+#include "common/terminal_text.h"
 #include "dos/cp1252.h"
 #include "pkzip/pkzip_options.h"
 #include "zip/info_zip.h"
@@ -46,8 +47,8 @@ std::string shown(const SelectedFile& file)
 }
 
 // zip's line about one file ("  adding: NAME (deflated 50%)") with the file's DOS path in place
-// of its stored name; any other line as it is.
-std::string withDosName(const std::string& line, const std::map<std::string, std::string>& shownByStored)
+// of its stored name; nothing for any other line.
+std::optional<std::string> withDosName(const std::string& line, const std::map<std::string, std::string>& shownByStored)
 {
     const std::size_t start = line.find_first_not_of(' ');
     for (const char* verb : {"adding: ", "updating: "}) {
@@ -62,7 +63,7 @@ std::string withDosName(const std::string& line, const std::map<std::string, std
                 return line.substr(0, nameAt) + it->second + line.substr(cut);
         }
     }
-    return line;
+    return std::nullopt;
 }
 
 struct Planned {
@@ -124,7 +125,7 @@ ExitStatus run(const Command& command)
     if (archive->exists) {
         if (::access(archive->host.c_str(), W_OK) != 0)
             throw Failure(ExitStatus::FileError, "archive " + shownArchive + " is read-only");
-        members = zip::readZipDirectory(archive->host);
+        members = zip::readZipDirectory(archive->host, shownArchive);
         ::stat(archive->host.c_str(), &archiveStat);
     }
     std::map<std::string, const zip::ZipEntry*> byName;
@@ -168,11 +169,25 @@ ExitStatus run(const Command& command)
     run.password = options.password;
     run.maxPasswordAnswers = 2;  // "Enter password", "Verify password"
     std::map<std::string, std::string> shownByStored;
-    for (const auto& p : plan)
+    for (const auto& p : plan) {
         shownByStored.emplace(p.stored, shown(*p.file));
-    run.onLine = [&shownByStored](std::string_view line) {
-        if (!zip::isPromptLine(std::string(line)))
-            say("  " + withDosName(std::string(line), shownByStored));
+        shownByStored.emplace(escapeControls(p.stored), shown(*p.file));  // as zip prints it
+    }
+    // zip's lines about each file are shown with the file's DOS path; any other line of zip's is
+    // not shown, but counted (its errors are told in our words).
+    std::size_t otherLines = 0;
+    run.onLine = [&shownByStored, &otherLines](std::string_view line) {
+        if (const auto withName = withDosName(std::string(line), shownByStored))
+            say("  " + *withName);
+        else if (zip::isOtherZipLine(line))
+            ++otherLines;
+    };
+    std::map<std::string, std::string> shownByRelative;
+    for (const auto& p : plan)
+        shownByRelative.emplace(p.file->relative, shown(*p.file));
+    const zip::ShownName shownFile = [&](std::string_view name) -> std::optional<std::string> {
+        const auto it = shownByRelative.find(std::string(name));
+        return it == shownByRelative.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
     // As many runs as the argument limit asks for: the first makes the new archive in the work
     // directory (from the old one), the others add to it.
@@ -183,10 +198,12 @@ ExitStatus run(const Command& command)
     for (std::size_t i = 0; i < batches.size(); ++i) {
         const auto input = i == 0 && archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt;
         const ProcessResult result = runProcess(zipArguments(options, output, input, batches[i]), run);
-        const zip::Outcome outcome = zip::zipOutcome(result);
+        const zip::Outcome outcome = zip::zipOutcome(result, shownArchive, shownFile);
         if (outcome.status != ExitStatus::Ok)
             throw Failure(outcome.status, outcome.message);
     }
+    if (otherLines > 0)
+        warn(kProgram, "zip gave " + std::to_string(otherLines) + " more message(s), not shown");
 
     std::error_code ec;
     if (archive->exists) {
@@ -197,7 +214,7 @@ ExitStatus run(const Command& command)
         }
     }
     throwIfStopped();
-    moveIntoPlace(output, archive->host);
+    moveIntoPlace(output, archive->host, shownArchive);
 
     std::size_t replaced = 0;
     for (const auto& p : plan)

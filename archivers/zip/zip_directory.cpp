@@ -38,10 +38,10 @@ std::uint64_t u64(const std::uint8_t* p) { return u32(p) | static_cast<std::uint
 
 class File {
 public:
-    explicit File(const std::filesystem::path& path) : in_(path, std::ios::binary)
+    File(const std::filesystem::path& path, const std::string& shown) : in_(path, std::ios::binary)
     {
         if (!in_)
-            throw Failure(ExitStatus::FileError, "cannot read " + path.string() + ": " + std::strerror(errno));
+            throw Failure(ExitStatus::FileError, "cannot read " + shown + ": " + std::strerror(errno));
         in_.seekg(0, std::ios::end);
         size_ = static_cast<std::uint64_t>(in_.tellg());
     }
@@ -78,9 +78,9 @@ std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
     return std::mktime(&t);
 }
 
-ZipArchive readZipArchive(const std::filesystem::path& archive)
+ZipArchive readZipArchive(const std::filesystem::path& archive, const std::string& shown)
 {
-    File file(archive);
+    File file(archive, shown);
     if (file.size() < kEndSize)
         damaged("too short");
     const std::uint64_t tailSize = std::min<std::uint64_t>(file.size(), kEndSize + kMaxComment);
@@ -212,9 +212,9 @@ ZipArchive readZipArchive(const std::filesystem::path& archive)
     return {std::move(entries), prefix, dirAt};
 }
 
-std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive, const std::string& shown)
 {
-    return readZipArchive(archive).entries;
+    return readZipArchive(archive, shown).entries;
 }
 
 std::vector<MemberRoom> memberRooms(const ZipArchive& archive)

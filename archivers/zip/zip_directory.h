@@ -56,12 +56,12 @@ struct ZipArchive {
 };
 
 // Throws Failure(DamagedArchive) for a file that is not a ZIP archive or is cut short, and
-// Failure(FileError) when it cannot be read. Reads every entry of the directory, also where
+// Failure(FileError) when it cannot be read (naming it `shown`). Reads every entry of the directory, also where
 // the count of the end record wrapped at 65,536; a stub before the archive whose bytes the
 // offsets do not count moves every offset by its length, as unzip has it.
-ZipArchive readZipArchive(const std::filesystem::path& archive);
+ZipArchive readZipArchive(const std::filesystem::path& archive, const std::string& shown = "the archive");
 // Its entries alone.
-std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive);
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive, const std::string& shown = "the archive");
 
 // The room of a member: its local header and data end by `end`, where the next member (in the
 // file's order) or the central directory starts.

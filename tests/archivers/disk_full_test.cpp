@@ -53,7 +53,9 @@ TEST_F(DiskFull, PkzipStopsAndKeepsTheOldArchive)
 
     const auto r = onSmallDisk("pkzip -a D:\\OLD ", {root / "OLD.ZIP"});
     EXPECT_EQ(r.exitCode, 5) << r.output;
-    EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("pkzip: the disk is full while writing D:\\OLD.ZIP"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("zip I/O error"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("zip error"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("LEFT OLD.ZIP " + size + "\n"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("LEFT .pkzip-"), std::string::npos) << r.output;
 }
@@ -74,6 +76,21 @@ TEST_F(DiskFull, PkunzipStopsAndLeavesNothing)
     EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
 }
 
+// On the unzip path (a scrambled archive) too: the message is pkunzip's own, says that nothing
+// was extracted, and unzip's question about the full disk is neither shown nor left waiting.
+TEST_F(DiskFull, UnzipPathSaysNothingWasExtracted)
+{
+    writeFile(src / "a.txt", "a");
+    ASSERT_EQ(command("pkzip -a -sKEY E:\\SCR a.txt noise.bin").exitCode, 0);
+    const auto r = onSmallDisk("pkunzip -sKEY E:\\SCR.ZIP D:\\");
+    EXPECT_EQ(r.exitCode, 5) << r.output;
+    EXPECT_NE(r.output.find("pkunzip: the disk is full while extracting D:\\noise.bin (nothing was extracted)"),
+              std::string::npos) << r.output;
+    for (const char* raw : {"Continue?", "(y/n", "warning:", "truncated", "error:"})
+        EXPECT_EQ(r.output.find(raw), std::string::npos) << raw << " in\n" << r.output;
+    EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
+}
+
 // The disk fills up with the last member: the target keeps its old file and gets no new one, from
 // either program, even when the user said yes to the replacement.
 TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
@@ -86,7 +103,8 @@ TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
     for (const char* line : {"pkunzip E:\\BIG.ZIP D:\\", "lharc e E:\\BIG.LZH D:\\"}) {
         const auto r = onSmallDisk(line, {root / "seed/a.txt"}, "y\ny\n");
         EXPECT_EQ(r.exitCode, 5) << line << "\n" << r.output;
-        EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("the disk is full while extracting D:\\noise.bin (nothing was extracted)"),
+                  std::string::npos) << r.output;
         EXPECT_NE(r.output.find("LEFT a.txt 4\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT new.txt"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;

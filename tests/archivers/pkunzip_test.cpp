@@ -227,7 +227,7 @@ std::vector<PathCase> pathCases()
          "Extracting",
          {{"a.txt", "A"}, {"mine.txt", "mine"}},
          {}},
-        {"Empty", {}, "pkunzip D:\\P.ZIP E:\\", true, 1, "zipfile is empty", existing, {}},
+        {"Empty", {}, "pkunzip D:\\P.ZIP E:\\", true, 1, "the archive holds no files", existing, {}},
         {"Bzip2",
          {{"a.txt", "A"}, {"b.txt", kRepeated, "bzip2"}},
          "pkunzip D:\\P.ZIP E:\\",
