@@ -189,7 +189,11 @@ void GuiDriver::Impl::onWindowEvent(const SDL_WindowEvent& event) {
             afterInput();
         }
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        dirty = true;
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        dirty = true;
         if (DialogView* v = dialogOfWindow(event.windowID); v && v->handle != rt.windows().active()) {
             const Window* w = rt.windows().get(v->handle);
             if (w && w->enabled) {

@@ -87,7 +87,8 @@ std::string GuiDriver::Impl::programText(const ProgramView& p) const {
     int x = 0, y = 0;
     SDL_GetWindowPosition(p.sdl.window, &x, &y);
     std::string out = "program " + c.commandLine() + "\nat " + std::to_string(x) + " " + std::to_string(y) + " size " +
-                      std::to_string(p.sdl.width) + " " + std::to_string(p.sdl.height) + "\nfoot " +
+                      std::to_string(p.sdl.width) + " " + std::to_string(p.sdl.height) +
+                      (SDL_GetKeyboardFocus() == p.sdl.window ? " keyboard" : "") + "\nfoot " +
                       consoleFootText(c) + "\n";
     for (int row = 0; row < c.screen().rows(); ++row)
         out += c.screen().rowText(row) + "\n";

@@ -137,7 +137,7 @@ void GuiDriver::Impl::redraw() {
         int x = 0, y = 0;
         SDL_GetWindowPosition(v->sdl.window, &x, &y);
         snapshot(v->sdl.renderer, v->geometry.width, v->geometry.height, "window-" + hex4(h),
-                 layoutText(v->scene, base(), x, y));
+                 layoutText(v->scene, base(), x, y, SDL_GetKeyboardFocus() == v->sdl.window));
         SDL_RenderPresent(v->sdl.renderer);
     }
     for (auto& p : programs) {

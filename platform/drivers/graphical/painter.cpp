@@ -12,6 +12,7 @@ namespace {
 constexpr int kModalBorder = 4;    // black, two of the border colour, black
 constexpr int kThinBorder = 1;
 constexpr int kCaptionPadding = 4;
+constexpr int kListTextIndent = 2; // a list row's text from the list's inner edge
 
 PixelRect inset(const PixelRect& r, int by) { return PixelRect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
 
@@ -51,6 +52,10 @@ PixelRect controlRect(const SceneControl& control, const FrameGeometry& frame, B
 }
 
 int scrollBarWidth(BaseUnits base) { return std::max(8, base.y); }
+
+int listColumnX(const SceneControl& list, const PixelRect& r, int units, BaseUnits base) {
+    return r.x + (list.border ? 1 : 0) + kListTextIndent + unitsToPixels(UnitRect{units, 0, 0, 0}, base).x;
+}
 
 Painter::Painter(SDL_Renderer* renderer, const Font& font) : renderer_(renderer), font_(font), texts_(renderer, font) {}
 
