@@ -14,11 +14,38 @@ using namespace tz::gui;
 namespace {
 
 constexpr int kIdleWaitMs = 20;            // program output and disk changes show within this
-constexpr int kScreenColumns = 80;         // the screen a maximized window covers, in cells
-constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;         // the least screen a maximized window covers, in cells,
+constexpr int kScreenRows = 25;            // where the desktop holds it
+constexpr int kScreenShare = 3;            // a maximized window takes two thirds of the desktop
 constexpr int kFixedFontPixels = 14;
 
+// The part of the display that windows may take (without a desktop's panels).
+SDL_Rect usableDesktop() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+        SDL_GetDisplayBounds(0, &r);
+    if (r.w <= 0 || r.h <= 0)
+        r = SDL_Rect{0, 0, 1024, 768};
+    return r;
+}
+
 }  // namespace
+
+void GuiDriver::Impl::fitScreen() {
+    const SDL_Rect desk = usableDesktop();
+    SceneWindow framed;   // a maximized window's frame and caption bar
+    const FrameGeometry g = frameOf(framed, base());
+    const auto columnsIn = [&](int px) { return std::max(1, (px - 2 * g.border) / base().x) + 2; };
+    const auto rowsIn = [&](int px) { return std::max(1, (px - 2 * g.border - g.captionHeight) / base().y) + 2; };
+    const int share = kScreenShare - 1;
+    const int columns = std::max(columnsIn(desk.w * share / kScreenShare), std::min(kScreenColumns, columnsIn(desk.w)));
+    const int rows = std::max(rowsIn(desk.h * share / kScreenShare), std::min(kScreenRows, rowsIn(desk.h)));
+    rt.setScreenSize(columns, rows);
+    // The screen's corner, so that a maximized window stands in the middle of the desktop.
+    const int width = (columns - 2) * base().x + 2 * g.border;
+    const int height = (rows - 2) * base().y + 2 * g.border + g.captionHeight;
+    screenOrigin = {desk.x + std::max(0, (desk.w - width) / 2), desk.y + std::max(0, (desk.h - height) / 2)};
+}
 
 GuiOptions guiOptionsFromEnvironment() {
     GuiOptions o;
@@ -47,7 +74,7 @@ bool GuiDriver::Impl::begin() {
         error = why;
         return false;
     }
-    rt.setScreenSize(kScreenColumns, kScreenRows);
+    fitScreen();
     return true;
 }
 
