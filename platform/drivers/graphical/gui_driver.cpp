@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "drivers/graphical/gui_impl.h"
+#include "drivers/graphical/window_focus.h"
 
 namespace tz {
 
@@ -63,6 +64,7 @@ GuiOptions guiOptionsFromEnvironment() {
 bool GuiDriver::Impl::begin() {
     if (!sdl.start(&error))
         return false;
+    spareClosedWindows();
     std::string why;
     auto dialogFile = findFontFile(FontRole::Dialog, &why);
     if (dialogFile)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 
 #include <optional>
 #include <string>
@@ -31,6 +32,15 @@ bool windowManagerRuns(Display* display) {
 
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+ErrorHandler sdlErrorHandler = nullptr;
+
+int spareClosedWindow(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
+    return sdlErrorHandler ? sdlErrorHandler(display, error) : 0;
+}
+
 // The input focus to the window, and back to the pointer's window should it close. A window
 // that is not (or no longer) viewable cannot take it: that error is the server's answer only.
 void focusWindow(const X11Window& x) {
@@ -58,6 +68,15 @@ void bringForward(SDL_Window* window) {
     }
     if (!windowManagerRuns(x->display))
         focusWindow(*x);
+}
+
+void spareClosedWindows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11")
+        return;
+    const ErrorHandler previous = XSetErrorHandler(spareClosedWindow);
+    if (previous != spareClosedWindow)
+        sdlErrorHandler = previous;
 }
 
 void keyboardOnClick(SDL_Window* window) {

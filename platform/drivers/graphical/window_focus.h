@@ -15,4 +15,9 @@ void bringForward(SDL_Window* window);
 // The keyboard for a window just clicked: a window manager gives it itself, a bare server not.
 void keyboardOnClick(SDL_Window* window);
 
+// Once SDL's video runs: a message SDL sends to a window that has closed meanwhile is no fault
+// (SDL wakes its event wait so, from a connection of its own that may reach the server after
+// the window's end); any other X error is SDL's to handle as before.
+void spareClosedWindows();
+
 }  // namespace tz::gui
