@@ -17,8 +17,10 @@ namespace {
 constexpr int kIdleWaitMs = 20;            // program output and disk changes show within this
 constexpr int kScreenColumns = 80;         // the least screen a maximized window covers, in cells,
 constexpr int kScreenRows = 25;            // where the desktop holds it
-constexpr int kScreenShare = 3;            // a maximized window takes two thirds of the desktop
+constexpr int kShareOver = 2;              // a maximized window takes two thirds of the desktop
+constexpr int kShareUnder = 3;
 constexpr int kFixedFontPixels = 14;
+constexpr SDL_Rect kFallbackDesktop{0, 0, 1024, 768};   // where SDL tells no size
 
 // The part of the display that windows may take (without a desktop's panels).
 SDL_Rect usableDesktop() {
@@ -26,7 +28,7 @@ SDL_Rect usableDesktop() {
     if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
         SDL_GetDisplayBounds(0, &r);
     if (r.w <= 0 || r.h <= 0)
-        r = SDL_Rect{0, 0, 1024, 768};
+        r = kFallbackDesktop;
     return r;
 }
 
@@ -38,9 +40,8 @@ void GuiDriver::Impl::fitScreen() {
     const FrameGeometry g = frameOf(framed, base());
     const auto columnsIn = [&](int px) { return std::max(1, (px - 2 * g.border) / base().x) + 2; };
     const auto rowsIn = [&](int px) { return std::max(1, (px - 2 * g.border - g.captionHeight) / base().y) + 2; };
-    const int share = kScreenShare - 1;
-    const int columns = std::max(columnsIn(desk.w * share / kScreenShare), std::min(kScreenColumns, columnsIn(desk.w)));
-    const int rows = std::max(rowsIn(desk.h * share / kScreenShare), std::min(kScreenRows, rowsIn(desk.h)));
+    const int columns = std::max(columnsIn(desk.w * kShareOver / kShareUnder), std::min(kScreenColumns, columnsIn(desk.w)));
+    const int rows = std::max(rowsIn(desk.h * kShareOver / kShareUnder), std::min(kScreenRows, rowsIn(desk.h)));
     rt.setScreenSize(columns, rows);
     // The screen's corner, so that a maximized window stands in the middle of the desktop.
     const int width = (columns - 2) * base().x + 2 * g.border;
