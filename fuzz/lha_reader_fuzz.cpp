@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const tz::arc::lha::DamagedArchive&) {
             // As lharc does: the member is reported and the next one read.
         } catch (const std::system_error& e) {
-            FUZZ_CHECK(e.code().value() == EPERM && sink.full(), std::string("extractTo threw: ") + e.what());
+            FUZZ_CHECK(sink.refusedAtEnd(e.code().value(), tz::arc::lha::ArchiveReader::kLargestWrite),
+                       std::string("extractTo threw: ") + e.what() + " with " + std::to_string(sink.written()) +
+                           " bytes written");
             capped = true;
         } catch (const std::exception& e) {
             FUZZ_CHECK(false, std::string("extractTo threw: ") + e.what());

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the seed archives of the archive reader targets (fuzz/corpus/zip_directory and
-fuzz/corpus/lha_reader) from small files: ZIP archives by Info-ZIP zip, LHA archives by our
-lharc (level 1), and the LHA header levels lharc does not write (0 and 2) by hand. Every seed
-stays under the fuzzers' input limit (4096 bytes), or libFuzzer would cut it short.
+"""Makes the seed archives of the archive reader targets (fuzz/corpus/zip_directory,
+fuzz/corpus/pkunzip_plain and fuzz/corpus/lha_reader) from small files: ZIP archives by
+Info-ZIP zip, and for pkunzip's own extraction also ZIP archives put together by hand in shapes
+no writer makes (members sharing their data, sizes that lie, a stub before the archive); LHA
+archives by our lharc (level 1), and the LHA header levels lharc does not write (0 and 2) by
+hand. Every seed stays under the fuzzers' input limit (4096 bytes), or libFuzzer would cut it
+short.
 
     fuzz/make_archive_seeds.py BUILD_DIR     (BUILD_DIR/bin/lharc is used)
 """
@@ -122,6 +125,51 @@ def zip_seeds(work: pathlib.Path):
     return seeds
 
 
+def hand_zip(members, stub=b""):
+    """A ZIP of (name, data, deflate, options) members; options may give 'data_of' (the index of
+    an earlier member whose local header it points at), 'size' (the uncompressed size both
+    headers give) and 'offset' (where the directory says its local header is)."""
+    import zlib
+    body, central, offsets = b"", b"", []
+    for name, data, deflate, opts in members:
+        if deflate:
+            z = zlib.compressobj(9, zlib.DEFLATED, -15)
+            packed = z.compress(data) + z.flush()
+        else:
+            packed = data
+        method, crc = (8 if deflate else 0), zlib.crc32(data)
+        size = opts.get("size", len(data))
+        if "data_of" in opts:
+            at = offsets[opts["data_of"]]
+        else:
+            at = len(body)
+            body += (le(0x04034b50, 4) + le(20, 2) + le(0, 2) + le(method, 2) + le(dos_time(STAMP), 4) +
+                     le(crc, 4) + le(len(packed), 4) + le(size, 4) + le(len(name), 2) + le(0, 2) + name + packed)
+        offsets.append(at)
+        central += (le(0x02014b50, 4) + le(20, 2) + le(20, 2) + le(0, 2) + le(method, 2) +
+                    le(dos_time(STAMP), 4) + le(crc, 4) + le(len(packed), 4) + le(size, 4) + le(len(name), 2) +
+                    le(0, 2) * 4 + le(0, 4) + le(opts.get("offset", at), 4) + name)
+    count = len(members) & 0xFFFF
+    end = (le(0x06054b50, 4) + le(0, 2) * 2 + le(count, 2) * 2 + le(len(central), 4) + le(len(body), 4) +
+           le(0, 2))
+    return stub + body + central + end
+
+
+def plain_zip_seeds(work: pathlib.Path):
+    seeds = zip_seeds(work)
+    zeros = bytes(256 * 1024)
+    first = (b"a.txt", LETTER, False, {})
+    bomb = (b"z0.bin", zeros, True, {})
+    seeds["hand.zip"] = hand_zip([first, (b"d/b.txt", TEXT, True, {}), (b"d/", b"", False, {})])
+    seeds["overlap.zip"] = hand_zip([first, bomb, (b"z1.bin", zeros, True, {"data_of": 1}),
+                                     (b"z2.bin", zeros, True, {"data_of": 1})])
+    seeds["size_lies.zip"] = hand_zip([first, (b"big.bin", zeros, True, {"size": 100})])
+    seeds["size_short.zip"] = hand_zip([first, (b"big.bin", TEXT, True, {"size": len(TEXT) + 7})])
+    seeds["past_end.zip"] = hand_zip([first, (b"b.txt", TEXT, False, {"offset": 0x10000})])
+    seeds["stub.zip"] = hand_zip([first, (b"d/b.txt", TEXT, True, {})], stub=b"MZ" + bytes(300))
+    return seeds
+
+
 def lha_seeds(work: pathlib.Path, lharc: str):
     seeds = {}
     long_name = "L" * 240 + ".TXT"  # past what the base header holds: an extended name header
@@ -146,6 +194,9 @@ def lha_seeds(work: pathlib.Path, lharc: str):
     seeds["longname.lzh"] = lharc_a("LONG.LZH", long_name)
     write_tree(work, {"zeros.bin": bytes(8 * 1024 * 1024)})
     seeds["bomb.lzh"] = lharc_a("BOMB.LZH", "zeros.bin")
+    # A small member before the bomb: the bomb's writes then do not end where the fuzzer's sink
+    # does, and the one across its end is refused as a whole by some kernels.
+    seeds["bomb_second.lzh"] = lharc_a("SECOND.LZH", "LETTER.TXT", "zeros.bin")
     # A self-extracting stub before the first header.
     seeds["stub.lzh"] = b"MZ" + bytes(62) + b"stub " * 20 + seeds["lh5.lzh"]
 
@@ -165,7 +216,8 @@ def main():
     lharc = str(pathlib.Path(sys.argv[1]).resolve() / "bin" / "lharc")
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)
-        for target, make in [("zip_directory", zip_seeds), ("lha_reader", lambda w: lha_seeds(w, lharc))]:
+        for target, make in [("zip_directory", zip_seeds), ("pkunzip_plain", plain_zip_seeds),
+                             ("lha_reader", lambda w: lha_seeds(w, lharc))]:
             work = tmp / target
             work.mkdir()
             out = ROOT / "corpus" / target

@@ -1,7 +1,7 @@
 // Files in memory for the archive targets: the readers open archives by path, and a memfd
 // reached through /proc/self/fd gives them one without touching the disk. A sealed memfd of a
-// fixed size is a sink that refuses (EPERM) what passes its end, which stops a decoder that
-// would otherwise unpack a bomb to the end.
+// fixed size is a sink that refuses (EPERM) a write that would pass its end, which stops a
+// decoder that would otherwise unpack a bomb to the end.
 #pragma once
 
 #include <fcntl.h>
@@ -59,7 +59,14 @@ public:
     std::size_t capacity() const { return capacity_; }
     void rewind() { ::lseek(file_.fd(), 0, SEEK_SET); }
     std::size_t written() const { return static_cast<std::size_t>(::lseek(file_.fd(), 0, SEEK_CUR)); }
-    bool full() const { return written() >= capacity_; }
+    // Whether a write that failed with `error` was one across the sealed end, for a writer whose
+    // writes are at most `largestWrite` bytes. A kernel refuses such a write (EPERM) either in
+    // part, up to the end, or as a whole, writing nothing of it: either way what stands written
+    // is within one write of the end. A refusal further from the end is no cap but a fault.
+    bool refusedAtEnd(int error, std::size_t largestWrite) const
+    {
+        return error == EPERM && written() + largestWrite > capacity_;
+    }
 
 private:
     MemoryFile file_;

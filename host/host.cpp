@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "host/button_row.h"
 #include "host/hotkey_library.h"
@@ -54,6 +55,7 @@ private:
     HostSettings settings_;
     std::string notSaved_;    // why the settings file is left alone: it could not be read
     std::string lastError_;
+    bool toldPolled_ = false;  // the status line said once that the panels are polled
     std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true), Panel(kDestinationPath, kDestinationList, false)};
     int lastPanel_ = 0;       // the panel whose caret item the status line names
     ButtonRow buttons_;
@@ -96,6 +98,9 @@ void Host::showRow() {
     std::string status = buttons_.status(settings_, panels_[static_cast<std::size_t>(lastPanel_)].caretName());
     if (!lastError_.empty())
         status += "   " + lastError_;
+    for (const auto& panel : panels_)
+        if (!panel.problem().empty())
+            status += "   " + panel.problem();
     SetDlgItemText(dialog_, kStatus, status.c_str());
 }
 
@@ -105,7 +110,10 @@ void Host::watchShown() {
     for (const auto& panel : panels_)
         if (!panel.shownDirectory().empty())
             dirs.push_back(panel.shownDirectory());
-    watchDirectories(dialog_, kDiskChanged, dirs);
+    if (!watchDirectories(dialog_, kDiskChanged, dirs) && !toldPolled_) {
+        toldPolled_ = true;
+        lastError_ = "Not told of changes: the panels are read again every " + std::to_string(kDirectoryPollSeconds) + " s";
+    }
 }
 
 void Host::showPanels() {
@@ -138,8 +146,12 @@ void Host::runEntry(int row, int entry) {
     if (row < 0 || row >= rowCount() || entry < 0 || entry >= HK_ENTRIES)
         return;
     const ButtonEntry& e = settings_.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(entry)];
-    if (!e.command.empty())
-        launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
+    if (e.command.empty())
+        return;
+    // The paths it gets name the directories shown, whatever aliases changed since they were listed.
+    for (auto& panel : panels_)
+        panel.followDirectory();
+    launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
 }
 
 void Host::programEntry(int entry) {

@@ -1,11 +1,14 @@
 #include "host/panel.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <set>
 
 
@@ -55,30 +58,76 @@ std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
     return item;
 }
 
+// Why a directory whose listing came back empty has nothing to show: "" when it is empty indeed
+// (or gained a name meanwhile), else the reason it cannot be read.
+std::string unreadable(const std::filesystem::path& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return std::strerror(errno);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            error = errno;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            break;
+    }
+    ::closedir(d);
+    return error != 0 ? std::strerror(error) : std::string();
+}
+
 std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
 
 }  // namespace
 
+void Panel::followDirectory() {
+    std::error_code ec;
+    if (shown_.empty() || path_ != shownPath_ || path_.empty() || !std::filesystem::is_directory(shown_, ec))
+        return;
+    if (const auto named = hostDirectoryOf(path_); named && *named == shown_)
+        return;
+    if (auto now = dosPathOf(shown_, path_[0]); now && *now != path_) {
+        path_ = shownPath_ = *now;
+        SetDlgItemText(dialog_, pathId_, path_.c_str());
+    }
+}
+
 SharedLines Panel::fill(SharedLines other) {
+    followDirectory();
     SetDlgItemText(dialog_, pathId_, path_.c_str());
     SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
+    hostNames_.clear();
     realNames_.clear();
+    problem_.clear();
     auto dir = hostDirectoryOf(path_);
+    std::error_code ec;
+    if (!shown_.empty() && path_ == shownPath_ && !(dir && std::filesystem::is_directory(*dir, ec)))
+        dir = shown_;   // gone from its path: what comes there is shown
     shown_ = dir ? *dir : std::filesystem::path();
+    shownPath_ = path_;
     lines_ = nullptr;
     if (!dir)
         return nullptr;
     if (path_.size() > 3) {
         SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("..\t<UP>"));
+        hostNames_.emplace_back();
         realNames_.emplace_back();
     }
     lines_ = other && other->dir == *dir ? std::move(other) : linesOf(*dir);
+    hostNames_.reserve(hostNames_.size() + lines_->order.size());
     realNames_.reserve(realNames_.size() + lines_->order.size());
     for (std::size_t i = 0; i < lines_->order.size(); ++i) {
         const DosEntryView& e = lines_->order[i];
         SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
+        hostNames_.push_back(e.hostName);
         realNames_.push_back(e.longName);
     }
+    if (lines_->order.empty())
+        if (const std::string why = unreadable(*dir); !why.empty())
+            problem_ = "cannot read " + path_ + ": " + why;
     // The caret starts on the first item, so that Down goes to the second one.
     SendDlgItemMessage(dialog_, listId_, LB_SETCARETINDEX, 0, 0);
     return lines_;
@@ -98,22 +147,24 @@ SharedLines Panel::refresh(SharedLines other) {
     const LRESULT count = SendDlgItemMessage(dialog_, listId_, LB_GETCOUNT, 0, 0);
     const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCURSEL, 0, 0);
     const LRESULT top = SendDlgItemMessage(dialog_, listId_, LB_GETTOPINDEX, 0, 0);
-    std::string caretItem;
-    std::set<std::string> marked;
-    for (LRESULT i = 0; i < count; ++i) {
+    // By host name: the listing these views point into goes with the fill.
+    std::optional<std::string> caretFile;
+    std::set<std::string, std::less<>> marked;
+    for (LRESULT i = 0; i < count && static_cast<std::size_t>(i) < hostNames_.size(); ++i) {
+        const std::string_view name = hostNames_[static_cast<std::size_t>(i)];
         if (i == caret)
-            caretItem = nameOf(itemText(i));
+            caretFile = std::string(name);
         if (marks_ && SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
-            marked.insert(nameOf(itemText(i)));
+            marked.emplace(name);
     }
     auto lines = fill(std::move(other));
     const LRESULT now = SendDlgItemMessage(dialog_, listId_, LB_GETCOUNT, 0, 0);
     LRESULT newCaret = LB_ERR;
-    for (LRESULT i = 0; i < now; ++i) {
-        const std::string name = nameOf(itemText(i));
+    for (LRESULT i = 0; i < now && static_cast<std::size_t>(i) < hostNames_.size(); ++i) {
+        const std::string_view name = hostNames_[static_cast<std::size_t>(i)];
         if (marked.count(name) != 0)
             SendDlgItemMessage(dialog_, listId_, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(i), 0));
-        if (caret >= 0 && name == caretItem)
+        if (caretFile && name == *caretFile)
             newCaret = i;
     }
     if (now <= 0)

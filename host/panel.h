@@ -40,15 +40,22 @@ public:
     int listId() const { return listId_; }
 
     const std::string& path() const { return path_; }
+    // The path names the directory shown as the DOS names on its way are now (an alias may have
+    // moved to another directory).
+    void followDirectory();
     void setPath(std::string dosPath) { path_ = std::move(dosPath); }
-    // The host directory the panel lists; empty when its path names none.
+    // The host directory the panel lists; empty when its path names none. When the directory goes
+    // from its path, the panel stays on that path, to list what is made there.
     const std::filesystem::path& shownDirectory() const { return shown_; }
+    // Why the panel shows nothing of its directory ("cannot read D:\X: Permission denied"); ""
+    // when it was read.
+    const std::string& problem() const { return problem_; }
 
     // Lists the panel's directory; `other`, what the other panel shows, is taken when it is the
     // same directory. Returns what the panel shows.
     SharedLines fill(SharedLines other = nullptr);
-    // Lists it again as it is on the disk; the caret and the marks stay on the files that are
-    // still there, the view where it was.
+    // Lists it again as it is on the disk; the caret and the marks stay on the host files that
+    // are still there, whatever their DOS names are now, the view where it was.
     SharedLines refresh(SharedLines other = nullptr);
 
     // The full host name of the item under the caret ("" for ".." or none).
@@ -68,8 +75,13 @@ private:
     HWND dialog_ = 0;
     std::string path_;                    // a DOS path
     std::filesystem::path shown_;
+    std::string shownPath_;               // the path shown_ was found for
+    std::string problem_;
     SharedLines lines_;                        // what the panel shows
-    std::vector<std::string_view> realNames_;  // the host's name of each item, by index, in lines_
+    // Of each item, by index, in lines_ ("" for ".."): its host name, which a refresh follows
+    // (aliases may shift when names come and go), and that name in the character set.
+    std::vector<std::string_view> hostNames_;
+    std::vector<std::string_view> realNames_;
 };
 
 }  // namespace tz::host

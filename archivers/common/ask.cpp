@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "common/stop_signals.h"
+#include "common/terminal_text.h"
 
 namespace tz::arc {
 
@@ -47,7 +48,7 @@ Asker::Line Asker::readLine(std::string& line)
 
 Answer Asker::ask(const std::string& question)
 {
-    std::fprintf(out_, "%s (yes/no/all/none)? ", question.c_str());
+    std::fprintf(out_, "%s (yes/no/all/none)? ", escapeControls(question).c_str());
     std::fflush(out_);
     std::string answer;
     const bool before = gaveUp_;
@@ -60,7 +61,7 @@ Answer Asker::ask(const std::string& question)
         return Answer::No;
     }
     if (!terminal_)
-        std::fprintf(out_, "%s\n", answer.c_str());
+        std::fprintf(out_, "%s\n", escapeControls(answer).c_str());
     std::fflush(out_);
     std::size_t start = 0;
     while (start < answer.size() && answer[start] == ' ')

@@ -3,7 +3,8 @@
 // input, its first word in either case: "y" or "yes", "n" or "no", "a" or "all", "none"; anything
 // else is no. When the input is not a terminal, an answer must already be on its way: with none
 // within a few seconds, or at the end of the input, the answer is no, and the question says so.
-// Once the input has stayed silent or ended, later questions get no at once.
+// Once the input has stayed silent or ended, later questions get no at once. The question, and
+// an answer echoed from a pipe, are shown with their controls escaped (one line each).
 #pragma once
 
 #include <chrono>

@@ -1,18 +1,67 @@
 #include "common/dos_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
-#include "common/dos_listing.h"
 #include "common/exit_status.h"
+#include "common/fd.h"
+#include "dos/alias_pins.h"
 #include "dos/cp1252.h"
 #include "dos/dos_path.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The text of a file that only this user can read, at most kMaxAliasesText of it; empty for
+// anything else.
+std::string privateFileText(const char* path)
+{
+    const Fd fd(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return {};
+    std::string text(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), tz::dos::kMaxAliasesText), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    return text;
+}
+
+}  // namespace
+
+void takeAliasPins()
+{
+    std::string text;
+    if (const char* given = std::getenv(tz::dos::kAliasesVariable))
+        text.assign(given, ::strnlen(given, tz::dos::kMaxAliasesText));
+    else if (const char* file = std::getenv(tz::dos::kAliasesFileVariable))
+        text = privateFileText(file);
+    ::unsetenv(tz::dos::kAliasesVariable);
+    ::unsetenv(tz::dos::kAliasesFileVariable);
+    if (!text.empty())
+        tz::dos::pinAliases(tz::dos::parseAliasPins(text));
+}
+
 DosView DosView::fromEnvironment()
 {
+    takeAliasPins();
     tz::dos::DriveTable drives;
     if (const char* text = std::getenv(kDrivesVariable)) {
         auto parsed = tz::dos::DriveTable::fromEnvironment(text);
@@ -74,19 +123,13 @@ std::string DosView::show(const fs::path& host) const
     const std::string hostName = host.filename().string();
     if (auto dos = drives_.toDosPath(host))
         return shownName(*dos, hostName.empty() ? lastDosPart(*dos) : std::string_view(hostName));
-    // A file yet to be made: the name it would get beside the others.
+    // A file yet to be made: the name it gets beside the others.
     if (auto dir = drives_.toDosPath(host.parent_path()); dir && !hostName.empty()) {
-        const DosListing before = DosListing::ofHostDirectory(host.parent_path());
-        std::vector<tz::dos::HostDirName> names;
-        for (const auto& entry : before.entries())
-            names.push_back({entry.hostName, entry.isDirectory});
-        names.push_back({hostName, false});
-        const DosListing after = DosListing::ofNames(std::move(names));
-        if (const auto* entry = after.find(hostName)) {
+        if (const auto dosName = tz::dos::dosNameToCome(host.parent_path(), hostName)) {
             std::string path = *dir;
             if (path.back() != '\\')
                 path += '\\';
-            return shownName(path + entry->dosName, hostName);
+            return shownName(path + *dosName, hostName);
         }
     }
     return host.string();

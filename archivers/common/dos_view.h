@@ -23,9 +23,15 @@ struct HostPath {
     bool isDirectory = false;
 };
 
+// The aliases the starting process's DOS view holds (TAZLE_ALIASES, or the private file named in
+// TAZLE_ALIASES_FILE), given to this process's DOS view; the variables are taken out of the
+// environment. A malformed text gives what holds of it; a file that is not this user's alone
+// gives nothing.
+void takeAliasPins();
+
 class DosView {
 public:
-    // Throws Failure(BadSwitches) for a malformed drive table.
+    // Throws Failure(BadSwitches) for a malformed drive table. Takes the aliases first.
     static DosView fromEnvironment();
     DosView(tz::dos::DriveTable drives, const std::filesystem::path& currentHostDir);
 

@@ -2,15 +2,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <locale.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -19,9 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/commit_journal.h"
 #include "common/exit_status.h"
 #include "common/fd.h"
 #include "common/program.h"
+#include "common/stop_signals.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
@@ -101,37 +111,110 @@ private:
     int fd_;
 };
 
-// The moves of one commit, each one noted so that all can be taken back. Directories are opened
-// one part at a time without following links, so a link that stands in a path, or appears there
-// meanwhile, stops the move instead of leading it elsewhere.
+// A few open directories by their relative path, the least used closed first, so that a tree of
+// any size holds a constant number of descriptors. A directory closed is opened again by a walk.
+class OpenDirectories {
+public:
+    static constexpr std::size_t kMost = 16;
+
+    // The open directory `key`, -1 when it is not open.
+    int find(const std::string& key)
+    {
+        const auto it = index_.find(key);
+        if (it == index_.end())
+            return -1;
+        order_.splice(order_.begin(), order_, it->second);
+        return it->second->second.get();
+    }
+    // Keeps `fd` open as `key`; the least used one is closed when too many are.
+    int put(const std::string& key, UniqueFd fd)
+    {
+        drop(key);
+        if (order_.size() >= kMost) {
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        order_.emplace_front(key, std::move(fd));
+        index_[key] = order_.begin();
+        return order_.front().second.get();
+    }
+    void drop(const std::string& key)
+    {
+        if (const auto it = index_.find(key); it != index_.end()) {
+            order_.erase(it->second);
+            index_.erase(it);
+        }
+    }
+    void clear()
+    {
+        index_.clear();
+        order_.clear();
+    }
+
+private:
+    std::list<std::pair<std::string, UniqueFd>> order_;  // the last used first
+    std::unordered_map<std::string, std::list<std::pair<std::string, UniqueFd>>::iterator> index_;
+};
+
+// The parts of a relative path.
+std::vector<std::string> partsOf(const std::string& key)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= key.size() && !key.empty()) {
+        const std::size_t slash = key.find('/', start);
+        parts.push_back(key.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// What stands at a name a file must take, when the questions did not see it: true to replace it.
+using MayReplace = std::function<bool(const struct stat&)>;
+
+// The moves of one commit, each one noted so that all can be taken back, and written to the
+// journal before it is made, so that a run killed meanwhile is taken back by the next. Directories
+// are opened one part at a time without following links, so a link that stands in a path, or
+// appears there meanwhile, stops the move instead of leading it elsewhere.
 class Moves {
 public:
     Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
-        : target_(target), work_(work), view_(view), program_(program)
+        : target_(target), work_(work), view_(view), program_(program),
+          root_(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          journal_(UniqueFd(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)).get(),
+                   view.show(work))
     {
-        const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (root_.get() < 0)
             throw errnoFailure(errno, "cannot open " + view.show(target));
-        dirs_.emplace("", UniqueFd(fd));
     }
     Moves(const Moves&) = delete;
     Moves& operator=(const Moves&) = delete;
 
-    // The directory of the first `count` parts, made where missing.
+    // The directory of the first `count` parts, made where missing. The descriptor stays valid
+    // until the next call.
     int directory(const std::vector<std::string>& parts, std::size_t count)
     {
-        int parent = dirs_.at("").get();
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string key = joined(parts, i + 1);
-            if (const auto it = dirs_.find(key); it != dirs_.end()) {
-                parent = it->second.get();
-                continue;
+        int parent = root_.get();
+        std::size_t i = count;
+        for (; i > 0; --i)
+            if (const int fd = dirs_.find(joined(parts, i)); fd >= 0) {
+                parent = fd;
+                break;
             }
+        for (; i < count; ++i) {
+            const std::string key = joined(parts, i + 1);
             int fd = openDirectory(parent, parts[i]);
             if (fd < 0 && errno == ENOENT) {
+                journal_.makingDirectory(key);
                 if (::mkdirat(parent, parts[i].c_str(), 0777) != 0)
                     throw errnoFailure(errno, "cannot make directory " + shown(key));
-                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key});
+                struct stat made {};
+                const bool known = ::fstatat(parent, parts[i].c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0;
+                steps_.push_back({Step::MadeDirectory, parent, parts[i], -1, {}, key, known ? made.st_ino : 0});
+                if (known)
+                    journal_.madeDirectory(key, made.st_ino);
                 fd = openDirectory(parent, parts[i]);
             }
             if (fd < 0) {
@@ -145,59 +228,95 @@ public:
                                                              kNothingDone);
                 throw errnoFailure(err, "cannot open directory " + shown(key));
             }
-            parent = dirs_.emplace(key, UniqueFd(fd)).first->second.get();
+            parent = dirs_.put(key, UniqueFd(fd));
+        }
+        return parent;
+    }
+
+    // The directory that holds the relative path `key`, opened again part by part without
+    // following links where it was closed; -1 when it cannot be.
+    int holder(const std::string& key) noexcept
+    {
+        const std::size_t slash = key.rfind('/');
+        if (slash == std::string::npos)
+            return root_.get();
+        const std::string dirKey = key.substr(0, slash);
+        if (const int fd = dirs_.find(dirKey); fd >= 0)
+            return fd;
+        int parent = root_.get();
+        std::string walked;
+        for (const auto& part : partsOf(dirKey)) {
+            walked += (walked.empty() ? "" : "/") + part;
+            if (const int fd = dirs_.find(walked); fd >= 0) {
+                parent = fd;
+                continue;
+            }
+            const int fd = openDirectory(parent, part);
+            if (fd < 0)
+                return -1;
+            parent = dirs_.put(walked, UniqueFd(fd));
         }
         return parent;
     }
 
     // Moves `source` to the name `parts`, whose directory exists; what stood there is kept.
     // `there` says whether something stood at the name when the questions were asked; a name
-    // still free takes the file at once.
-    void placeFile(const fs::path& source, int unnamed, const std::vector<std::string>& parts, bool there)
+    // still free takes the file at once, and one taken since is replaced only when `mayReplace`
+    // says so. False when the file was not placed.
+    bool placeFile(const fs::path& source, int unnamed, const std::vector<std::string>& parts, bool there,
+                   const MayReplace& mayReplace)
     {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
         if (unnamed >= 0) {
-            if (!there && linkUnnamed(unnamed, dir, name.c_str()) == 0) {
-                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
-                return;
+            if (!there) {
+                const ino_t inode = inodeOf(unnamed, key);
+                journal_.placing(key, inode, generationOf(unnamed));
+                if (linkUnnamed(unnamed, dir, name.c_str()) == 0) {
+                    steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
+                    return true;
+                }
             }
             // The name is taken, or lies on another file system: it waits in the work directory.
             const auto [from, fromName] = sourceOf(source);
             if (linkUnnamed(unnamed, from, fromName.c_str()) != 0)
                 throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
-            there = true;
-        }
-        if (!there) {
+        } else if (!there) {
             const auto [from, fromName] = sourceOf(source);
+            const ino_t inode = inodeAt(from, fromName, key);
+            journal_.placing(key, inode);
             if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0) {
-                steps_.push_back({Step::Placed, dir, name, -1, {}, key});
-                return;
+                steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
+                return true;
             }
             // Taken meanwhile, or another file system: the long way.
             if (errno != EEXIST && errno != EXDEV)
                 throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
         }
-        setAside(dir, name, key);
-        moveIn(source, dir, name, key);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key});
+        if (!setAside(dir, name, key, there ? nullptr : &mayReplace))
+            return false;
+        const ino_t inode = moveIn(source, dir, name, key);
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
+        return true;
     }
 
     // Writes a file that waited in memory at the name `parts`, whose directory exists, as
-    // placeFile() moves one in: what stood there is kept, a name still free is taken at once.
-    void writeFile(const std::string& contents, unsigned mode, std::time_t modified,
-                   const std::vector<std::string>& parts, bool there)
+    // placeFile() moves one in: what stood there is kept, a name still free is taken at once, one
+    // taken since only when `mayReplace` says so. False when the file was not written.
+    bool writeFile(const std::string& contents, unsigned mode, std::time_t modified,
+                   const std::vector<std::string>& parts, bool there, const MayReplace& mayReplace)
     {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
-        int fd = there ? -1 : createFile(dir, name, mode);
+        int fd = there ? -1 : createFile(dir, name, mode, key);
         if (fd < 0) {
             if (!there && errno != EEXIST)
                 throw errnoFailure(errno, "cannot extract " + key);
-            setAside(dir, name, key);
-            fd = createFile(dir, name, mode);
+            if (!setAside(dir, name, key, there ? nullptr : &mayReplace))
+                return false;
+            fd = createFile(dir, name, mode, key);
             if (fd < 0 && errno == EEXIST)
                 throw Failure(ExitStatus::FileError, "cannot put " + shown(key) +
                                                          " in place: another file of that name is there" + kNothingDone);
@@ -205,37 +324,89 @@ public:
                 throw errnoFailure(errno, "cannot extract " + key);
         }
         UniqueFd file(fd);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key});  // a file half written goes back too
+        // Its inode goes to the journal before any byte is written.
+        struct stat made {};
+        const bool known = ::fstat(fd, &made) == 0;
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, known ? made.st_ino : 0});  // a file half written goes back too
+        if (!known)
+            throw errnoFailure(errno, "cannot extract " + key);
+        journal_.made(key, made.st_ino, generationOf(fd));
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
         if (!writeFully(fd, contents.data(), contents.size()) || ::futimens(fd, times) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
         // A write the file system put off fails at the close.
         if (::close(file.release()) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
+        return true;
     }
 
     // Takes every step back, the last first; what cannot be put back is reported.
     void rollBack() noexcept
     {
+        bool failed = false;
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+            // The step's directory may have been closed since: it is opened again.
+            const int dir = holder(it->key);
+            const int keptDir = it->keptInWork ? it->keptDir : dir;
             int rc = 0;
-            switch (it->kind) {
-            case Step::Placed: rc = ::unlinkat(it->dir, it->name.c_str(), 0); break;
-            case Step::Kept: rc = ::renameat(it->keptDir, it->keptName.c_str(), it->dir, it->name.c_str()); break;
-            case Step::MadeDirectory: rc = ::unlinkat(it->dir, it->name.c_str(), AT_REMOVEDIR); break;
-            }
-            if (rc != 0)
+            errno = EBADF;
+            if (dir < 0) {
                 warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
+                failed = true;
+                continue;
+            }
+            struct stat st {};
+            switch (it->kind) {
+            case Step::Placed:
+                // Only the file placed: one that took its name since stays.
+                if (it->inode == 0 || (::fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                       st.st_ino == it->inode))
+                    rc = ::unlinkat(dir, it->name.c_str(), 0);
+                break;
+            case Step::Kept:
+                // Never over a file that took the name since; then it stays beside that name
+                // rather than go with the work directory.
+                rc = renameNoReplace(keptDir, it->keptName.c_str(), dir, it->name.c_str());
+                if (rc != 0 && errno == EEXIST && keptDir != dir) {
+                    const std::string beside = besideName("old");
+                    if (renameNoReplace(keptDir, it->keptName.c_str(), dir, beside.c_str()) == 0) {
+                        warn(program_, "could not put back " + shown(it->key) + " (another file has its name): it is kept as " +
+                                           view_.show(target_ / fs::path(it->key).parent_path() / beside));
+                        failed = true;
+                        continue;
+                    }
+                    errno = EEXIST;
+                }
+                break;
+            case Step::MadeDirectory:
+                dirs_.drop(it->key);
+                rc = ::unlinkat(dir, it->name.c_str(), AT_REMOVEDIR);
+                break;
+            }
+            if (rc != 0) {
+                warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
+                failed = true;
+            }
         }
         steps_.clear();
+        if (!failed) {
+            try {
+                journal_.takenBack();
+            } catch (const Failure&) {
+                // Without the mark a replay looks at each step again, and finds it undone.
+            }
+        }
     }
 
-    // Drops the replaced files that had to be kept beside their names.
-    void finish() noexcept
+    // Marks the commit done in the journal, then drops the replaced files that had to be kept
+    // beside their names. Throws Failure, nothing dropped, when the mark cannot be written.
+    void finish()
     {
+        journal_.finished();
         for (const auto& step : steps_)
-            if (step.kind == Step::Kept && step.keptDir == step.dir)
-                ::unlinkat(step.dir, step.keptName.c_str(), 0);
+            if (step.kind == Step::Kept && !step.keptInWork)
+                if (const int dir = holder(step.key); dir >= 0)
+                    ::unlinkat(dir, step.keptName.c_str(), 0);
         steps_.clear();
     }
 
@@ -247,11 +418,31 @@ private:
         int keptDir;            // where a replaced file waits (Kept)
         std::string keptName;
         std::string key;        // the relative path, for messages
+        ino_t inode = 0;        // what was placed or made (Placed, MadeDirectory); 0 unknown
+        bool keptInWork = false;  // the replaced file waits in the work directory, not beside its name
     };
 
-    static int createFile(int dir, const std::string& name, unsigned mode)
+    // Makes the file `name` from memory, its intent in the journal first.
+    int createFile(int dir, const std::string& name, unsigned mode, const std::string& key)
     {
+        journal_.writing(key);
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+
+    ino_t inodeOf(int fd, const std::string& key) const
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        return st.st_ino;
+    }
+
+    ino_t inodeAt(int dir, const std::string& name, const std::string& key) const
+    {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+        return st.st_ino;
     }
 
     static int openDirectory(int parent, const std::string& name)
@@ -268,25 +459,30 @@ private:
     }
 
     // Moves what stands at `name` aside, when anything does; a directory there stops the move.
-    void setAside(int dir, const std::string& name, const std::string& key)
+    // What the questions did not see is asked about through `mayReplace` (when given); false
+    // when it stays.
+    bool setAside(int dir, const std::string& name, const std::string& key, const MayReplace* mayReplace)
     {
         struct stat st {};
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(st.st_mode))
                 throw Failure(ExitStatus::FileError,
                               "cannot replace directory " + shown(key) + " by a file" + kNothingDone);
-            keep(dir, name, key);
+            if (mayReplace && !(*mayReplace)(st))
+                return false;
+            keep(dir, name, key, st.st_ino);
         } else if (errno != ENOENT) {
             throw errnoFailure(errno, "cannot look at " + shown(key));
         }
+        return true;
     }
 
     // Moves the file at `name` aside: into the work directory, or, on another file system,
     // to a hidden name beside it.
-    void keep(int dir, const std::string& name, const std::string& key)
+    void keep(int dir, const std::string& name, const std::string& key, ino_t inode)
     {
         if (!kept_) {
-            const fs::path keptPath = work_ / "replaced";
+            const fs::path keptPath = work_ / kSetAsideDirectory;
             if (::mkdir(keptPath.c_str(), 0700) != 0 && errno != EEXIST)
                 throw errnoFailure(errno, "cannot write in " + view_.show(work_));
             const int fd = ::open(keptPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -296,42 +492,45 @@ private:
         }
         std::string keptName = std::to_string(++serial_);
         int keptDir = kept_->get();
+        journal_.settingAside(key, inode, false, keptName);
         int rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         if (rc != 0 && errno == EXDEV) {
             keptDir = dir;
             keptName = besideName("old");
+            journal_.settingAside(key, inode, true, keptName);
             rc = renameNoReplace(dir, name.c_str(), keptDir, keptName.c_str());
         }
         if (rc != 0)
             throw errnoFailure(errno, "cannot replace " + shown(key));
-        steps_.push_back({Step::Kept, dir, name, keptDir, keptName, key});
+        steps_.push_back({Step::Kept, dir, name, keptDir, keptName, key, 0, keptDir == kept_->get()});
     }
 
-    // The open directory that holds `source` and its name there; the directories of the work
-    // directory are opened once each.
+    // The open directory that holds `source` and its name there; the last directory of the work
+    // directory stays open, as the files come in the order of their paths.
     std::pair<int, std::string> sourceOf(const fs::path& source)
     {
         const fs::path parent = source.parent_path();
-        auto it = sources_.find(parent.native());
-        if (it == sources_.end())
-            it = sources_.emplace(parent.native(),
-                                  UniqueFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
-                     .first;
-        if (it->second.get() < 0)
+        if (!source_ || sourceDir_ != parent.native()) {
+            source_.reset();
+            source_.emplace(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            sourceDir_ = parent.native();
+        }
+        if (source_->get() < 0)
             return {AT_FDCWD, source.native()};
-        return {it->second.get(), source.filename().native()};
+        return {source_->get(), source.filename().native()};
     }
 
-    // Renames `source` to the free name `name`; a name taken meanwhile stops the move.
-    void moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    // Renames `source` to the free name `name`; a name taken meanwhile stops the move. Gives
+    // the inode placed.
+    ino_t moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const auto [from, fromName] = sourceOf(source);
+        const ino_t inode = inodeAt(from, fromName, key);
+        journal_.placing(key, inode);
         if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0)
-            return;
-        if (errno == EXDEV) {
-            copyIn(source, dir, name, key);
-            return;
-        }
+            return inode;
+        if (errno == EXDEV)
+            return copyIn(source, dir, name, key);
         if (errno == EEXIST)
             throw Failure(ExitStatus::FileError,
                           "cannot put " + shown(key) + " in place: another file of that name is there" + kNothingDone);
@@ -339,15 +538,18 @@ private:
     }
 
     // Across file systems: a copy under a fresh hidden name beside `name`, then the rename.
-    void copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
+    ino_t copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const std::string part = besideName("part");
+        journal_.copying(key, part);
         const std::string what = "cannot put " + shown(key) + " in place";
         UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
             throw errnoFailure(errno, what);
         int err = 0;
+        ino_t inode = 0;
+        unsigned generation = 0;
         {
             UniqueFd out(::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (out.get() < 0)
@@ -370,6 +572,18 @@ private:
             if (err == 0 && (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||
                              ::fsync(out.get()) != 0))
                 err = errno;
+            struct stat made {};
+            if (err == 0 && ::fstat(out.get(), &made) != 0)
+                err = errno;
+            inode = made.st_ino;
+            generation = generationOf(out.get());
+        }
+        try {
+            if (err == 0)
+                journal_.placing(key, inode, generation);
+        } catch (...) {
+            ::unlinkat(dir, part.c_str(), 0);
+            throw;
         }
         if (err == 0 && renameNoReplace(dir, part.c_str(), dir, name.c_str()) != 0)
             err = errno;
@@ -377,23 +591,182 @@ private:
             ::unlinkat(dir, part.c_str(), 0);
             throw errnoFailure(err, what);
         }
+        return inode;
     }
 
     fs::path target_, work_;
     const DosView& view_;
     const char* program_;
-    std::map<std::string, UniqueFd> dirs_;  // relative path ("" the target) -> open directory
-    std::unordered_map<std::string, UniqueFd> sources_;  // directory of the work files -> open
+    UniqueFd root_;
+    OpenDirectories dirs_;  // relative path -> open directory, a few of them
+    std::string sourceDir_;  // the directory of the work files open as source_
+    std::optional<UniqueFd> source_;
     std::optional<UniqueFd> kept_;
+    CommitJournal journal_;
     std::vector<Step> steps_;
     unsigned serial_ = 0;
 };
 
 }  // namespace
 
-// What stands at names below the target, seen without following links. A directory is opened
-// once; once it has been asked about a few times its names are read in one pass, so that a name
-// not there costs no look at the disk. forget() drops everything seen, for a fresh look.
+namespace {
+
+// File systems that hold names without regard to case, by their statfs type.
+bool caseBlindFileSystem(long type)
+{
+    constexpr long kExfat = 0x2011BAB0, kCifs = static_cast<long>(0xFF534D42), kSmb2 = static_cast<long>(0xFE534D42),
+                   kSmb = 0x517B, kNtfs = 0x5346544E, kNtfs3 = 0x7366746E, kHfsPlus = 0x482B, kVboxsf = 0x786F4256;
+    for (const long blind : {static_cast<long>(MSDOS_SUPER_MAGIC), kExfat, kCifs, kSmb2, kSmb, kNtfs, kNtfs3, kHfsPlus,
+                             kVboxsf})
+        if (type == blind)
+            return true;
+    return false;
+}
+
+// The name with the case of its ASCII letters turned round.
+std::string flippedCase(const std::string& name)
+{
+    std::string flipped = name;
+    for (char& c : flipped) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return flipped;
+}
+
+bool hasLetter(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+bool isAscii(const std::string& name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Reads the names of the open directory `fd` (without "." and ".."); false when it cannot.
+bool listNames(int fd, std::vector<std::string>& names)
+{
+    const int copy = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* stream = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (stream == nullptr) {
+        if (copy >= 0)
+            ::close(copy);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    const bool read = errno == 0;
+    ::closedir(stream);
+    return read;
+}
+
+bool everyDirectoryCaseBlind = false;
+
+}  // namespace
+
+CaseRule caseRuleOf(int dir)
+{
+    if (everyDirectoryCaseBlind)
+        return CaseRule::Blind;
+    struct statfs fsInfo {};
+    if (::fstatfs(dir, &fsInfo) == 0 && caseBlindFileSystem(static_cast<long>(fsInfo.f_type)))
+        return CaseRule::Blind;
+    int flags = 0;
+    if (::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0)
+        return CaseRule::Blind;
+    // Else a name that stands there, asked for in the other case: found, and no entry of its own,
+    // it is the same file.
+    std::vector<std::string> names;
+    if (!listNames(dir, names))
+        return CaseRule::Unsure;
+    std::optional<std::unordered_set<std::string>> listed;
+    for (const auto& name : names) {
+        if (!hasLetter(name))
+            continue;
+        const std::string flipped = flippedCase(name);
+        struct stat st {}, other {};
+        if (::fstatat(dir, flipped.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                return CaseRule::Exact;
+            continue;
+        }
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == other.st_ino &&
+            st.st_dev == other.st_dev)
+            return CaseRule::Blind;
+        if (!listed)
+            listed.emplace(names.begin(), names.end());
+        if (listed->count(flipped) == 0)
+            return CaseRule::Blind;
+    }
+    return CaseRule::Unsure;
+}
+
+void treatEveryDirectoryAsCaseBlind(bool blind)
+{
+    everyDirectoryCaseBlind = blind;
+}
+
+std::string caseFolded(const std::string& name)
+{
+    std::string folded = name;
+    if (isAscii(name)) {
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
+    // UTF-8 character by character, each to its lower case; bytes that are no UTF-8 stay.
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    folded.clear();
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        bool valid = length > 0 && i + length <= name.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            folded += name[i++];
+            continue;
+        }
+        if (length == 1 && code >= 'A' && code <= 'Z')
+            code += 'a' - 'A';
+        else if (length > 1 && utf8 != locale_t{})
+            code = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(code), utf8));
+        if (code < 0x80) {
+            folded += static_cast<char>(code);
+        } else if (code < 0x800) {
+            folded += static_cast<char>(0xC0 | (code >> 6));
+            folded += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            folded += static_cast<char>(0xE0 | (code >> 12));
+            folded += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            folded += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            folded += static_cast<char>(0xF0 | (code >> 18));
+            folded += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            folded += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            folded += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        i += length;
+    }
+    return folded;
+}
+
+// What stands at names below the target, seen without following links. Once a directory has
+// been asked about a few times its names are read in one pass, so that a name not there costs no
+// look at the disk; they are compared as the directory compares them (without regard to case
+// where it holds names so), and a name the listing cannot rule out is looked at on the disk. A
+// few directories are held open at a time. forget() drops everything seen, for a fresh look.
 class StandingNames {
 public:
     explicit StandingNames(fs::path target) : target_(std::move(target)) {}
@@ -403,73 +776,119 @@ public:
     // a file counts as ENOENT, ELOOP or ENOTDIR).
     int look(const std::vector<std::string>& parts, std::size_t count, struct stat& st)
     {
-        Directory& dir = directory(parts, count - 1);
-        if (dir.fd.get() < 0)
-            return dir.error;
+        int error = 0;
+        const int fd = open(parts, count - 1, error);
+        if (fd < 0)
+            return error;
+        Directory& dir = dirs_[joined(parts, count - 1)];
         const std::string& name = parts[count - 1];
         if (!dir.names && ++dir.looks > kLooksBeforeListing && !dir.listingFailed)
-            readNames(dir);
-        if (dir.names && dir.names->count(name) == 0)
+            readNames(fd, dir, rule(joined(parts, count - 1), fd));
+        if (dir.names && ruledOut(dir, name))
             return ENOENT;
-        return ::fstatat(dir.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        return ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     }
 
-    void forget() { dirs_.clear(); }
+    // Whether the directory parts[0..count) holds names without regard to case; one still to be
+    // made, or one that cannot tell, follows the directory it is in.
+    bool caseBlind(const std::vector<std::string>& parts, std::size_t count)
+    {
+        const std::string key = joined(parts, count);
+        if (const auto it = rules_.find(key); it != rules_.end() && it->second != CaseRule::Unsure)
+            return it->second == CaseRule::Blind;
+        int error = 0;
+        const int fd = open(parts, count, error);
+        const CaseRule found = fd >= 0 ? rule(key, fd) : CaseRule::Unsure;
+        if (found != CaseRule::Unsure)
+            return found == CaseRule::Blind;
+        return count > 0 && caseBlind(parts, count - 1);
+    }
+
+    void forget()
+    {
+        dirs_.clear();
+        fds_.clear();
+    }
 
 private:
     static constexpr unsigned kLooksBeforeListing = 8;
 
     struct Directory {
-        UniqueFd fd;
-        int error = 0;  // why fd could not be had
+        int error = 0;  // why it cannot be opened
         unsigned looks = 0;
         bool listingFailed = false;
+        bool blind = false;  // the names are kept case-folded
         std::optional<std::unordered_set<std::string>> names;
     };
 
-    Directory& directory(const std::vector<std::string>& parts, std::size_t count)
+    CaseRule rule(const std::string& key, int fd)
     {
-        const std::string key = joined(parts, count);
-        if (const auto it = dirs_.find(key); it != dirs_.end())
+        if (const auto it = rules_.find(key); it != rules_.end())
             return it->second;
-        int fd = -1;
-        int error = 0;
-        if (count == 0) {
-            fd = ::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            error = errno;
-        } else if (Directory& parent = directory(parts, count - 1); parent.fd.get() >= 0) {
-            fd = ::openat(parent.fd.get(), parts[count - 1].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            error = errno;
-        } else {
-            error = parent.error;
-        }
-        Directory& made = dirs_.emplace(key, Directory{UniqueFd(fd), fd < 0 ? error : 0}).first->second;
-        return made;
+        return rules_.emplace(key, caseRuleOf(fd)).first->second;
     }
 
-    static void readNames(Directory& dir)
+    // Whether the listing shows that nothing stands at `name`.
+    static bool ruledOut(const Directory& dir, const std::string& name)
     {
-        DIR* stream = nullptr;
-        const int fd = ::openat(dir.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && (stream = ::fdopendir(fd)) == nullptr)
-            ::close(fd);
-        if (stream == nullptr) {
+        if (!dir.blind)
+            return dir.names->count(name) == 0;
+        // Folded as the file system folds, which for other than ASCII, a short alias (FAT's
+        // NAME~1.TXT) or a name with trailing dots or blanks only the disk knows.
+        const bool plain = isAscii(name) && name.find('~') == std::string::npos && name.back() != '.' &&
+                           name.back() != ' ';
+        return plain && dir.names->count(caseFolded(name)) == 0;
+    }
+
+    // The directory parts[0..count), opened part by part without following links; -1 and
+    // `error` set when it cannot be.
+    int open(const std::vector<std::string>& parts, std::size_t count, int& error)
+    {
+        const std::string key = joined(parts, count);
+        if (const int fd = fds_.find(key); fd >= 0)
+            return fd;
+        if (count == 0 && root_ && root_->get() >= 0)
+            return root_->get();
+        if (const auto it = dirs_.find(key); it != dirs_.end() && it->second.error != 0) {
+            error = it->second.error;
+            return -1;
+        }
+        int fd = -1;
+        if (count == 0) {
+            root_.emplace(::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            fd = root_->get();
+            error = errno;
+        } else if (const int parent = open(parts, count - 1, error); parent >= 0) {
+            const int opened = ::openat(parent, parts[count - 1].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            error = errno;
+            if (opened >= 0)
+                fd = fds_.put(key, UniqueFd(opened));
+        }
+        if (fd < 0)
+            dirs_[key].error = error;
+        return fd;
+    }
+
+    static void readNames(int fd, Directory& dir, CaseRule rule)
+    {
+        // A directory whose rule of case is unknown cannot rule out a name.
+        std::vector<std::string> listed;
+        if (rule == CaseRule::Unsure || !listNames(fd, listed)) {
             dir.listingFailed = true;
             return;
         }
+        dir.blind = rule == CaseRule::Blind;
         std::unordered_set<std::string> names;
-        errno = 0;
-        while (const dirent* entry = ::readdir(stream))
-            names.emplace(entry->d_name);
-        if (errno == 0)
-            dir.names = std::move(names);
-        else
-            dir.listingFailed = true;
-        ::closedir(stream);
+        for (auto& name : listed)
+            names.insert(dir.blind ? caseFolded(name) : std::move(name));
+        dir.names = std::move(names);
     }
 
     fs::path target_;
-    std::unordered_map<std::string, Directory> dirs_;  // relative path ("" the target) -> seen
+    std::optional<UniqueFd> root_;
+    OpenDirectories fds_;                                  // below the target, a few at a time
+    std::unordered_map<std::string, Directory> dirs_;      // relative path ("" the target) -> seen
+    std::unordered_map<std::string, CaseRule> rules_;      // relative path -> its rule of case, kept
 };
 
 std::vector<std::string> safeParts(const std::string& storedPath)
@@ -599,10 +1018,11 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
         refuse(parts, "the name is too long");
 
     // Each directory on the way: one of the archive's, a real one, or one still to make.
+    const std::vector<std::string> landed = landingParts(parts);
     bool onDisk = true;
     const std::size_t directories = directory ? parts.size() : parts.size() - 1;
     for (std::size_t i = 0; i < directories; ++i) {
-        const std::string key = joined(parts, i + 1);
+        const std::string key = joined(landed, i + 1);
         if (const auto it = planned_.find(key); it != planned_.end()) {
             if (!it->second)
                 refuse(parts, "a file of the archive has the name " + key);
@@ -625,13 +1045,22 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
     }
     if (directory)
         return;
-    const std::string key = joined(parts, parts.size());
+    const std::string key = joined(landed, parts.size());
     if (const auto it = planned_.find(key); it != planned_.end() && it->second)
         refuse(parts, "a directory of the archive has that name");
     struct stat st {};
     if (onDisk && standing_->look(parts, parts.size(), st) == 0 && S_ISDIR(st.st_mode))
         refuse(parts, "a directory stands at " + view_.show(hostPath(parts, parts.size())));
     planned_.emplace(key, false);
+}
+
+std::vector<std::string> Placer::landingParts(const std::vector<std::string>& parts)
+{
+    std::vector<std::string> landed = parts;
+    for (std::size_t i = 0; i < landed.size(); ++i)
+        if (standing_->caseBlind(parts, i))
+            landed[i] = caseFolded(landed[i]);
+    return landed;
 }
 
 void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts)
@@ -696,7 +1125,9 @@ void Placer::decide()
         Item& item = items_[i];
         if (item.source.empty())
             continue;
-        const std::string key = joined(item.parts, item.parts.size());
+        // Two members the target cannot hold apart land on one name.
+        const std::vector<std::string> landed = landingParts(item.parts);
+        const std::string key = joined(landed, landed.size());
         const auto earlier = writer.find(key);
         std::optional<std::time_t> existing;
         if (earlier != writer.end())
@@ -704,24 +1135,31 @@ void Placer::decide()
         else
             existing = standing[i];
         if (existing) {
-            const std::string shown = view_.show(hostPath(item.parts, item.parts.size()));
-            if (rules_.newerOnly && item.modified <= *existing) {
-                say("  Skipping: " + shown + " (the file there is not older)");
-                ++skipped_;
+            if (!replaces(item, *existing))
                 continue;
-            }
-            if (!overwrites(shown)) {
-                say("  Skipping: " + shown + " (not overwritten)");
-                notOverwritten_.push_back(shown);
-                ++skipped_;
-                continue;
-            }
             if (earlier != writer.end())
                 items_[earlier->second].chosen = false;
         }
         item.chosen = true;
         writer[key] = i;
     }
+}
+
+bool Placer::replaces(Item& item, std::time_t existing)
+{
+    const std::string shown = view_.show(hostPath(item.parts, item.parts.size()));
+    if (rules_.newerOnly && item.modified <= existing) {
+        say("  Skipping: " + shown + " (the file there is not older)");
+        ++skipped_;
+        return false;
+    }
+    if (!overwrites(shown)) {
+        say("  Skipping: " + shown + " (not overwritten)");
+        notOverwritten_.push_back(shown);
+        ++skipped_;
+        return false;
+    }
+    return true;
 }
 
 bool Placer::overwrites(const std::string& shown)
@@ -759,25 +1197,50 @@ void Placer::commit()
 {
     decide();
     Moves moves(target_, work_, view_, program_);
+    // The runtime that started us waits while files are placed or taken back before it kills.
+    TellingStage stage(Stage::Placing);
+    // A name taken after the questions is asked about now, by the same rules. It may be an
+    // earlier member that the file system could not hold apart from this one: replaced, it is
+    // not counted.
+    auto taken = [this](Item& item) {
+        return [this, &item](const struct stat& st) {
+            if (!(item.chosen = replaces(item, st.st_mtime)))
+                return false;
+            for (Item& earlier : items_) {
+                if (&earlier == &item)
+                    break;
+                struct stat placed {};
+                if (earlier.chosen && !earlier.source.empty() && earlier.parts.size() == item.parts.size() &&
+                    std::equal(item.parts.begin(), item.parts.end() - 1, earlier.parts.begin()) &&
+                    ::lstat(hostPath(earlier.parts, earlier.parts.size()).c_str(), &placed) == 0 &&
+                    placed.st_ino == st.st_ino && placed.st_dev == st.st_dev)
+                    earlier.chosen = false;
+            }
+            return true;
+        };
+    };
     try {
         for (auto& item : items_) {
+            // A stop takes the commit back: a stopped run leaves the target as it was.
+            throwIfStoppedLately();
             if (item.source.empty()) {
                 moves.directory(item.parts, item.parts.size());
             } else if (item.chosen && item.contents) {
-                moves.writeFile(*item.contents, item.mode, item.modified, item.parts, item.there);
+                moves.writeFile(*item.contents, item.mode, item.modified, item.parts, item.there, taken(item));
                 item.contents.reset();
             } else if (item.chosen) {
-                moves.placeFile(item.source, item.fd, item.parts, item.there);
+                moves.placeFile(item.source, item.fd, item.parts, item.there, taken(item));
                 // A write the file system put off fails at the close: then nothing is placed.
                 if (const int fd = std::exchange(item.fd, -1); fd >= 0 && ::close(fd) != 0)
                     throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
             }
         }
+        moves.finish();
     } catch (...) {
+        tellStage(Stage::TakingBack);
         moves.rollBack();
         throw;
     }
-    moves.finish();
     ShownPaths shown(view_);
     SaidLines lines;
     for (const auto& item : items_) {

@@ -10,6 +10,10 @@
 // Nothing is written outside the target or through a symbolic link: every directory below the
 // target is opened without following links, and a file takes the place of a name by rename,
 // never by writing into what stands there (a hard link to a file elsewhere stays untouched).
+// A name that was free when the questions were asked and is taken when the file comes is asked
+// about then. Names are compared as the directory compares them: without regard to case on a
+// file system that holds them so. A few directories are held open at a time, however many the
+// archive has.
 #pragma once
 
 #include <ctime>
@@ -150,6 +154,11 @@ private:
     };
 
     void check(const std::vector<std::string>& parts, bool directory);
+    // The parts as the target tells names apart: case-folded in a directory blind to case.
+    std::vector<std::string> landingParts(const std::vector<std::string>& parts);
+    // Whether `item` replaces a file of time `existing`: -n and the answers decide; a file kept is
+    // counted and said.
+    bool replaces(Item& item, std::time_t existing);
     void note(ExtractedFile extracted, std::vector<std::string> parts);  // after check
     void decide();
     bool overwrites(const std::string& shown);  // asks unless an earlier answer or -o decides
@@ -170,6 +179,17 @@ private:
     std::vector<std::string> notOverwritten_;
     bool overwriteAll_ = false, overwriteNone_ = false;  // "all" or "none" was answered
 };
+
+// How a directory tells names apart: byte for byte, without regard to case, or it cannot be told
+// (nothing in it to try).
+enum class CaseRule { Exact, Blind, Unsure };
+// Known by the file system's kind, a case-folding flag on the directory, or else by looking up
+// a name that stands there in the other case.
+CaseRule caseRuleOf(int directory);
+// A name as a file system blind to case compares it: each character in its lower case.
+std::string caseFolded(const std::string& name);
+// For tests: every directory is taken as blind to case.
+void treatEveryDirectoryAsCaseBlind(bool blind);
 
 // The longest name a file in `directory` can have, in bytes.
 std::size_t longestName(const std::filesystem::path& directory);

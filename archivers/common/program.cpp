@@ -6,12 +6,13 @@
 #include <system_error>
 
 #include "common/stop_signals.h"
+#include "common/terminal_text.h"
 
 namespace tz::arc {
 
 void say(const std::string& line)
 {
-    std::fputs(line.c_str(), stdout);
+    std::fputs(escapeControls(line).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -19,7 +20,7 @@ void say(const std::string& line)
 void SaidLines::add(const std::string& line)
 {
     constexpr std::size_t kPiece = 64 * 1024;
-    pending_ += line;
+    pending_ += escapeControls(line);
     pending_ += '\n';
     if (pending_.size() >= kPiece)
         flush();
@@ -37,7 +38,7 @@ void SaidLines::flush()
 void warn(const char* program, const std::string& line)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: warning: %s\n", program, line.c_str());
+    std::fprintf(stderr, "%s: warning: %s\n", program, escapeControls(line).c_str());
     std::fflush(stderr);
 }
 
@@ -48,7 +49,7 @@ int runProgram(const char* program, PasswordSwitch passwords, int argc, char** a
     const Command command = takeCommand(argc, argv, passwords);
     auto fail = [&](ExitStatus status, const std::string& message) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, escapeControls(message).c_str());
         std::fprintf(stderr, "%s: exit status %d (%s)\n", program, static_cast<int>(status), describe(status));
         std::fflush(stderr);
         if (const int sig = stopSignal())

@@ -15,6 +15,10 @@ namespace tz::arc {
 int runProgram(const char* program, PasswordSwitch passwords, int argc, char** argv,
                const std::function<ExitStatus(const Command&)>& body);
 
+// Each line these print is one line on the terminal, whatever names it holds: the bytes a
+// terminal takes as controls (line breaks among them) are shown escaped, as escapeControls()
+// shows them. So are the messages of a failure.
+
 // Prints one line of what the program does (standard output, flushed).
 void say(const std::string& line);
 // say() for many lines in a row: they are kept and written in large pieces, the rest when it

@@ -1,11 +1,17 @@
 #include "common/stop_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace tz::arc {
 namespace {
@@ -13,6 +19,7 @@ namespace {
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_fd = -1;
+int g_stageFd = -1;
 int g_signal = 0;
 sigset_t g_startMask;
 bool g_maskSaved = false;
@@ -23,6 +30,7 @@ void catchStopSignals()
 {
     if (g_fd >= 0)
         return;
+    openStageChannel();
     sigset_t caught;
     sigemptyset(&caught);
     for (const int sig : kStopSignals) {
@@ -92,6 +100,39 @@ void endBySignal(int signal)
     sigaddset(&only, signal);
     ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::_exit(128 + signal);  // not reached for a signal whose default action ends the program
+}
+
+void openStageChannel()
+{
+    const char* value = std::getenv(kStageVariable);
+    if (value == nullptr || g_stageFd >= 0)
+        return;
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(value, &end, 10);
+    const bool named = errno == 0 && end != value && *end == '\0' && fd > 2 && fd < INT_MAX;
+    ::unsetenv(kStageVariable);
+    struct stat st {};
+    if (!named || ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return;
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    g_stageFd = static_cast<int>(fd);
+}
+
+void tellStage(Stage stage)
+{
+    if (g_stageFd < 0)
+        return;
+    const char byte = static_cast<char>(stage);
+    // A runtime that reads nothing never holds the program up, nor one gone ends it.
+    ssize_t n = 0;
+    do {
+        n = ::send(g_stageFd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno != EAGAIN) {
+        ::close(g_stageFd);
+        g_stageFd = -1;
+    }
 }
 
 }  // namespace tz::arc

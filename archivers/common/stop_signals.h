@@ -36,4 +36,28 @@ void restoreSignalMaskInChild();
 // Ends the program by `signal` as if it had never been caught (flushing stdio first).
 [[noreturn]] void endBySignal(int signal);
 
+// What the program tells the runtime that started it, on the socket it names in TAZLE_STAGE_FD:
+// while files are placed or taken back the runtime waits before it sends SIGKILL. One byte a
+// change; the last one stands.
+enum class Stage : char { Working = '-', Placing = 'P', TakingBack = 'T' };
+
+// The environment's variable that names the descriptor.
+inline constexpr char kStageVariable[] = "TAZLE_STAGE_FD";
+
+// Takes over the descriptor named in the environment (a socket), closed on
+// exec, and drops the variable, so that no helper sees it. catchStopSignals() calls it.
+void openStageChannel();
+
+// Tells the runtime the stage; nothing when no runtime listens.
+void tellStage(Stage stage);
+
+// A stage for a scope: Working again at its end.
+class TellingStage {
+public:
+    explicit TellingStage(Stage stage) { tellStage(stage); }
+    ~TellingStage() { tellStage(Stage::Working); }
+    TellingStage(const TellingStage&) = delete;
+    TellingStage& operator=(const TellingStage&) = delete;
+};
+
 }  // namespace tz::arc

@@ -192,10 +192,11 @@ std::optional<ArchiveMember> ArchiveReader::next()
     m.isSymlink = header->symlink_target != nullptr;
     m.isDirectory = !m.isSymlink && std::strcmp(header->compress_method, LHA_COMPRESS_TYPE_DIR) == 0;
     m.rawOffset = nextOffset_;
+    // The data lie inside the file (the header does: it was found there).
+    if (header->compressed_length > fileSize_ - nextOffset_ - raw.size())
+        throw DamagedArchive("archive is cut short");
     m.rawLength = raw.size() + header->compressed_length;
     nextOffset_ += m.rawLength;
-    if (nextOffset_ > fileSize_)
-        throw DamagedArchive("archive is cut short");
     current_ = m;
     return m;
 }
@@ -214,19 +215,14 @@ void ArchiveReader::extractTo(std::string& contents)
         throw std::logic_error("no current member");
     const std::uint64_t size = current_->originalSize;
     contents.reserve(static_cast<std::size_t>(size));
-    decode([&](const std::uint8_t* p, std::size_t n) {
-        // Never more than the header gives: a member that decodes to more is damaged.
-        if (n > size - contents.size())
-            throw DamagedArchive("member '" + current_->path + "' is cut short or cannot be decoded");
-        contents.append(reinterpret_cast<const char*>(p), n);
-    });
+    decode([&](const std::uint8_t* p, std::size_t n) { contents.append(reinterpret_cast<const char*>(p), n); });
 }
 
 void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::size_t)>& take)
 {
     if (!current_)
         throw std::logic_error("no current member");
-    buffer_.resize(1 << 16);
+    buffer_.resize(kLargestWrite);
     Crc16 crc;
     std::uint64_t total = 0;
     for (;;) {
@@ -235,6 +231,9 @@ void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::si
         const size_t n = lha_reader_read(lhasa_->reader, buffer_.data(), buffer_.size());
         if (n == 0)
             break;
+        // Never more than the header gives, whatever the data decode to.
+        if (n > current_->originalSize - total)
+            throw DamagedArchive("member '" + current_->path + "' decodes past its size");
         crc.update({buffer_.data(), n});
         total += n;
         take(buffer_.data(), n);

@@ -39,6 +39,9 @@ struct ArchiveMember {
 
 class ArchiveReader {
 public:
+    // The most an extraction hands to one write.
+    static constexpr std::size_t kLargestWrite = 1 << 16;
+
     // Throws std::system_error. `checkpoint` is called between chunks of an extraction.
     explicit ArchiveReader(const std::filesystem::path& archive, Checkpoint checkpoint = {});
     ~ArchiveReader();

@@ -21,6 +21,7 @@
 #include "common/program.h"
 #include "common/stop_signals.h"
 #include "common/temp_dir.h"
+#include "common/terminal_text.h"
 #include "dos/cp1252.h"
 #include "lha/lha_reader.h"
 #include "lha/lha_writer.h"
@@ -159,7 +160,8 @@ ExitStatus addFiles(const Options& options, const DosView& view)
     }
 
     say(std::string(archive.exists ? "Updating" : "Creating") + " archive " + resolved.shown);
-    TempDir work(archive.host.parent_path(), ".lharc-");
+    cleanUpStoppedRuns(archive.host.parent_path(), view, kProgram);
+    TempDir work(archive.host.parent_path(), ".lharc-", view.show(archive.host.parent_path()));
     const fs::path output = work.path() / "new.lzh";
     std::vector<const SelectedFile*> archived;
     {
@@ -263,14 +265,28 @@ private:
     PathsDosView stored_;
 };
 
-// The stored paths of the archive's plain files, read ahead of the extraction.
+// The parts of a member's stored path as they are written below the target: without the
+// characters a terminal takes as controls. Empty for a name that leads outside the target, and
+// for one that keeps nothing (see partsWithoutControls).
+std::vector<std::string> partsOnDisk(const std::string& storedPath)
+{
+    return partsWithoutControls(safeParts(storedPath));
+}
+
+// A stored path that keeps no name without its controls, though it names something.
+bool keepsNoName(const std::string& storedPath)
+{
+    return !safeParts(storedPath).empty() && partsOnDisk(storedPath).empty();
+}
+
+// The paths of the archive's plain files as they are written, read ahead of the extraction.
 std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
 {
     std::vector<std::vector<std::string>> paths;
     lha::ArchiveReader reader(archive, throwIfStopped);
     while (auto member = reader.next())
-        if (!member->isDirectory && !member->isSymlink)
-            paths.push_back(safeParts(member->path));
+        if (!member->isDirectory && !member->isSymlink && !keepsNoName(member->path))
+            paths.push_back(partsOnDisk(member->path));
     return paths;
 }
 
@@ -293,7 +309,8 @@ ExitStatus extract(const Options& options, const DosView& view)
                                                               : storedFiles(resolved.archive.host));
     lha::ArchiveReader reader(resolved.archive.host, throwIfStoppedLately);
     say("Extracting from " + resolved.shown + " to " + view.show(target));
-    TempDir work(target, ".lharc-");
+    cleanUpStoppedRuns(target, view, kProgram);
+    TempDir work(target, ".lharc-", view.show(target));
     const Fd workDir(::open(work.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (workDir.get() < 0)
         throw Failure(statusForErrno(errno), "cannot write in " + view.show(target) + ": " + std::strerror(errno));
@@ -314,7 +331,13 @@ ExitStatus extract(const Options& options, const DosView& view)
             warn(kProgram, "skipped symbolic link " + member->path);
             continue;
         }
-        std::vector<std::string> parts = safeParts(member->path);
+        if (keepsNoName(member->path)) {
+            if (!member->isDirectory && options.masks.empty())
+                warn(kProgram,
+                     "skipped " + member->path + ": nothing is left of its name without its control characters");
+            continue;
+        }
+        std::vector<std::string> parts = partsOnDisk(member->path);
         if (member->isDirectory) {
             if (options.recurse && options.masks.empty())
                 placer.addDirectory(parts);

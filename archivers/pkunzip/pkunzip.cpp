@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -24,8 +25,10 @@
 #include "common/program.h"
 #include "common/stop_signals.h"
 #include "common/temp_dir.h"
+#include "common/terminal_text.h"
 #include "dos/cp1252.h"
 #include "pkunzip/pkunzip_options.h"
+#include "pkunzip/plain_unpack.h"
 #include "zip/info_zip.h"
 #include "zip/zip_directory.h"
 
@@ -51,16 +54,6 @@ bool wanted(const Options& options, const PathsDosView& names, const std::vector
     return std::any_of(options.masks.begin(), options.masks.end(),
                        [&](const std::string& mask) { return names.picksName(mask, landed); });
 }
-
-struct Unpacked {
-    std::vector<std::string> parts;  // below the target, as stored
-    fs::file_type type;
-    unsigned mode = 0;          // permission bits, for a plain file
-    std::time_t modified = 0;
-    fs::path source;  // where it waits, when not below unzip's directory
-    Fd file{-1};      // the file itself, when it has no name yet
-    std::optional<std::string> contents;  // or the whole of it, when it waits in memory
-};
 
 std::string joinedParts(const std::vector<std::string>& parts)
 {
@@ -108,6 +101,7 @@ void walkInto(int dir, const std::vector<std::string>& relative, std::vector<Unp
             found.type = typeOf(st.st_mode);
             found.mode = static_cast<unsigned>(st.st_mode & 07777);
             found.modified = st.st_mtime;
+            found.size = static_cast<std::uint64_t>(st.st_size);
         }
         if (found.type == fs::file_type::directory)
             below.emplace_back(name);
@@ -167,9 +161,8 @@ bool isPlainName(const std::string& name, bool directory, std::size_t nameMax)
     }
 }
 
-// Whether pkunzip reads the archive itself: nothing in it that unzip treats in a way of its own
-// (passwords, other methods, Zip64, links, unusual names, one name given twice, a file where a
-// directory stands).
+}  // namespace
+
 bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax)
 {
     if (members.empty())
@@ -190,6 +183,8 @@ bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax)
     }
     return std::none_of(files.begin(), files.end(), [&](const auto& f) { return directories.count(f) > 0; });
 }
+
+namespace {
 
 class Inflater {
 public:
@@ -267,8 +262,14 @@ struct MemberReader {
     std::vector<unsigned char>& unpacked;  // inflated data on its way out
 };
 
+[[noreturn]] void refuseDamaged(const std::string& why)
+{
+    throw Failure(ExitStatus::DamagedArchive, "the archive is damaged: " + why + " (nothing was extracted)");
+}
+
 // Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
-bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const Output& out)
+// Throws Failure(DamagedArchive) when its data run past its room or inflate past its size.
+bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::MemberRoom& room, const Output& out)
 {
     ArchiveWindow& archive = reader.archive;
     const unsigned char* header = archive.bytes(m.localHeaderAt, zip::kLocalHeaderSize);
@@ -278,8 +279,11 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const Output& ou
     if ((local->flags & kFlagDataDescriptor) == 0 &&
         (local->compressedSize != m.compressedSize || local->size != m.size))
         return false;
-    if (local->dataAt > archive.size() || m.compressedSize > archive.size() - local->dataAt)
-        return false;
+    if (local->dataAt > room.end || m.compressedSize > room.end - local->dataAt) {
+        if (room.next)
+            refuseDamaged("members " + m.name + " and " + room.next->name + " overlap");
+        refuseDamaged("member " + m.name + " runs into the central directory");
+    }
 
     constexpr std::size_t kChunk = 64 * 1024;
     std::vector<unsigned char>& unpacked = reader.unpacked;
@@ -315,7 +319,7 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const Output& ou
             const std::size_t produced = unpacked.size() - z.avail_out;
             // More than the directory says: damaged, or a bomb; nothing more is written.
             if (produced > m.size - written)
-                return false;
+                refuseDamaged("member " + m.name + " inflates past its size");
             crc = ::crc32(crc, unpacked.data(), static_cast<uInt>(produced));
             if (!out.write(unpacked.data(), produced))
                 return false;
@@ -331,11 +335,10 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const Output& ou
     return ended && left == 0 && written == m.size && crc == m.crc;
 }
 
-// Extracts the members of a plain archive itself into `work`, each file without a name where
-// the system allows, with the entries unzip's directory would show (directories included, in
-// the same order). Nothing when a member fails: unzip then does it all and reports it as usual.
+}  // namespace
+
 std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const std::vector<zip::ZipEntry>& members,
-                                                 const fs::path& work,
+                                                 const std::vector<zip::MemberRoom>& rooms, const fs::path& work,
                                                  const std::function<bool(const std::vector<std::string>&)>& wanted)
                                                  {
     const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
@@ -357,7 +360,8 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
     std::vector<Unpacked> entries;
     std::set<std::vector<std::string>> directories;
     unsigned serial = 0;
-    for (const auto& m : members) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const zip::ZipEntry& m = members[i];
         throwIfStoppedLately();
         std::vector<std::string> parts = safeParts(m.name);
         for (std::size_t n = 1; n < parts.size(); ++n)
@@ -377,13 +381,13 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
         if (memory.take(m.size)) {
             std::string& contents = entry.contents.emplace();
             contents.reserve(static_cast<std::size_t>(m.size));
-            if (!unpackMember(reader, m, Output{-1, &contents}))
+            if (!unpackMember(reader, m, rooms[i], Output{-1, &contents}))
                 return std::nullopt;
             entries.push_back(std::move(entry));
             continue;
         }
         WorkFile out = files.open(name, mode);
-        if (out.fd.get() < 0 || !unpackMember(reader, m, Output{out.fd.get()}))
+        if (out.fd.get() < 0 || !unpackMember(reader, m, rooms[i], Output{out.fd.get()}))
             return std::nullopt;
         try {
             entry.file = Fd(WorkFiles::finish(std::move(out), m.modified));
@@ -396,6 +400,28 @@ std::optional<std::vector<Unpacked>> unpackPlain(const fs::path& archive, const 
         entries.push_back(Unpacked{d, fs::file_type::directory});
     std::sort(entries.begin(), entries.end(), byPath);
     return entries;
+}
+
+namespace {
+// A file of the archive whose name is also that of a directory in it (one of its own, or one on
+// the way to another member), among the members unzip extracts; unzip could not make both.
+std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry>& members,
+                                                 const std::set<std::string>& leftOut)
+{
+    std::unordered_set<std::string> directories;
+    for (const auto& m : members) {
+        const auto parts = safeParts(m.name);
+        if (parts.empty() || leftOut.count(m.name) > 0)
+            continue;
+        for (std::size_t n = 1; n < parts.size(); ++n)
+            directories.insert(joinedParts({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n)}));
+        if (m.isDirectory)
+            directories.insert(joinedParts(parts));
+    }
+    for (const auto& m : members)
+        if (!m.isDirectory && leftOut.count(m.name) == 0 && directories.count(joinedParts(safeParts(m.name))) > 0)
+            return m.name;
+    return std::nullopt;
 }
 
 // Lets unzip extract the archive into `unpacked` (made here, inside `work`) and lists what it wrote.
@@ -451,7 +477,12 @@ ExitStatus run(const Command& command)
         target = mapped->host;
     }
 
-    const auto members = zip::readZipDirectory(archive->host);
+    const zip::ZipArchive zipArchive = zip::readZipArchive(archive->host);
+    const auto& members = zipArchive.entries;
+    // Members that overlap (a bomb) or lie outside the archive are refused before anything is
+    // written. The offsets of a split archive count from its own part.
+    const bool oneDisk = std::none_of(members.begin(), members.end(), [](const auto& m) { return m.diskStart != 0; });
+    const std::vector<zip::MemberRoom> rooms = oneDisk ? zip::memberRooms(zipArchive) : std::vector<zip::MemberRoom>{};
     const auto scrambled = std::count_if(members.begin(), members.end(), [](const auto& m) { return m.encrypted; });
     if (scrambled > 0 && !options.password)
         throw Failure(ExitStatus::BadPassword, "archive " + shownArchive + " is scrambled: give its password with -s");
@@ -461,20 +492,28 @@ ExitStatus run(const Command& command)
     if (!options.masks.empty())
         for (const auto& m : members)
             if (!m.isDirectory)
-                landings.push_back(landing(options, safeParts(m.name)));
+                landings.push_back(landing(options, partsWithoutControls(safeParts(m.name))));
     const PathsDosView names(landings);
 
-    // Members unzip leaves out: links, which are never extracted, and names no file can have here.
+    // Members unzip leaves out: links, which are never extracted, names no file can have here, and
+    // names that keep nothing without their control characters.
     const std::size_t nameMax = longestName(target);
     std::set<std::string> leftOut;
     unsigned matched = 0;
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
         const bool tooLong = std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.size() > nameMax; });
+        const auto onDisk = partsWithoutControls(parts);
+        if (!m.isSymlink && !tooLong && !parts.empty() && onDisk.empty()) {
+            leftOut.insert(m.name);
+            if (!m.isDirectory && options.masks.empty())
+                warn(kProgram, "skipped " + m.name + ": nothing is left of its name without its control characters");
+            continue;
+        }
         if (!m.isSymlink && !tooLong)
             continue;
         leftOut.insert(m.name);
-        if (m.isDirectory || !wanted(options, names, landing(options, parts)))
+        if (m.isDirectory || !wanted(options, names, landing(options, onDisk)))
             continue;
         if (!m.isSymlink)
             throw Failure(ExitStatus::FileError,
@@ -484,29 +523,42 @@ ExitStatus run(const Command& command)
     }
 
     say("Extracting from " + shownArchive + " to " + view.show(target));
-    TempDir work(target, ".pkunzip-");
+    cleanUpStoppedRuns(target, view, kProgram);
+    TempDir work(target, ".pkunzip-", view.show(target));
     const fs::path unpacked = work.path() / "files";
     // A plain archive is written under its stored names, which `names` holds already.
     std::optional<std::vector<Unpacked>> unpackedHere;
     if (isPlain(members, nameMax))
-        unpackedHere = unpackPlain(archive->host, members, work.path(), [&](const std::vector<std::string>& parts) {
+        unpackedHere = unpackPlain(archive->host, members, rooms, work.path(), [&](const std::vector<std::string>& parts) {
             return wanted(options, names, landing(options, parts));
         });
     std::vector<Unpacked> entries;
     if (unpackedHere) {
         entries = std::move(*unpackedHere);
     } else {
+        if (const auto both = fileWhereADirectoryIs(members, leftOut))
+            throw Failure(ExitStatus::FileError, "cannot extract " + *both +
+                                                     ": a directory of the archive has that name (nothing was extracted)");
         entries = unzipInto(unpacked, work.path(), archive->host, options, scrambled, leftOut, view.show(target));
+        // No more than the directory gives: unzip writes a member out whatever size it claims.
+        std::uint64_t declared = 0, unzipped = 0;
+        for (const auto& m : members)
+            declared += std::min(m.size, std::numeric_limits<std::uint64_t>::max() - declared);
+        for (const auto& entry : entries)
+            if (entry.type == fs::file_type::regular)
+                unzipped += entry.size;
+        if (unzipped > declared)
+            refuseDamaged("its members come out larger than its directory says");
         // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
         if (scrambled > 0) {
             std::unordered_set<std::string> cameOut;
             for (const auto& entry : entries)
-                cameOut.insert(joinedParts(entry.parts));
+                cameOut.insert(joinedParts(partsWithoutControls(entry.parts)));
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
                     continue;
-                if (cameOut.count(joinedParts(parts)) == 0)
+                if (cameOut.count(joinedParts(partsWithoutControls(parts))) == 0)
                     throw Failure(ExitStatus::BadPassword, "wrong password for the scrambled files");
             }
         }
@@ -520,18 +572,22 @@ ExitStatus run(const Command& command)
         if (!options.masks.empty())
             for (const auto& entry : entries)
                 if (entry.type != fs::file_type::directory)
-                    landings.push_back(landing(options, entry.parts));
+                    landings.push_back(landing(options, partsWithoutControls(entry.parts)));
         unzippedNames.emplace(landings);
     }
     const PathsDosView& placedNames = unzippedNames ? *unzippedNames : names;
     for (auto& entry : entries) {
-        const std::vector<std::string>& parts = entry.parts;
+        const std::vector<std::string>& parts = entry.parts;  // as stored, or as unzip wrote them
+        // Written without the controls unzip leaves in (the C1 ones).
+        const std::vector<std::string> onDisk = partsWithoutControls(parts);
+        if (onDisk.empty())
+            continue;
         if (entry.type == fs::file_type::directory) {
             if (options.createDirectories && options.masks.empty())
-                placer.addDirectory(parts);
+                placer.addDirectory(onDisk);
             continue;
         }
-        std::vector<std::string> landed = landing(options, parts);
+        std::vector<std::string> landed = landing(options, onDisk);
         if (!wanted(options, placedNames, landed))
             continue;
         ++matched;

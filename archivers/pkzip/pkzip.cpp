@@ -160,7 +160,8 @@ ExitStatus run(const Command& command)
     }
 
     say(std::string(archive->exists ? "Updating" : "Creating") + " archive " + shownArchive);
-    TempDir work(archive->host.parent_path(), ".pkzip-");
+    cleanUpStoppedRuns(archive->host.parent_path(), view, kProgram);
+    TempDir work(archive->host.parent_path(), ".pkzip-", view.show(archive->host.parent_path()));
     const fs::path output = work.path() / "new.zip";
 
     ProcessOptions run;

@@ -115,6 +115,8 @@ Outcome unzipOutcome(const ProcessResult& result)
     case 9:
     case 51:
         return {ExitStatus::DamagedArchive, "the archive is damaged: " + lastLine(result)};
+    case 12:  // overlapping members: a likely bomb
+        return {ExitStatus::DamagedArchive, "the archive is damaged: " + lastLine(result)};
     case 81:
         return {ExitStatus::DamagedArchive, "unsupported compression or scrambling: " + lastLine(result)};
     default:

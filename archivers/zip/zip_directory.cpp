@@ -18,6 +18,7 @@ constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr std::uint16_t kExtendedTime = 0x5455;
 constexpr std::uint16_t kZip64Extra = 0x0001;
@@ -77,7 +78,7 @@ std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
     return std::mktime(&t);
 }
 
-std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
+ZipArchive readZipArchive(const std::filesystem::path& archive)
 {
     File file(archive);
     if (file.size() < kEndSize)
@@ -98,20 +99,45 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
     std::uint64_t count = u16(&tail[end + 10]);
     std::uint64_t dirSize = u32(&tail[end + 12]);
     std::uint64_t dirAt = u32(&tail[end + 16]);
+    const std::uint64_t endAt = tailAt + end;
+    // Where the directory ends: at the end record, or at the Zip64 end record before it.
+    std::uint64_t dirEnd = endAt;
+    bool zip64 = false;
     if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
-        const std::uint64_t endAt = tailAt + end;
-        if (endAt < kZip64LocatorSize)
+        std::vector<std::uint8_t> locator;
+        if (endAt >= kZip64LocatorSize)
+            locator = file.read(endAt - kZip64LocatorSize, kZip64LocatorSize);
+        if (!locator.empty() && u32(locator.data()) == kZip64LocatorSignature) {
+            // The record stands where the locator says, or (a stub before the archive) just before it.
+            std::uint64_t end64At = u64(&locator[8]);
+            const std::uint64_t besideAt = endAt - kZip64LocatorSize;
+            if (end64At > file.size() || file.size() - end64At < kZip64EndSize ||
+                u32(file.read(end64At, 4).data()) != kZip64EndSignature) {
+                if (besideAt < kZip64EndSize)
+                    damaged("no Zip64 end record");
+                end64At = besideAt - kZip64EndSize;
+            }
+            const auto end64 = file.read(end64At, kZip64EndSize);
+            if (u32(end64.data()) != kZip64EndSignature)
+                damaged("no Zip64 end record");
+            count = u64(&end64[32]);
+            dirSize = u64(&end64[40]);
+            dirAt = u64(&end64[48]);
+            dirEnd = end64At;
+            zip64 = true;
+        } else if (dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
             damaged("no Zip64 locator");
-        const auto locator = file.read(endAt - kZip64LocatorSize, kZip64LocatorSize);
-        if (u32(locator.data()) != kZip64LocatorSignature)
-            damaged("no Zip64 locator");
-        const auto end64 = file.read(u64(&locator[8]), 56);
-        if (u32(end64.data()) != kZip64EndSignature)
-            damaged("no Zip64 end record");
-        count = u64(&end64[32]);
-        dirSize = u64(&end64[40]);
-        dirAt = u64(&end64[48]);
+        }
+        // Else 65,535 members, or a count that wrapped to it, without Zip64.
     }
+    if (dirAt > dirEnd || dirSize > dirEnd - dirAt)
+        damaged("the central directory runs past its end record");
+    // Bytes before the archive that the offsets do not count (a stub): the directory stands
+    // that much later than the end record says.
+    std::uint64_t prefix = dirEnd - (dirAt + dirSize);
+    if (prefix > 0 && dirSize >= 4 && u32(file.read(dirAt + prefix, 4).data()) != kCentralSignature)
+        prefix = 0;
+    dirAt += prefix;
     const auto dir = file.read(dirAt, dirSize);
 
     std::vector<ZipEntry> entries;
@@ -120,8 +146,9 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
     std::uint32_t lastDosTime = 0;
     std::time_t lastTime = 0;
     bool converted = false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (at + 46 > dir.size() || u32(&dir[at]) != kCentralSignature)
+    // Every entry of the directory: its count may have wrapped at 65,536.
+    while (at + 4 <= dir.size() && u32(&dir[at]) == kCentralSignature) {
+        if (at + 46 > dir.size())
             damaged("bad central directory entry");
         const std::uint8_t* h = &dir[at];
         const std::size_t nameLen = u16(h + 28), extraLen = u16(h + 30), commentLen = u16(h + 32);
@@ -176,10 +203,49 @@ std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
             }
             e.modified = lastTime;
         }
+        e.localHeaderAt += prefix;
         entries.push_back(std::move(e));
         at += 46 + nameLen + extraLen + commentLen;
     }
-    return entries;
+    if (zip64 ? entries.size() != count : (entries.size() & 0xFFFF) != count)
+        damaged("bad central directory entry");
+    return {std::move(entries), prefix, dirAt};
+}
+
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive)
+{
+    return readZipArchive(archive).entries;
+}
+
+std::vector<MemberRoom> memberRooms(const ZipArchive& archive)
+{
+    const auto& entries = archive.entries;
+    const auto refuse = [](const std::string& why) {
+        throw Failure(ExitStatus::DamagedArchive, "the archive is damaged: " + why + " (nothing was extracted)");
+    };
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return entries[a].localHeaderAt < entries[b].localHeaderAt;
+    });
+    std::vector<MemberRoom> rooms(entries.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const ZipEntry& m = entries[order[k]];
+        const std::uint64_t start = m.localHeaderAt;
+        const ZipEntry* next = k + 1 < order.size() ? &entries[order[k + 1]] : nullptr;
+        const std::uint64_t limit = next ? next->localHeaderAt : archive.directoryAt;
+        if (start < archive.dataStart || start > archive.directoryAt)
+            refuse("member " + m.name + " lies outside the archive");
+        // Its fixed header and data at least: the name and extra field come on top.
+        if (limit - start < kLocalHeaderSize || m.compressedSize > limit - start - kLocalHeaderSize) {
+            if (next)
+                refuse("members " + m.name + " and " + next->name + " overlap");
+            refuse("member " + m.name + " runs into the central directory");
+        }
+        rooms[order[k]] = {limit, next};
+    }
+    return rooms;
 }
 
 std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at)

@@ -48,9 +48,33 @@ std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at);
 // The same for the kLocalHeaderSize bytes at `h`, read from `at`.
 std::optional<LocalHeader> parseLocalHeader(const std::uint8_t* h, std::uint64_t at);
 
+// An archive's central directory, with where its parts lie in the file.
+struct ZipArchive {
+    std::vector<ZipEntry> entries;  // local header offsets count the bytes before the archive
+    std::uint64_t dataStart = 0;    // bytes before the archive that no offset counts (a stub)
+    std::uint64_t directoryAt = 0;  // where the central directory starts
+};
+
 // Throws Failure(DamagedArchive) for a file that is not a ZIP archive or is cut short, and
-// Failure(FileError) when it cannot be read.
+// Failure(FileError) when it cannot be read. Reads every entry of the directory, also where
+// the count of the end record wrapped at 65,536; a stub before the archive whose bytes the
+// offsets do not count moves every offset by its length, as unzip has it.
+ZipArchive readZipArchive(const std::filesystem::path& archive);
+// Its entries alone.
 std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive);
+
+// The room of a member: its local header and data end by `end`, where the next member (in the
+// file's order) or the central directory starts.
+struct MemberRoom {
+    std::uint64_t end = 0;
+    const ZipEntry* next = nullptr;  // nullptr: the central directory
+};
+
+// The room of each entry, in the order of the entries. Throws Failure(DamagedArchive), naming
+// the members, when a member's local header and data (at least the fixed header and the
+// compressed size) overlap another's or do not lie between the data's start and the central
+// directory. One sort of the offsets; no read.
+std::vector<MemberRoom> memberRooms(const ZipArchive& archive);
 
 // Seconds since the epoch for a DOS date and time in local time.
 std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dos/dos_names.h"
 
@@ -81,6 +82,57 @@ BENCHMARK(BM_ListDosDirectory)
     ->ArgsProduct({{LongSharedBasis, Plain83}, {10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A kept listing of count long names of one basis as names come: one that sorts first (it takes
+// the next number, none of the others moves), or a tenth as many at once.
+std::vector<tz::dos::HostDirName> longNames(int count, int from = 0)
+{
+    std::vector<tz::dos::HostDirName> names;
+    char name[64];
+    for (int i = from; i < from + count; ++i) {
+        std::snprintf(name, sizeof name, "Quarterly report %06d.txt", i);
+        names.push_back({name, false});
+    }
+    return names;
+}
+
+void BM_KeptNamesAdd(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int added = static_cast<int>(state.range(1));
+    const auto start = tz::dos::nameDosEntries(longNames(count, 1'000'000));
+    std::vector<tz::dos::KeptDosNames::Change> changes;
+    for (const auto& name : longNames(added))
+        changes.emplace_back(name.name, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tz::dos::KeptDosNames kept(start, {});
+        state.ResumeTiming();
+        const auto entries = kept.apply(start, changes);
+        if (entries.size() != start.size() + changes.size())
+            state.SkipWithError("a name is missing");
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * (count + added));
+}
+BENCHMARK(BM_KeptNamesAdd)->Args({100000, 1})->Args({100000, 10000})->Unit(benchmark::kMillisecond);
+
+// The pins that a started program needs after a name that sorts first came: every alias moved.
+void BM_PinsToKeep(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    auto entries = tz::dos::nameDosEntries(longNames(count, 1'000'000));
+    tz::dos::KeptDosNames kept(entries, {});
+    entries = kept.apply(entries, {{"Quarterly report 000000.txt", false}});
+    for (auto _ : state) {
+        const auto pins = tz::dos::pinsToKeep(entries, kept.kept());
+        if (pins.size() != entries.size())
+            state.SkipWithError("not every name pinned");
+        benchmark::DoNotOptimize(pins.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PinsToKeep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

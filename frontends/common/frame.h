@@ -108,6 +108,17 @@ int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
 void ToggleCheck(HWND hDlg, int nId, SHORT* pnField);
 // An edit field's text into lpDst (at most 19 characters) when the notification is EN_KILLFOCUS.
 void ReadFieldOnKillFocus(HWND hDlg, int nId, LPARAM lParam, LPSTR lpDst);
+// The archive name field at OK: TRUE when the archiver gets its text whole. A text that holds a
+// blank (the command tail is split at blanks) or is longer than the 19 characters the field is
+// read with is refused: a message says why, the focus goes back to the field, FALSE. Uses lpBuf.
+BOOL ArchiveNameFits(HWND hDlg, int nId);
+// TRUE when an edit field's whole text fits the read of FIELDLIMIT bytes (19 characters).
+BOOL FieldTextFits(HWND hDlg, int nId);
+// The password field at OK, when the password is used: TRUE when it fits; else refused as
+// ArchiveNameFits refuses a name.
+BOOL PasswordFits(HWND hDlg, int nId);
+// Refuses at OK: the message lpText, the focus back to field nId.
+void RefuseAtOk(HWND hDlg, int nId, LPCSTR lpText);
 
 // Bounded building of texts. Nothing is ever cut: a piece that does not fit whole is refused.
 // TextAppend: appends lpSrc to the text in lpDst (a buffer of cbDst bytes) when the result fits;
@@ -171,6 +182,15 @@ inline constexpr char szCmdTooLong[] =
     "Use shorter paths, fewer masks or a shorter archive name.";
 inline constexpr char szNoSource[] = "The source path is empty, so the command was not run.";
 inline constexpr char szNoDest[] = "The destination path is empty, so the command was not run.";
+inline constexpr char szNameBlank[] =
+    "The archive name holds a blank, which the archiver would take as the end of the archive name, "
+    "so the command was not run. Choose an archive name without blanks.";
+inline constexpr char szNameTooLong[] =
+    "The archive name is longer than 19 characters, which is all the archive name field keeps, "
+    "so the command was not run. Choose a shorter archive name.";
+inline constexpr char szPassTooLong[] =
+    "The password is longer than 19 characters, which is all the password field keeps, "
+    "so the command was not run. Choose a shorter password.";
 inline constexpr char szPassBlank[] =
     "The password holds a blank, which the archiver would take as the end of the password, "
     "so the command was not run. Choose a password without blanks.";

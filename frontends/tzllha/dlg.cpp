@@ -25,6 +25,8 @@ BOOL Dlg_Lharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDOK:
+            if (!ArchiveNameFits(hDlg, IDC_LHA_ARCHIVE))
+                return TRUE;
             GetDlgItemText(hDlg, IDC_LHA_ARCHIVE, lpLharcFile, FIELDLIMIT);
             EndDialog(hDlg, 1);
             return TRUE;

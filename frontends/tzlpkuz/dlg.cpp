@@ -28,6 +28,10 @@ BOOL DLG_PKUNZIP(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDOK:
+            if (!ArchiveNameFits(hDlg, IDC_PKU_ZIPFILE))
+                return TRUE;
+            if (Config.pku_unscramble && !PasswordFits(hDlg, IDC_PKU_PASSWORD))
+                return TRUE;
             GetDlgItemText(hDlg, IDC_PKU_ZIPFILE, lpZipFile, FIELDLIMIT);
             // The password the field shows at OK is the one used, even if it never lost the focus.
             GetDlgItemText(hDlg, IDC_PKU_PASSWORD, lpPassword, FIELDLIMIT);

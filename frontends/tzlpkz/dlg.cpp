@@ -119,8 +119,22 @@ static BOOL BuildMaskText(HWND hDlg, int idList, LPSTR lpText, BOOL bExclude)
     return TRUE;
 }
 
+static const char szNoPassword[] =
+    "Scramble is on, but the password is empty, so the archive would not be scrambled and the command was not "
+    "run. Type a password or turn Scramble off.";
+
 static void DoOk(HWND hDlg)
 {
+    if (!ArchiveNameFits(hDlg, IDC_ZIPFILE))
+        return;
+    if (Config.pkz_scramble && !PasswordFits(hDlg, IDC_PASSWORD))
+        return;
+    // The password the field shows now, whether or not it has lost the focus since.
+    GetDlgItemText(hDlg, IDC_PASSWORD, lpPassword, FIELDLIMIT);
+    if (Config.pkz_scramble && lpPassword[0] == 0) {
+        RefuseAtOk(hDlg, IDC_PASSWORD, szNoPassword);
+        return;
+    }
     if (!BuildMaskText(hDlg, IDC_EXCL_LIST, lpExcludeBuf, TRUE)) {
         lpExcludeBuf[0] = 0;
         MessageBox(hDlg, szExclTooLong, szMsgCaption, MB_OK);
@@ -133,8 +147,6 @@ static void DoOk(HWND hDlg)
         return;
     }
     GetDlgItemText(hDlg, IDC_ZIPFILE, lpZipFile, FIELDLIMIT);
-    // The password the field shows now, whether or not it has lost the focus since.
-    GetDlgItemText(hDlg, IDC_PASSWORD, lpPassword, FIELDLIMIT);
     EndDialog(hDlg, 1);
 }
 

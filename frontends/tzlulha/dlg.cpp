@@ -16,6 +16,8 @@ BOOL Dlg_UnLharc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (wParam) {
         case IDOK:
+            if (!ArchiveNameFits(hDlg, IDC_ULH_ARCHIVE))
+                return TRUE;
             GetDlgItemText(hDlg, IDC_ULH_ARCHIVE, lpLharcFile, FIELDLIMIT);
             EndDialog(hDlg, 1);
             return TRUE;

@@ -227,14 +227,15 @@ public:
             if (forkedChild.load(std::memory_order_relaxed)) leaveNoticesToParent();
             applyNotices();
             if (auto cached = lookUp(key, *stamp)) return cached;
-            if (noticesWanted.load(std::memory_order_relaxed)) watch = watchFor(key, dir);
+            const auto it = slots_.find(key);
+            if (noticesWanted.load(std::memory_order_relaxed) && (it == slots_.end() || it->second.watch < 0))
+                watch = watchFor(key, dir);
         }
 
         countRead(key);
-        auto listing = std::make_shared<const DosDirectory>(readDosDirectory(dir));
-        if (watch >= 0 || settled(*stamp, start)) keep(key, *stamp, listing, watch);
-        else forget(key);
-        return listing;
+        auto names = readHostNames(dir);
+        std::lock_guard lock(mutex_);
+        return keep(key, dir, *stamp, settled(*stamp, start), std::move(names), watch);
     }
 
     std::size_t reads() const { return reads_.load(std::memory_order_relaxed); }
@@ -255,6 +256,62 @@ public:
         }
     }
 
+    void setPins(std::vector<PinnedDirectory> pins) {
+        std::lock_guard lock(mutex_);
+        pins_.clear();
+        for (auto& dir : pins) {
+            std::string key = dir.path;
+            pins_.try_emplace(std::move(key), std::move(dir));
+        }
+    }
+
+    std::vector<PinnedDirectory> keptAliases() {
+        // Each kept directory brought up to date, the least recently used first so that the
+        // order of use stays as it was.
+        std::vector<fs::path> dirs;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto it = recency_.rbegin(); it != recency_.rend(); ++it) dirs.push_back(slots_.at(*it).dir);
+        }
+        for (const auto& dir : dirs) get(dir);
+        std::lock_guard lock(mutex_);
+        std::vector<PinnedDirectory> out;
+        for (auto it = recency_.rbegin(); it != recency_.rend(); ++it) {
+            const Slot& slot = slots_.at(*it);
+            if (!slot.names && !slot.pinned) continue;
+            auto pins = pinsToKeep(slot.listing->entries(), slot.names ? slot.names->kept() : pinsFor(*it, slot.stamp));
+            if (pins.empty()) continue;
+            out.push_back({*it, static_cast<std::uint64_t>(slot.stamp.device), static_cast<std::uint64_t>(slot.stamp.inode),
+                           std::move(pins)});
+        }
+        return out;
+    }
+
+    // The DOS name a new entry `hostName` gets beside the names of `dir` as they are kept.
+    std::optional<std::string> nameToCome(const fs::path& dir, const std::string& hostName) {
+        const auto listing = get(dir);
+        std::vector<AliasPin> pins;
+        {
+            std::lock_guard lock(mutex_);
+            const std::string key = keyOf(dir);
+            if (const auto it = slots_.find(key); it != slots_.end() && it->second.listing == listing)
+                pins = it->second.names ? it->second.names->kept() : pinsFor(key, it->second.stamp);
+        }
+        std::vector<HostDirName> names;
+        names.reserve(listing->entries().size() + 1);
+        pins.reserve(pins.size() + listing->entries().size());
+        for (const auto& entry : listing->entries()) {
+            names.push_back({entry.hostName, entry.isDirectory});
+            pins.push_back({entry.dosName, entry.hostName});
+        }
+        names.push_back({hostName, false});
+        const auto named = nameDosEntries(std::move(names), pins);
+        const auto it = std::lower_bound(named.begin(), named.end(), hostName,
+                                         [](const DosDirEntry& e, const std::string& name) { return e.hostName < name; });
+        if (it == named.end() || it->hostName != hostName) return std::nullopt;
+        return it->dosName;
+    }
+
 private:
     // A child made by fork shares the notices with its parent: reading them would take them from
     // the parent, so the child goes by the times alone.
@@ -270,10 +327,17 @@ private:
     }
 
     struct Slot {
+        fs::path dir;
         DirStamp stamp;
         std::shared_ptr<const DosDirectory> listing;
         std::list<std::string>::iterator recency;
-        int watch = -1;   // -1: kept by its times
+        int watch = -1;          // -1: kept by its times
+        bool recheck = false;    // kept by times too recent to tell: read again next time
+        bool pinned = false;     // named with pins from outside
+        // Made at the first change: the names given and the aliases kept for names gone.
+        std::unique_ptr<KeptDosNames> names;
+
+        std::size_t size() const { return listing->entries().size() + (names ? names->keptCount() : 0); }
     };
 
     // What the notices of one watch have said since its listing was read: each name there or not.
@@ -315,73 +379,139 @@ private:
         }
     }
 
+    const std::vector<AliasPin>& pinsFor(const std::string& key, const DirStamp& stamp) const {
+        static const std::vector<AliasPin> none;
+        const auto it = pins_.find(key);
+        if (it == pins_.end() || it->second.device != static_cast<std::uint64_t>(stamp.device) ||
+            it->second.inode != static_cast<std::uint64_t>(stamp.inode))
+            return none;
+        return it->second.pins;
+    }
+
+    // The slot's listing with the changes applied in place: the names there keep theirs. False
+    // when it grew past what may be kept.
+    bool change(const std::string& key, Slot& slot, const std::vector<KeptDosNames::Change>& changes) {
+        if (changes.empty()) return true;
+        const std::size_t before = slot.size();
+        if (!slot.names) slot.names = std::make_unique<KeptDosNames>(slot.listing->entries(), pinsFor(key, slot.stamp));
+        slot.listing = std::make_shared<const DosDirectory>(slot.names->apply(slot.listing->entries(), changes));
+        entries_ = entries_ - before + slot.size();
+        return slot.size() <= kMaxCachedEntries;
+    }
+
     // The kept listing with what its notices said; null when it must be read again.
-    std::shared_ptr<const DosDirectory> brought(Slot& slot) {
+    std::shared_ptr<const DosDirectory> brought(const std::string& key, Slot& slot) {
         const auto it = watched_.find(slot.watch);
         if (it == watched_.end() || it->second.lost) return nullptr;
         Watched& watched = it->second;
-        if (watched.there.empty()) return slot.listing;
-        // The names in byte order, each as a listing would see it.
-        std::vector<HostDirName> host;
-        host.reserve(slot.listing->entries().size() + watched.there.size());
-        auto change = watched.there.begin();
-        const auto add = [&](const std::string& name) {
-            struct stat st {};
-            host.push_back({name, ::stat((watched.dir / name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)});
-        };
-        for (const auto& entry : slot.listing->entries()) {
-            for (; change != watched.there.end() && change->first < entry.hostName; ++change)
-                if (change->second) add(change->first);
-            if (change != watched.there.end() && change->first == entry.hostName) {
-                if (change->second) add(entry.hostName);
-                ++change;
-                continue;
+        std::vector<KeptDosNames::Change> changes;
+        changes.reserve(watched.there.size());
+        for (const auto& [name, there] : watched.there) {
+            std::optional<bool> isDirectory;
+            if (there) {
+                struct stat st {};
+                isDirectory = ::stat((watched.dir / name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             }
-            host.push_back({entry.hostName, entry.isDirectory});
+            changes.emplace_back(name, isDirectory);
         }
-        for (; change != watched.there.end(); ++change)
-            if (change->second) add(change->first);
         watched.there.clear();
-        const std::size_t names = host.size();
-        auto entries = nameDosEntries(std::move(host));
-        // A name left without an alias number could get one now that others went: read it all.
-        if (entries.size() != names) return nullptr;
-        entries_ -= slot.listing->entries().size();
-        entries_ += entries.size();
-        slot.listing = std::make_shared<const DosDirectory>(std::move(entries));
+        if (!change(key, slot, changes)) return nullptr;
         return slot.listing;
     }
 
+    // The kept listing when it is up to date; null when the directory must be read. A slot of the
+    // same directory stays, so that the names read are given around the names it gave.
     std::shared_ptr<const DosDirectory> lookUp(const std::string& key, const DirStamp& stamp) {
         const auto it = slots_.find(key);
         if (it == slots_.end()) return nullptr;
         Slot& slot = it->second;
+        if (slot.stamp.device != stamp.device || slot.stamp.inode != stamp.inode) {
+            drop(it);   // another directory at the path
+            return nullptr;
+        }
         std::shared_ptr<const DosDirectory> listing;
         if (slot.watch >= 0) {
-            // The same directory at the path; its times change with every notice.
-            if (slot.stamp.device == stamp.device && slot.stamp.inode == stamp.inode) listing = brought(slot);
-        } else if (slot.stamp == stamp) {
+            // Its times change with every notice.
+            const auto watched = watched_.find(slot.watch);
+            if (watched == watched_.end() || watched->second.lost) {
+                unwatch(slot.watch);   // read again, watched anew
+                slot.watch = -1;
+                return nullptr;
+            }
+            listing = brought(key, slot);
+            if (!listing) {
+                drop(it);
+                return nullptr;
+            }
+        } else if (slot.stamp == stamp && !slot.recheck) {
             listing = slot.listing;
-        }
-        if (!listing) {
-            drop(it);
+        } else {
             return nullptr;
         }
         recency_.splice(recency_.begin(), recency_, slot.recency);
         return listing;
     }
 
-    void keep(const std::string& key, const DirStamp& stamp, std::shared_ptr<const DosDirectory> listing, int watch) {
-        std::lock_guard lock(mutex_);
-        if (const auto it = slots_.find(key); it != slots_.end() && it->second.watch != watch) drop(it);
-        else if (it != slots_.end()) release(it);
+    // The listing of the names read, kept: given around the names of the slot of the same
+    // directory, else named afresh.
+    std::shared_ptr<const DosDirectory> keep(const std::string& key, const fs::path& dir, const DirStamp& stamp,
+                                             bool settledStamp, std::vector<HostDirName> names, int watch) {
+        auto it = slots_.find(key);
+        if (it != slots_.end() && (it->second.stamp.device != stamp.device || it->second.stamp.inode != stamp.inode)) {
+            drop(it);
+            it = slots_.end();
+        }
+        if (it != slots_.end()) {
+            Slot& slot = it->second;
+            if (slot.watch >= 0 && watch >= 0 && slot.watch != watch) unwatch(watch);
+            else if (slot.watch < 0) slot.watch = watch;
+            slot.stamp = stamp;
+            slot.recheck = slot.watch < 0 && !settledStamp;
+            if (!change(key, slot, changesFrom(slot.listing->entries(), std::move(names)))) {
+                auto listing = slot.listing;
+                drop(it);
+                return listing;
+            }
+            recency_.splice(recency_.begin(), recency_, slot.recency);
+            auto listing = slot.listing;
+            trim();
+            return listing;
+        }
+        const auto& pins = pinsFor(key, stamp);
+        auto listing = std::make_shared<const DosDirectory>(nameDosEntries(std::move(names), pins));
         if (listing->entries().size() > kMaxCachedEntries) {
             unwatch(watch);
-            return;
+            return listing;
         }
         entries_ += listing->entries().size();
         recency_.push_front(key);
-        slots_.emplace(key, Slot{stamp, std::move(listing), recency_.begin(), watch});
+        Slot slot{dir, stamp, listing, recency_.begin(), watch, watch < 0 && !settledStamp, !pins.empty(), nullptr};
+        slots_.emplace(key, std::move(slot));
+        trim();
+        return listing;
+    }
+
+    // What changed from `entries` to the names read, in byte order.
+    static std::vector<KeptDosNames::Change> changesFrom(const std::vector<DosDirEntry>& entries,
+                                                         std::vector<HostDirName> names) {
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        std::vector<KeptDosNames::Change> changes;
+        std::size_t i = 0;
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            if (j > 0 && names[j].name == names[j - 1].name) continue;
+            for (; i < entries.size() && entries[i].hostName < names[j].name; ++i) changes.emplace_back(entries[i].hostName, std::nullopt);
+            if (i < entries.size() && entries[i].hostName == names[j].name) {
+                if (entries[i].isDirectory != names[j].isDirectory) changes.emplace_back(names[j].name, names[j].isDirectory);
+                ++i;
+            } else {
+                changes.emplace_back(names[j].name, names[j].isDirectory);
+            }
+        }
+        for (; i < entries.size(); ++i) changes.emplace_back(entries[i].hostName, std::nullopt);
+        return changes;
+    }
+
+    void trim() {
         while (slots_.size() > kMaxCachedDirectories || entries_ > kMaxCachedEntries) drop(slots_.find(recency_.back()));
     }
 
@@ -404,7 +534,7 @@ private:
 
     // Takes the slot out, its watch left as it is.
     void release(std::unordered_map<std::string, Slot>::iterator it) {
-        entries_ -= it->second.listing->entries().size();
+        entries_ -= it->second.size();
         recency_.erase(it->second.recency);
         slots_.erase(it);
     }
@@ -422,6 +552,7 @@ private:
     std::size_t entries_ = 0;
     std::atomic<std::size_t> reads_{0};
     std::unordered_map<std::string, std::size_t> readsByDirectory_;
+    std::unordered_map<std::string, PinnedDirectory> pins_;   // by directory
 };
 
 DirectoryCache& cache() {
@@ -436,6 +567,14 @@ std::shared_ptr<const DosDirectory> dosDirectory(const fs::path& hostDir) { retu
 std::size_t dosDirectoryReads() { return cache().reads(); }
 
 std::size_t dosDirectoryReads(const fs::path& hostDir) { return cache().reads(hostDir); }
+
+void pinAliases(std::vector<PinnedDirectory> directories) { cache().setPins(std::move(directories)); }
+
+std::vector<PinnedDirectory> keptAliasPins() { return cache().keptAliases(); }
+
+std::optional<std::string> dosNameToCome(const fs::path& hostDir, const std::string& hostName) {
+    return cache().nameToCome(hostDir, hostName);
+}
 
 void setChangeNoticesForTests(bool on) {
     noticesWanted.store(on, std::memory_order_relaxed);

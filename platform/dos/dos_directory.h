@@ -1,6 +1,7 @@
 // The DOS view of a host directory, listed once and kept while the directory does not change.
 #pragma once
 
+#include "dos/alias_pins.h"
 #include "dos/dos_names.h"
 
 #include <chrono>
@@ -52,14 +53,33 @@ private:
 // inode) and has not changed since. A directory is watched for changes (inotify) before it is
 // read: its listing is kept at once, and the names added, removed or renamed since, by this
 // process or another, are applied to it in place. Where no watch can be had, the change and
-// modification times tell: a listing taken while they were within one timestamp tick of the
-// listing's start is used once and not kept, since a second change in that tick would leave the
-// times as they are. Safe from any thread; at most kMaxCachedDirectories directories and
-// kMaxCachedEntries entries are kept, the least recently used going first.
+// modification times tell: a directory whose times changed is read again, and a listing taken
+// while they were within one timestamp tick of the listing's start is read again the next time,
+// since a second change in that tick would leave the times as they are.
+//
+// While a directory's listing is kept its names are kept too (KeptDosNames): the names there
+// keep their DOS names, names added take free numbers, and the alias of a name that went is given
+// to no other; only the first listing of a directory (or one of another directory at its path)
+// names it by the rule alone. Safe from any thread; at most kMaxCachedDirectories directories and
+// kMaxCachedEntries entries (aliases kept for names gone counted) are kept, the least recently
+// used going first.
 std::shared_ptr<const DosDirectory> dosDirectory(const std::filesystem::path& hostDir);
 
 inline constexpr std::size_t kMaxCachedDirectories = 256;
 inline constexpr std::size_t kMaxCachedEntries = 400000;
+
+// Pins from outside (the process that started this one): a directory of the path, device and
+// inode given is named around them when it is first listed.
+void pinAliases(std::vector<PinnedDirectory> directories);
+
+// The pins that a program started now needs so that its listings give the names of each kept
+// directory as they are kept here (each brought up to date first); only the directories whose
+// names differ from what a fresh listing would give.
+std::vector<PinnedDirectory> keptAliasPins();
+
+// The DOS name that a new entry of that host name (not there yet) would get in the directory as
+// its listing is kept: a free number beside the names there and the aliases kept.
+std::optional<std::string> dosNameToCome(const std::filesystem::path& hostDir, const std::string& hostName);
 
 // How many times the cache has read a directory from the disk (for tests of the cache).
 std::size_t dosDirectoryReads();

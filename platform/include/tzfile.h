@@ -20,7 +20,9 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, st
                                            FileReadError* error);
 
 // Writes text to a new file beside `file` and renames it over `file`, which keeps its permissions;
-// false, with the reason, when it cannot, and then `file` is as it was.
+// false, with the reason, when it cannot, and then `file` is as it was. A `file` that is a symbolic
+// link stays one: the file it leads to (through any chain of links) is the one replaced, the new
+// file written beside that one.
 bool replaceFile(const std::filesystem::path& file, std::string_view text, std::string* error);
 
 }  // namespace tz

@@ -23,6 +23,11 @@ inline constexpr std::size_t kMaxDosPathLength = 127;
 // nothing when no drive holds it.
 std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath);
 
+// The absolute DOS path of a host directory on the drive `drive` ('C'), through the names the
+// directories on the way have now; nothing when the drive does not hold it or the path would be
+// too long.
+std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char drive);
+
 // One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
     std::string_view dosName;    // the 8.3 name in the system's character set
@@ -45,8 +50,12 @@ std::size_t entryCount(const DosListing& listing);
 DosEntryView entryAt(const DosListing& listing, std::size_t index);
 
 // Posts `message` to hwnd when one of the directories changes or an outside program ends; an
-// empty list (or message 0) ends the watch.
-void watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
+// empty list (or message 0) ends the watch. A directory replaced at its path is followed there.
+// False when the system tells of no changes in one of them (no inotify, or its limit of
+// watches reached): that one is looked at every kDirectoryPollSeconds instead, its inode and
+// times compared.
+inline constexpr int kDirectoryPollSeconds = 2;
+bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
 
 // Whether WinExec starts this command line as a module of the system (its first word names one,
 // in any case, with or without a path or an extension) rather than as an outside program: the

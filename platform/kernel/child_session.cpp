@@ -41,9 +41,19 @@ void ChildSession::workIn(const std::filesystem::path& directory) {
     step(::posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str()));
 }
 
+void ChildSession::pass(int fd, int as) {
+    if (error_ != 0) return;
+    if (as < 3 || fd <= as) {
+        error_ = EINVAL;
+        return;
+    }
+    step(::posix_spawn_file_actions_adddup2(&actions_, fd, as));
+    passedAs_ = as;
+}
+
 void ChildSession::finish() {
     if (error_ != 0) return;
-    step(::posix_spawn_file_actions_addclosefrom_np(&actions_, 3));
+    step(::posix_spawn_file_actions_addclosefrom_np(&actions_, passedAs_ >= 0 ? passedAs_ + 1 : 3));
     sigset_t none;
     sigset_t all;
     sigemptyset(&none);

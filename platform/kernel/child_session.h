@@ -26,8 +26,11 @@ public:
     // The terminal at `path` as standard input, output and errors, and as controlling terminal.
     void useTerminal(const std::string& path);
     void workIn(const std::filesystem::path& directory);
-    // The last step: nothing above 2 reaches the child, its signals are the defaults and none is
-    // blocked, and it leads a session (and so a process group) of its own.
+    // `fd` reaches the child as descriptor `as` (3 or more), the only one above 2; `fd` must lie
+    // above `as`. Before finish().
+    void pass(int fd, int as);
+    // The last step: nothing above 2 (but a descriptor passed) reaches the child, its signals are
+    // the defaults and none is blocked, and it leads a session (and so a process group) of its own.
     void finish();
 
     // 0, or the result of the first step that failed.
@@ -45,6 +48,7 @@ private:
     bool actionsMade_ = false;
     bool attributesMade_ = false;
     int error_ = 0;
+    int passedAs_ = -1;
 };
 
 }  // namespace tz

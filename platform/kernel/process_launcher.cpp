@@ -1,11 +1,13 @@
 #include "kernel/process_launcher.h"
 
+#include "dos/alias_pins.h"
 #include "kernel/child_session.h"
 #include "kernel/unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,9 @@ constexpr UINT kFirstHandle = 32;
 constexpr UINT kLastHandle = 0xFFFF;
 constexpr std::string_view kDrivesVariable = "TAZLE_DRIVES";
 constexpr std::string_view kCommandLineVariable = "TAZLE_COMMAND_LINE";
+constexpr std::string_view kStageVariable = "TAZLE_STAGE_FD";
+// The descriptor a trusted program is told its stage on.
+constexpr int kStageFd = 3;
 
 struct Lookup {
     fs::path program;
@@ -116,6 +121,27 @@ std::vector<std::string> currentEnvironment() {
     return env;
 }
 
+// A private file (only its user may read it) that holds `text`; empty when none could be made.
+fs::path privateFileWith(const std::string& text) {
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string name = (dir / "tazle-aliases-XXXXXX").string();
+    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd) return {};
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::unlink(name.c_str());
+            return {};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return name;
+}
+
 // A copy of `fd` above the three standard descriptors, closed on exec; so that dup2 onto 0..2 in
 // the child always makes a fresh descriptor.
 UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)); }
@@ -124,8 +150,11 @@ UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3
 
 struct ProcessLauncher::Record {
     Child info;
+    fs::path aliasesFile;   // removed once the child has ended
     std::thread reader;
     std::thread reaper;
+    UniqueFd stage;                    // what a trusted program tells, read without waiting
+    Stage lastStage = Stage::Working;
     bool finished() const { return !info.running && info.outputComplete; }
 };
 
@@ -171,16 +200,18 @@ UINT ProcessLauncher::resultForErrno(int error) {
     }
 }
 
-std::vector<std::string> ProcessLauncher::environmentFor(const Request& request) const {
+std::vector<std::string> ProcessLauncher::environmentFor(const Request& request, const std::string& aliases) const {
     std::vector<std::string> env = fixedEnvironment_ ? *fixedEnvironment_ : currentEnvironment();
     std::erase_if(env, [](const std::string& entry) {
         auto is = [&entry](std::string_view name) {
             return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
         };
-        return is(kDrivesVariable) || is(kCommandLineVariable);
+        return is(kDrivesVariable) || is(kCommandLineVariable) || is(dos::kAliasesVariable) ||
+               is(dos::kAliasesFileVariable) || is(kStageVariable);
     });
     env.push_back(std::string(kDrivesVariable) + "=" + request.drivesEnvironment);
     env.push_back(std::string(kCommandLineVariable) + "=" + request.commandLine);
+    if (!aliases.empty()) env.push_back(aliases);
     return env;
 }
 
@@ -271,17 +302,55 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
         if (!input) return {resultForErrno(errno), 0};
     }
 
+    // A trusted program tells its stage on a socket of its own; one it cannot have starts without.
+    const bool trusted = isOneOf(lookup.program, request.trustedPrograms);
+    UniqueFd stageRead;
+    UniqueFd stageWrite;
+    if (trusted) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0) {
+            UniqueFd ours(pair[0]);
+            UniqueFd theirs(pair[1]);
+            stageWrite = UniqueFd(::fcntl(theirs.get(), F_DUPFD_CLOEXEC, kStageFd + 1));
+            if (stageWrite) {
+                ::shutdown(ours.get(), SHUT_WR);
+                ::fcntl(ours.get(), F_SETFL, ::fcntl(ours.get(), F_GETFL) | O_NONBLOCK);
+                stageRead = std::move(ours);
+            }
+        }
+    }
+
     ChildSession session;
     if (onTerminal) session.useTerminal(request.stdio->terminal);
     else session.useDescriptors(input ? input.get() : -1, outputWrite.get());
     session.workIn(request.workingDirectory);
+    if (stageWrite) session.pass(stageWrite.get(), kStageFd);
     session.finish();
     int rc = session.error();
     if (rc != 0) return {resultForErrno(rc), 0};
 
-    std::vector<std::string> env = environmentFor(request);
+    std::string aliases;   // the environment's entry
+    fs::path aliasesFile;
+    if (trusted && request.aliasPins) {
+        const std::string text = request.aliasPins();
+        if (!text.empty() && text.size() <= dos::kMaxAliasesInEnvironment) {
+            aliases = std::string(dos::kAliasesVariable) + "=" + text;
+        } else if (!text.empty()) {
+            aliasesFile = privateFileWith(text);
+            if (!aliasesFile.empty()) aliases = std::string(dos::kAliasesFileVariable) + "=" + aliasesFile.string();
+        }
+    }
+    // Gone with the child, or at once when it does not start.
+    struct FileGone {
+        fs::path* file;
+        ~FileGone() {
+            if (file && !file->empty()) ::unlink(file->c_str());
+        }
+    } aliasesGone{&aliasesFile};
+    std::vector<std::string> env = environmentFor(request, aliases);
+    if (stageWrite) env.push_back(std::string(kStageVariable) + "=" + std::to_string(kStageFd));
     std::vector<std::string> argv = words;
-    if (isOneOf(lookup.program, request.trustedPrograms)) {
+    if (trusted) {
         auto shown = splitCommandLine(request.shownCommandLine);
         if (!shown.empty()) argv = std::move(shown);
     }
@@ -306,9 +375,13 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     if (rc != 0) return {resultForErrno(rc), 0};
     outputWrite.reset();
     input.reset();
+    stageWrite.reset();
+    record->stage = std::move(stageRead);
 
     record->info.handle = handle;
     record->info.processId = static_cast<int>(pid);
+    record->aliasesFile = std::move(aliasesFile);
+    aliasesFile.clear();
     Record& r = *record;
     records_.emplace(handle, std::move(record));
     if (!watch(r, outputRead.release())) {
@@ -399,6 +472,7 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
     {
         std::lock_guard guard(mutex_);
         record.info.running = false;
+        record.stage.reset();
         ++ended_;
         if (rc == 0 && info.si_code == CLD_EXITED) record.info.exitStatus = info.si_status;
         if (rc == 0 && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) record.info.terminatingSignal = info.si_status;
@@ -407,6 +481,7 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!record.aliasesFile.empty()) ::unlink(record.aliasesFile.c_str());
     if (wakeFd >= 0) ::close(wakeFd);   // wakes the reader
     changed_.notify_all();
 }
@@ -422,6 +497,31 @@ bool ProcessLauncher::signalGroup(UINT handle, int signal) {
     if (it == records_.end() || !it->second->info.running) return false;
     // Every child leads its own session, so its process id is its group's.
     return ::kill(-static_cast<pid_t>(it->second->info.processId), signal) == 0;
+}
+
+ProcessLauncher::Stage ProcessLauncher::stage(UINT handle) {
+    std::lock_guard guard(mutex_);
+    auto it = records_.find(handle);
+    if (it == records_.end()) return Stage::Working;
+    Record& r = *it->second;
+    char bytes[64];
+    while (r.stage) {
+        const ssize_t n = ::read(r.stage.get(), bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) {
+            // The program, and all it started, are gone.
+            r.stage.reset();
+            r.lastStage = Stage::Working;
+            break;
+        }
+        switch (bytes[n - 1]) {
+            case 'P': r.lastStage = Stage::Placing; break;
+            case 'T': r.lastStage = Stage::TakingBack; break;
+            default: r.lastStage = Stage::Working; break;
+        }
+    }
+    return r.info.running ? r.lastStage : Stage::Working;
 }
 
 std::optional<ProcessLauncher::Child> ProcessLauncher::child(UINT handle) const {

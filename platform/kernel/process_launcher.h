@@ -38,6 +38,11 @@ public:
         std::vector<std::filesystem::path> trustedPrograms;
         std::filesystem::path workingDirectory;           // a host directory
         std::string drivesEnvironment;                    // TAZLE_DRIVES for the child
+        // For the trusted programs only: the aliases their DOS view must keep (the text of
+        // dos/alias_pins.h), asked for once the program is found; empty: none. The child gets it in
+        // TAZLE_ALIASES, or, when longer than kMaxAliasesInEnvironment, in a private file named in
+        // TAZLE_ALIASES_FILE that is removed once the child has ended.
+        std::function<std::string()> aliasPins;
         std::vector<std::filesystem::path> searchPath;    // searched before the environment's PATH
         std::optional<Stdio> stdio;
         // Maps a program named by a DOS path ("C:\TOOLS\PKZIP.EXE") to its host file; without it
@@ -68,6 +73,10 @@ public:
 
     static constexpr std::size_t kMaxOutputBytes = 1u << 20;
 
+    // What a trusted program says it is doing, on the socket TAZLE_STAGE_FD names in its
+    // environment: placing files or taking them back, when it must not be killed lightly.
+    enum class Stage { Working, Placing, TakingBack };
+
     // Children get this process's environment as it is at each start.
     ProcessLauncher();
     // Children get this environment ("NAME=value" entries) and its PATH is searched.
@@ -77,7 +86,8 @@ public:
     // Waits for every child still running: they outlive the task that started them, not the runtime.
     ~ProcessLauncher();
 
-    // The child's environment is the launcher's plus TAZLE_DRIVES and TAZLE_COMMAND_LINE.
+    // The child's environment is the launcher's plus TAZLE_DRIVES and TAZLE_COMMAND_LINE (and for
+    // a trusted program the aliases), never the launcher's own TAZLE_ALIASES or TAZLE_ALIASES_FILE.
     // Results: 2 no such program, 3 working directory missing (or the program's directory),
     // 5 not executable, 8 out of memory, 11 not a program.
     Started start(const Request& request);
@@ -91,6 +101,8 @@ public:
     // Sends `signal` to the child's process group while the child has not been reaped (so that
     // its group id cannot have gone to another); false for an unknown or ended child.
     bool signalGroup(UINT handle, int signal);
+    // What the child last said it does; Working for one that says nothing, or has ended.
+    Stage stage(UINT handle);
     // How many children have ended so far.
     std::size_t endedCount() const;
 
@@ -102,7 +114,7 @@ public:
 private:
     struct Record;
 
-    std::vector<std::string> environmentFor(const Request& request) const;
+    std::vector<std::string> environmentFor(const Request& request, const std::string& aliases) const;
     std::vector<std::filesystem::path> searchDirectories(const Request& request) const;
     bool watch(Record& record, int outputFd);
     void readOutput(Record& record, int outputFd, int wakeFd);

@@ -24,6 +24,24 @@ std::string sizeText(std::size_t bytes) {
                                       : std::to_string(bytes) + " bytes";
 }
 
+constexpr int kMaxLinks = 40;   // as the kernel follows them
+
+// The file that `file` names at the end of its symbolic links, so that a save replaces that one
+// and the links stay; nothing when they lead in a circle (or too far).
+std::optional<std::filesystem::path> linkedFile(std::filesystem::path file) {
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return file;
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::read_symlink(file, ec);
+        if (ec)
+            return file;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
@@ -61,8 +79,14 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, st
     return text;
 }
 
-bool replaceFile(const std::filesystem::path& file, std::string_view text, std::string* error) {
+bool replaceFile(const std::filesystem::path& named, std::string_view text, std::string* error) {
     std::error_code ec;
+    const auto linked = linkedFile(named);
+    if (!linked) {
+        *error = "cannot replace " + named.string() + ": " + std::strerror(ELOOP);
+        return false;
+    }
+    const std::filesystem::path& file = *linked;
     // A new name beside the file, made here and by nobody else.
     std::filesystem::path temp;
     UniqueFd fd;

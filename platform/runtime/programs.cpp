@@ -1,6 +1,7 @@
 // Starting programs: a module of the system as a task, anything else as an outside program.
 #include "runtime/runtime.h"
 
+#include "dos/dos_directory.h"
 #include "dos/dos_path.h"
 #include "kernel/process_launcher.h"
 
@@ -48,6 +49,11 @@ UINT Runtime::startProgram(std::string_view commandLine, int show) {
     request.shownCommandLine = shownCommandLine(line);
     request.trustedPrograms = options_.trustedPrograms;
     request.drivesEnvironment = drives_->toEnvironment();
+    // The aliases shown here that the stand-in's own listings would not give.
+    request.aliasPins = [] {
+        auto pins = dos::keptAliasPins();
+        return pins.empty() ? std::string() : dos::formatAliasPins(pins);
+    };
     auto dir = dos::resolve(*drives_, currentTask().dos, ".");
     request.workingDirectory = dir ? *dir : std::filesystem::path("/");
     request.searchPath = options_.programPath;

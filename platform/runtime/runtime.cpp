@@ -63,7 +63,15 @@ Runtime::Runtime(RuntimeOptions options)
         }
     }
     launcher_ = std::make_unique<ProcessLauncher>();
-    changes_ = std::make_unique<ChangeNotices>();
+    DirectoryWatcher::Limits watchLimits;
+    if (options_.diskWatchLimit) {
+        watchLimits.inotify = *options_.diskWatchLimit > 0;
+        watchLimits.maxWatches = *options_.diskWatchLimit;
+    }
+    ChangeNotices::Pace pace;
+    if (options_.changesAtOnce)
+        pace = {ChangeNotices::Clock::duration::zero(), ChangeNotices::Clock::duration::zero()};
+    changes_ = std::make_unique<ChangeNotices>(watchLimits, pace);
     registerBuiltinControls(windows_);
     scheduler_.onTaskEnd = [this](Task& t) { endTask(t); };
     // The driver task starts on the first drive that is mapped, in its root.
@@ -143,8 +151,8 @@ void Runtime::runUntilIdle() {
     scheduler_.joinFinished();
 }
 
-void Runtime::watchForChanges(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
-    changes_->subscribe(hwnd, message, directories);
+bool Runtime::watchForChanges(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
+    return changes_->subscribe(hwnd, message, directories);
 }
 
 int Runtime::changeDescriptor() const { return changes_->descriptor(); }

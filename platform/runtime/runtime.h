@@ -40,6 +40,10 @@ struct RuntimeOptions {
     std::function<std::string(std::string_view)> shownCommandLine;
     int screenWidth = 80;
     int screenHeight = 32;
+    // Tests: at most this many inotify watches for the panels' directories (0: as without inotify),
+    // and changes told and directories polled at every look, with no interval between.
+    std::optional<std::size_t> diskWatchLimit;
+    bool changesAtOnce = false;
 };
 
 struct MessageBoxRecord {
@@ -114,7 +118,7 @@ public:
 
     // A window that shows directories gets `message` posted when one of them changes on the disk
     // and when an outside program ends; each call replaces its directories, message 0 forgets it.
-    void watchForChanges(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
+    bool watchForChanges(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories);
     // For a driver's loop: readable when a directory has changed (-1: never), and the posting of
     // the notices due, true when any was posted (the tasks then have work).
     int changeDescriptor() const;

@@ -86,5 +86,15 @@ TEST_F(AskTest, ASilentInputIsNoAndIsNotWaitedForTwice)
     EXPECT_NE(said().find("none came before"), std::string::npos) << said();
 }
 
+// A question that names a file whose name holds controls stays one line of plain text, and so
+// does an answer from the pipe that holds some.
+TEST_F(AskTest, TheQuestionAndTheEchoedAnswerShowControlsEscaped)
+{
+    type("n\x1b[2J\r\n");
+    Asker asker(fds_[0], out_, 2s);
+    EXPECT_EQ(asker.ask("  E:\\A.TXT (\"a\x1b[2J\nb\x07\") exists. Overwrite"), Answer::No);
+    EXPECT_EQ(said(), "  E:\\A.TXT (\"a^[[2J^Jb^G\") exists. Overwrite (yes/no/all/none)? n^[[2J\n");
+}
+
 }  // namespace
 }  // namespace tz::arc

@@ -21,7 +21,8 @@ protected:
 
     // Runs the line with D: (dst) on the small disk; gives the output with its LEFT lines.
     RunResult onSmallDisk(const std::string& line, const std::vector<std::filesystem::path>& seeds = {},
-                          const std::string& input = "", const std::filesystem::path& mountPoint = {})
+                          const std::string& input = "", const std::filesystem::path& mountPoint = {},
+                          bool readOnly = false)
     {
         std::vector<std::string> argv{"/usr/bin/unshare", "-Urm", TMPFS_RUN,
                                       (mountPoint.empty() ? dst : mountPoint).string(), "64"};
@@ -29,6 +30,8 @@ protected:
             argv.push_back("--seed");
             argv.push_back(s.string());
         }
+        if (readOnly)
+            argv.push_back("--read-only");
         argv.push_back("--");
         auto words = splitAtBlanks(line);
         argv.push_back(binDir() + "/" + words.front());
@@ -128,6 +131,23 @@ TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget)
         EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
     }
     EXPECT_TRUE(leftovers(dst).empty());
+}
+
+// A target, or the directory of a new archive, on a read-only disk: nothing happens, and the
+// message names the directory by its DOS path, as every other message does.
+TEST_F(DiskFull, AReadOnlyTargetIsNamedByItsDosPath)
+{
+    writeFile(src / "a.txt", "a");
+    ASSERT_EQ(command("pkzip -a E:\\RO a.txt").exitCode, 0);
+    ASSERT_EQ(command("lharc a E:\\RO a.txt").exitCode, 0);
+    for (const char* line :
+         {"pkunzip E:\\RO.ZIP D:\\", "lharc e E:\\RO.LZH D:\\", "pkzip -a D:\\NEW a.txt", "lharc a D:\\NEW a.txt"}) {
+        const auto r = onSmallDisk(line, {}, "", {}, true);
+        EXPECT_EQ(r.exitCode, 7) << line << "\n" << r.output;
+        EXPECT_NE(r.output.find("cannot write in D:\\: Read-only file system"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(dst.string()), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
+    }
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "archiver_fixture.h"
+#include "dos/alias_pins.h"
+#include "dos/dos_directory.h"
 #include "test_support.h"
 
 namespace tz::arc::test {
@@ -339,6 +343,102 @@ TEST_P(DosNamesOverwrite, Lharc)
 
 INSTANTIATE_TEST_SUITE_P(Answers, DosNamesOverwrite, ::testing::ValuesIn(kOverwriteCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// An alias that the runtime shows stays its file's in the stand-in it starts: "My Documents.zip"
+// is shown as MYDOCU~1.ZIP, then "My Document.zip" (which sorts first) is saved beside it. A
+// fresh listing names the newcomer MYDOCU~1.ZIP; the pins that the runtime's DOS view gives the
+// stand-in keep the alias the user saw.
+class KeptAliases : public ArchiverTest {
+protected:
+    KeptAliases()
+    {
+        writeFile(root / "a/documents.txt", "the documents\n");
+        writeFile(root / "b/document.txt", "the other one\n");
+        zipInto(dst / "My Documents.zip", root / "a", "documents.txt");
+        // As the panel shows it, kept by this process's DOS view.
+        EXPECT_EQ(tz::dos::dosNameOf(dst, "My Documents.zip"), "MYDOCU~1.ZIP");
+        zipInto(dst / "My Document.zip", root / "b", "document.txt");
+        EXPECT_EQ(tz::dos::dosNameOf(dst, "My Document.zip"), "MYDOCU~2.ZIP");
+    }
+
+    static void zipInto(const fs::path& archive, const fs::path& dir, const std::string& member)
+    {
+        ASSERT_EQ(run({"/usr/bin/zip", "-q", archive.string(), member}, {.directory = dir}).exitCode, 0);
+    }
+
+    // The pins of the test's D: drive among those this process's DOS view gives.
+    std::string pins() const
+    {
+        auto dirs = tz::dos::keptAliasPins();
+        std::erase_if(dirs, [this](const tz::dos::PinnedDirectory& d) { return d.path != dst.string(); });
+        return dirs.empty() ? std::string() : tz::dos::formatAliasPins(dirs);
+    }
+};
+
+TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw)
+{
+    const std::string given = pins();
+    ASSERT_NE(given.find("P MYDOCU~1.ZIP My%20Documents.zip\n"), std::string::npos) << given;
+    const fs::path file = root / "aliases";
+    writeFile(file, given);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    const fs::path open = root / "open aliases";
+    writeFile(open, given);
+    fs::permissions(open, fs::perms::others_read, fs::perm_options::add);
+    std::string otherInode = given;
+    otherInode.replace(otherInode.find(' ', otherInode.find("\nD ") + 3) + 1, 1, "x");   // a malformed inode
+    struct Case {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> environment;
+        const char* extracted;
+    };
+    const Case cases[] = {
+        {"the pins in the environment", {{"TAZLE_ALIASES", given}}, "documents.txt"},
+        {"the pins in a private file", {{"TAZLE_ALIASES_FILE", file.string()}}, "documents.txt"},
+        {"no pins: a fresh listing", {}, "document.txt"},
+        {"a file that others can read is not taken", {{"TAZLE_ALIASES_FILE", open.string()}}, "document.txt"},
+        {"a malformed directory line is left out", {{"TAZLE_ALIASES", otherInode}}, "document.txt"},
+        {"pins of another directory at the path", {{"TAZLE_ALIASES", "tazle-aliases 1\nD 1 2 " + dst.string() +
+                                                                         "\nP MYDOCU~1.ZIP My%20Documents.zip\n"}},
+         "document.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        const std::string line = "pkunzip -o D:\\MYDOCU~1.ZIP E:\\";
+        RunOptions options = commandOptions(line);
+        for (const auto& [name, value] : c.environment)
+            options.environment[name] = value;
+        const auto r = run(commandArgv(line), options);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(listFiles(work), Names{c.extracted});
+    }
+    // The newcomer by its own alias, with the pins.
+    fs::remove_all(work);
+    fs::create_directories(work);
+    RunOptions options = commandOptions("pkunzip -o D:\\MYDOCU~2.ZIP E:\\");
+    options.environment["TAZLE_ALIASES"] = given;
+    const auto r = run(commandArgv("pkunzip -o D:\\MYDOCU~2.ZIP E:\\"), options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(listFiles(work), Names{"document.txt"});
+}
+
+TEST_F(KeptAliases, ARemovedArchivesAliasNamesNoOther)
+{
+    // The archive shown goes, and another takes its place in the byte order: the alias names
+    // nothing, in this process and in the stand-in.
+    fs::remove(dst / "My Documents.zip");
+    EXPECT_FALSE(tz::dos::findDosEntry(dst, "MYDOCU~1.ZIP").has_value());
+    const std::string given = pins();
+    ASSERT_NE(given.find("P MYDOCU~1.ZIP My%20Documents.zip\n"), std::string::npos) << given;
+    const std::string line = "pkunzip -o D:\\MYDOCU~1.ZIP E:\\";
+    RunOptions options = commandOptions(line);
+    options.environment["TAZLE_ALIASES"] = given;
+    const auto r = run(commandArgv(line), options);
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(listFiles(work).empty());
+}
 
 }  // namespace
 }  // namespace tz::arc::test

@@ -50,6 +50,19 @@ TEST_F(DosViewShow, TheDosPathFirstAndTheHostNameAfterItWhereTheyDiffer)
         EXPECT_EQ(view.show(c.host), c.shown) << c.host;
 }
 
+// A file yet to be made is shown under the name it gets once made: beside names already listed
+// it takes a free number, the others keep theirs.
+TEST_F(DosViewShow, AFileToComeIsShownUnderTheNameItGets)
+{
+    test::writeFile(dir / "Long Name b", "");
+    EXPECT_EQ(view.show(dir / "Long Name b"), "D:\\LONGNA~1 (\"Long Name b\")");
+    const std::string before = view.show(dir / "Long Name a");
+    EXPECT_EQ(before, "D:\\LONGNA~2 (\"Long Name a\")");
+    test::writeFile(dir / "Long Name a", "");
+    EXPECT_EQ(view.show(dir / "Long Name a"), before);
+    EXPECT_EQ(view.show(dir / "Long Name b"), "D:\\LONGNA~1 (\"Long Name b\")");
+}
+
 TEST(ShownName, RelativePathsCompareTheirLastParts)
 {
     EXPECT_EQ(shownName("SUB\\MEMO.TXT", "sub/MEMO.TXT"), "SUB\\MEMO.TXT");

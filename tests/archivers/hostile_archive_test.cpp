@@ -244,6 +244,178 @@ INSTANTIATE_TEST_SUITE_P(Archives, Hostile,
                                             ::testing::Values(Format::Zip, Format::Lha)),
                          caseName);
 
+// ZIP archives put together by hand, in shapes no writer makes. Members whose data overlap, or
+// lie outside the archive, or inflate past their size are refused before anything is written;
+// what unzip extracts (a stub before the archive) comes out as unzip has it.
+struct CraftedZip {
+    const char* name;
+    HandZip zip;
+    int status;
+    std::vector<std::string> shown;  // parts of the output
+};
+
+void PrintTo(const CraftedZip& c, std::ostream* os) { *os << c.name; }
+
+const std::string kZeros(1 << 20, '\0');
+const std::string kStub = "MZ" + std::string(998, '\0') + "a stub of a thousand bytes";
+
+std::vector<CraftedZip> craftedZips()
+{
+    const HandMember first{"a.txt", "first"};
+    const HandMember zeros{"z0.bin", kZeros, true};
+    HandMember sharing1{"z1.bin", kZeros, true}, sharing2{"z2.bin", kZeros, true};
+    sharing1.dataOf = sharing2.dataOf = 1;
+    HandMember intoTheDirectory{"b.txt", "runs on"};
+    intoTheDirectory.size = intoTheDirectory.packedSize = 200;
+    HandMember pastTheEnd{"b.txt", "far away"};
+    pastTheEnd.offset = 0x7FFF0000;
+    HandMember lying{"big.bin", kZeros, true};
+    lying.size = 100;
+    // A name unzip has to deal with, so that the archive is not read in-process.
+    const HandMember odd{"odd\\name.txt", "odd"};
+    return {
+        {"MembersSharingTheirData", {{first, zeros, sharing1, sharing2}}, 6, {"damaged", "z0.bin", "z1.bin"}},
+        {"MembersSharingTheirDataForUnzip", {{first, zeros, sharing1, odd}}, 6, {"damaged", "z0.bin", "z1.bin"}},
+        {"DataRunningIntoTheDirectory", {{first, intoTheDirectory}}, 6, {"damaged", "b.txt"}},
+        {"HeaderPastTheEnd", {{first, pastTheEnd}}, 6, {"damaged", "b.txt"}},
+        {"InflatesPastItsSize", {{first, lying}}, 6, {"damaged", "big.bin"}},
+        {"InflatesPastItsSizeForUnzip", {{first, lying, odd}}, 6, {"damaged", "larger than its directory says"}},
+        {"StubBeforeTheArchive", {{first, zeros, {"d/c.txt", "third", true}}, kStub}, 0, {"Extracting"}},
+        {"StubAndMembersSharingData", {{first, zeros, sharing1}, kStub}, 6, {"damaged", "z0.bin", "z1.bin"}},
+    };
+}
+
+class HostileZip : public ArchiverTest, public ::testing::WithParamInterface<CraftedZip> {};
+
+// The names in a snapshot and the sizes of their files, to show (the files may be large).
+std::string shownTree(const std::map<std::string, std::string>& tree)
+{
+    std::string shown;
+    for (const auto& [name, what] : tree)
+        shown += name + " (" + std::to_string(what.size()) + ") ";
+    return shown;
+}
+
+TEST_P(HostileZip, RefusedBeforeAnythingIsWrittenOrExtractedAsUnzipDoes)
+{
+    const auto& c = GetParam();
+    writeFile(dst / "H.ZIP", handMadeZip(c.zip));
+    writeFile(work / "mine.txt", "mine");
+    const auto before = snapshotTree(work);
+
+    const auto r = command("pkunzip -d -o D:\\H.ZIP E:\\");
+
+    EXPECT_EQ(r.exitCode, c.status) << r.output;
+    for (const auto& part : c.shown)
+        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    EXPECT_TRUE(leftovers(work).empty());
+    const auto after = snapshotTree(work);
+    if (c.status != 0) {
+        EXPECT_TRUE(after == before) << shownTree(after) << "\n" << r.output;
+        return;
+    }
+    const fs::path byUnzip = root / "unzip";
+    writeFile(byUnzip / "mine.txt", "mine");
+    const auto u = run({"/usr/bin/unzip", "-q", "-o", (dst / "H.ZIP").string(), "-d", byUnzip.string()});
+    ASSERT_LE(u.exitCode, 1) << u.output;  // 1: warnings only (the bytes before the archive)
+    const auto unzipped = snapshotTree(byUnzip);
+    EXPECT_TRUE(after == unzipped) << shownTree(after) << "\nunzip: " << shownTree(unzipped) << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, HostileZip, ::testing::ValuesIn(craftedZips()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An end record whose member count wrapped at 65,536 (no Zip64 record, as old writers made
+// them): every member of the directory comes out, as unzip has them.
+class ZipMemberCount : public ArchiverTest {};
+
+TEST_F(ZipMemberCount, AWrappedCountGivesEveryMember)
+{
+    constexpr std::size_t kMembers = 70000;
+    HandZip zip;
+    for (std::size_t i = 0; i < kMembers; ++i)
+        zip.members.push_back({"f" + std::to_string(i), i % 2 ? std::string(1, static_cast<char>('a' + i % 26)) : ""});
+    writeFile(dst / "MANY.ZIP", handMadeZip(zip));
+
+    const auto r = command("pkunzip D:\\MANY.ZIP E:\\");
+
+    ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    EXPECT_NE(r.output.find("Done: 70000 file(s) extracted"), std::string::npos) << r.output.substr(r.output.size() - 500);
+    const auto files = listFiles(work);
+    EXPECT_EQ(files.size(), kMembers);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{4463}, std::size_t{65535}, std::size_t{65536}, kMembers - 1})
+        EXPECT_EQ(readFile(work / ("f" + std::to_string(i))), zip.members[i].data) << i;
+}
+
+// LHA archives by the project's writer with one member's level-1 header changed: data that runs
+// past the end of the file, an original size smaller than what the data decodes to.
+struct CraftedLha {
+    const char* name;
+    std::size_t member;                        // whose header changes
+    std::function<void(std::uint8_t*)> patch;  // on the header's bytes
+    std::vector<std::string> shown;            // parts of the output
+};
+
+void PrintTo(const CraftedLha& c, std::ostream* os) { *os << c.name; }
+
+void addTo32(std::uint8_t* p, std::int64_t delta)
+{
+    std::uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    v = static_cast<std::uint32_t>(v + delta);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The level-1 header of member `index`, changed by `patch`, its checksum made right again.
+void patchLhaHeader(std::string& bytes, std::size_t index, const std::function<void(std::uint8_t*)>& patch)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        const auto* h = reinterpret_cast<const std::uint8_t*>(&bytes[at]);
+        at += h[0] + 2u + (h[7] | h[8] << 8 | h[9] << 16 | static_cast<std::uint32_t>(h[10]) << 24);
+    }
+    auto* h = reinterpret_cast<std::uint8_t*>(&bytes[at]);
+    patch(h);
+    unsigned sum = 0;
+    for (std::size_t i = 2; i < h[0] + 2u; ++i)
+        sum += h[i];
+    h[1] = static_cast<std::uint8_t>(sum);
+}
+
+std::vector<CraftedLha> craftedLhas()
+{
+    return {
+        {"DataPastTheEnd", 1, [](std::uint8_t* h) { addTo32(h + 7, 5000); }, {"damaged", "cut short"}},
+        {"DecodesPastItsSize", 1, [](std::uint8_t* h) { addTo32(h + 11, -19000); }, {"damaged", "big.txt"}},
+        {"StoredPastItsSize", 2, [](std::uint8_t* h) { addTo32(h + 11, -1000); }, {"damaged", "c.bin"}},
+    };
+}
+
+class HostileLha : public ArchiverTest, public ::testing::WithParamInterface<CraftedLha> {};
+
+TEST_P(HostileLha, RefusedAndNothingIsWritten)
+{
+    const auto& c = GetParam();
+    writeLha(dst / "H.LZH", {file("a.txt", "A"), file("big.txt", makeText(20000, 5)), file("c.bin", makeRandom(3000, 9))},
+             root.path());
+    std::string bytes = readFile(dst / "H.LZH");
+    patchLhaHeader(bytes, c.member, c.patch);
+    writeFile(dst / "H.LZH", bytes);
+    writeFile(work / "mine.txt", "mine");
+    const auto before = snapshotTree(work);
+
+    const auto r = command("lharc e /r D:\\H.LZH E:\\");
+
+    EXPECT_EQ(r.exitCode, 6) << r.output;
+    for (const auto& part : c.shown)
+        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    EXPECT_EQ(snapshotTree(work), before) << r.output;
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, HostileLha, ::testing::ValuesIn(craftedLhas()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class UmaskGuard {
 public:
     explicit UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}

@@ -66,6 +66,7 @@ TEST(InfoZip, UnzipResults)
         {ended(2, {"  inflating: a.txt   bad CRC 5d2a1c3e  (should be 0e13a4f2)"}), ExitStatus::DamagedArchive},
         {ended(9), ExitStatus::DamagedArchive},
         {ended(51), ExitStatus::DamagedArchive},
+        {ended(12, {"error: invalid zip file with overlapped components (possible zip bomb)"}), ExitStatus::DamagedArchive},
         {ended(5), ExitStatus::ToolFailed},
     };
     for (const auto& c : cases)

@@ -187,5 +187,105 @@ TEST_F(Placement, ChecksRefuseWhatCannotBePlaced)
     EXPECT_FALSE(fs::exists(target / "new"));
 }
 
+// More directories than the placer keeps open: a failed commit still takes every step back, in
+// directories it had to close and open again, and the replaced files come back.
+TEST_F(Placement, AFailedCommitTakesBackStepsInDirectoriesClosedSince)
+{
+    constexpr int kDirectories = 60;
+    for (int i = 0; i < kDirectories; i += 2)
+        writeFile(target / ("d" + std::to_string(i)) / "old.txt", "mine");
+    const auto before = snapshotTree(target);
+    Asker asker(-1);
+    Placer placer(target, work, view, asker, "test", {.overwrite = true});
+    for (int i = 0; i < kDirectories; ++i) {
+        const std::string dir = "d" + std::to_string(i);
+        placer.add(extracted(std::to_string(2 * i), "new"), {dir, "old.txt"});
+        placer.add(extracted(std::to_string(2 * i + 1), "new"), {dir, "deep", "new.txt"});
+    }
+    placer.add(extracted("last", "x"), {"zlink", "x"});
+    fs::create_directory_symlink(outside, target / "zlink");
+    EXPECT_THROW(placer.commit(), Failure);
+    fs::remove(target / "zlink");
+    auto outsideWork = [](auto tree) {
+        std::erase_if(tree, [](const auto& e) { return e.first.rfind(".work", 0) == 0; });
+        return tree;
+    };
+    EXPECT_EQ(outsideWork(snapshotTree(target)), outsideWork(before));
+    EXPECT_FALSE(fs::exists(outside / "x"));
+}
+
+// Names as a file system blind to case compares them.
+TEST(CaseFolding, EachCharacterInItsLowerCase)
+{
+    struct Case {
+        const char* name;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"README.TXT", "readme.txt"},
+        {"ReadMe.txt", "readme.txt"},
+        {"already", "already"},
+        {"\xC3\x84RGER", "\xC3\xA4rger"},                       // ÄRGER
+        {"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83"},  // ΣΑΣ
+        {"\xD0\x94\xD0\x9E\xD0\x9C", "\xD0\xB4\xD0\xBE\xD0\xBC"},  // ДОМ
+        {"\xFF\xFE" "A", "\xFF\xFE" "a"},                       // bytes that are no UTF-8 stay
+        {"\xC3", "\xC3"},                                       // cut short
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(caseFolded(c.name), c.folded) << c.name;
+}
+
+// A directory of this file system that holds a name tells its rule; an empty one cannot.
+TEST_F(Placement, TheRuleOfCaseIsFoundByLooking)
+{
+    fs::create_directories(target);
+    struct Case {
+        const char* file;  // nullptr: the directory stays empty
+        CaseRule rule;
+    };
+    const Case cases[] = {{"ReadMe.txt", CaseRule::Exact}, {"1234", CaseRule::Unsure}, {nullptr, CaseRule::Unsure}};
+    int serial = 0;
+    for (const auto& c : cases) {
+        const fs::path dir = root.path() / ("rule" + std::to_string(++serial));
+        fs::create_directories(dir);
+        if (c.file)
+            writeFile(dir / c.file, "x");
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(caseRuleOf(fd), c.rule) << (c.file ? c.file : "empty");
+        ::close(fd);
+    }
+}
+
+// With every directory taken as blind to case: two members of one name there meet as one file,
+// a file and a directory of one name there are refused, and a no keeps the earlier.
+TEST_F(Placement, NamesThatDifferInCaseMeetOnACaseBlindTarget)
+{
+    struct Blind {
+        Blind() { treatEveryDirectoryAsCaseBlind(true); }
+        ~Blind() { treatEveryDirectoryAsCaseBlind(false); }
+    } blind;
+    int answers[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    ASSERT_EQ(::write(answers[1], "n\n", 2), 2);
+    ::close(answers[1]);
+    Asker asker(answers[0]);
+    {
+        Placer placer(target, work, view, asker, "test", {});
+        placer.add(extracted("1", "upper"), {"README"});
+        placer.add(extracted("2", "lower"), {"readme"});
+        placer.add(extracted("3", "x"), {"Sub", "x"});
+        EXPECT_THROW(placer.add(extracted("4", "y"), {"SUB"}), Failure);
+        placer.commit();
+        EXPECT_EQ(placer.written(), 2u);
+        EXPECT_EQ(placer.skipped(), 1u);
+        EXPECT_EQ(placer.notOverwritten().size(), 1u);
+    }
+    ::close(answers[0]);
+    EXPECT_EQ(readFile(target / "README"), "upper");
+    EXPECT_FALSE(fs::exists(target / "readme"));
+    EXPECT_EQ(readFile(target / "Sub" / "x"), "x");
+}
+
 }  // namespace
 }  // namespace tz::arc::test

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "archiver_fixture.h"
@@ -139,6 +141,42 @@ protected:
         std::filesystem::remove(ready);
     }
 
+    // The name of the `i`th member of makeManyFiles().
+    static std::string manyName(unsigned i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%02u/f%05u.txt", i / 1000, i);
+        return name;
+    }
+
+    // D:\MANY.ZIP with `count` small files in directories of a thousand; the target E: holds a
+    // file of its own and some of the members' names already (the first among them), with
+    // other contents.
+    void makeManyFiles(unsigned count)
+    {
+        std::vector<PythonZipMember> members;
+        for (unsigned i = 0; i < count; ++i)
+            members.push_back({manyName(i), "member " + std::to_string(i) + "\n"});
+        const auto made = writePythonZip(dst / "MANY.ZIP", members, root.path());
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        writeFile(work / "mine.txt", "mine");
+        for (unsigned i = 0; i < count; i += count / 5)
+            writeFile(work / manyName(i), "the user's " + std::to_string(i));
+    }
+
+    // Puts the target back as `tree` (a snapshot) says.
+    void restoreTarget(const std::map<std::string, std::string>& tree)
+    {
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directories(work);
+        for (const auto& [name, what] : tree) {
+            if (what == "dir")
+                std::filesystem::create_directories(work / name);
+            else
+                writeFile(work / name, what.substr(std::string("file ").size()));
+        }
+    }
+
     std::filesystem::path helpers = root / "helpers";
     std::filesystem::path ready = root / "ready";
 };
@@ -255,6 +293,123 @@ TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget)
         EXPECT_TRUE(listFiles(work).empty());
         EXPECT_TRUE(readFile(dst / "big.LZH") == archive);
     }
+}
+
+// A stop while the files are being placed takes back those placed so far and puts the replaced
+// ones back before the program ends by the signal.
+TEST_F(StopSignal, PkunzipStoppedWhilePlacingLeavesTheTargetAsItWas)
+{
+    makeManyFiles(20000);  // placing them takes about a second
+    const auto before = snapshotTree(work);
+    const std::string line = "pkunzip -o -d D:\\MANY.ZIP E:\\";
+    Started pkunzip(commandArgv(line), commandOptions(line));
+    // The first member replaced the user's file, the second is new: placing has begun.
+    ASSERT_TRUE(waitWhileRunning(pkunzip, [&] { return std::filesystem::exists(work / manyName(1)); }));
+    stopAndExpect(pkunzip, kStopSignals[0]);
+    EXPECT_TRUE(leftovers(work).empty());
+    EXPECT_TRUE(snapshotTree(work) == before);
+}
+
+// SIGKILL at any moment, also while the files are placed or taken back after SIGTERM: the next
+// run into the target finds what the killed run left and says so; the target is then as it
+// was, or, when the kill came after every file was in place, holds the whole archive.
+TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
+{
+    makeManyFiles(5000);
+    const auto before = snapshotTree(work);
+    const std::string line = "pkunzip -o -d D:\\MANY.ZIP E:\\";
+    // A whole run elsewhere: what a finished one leaves, and how long it takes here, to spread
+    // the kills over it.
+    const auto aside = root / "aside";
+    std::filesystem::create_directories(aside);
+    writeFile(aside / "mine.txt", "mine");
+    RunOptions elsewhere = commandOptions(line);
+    elsewhere.environment["TAZLE_DRIVES"] = "C=/;D=" + dst.string() + ";E=" + aside.string();
+    const auto start = std::chrono::steady_clock::now();
+    const auto whole = run(commandArgv(line), elsewhere);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    const auto runTime = std::chrono::steady_clock::now() - start;
+    const auto extracted = snapshotTree(aside);
+
+    const std::string nothing = "pkunzip D:\\MANY.ZIP E:\\ NOTHING.TXT";
+    constexpr int kRuns = 20;
+    int placingUndone = 0;  // kills that left files placed, which the next run took back
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        const auto delay = runTime * (i + 1) / (kRuns + 1);
+        {
+            Started pkunzip(commandArgv(line), commandOptions(line));
+            std::this_thread::sleep_for(delay);
+            if (i % 2 == 1) {
+                // Killed while it takes back, or about to.
+                ::kill(pkunzip.pid(), SIGTERM);
+                std::this_thread::sleep_for(delay / 8);
+            }
+            ::kill(pkunzip.pid(), SIGKILL);
+            std::string output;
+            if (!WIFSIGNALED(pkunzip.wait(output))) {
+                // Done before the kill came.
+                restoreTarget(before);
+                continue;
+            }
+        }
+        const bool left = holdsWorkDirectory(work);
+        const bool placed = std::filesystem::exists(work / manyName(1));
+        const auto next = command(nothing);
+        EXPECT_EQ(next.exitCode, 1) << next.output;
+        EXPECT_EQ(next.output.find("  Cleaned up: E:\\, after a run that was stopped (") != std::string::npos, left)
+            << next.output;
+        EXPECT_TRUE(leftovers(work).empty());
+        const auto now = snapshotTree(work);
+        EXPECT_TRUE(now == before || now == extracted) << next.output;
+        placingUndone += placed && now == before ? 1 : 0;
+        if (now != before)
+            restoreTarget(before);
+    }
+    // Some kills came while the files were placed.
+    EXPECT_GT(placingUndone, 0);
+}
+
+// The clean-up is every program's: lharc takes back what a killed pkunzip placed, pkzip removes
+// what a killed lharc left beside its archive.
+TEST_F(StopSignal, WhatAKilledRunLeftIsCleanedUpByTheNextProgramThere)
+{
+    makeManyFiles(5000);
+    const auto before = snapshotTree(work);
+    writeFile(src / "small.txt", "small");
+    ASSERT_EQ(command("lharc a D:\\small SMALL.TXT").exitCode, 0);
+    {
+        const std::string line = "pkunzip -o -d D:\\MANY.ZIP E:\\";
+        Started pkunzip(commandArgv(line), commandOptions(line));
+        ASSERT_TRUE(waitWhileRunning(pkunzip, [&] { return std::filesystem::exists(work / manyName(1)); }));
+        ASSERT_EQ(::kill(pkunzip.pid(), SIGKILL), 0);
+        std::string output;
+        pkunzip.wait(output);
+    }
+    ASSERT_TRUE(std::filesystem::exists(work / manyName(1)));  // left half placed
+    const auto lharc = command("lharc e D:\\small E:\\ NOTHING.TXT");
+    EXPECT_NE(lharc.output.find("  Cleaned up: E:\\, after a run that was stopped ("), std::string::npos)
+        << lharc.output;
+    EXPECT_TRUE(leftovers(work).empty());
+    EXPECT_TRUE(snapshotTree(work) == before);
+
+    writeFile(src / "big.bin", std::string(32 << 20, '\0'));
+    {
+        const std::string line = "lharc a D:\\big BIG.BIN";
+        Started adding(commandArgv(line), commandOptions(line));
+        ASSERT_TRUE(waitWhileRunning(adding, [&] { return holdsWorkDirectory(dst); }));
+        ASSERT_EQ(::kill(adding.pid(), SIGKILL), 0);
+        std::string output;
+        adding.wait(output);
+    }
+    ASSERT_TRUE(holdsWorkDirectory(dst));
+    const auto pkzip = command("pkzip -a D:\\other SMALL.TXT");
+    EXPECT_EQ(pkzip.exitCode, 0) << pkzip.output;
+    EXPECT_NE(pkzip.output.find("  Cleaned up: D:\\, after a run that was stopped (nothing of it was in place)"),
+              std::string::npos)
+        << pkzip.output;
+    EXPECT_TRUE(leftovers(dst).empty());
+    EXPECT_FALSE(std::filesystem::exists(dst / "big.LZH"));
 }
 
 }  // namespace

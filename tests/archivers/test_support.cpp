@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -331,6 +332,100 @@ RunResult writePythonZip(const std::filesystem::path& archive, const std::vector
         "        info.compress_type = methods[method]\n"
         "        z.writestr(info, unhex(data))\n";
     return run({"/usr/bin/python3", "-W", "ignore", "-c", script, archive.string(), list.string()});
+}
+
+namespace {
+
+void put16(std::string& out, std::uint32_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+std::string rawDeflate(const std::string& data)
+{
+    z_stream z{};
+    if (::deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(::deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = ::deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    ::deflateEnd(&z);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return out;
+}
+
+}  // namespace
+
+std::string handMadeZip(const HandZip& zip)
+{
+    constexpr std::uint32_t kDosTime = 0x00210000;  // 1 January 1980, midnight
+    std::string body, central;
+    std::vector<std::uint32_t> offsets;
+    for (const auto& m : zip.members) {
+        const std::string packed = m.deflate ? rawDeflate(m.data) : m.data;
+        const auto crc = static_cast<std::uint32_t>(
+            ::crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
+        const std::uint32_t size = m.size.value_or(static_cast<std::uint32_t>(m.data.size()));
+        const std::uint32_t packedSize = m.packedSize.value_or(static_cast<std::uint32_t>(packed.size()));
+        const std::uint32_t method = m.deflate ? 8 : 0;
+        std::uint32_t at = static_cast<std::uint32_t>(body.size());
+        if (m.dataOf) {
+            at = offsets.at(*m.dataOf);
+        } else {
+            put32(body, 0x04034b50);
+            put16(body, 20);
+            put16(body, 0);
+            put16(body, method);
+            put32(body, kDosTime);
+            put32(body, crc);
+            put32(body, packedSize);
+            put32(body, size);
+            put16(body, static_cast<std::uint32_t>(m.name.size()));
+            put16(body, 0);
+            body += m.name;
+            body += packed;
+        }
+        offsets.push_back(at);
+        put32(central, 0x02014b50);
+        put16(central, 20);
+        put16(central, 20);
+        put16(central, 0);
+        put16(central, method);
+        put32(central, kDosTime);
+        put32(central, crc);
+        put32(central, packedSize);
+        put32(central, size);
+        put16(central, static_cast<std::uint32_t>(m.name.size()));
+        put16(central, 0);  // extra field
+        put16(central, 0);  // comment
+        put16(central, 0);  // disk
+        put16(central, 0);  // internal attributes
+        put32(central, 0);  // external attributes
+        put32(central, m.offset.value_or(at));
+        central += m.name;
+    }
+    const auto count = static_cast<std::uint32_t>(zip.members.size() & 0xFFFF);
+    std::string end;
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, count);
+    put16(end, count);
+    put32(end, static_cast<std::uint32_t>(central.size()));
+    put32(end, static_cast<std::uint32_t>(body.size()));
+    put16(end, 0);
+    return zip.stub + body + central + end;
 }
 
 }  // namespace tz::arc::test

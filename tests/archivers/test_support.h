@@ -105,4 +105,22 @@ struct PythonZipMember {
 RunResult writePythonZip(const std::filesystem::path& archive, const std::vector<PythonZipMember>& members,
                          const std::filesystem::path& scratch);
 
+// A ZIP archive put together byte by byte, for the shapes no writer makes: members that share
+// their data, sizes that lie, a stub before the archive, a member count that wrapped at 65,536.
+struct HandMember {
+    std::string name;
+    std::string data;
+    bool deflate = false;
+    std::optional<std::size_t> dataOf;         // points at the local header of this earlier member
+    std::optional<std::uint32_t> size;         // the uncompressed size both headers give
+    std::optional<std::uint32_t> packedSize;   // the compressed size both headers give
+    std::optional<std::uint32_t> offset;       // where the directory says its local header is
+};
+struct HandZip {
+    std::vector<HandMember> members;
+    std::string stub;  // bytes before the archive; no offset counts them
+};
+// The archive's bytes. The end record holds the member count modulo 65,536, as old writers did.
+std::string handMadeZip(const HandZip& zip);
+
 }  // namespace tz::arc::test

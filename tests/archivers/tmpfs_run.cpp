@@ -1,6 +1,6 @@
 // Runs a command with a small tmpfs mounted over a directory, for the disk-full tests. Started
 // through `unshare -Urm`, so the mount lives in a namespace of its own. Files named with
-// --seed are copied in first; after the command, every entry left in the directory is listed
+// --seed are copied in first (then, with --read-only, the disk is made read-only); after the command, every entry left in the directory is listed
 // ("LEFT name size") and the command's exit status is returned.
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -15,16 +15,19 @@
 int main(int argc, char** argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: tzarc_tmpfs_run DIR SIZE_KB [--seed FILE]... -- COMMAND...\n");
+        std::fprintf(stderr, "usage: tzarc_tmpfs_run DIR SIZE_KB [--seed FILE]... [--read-only] -- COMMAND...\n");
         return 120;
     }
     const std::string dir = argv[1];
     const std::string options = std::string("size=") + argv[2] + "k";
     int i = 3;
     std::vector<std::string> seeds;
+    bool readOnly = false;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seeds.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--read-only") == 0)
+            readOnly = true;
     }
     if (i >= argc - 1)
         return 120;
@@ -34,6 +37,10 @@ int main(int argc, char** argv)
     }
     for (const auto& seed : seeds)
         std::filesystem::copy_file(seed, std::filesystem::path(dir) / std::filesystem::path(seed).filename());
+    if (readOnly && ::mount("none", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options.c_str()) != 0) {
+        std::perror("mount read-only");
+        return 121;
+    }
 
     const pid_t pid = ::fork();
     if (pid == 0) {

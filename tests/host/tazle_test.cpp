@@ -28,7 +28,9 @@ struct TazleRun {
 };
 
 // Runs tazle with the arguments (no shell: the words go to execv as they are).
-TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, const std::vector<std::string>& env = {}) {
+// `as`, when given, is the program and its words that run tazle (setpriv, to run it as another user).
+TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, const std::vector<std::string>& env = {},
+                  const std::vector<std::string>& as = {}) {
     int pipefd[2];
     if (pipe(pipefd) != 0)
         return {};
@@ -43,7 +45,9 @@ TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, con
         for (const auto& e : env)
             putenv(const_cast<char*>(e.c_str()));
         // Unlocked global blocks move, so that a stale pointer in the host or a front-end is caught.
-        std::vector<std::string> all = {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory"};
+        std::vector<std::string> all = as;
+        all.push_back(std::string(TAZLE_BIN_DIR) + "/tazle");
+        all.push_back("--check-memory");
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -87,7 +91,7 @@ protected:
             fs::remove_all(root);
     }
 
-    TazleRun script(const std::string& text, std::vector<std::string> extra = {}) {
+    TazleRun script(const std::string& text, std::vector<std::string> extra = {}, const std::vector<std::string>& as = {}) {
         std::ofstream(root / "script.txt") << text;
         std::vector<std::string> args = {"--headless", "--script", (root / "script.txt").string(), "--drive",
                                          "D=" + root.string(), "--settings", (root / "tazle.ini").string(),
@@ -98,7 +102,7 @@ protected:
             args.push_back("D:\\DST");
         }
         return runTazle(args, root,
-                        {"RECORDER_LOG=" + log.string(), "PATH=" + (root / "bin").string() + ":/usr/bin:/bin"});
+                        {"RECORDER_LOG=" + log.string(), "PATH=" + (root / "bin").string() + ":/usr/bin:/bin"}, as);
     }
 
     // One front-end run from tazle: the host's settings file (none when empty), the script, and
@@ -196,6 +200,32 @@ TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
     auto r = script("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
                     "key Home\nkey Enter\nexpect \"LETTER.TXT\"\nkey Down\nkey Enter\nkey Enter\nexpect \"LETTER.TXT\"\n");
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// A directory tazle may not read says so on the status line, and ".." still leads out of it. Tests
+// run as root, who reads every directory: tazle runs as nobody then, through setpriv.
+TEST_F(TazleTest, AnUnreadableDirectorySaysWhyAndDotDotLeadsOut) {
+    std::vector<std::string> as;
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "setpriv is not installed";
+        as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    fs::create_directories(root / "src" / "LOCKED");
+    std::ofstream(root / "src" / "LOCKED" / "SECRET.TXT") << "s";
+    fs::permissions(root / "src" / "LOCKED", fs::perms::none);
+    auto r = script("expect \"cannot read D:\\\\SRC\\\\LOCKED: Permission denied\"\nscreen\nfocus 301\nkey Enter\n"
+                    "expect \"LETTER.TXT\"\nscreen\n",
+                    {"D:\\SRC\\LOCKED", "D:\\DST"}, as);
+    fs::permissions(root / "src" / "LOCKED", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 0) << r.out;
+    // Out of it, the status line no longer names it.
+    const std::size_t second = r.out.rfind("LETTER.TXT");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot read", r.out.rfind("Tazle", second)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SECRET"), std::string::npos) << r.out;
 }
 
 // What a person may name where a file belongs: each ends at once with its reason and a failing
@@ -335,6 +365,29 @@ TEST_F(TazleTest, AHotKeyProgrammedThroughTheDialogWorksAfterARestart) {
 
     auto second = script("key ctrl+F6\nexpect \"Setup PKUnZip\"\nkey Esc\n");
     EXPECT_EQ(second.status, 0) << second.out;
+}
+
+// A settings file that the user keeps as a link to a file elsewhere stays a link across a save.
+TEST_F(TazleTest, ASettingsFileKeptAsALinkStaysALinkAndItsFileGetsTheSave) {
+    fs::create_directories(root / "dotfiles");
+    const fs::path real = root / "dotfiles" / "tazle.ini";
+    std::ofstream(real) << "# mine\nrows 4\n";
+    fs::create_symlink("dotfiles/tazle.ini", root / "tazle.ini");
+    auto r = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+                    "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(root / "tazle.ini")));
+    EXPECT_EQ(fs::read_symlink(root / "tazle.ini"), "dotfiles/tazle.ini");
+    std::string error;
+    auto saved = tz::host::loadSettings(real, &error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(saved->rows[0][1].key, 117);
+    std::ifstream in(real);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "dotfiles"), fs::directory_iterator()), 1)
+        << "no temporary file left";
 }
 
 }  // namespace

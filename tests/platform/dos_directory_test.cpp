@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -72,6 +73,19 @@ protected:
         EXPECT_TRUE(sameView(cached, fresh)) << "cached: " << names(cached) << "\nfresh:  " << names(fresh);
     }
 
+    // The cached view after changes: the names of a fresh listing, those that were in `before`
+    // under the DOS names they had there, the names added by the rule around those (and around
+    // the aliases of the names that went).
+    void expectKept(const fs::path& dir, const std::vector<DosDirEntry>& before) {
+        const auto cached = listDosDirectory(dir);
+        const auto fresh = readDosDirectory(dir);
+        std::vector<HostDirName> hostNames;
+        for (const auto& e : fresh) hostNames.push_back({e.hostName, e.isDirectory});
+        std::vector<AliasPin> pins;
+        for (const auto& e : before) pins.push_back({e.dosName, e.hostName});
+        const auto expected = nameDosEntries(hostNames, pins);
+        EXPECT_TRUE(sameView(cached, expected)) << "cached:   " << names(cached) << "\nexpected: " << names(expected);
+    }
 
     tz::test::TempDir tmp;
 };
@@ -88,6 +102,104 @@ INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, DosDirectoryCache, ::testing::Bool(),
 
 // Watched directories: changes are applied to the kept listing.
 using DosDirectoryWatched = CacheTest;
+
+// What a program started now gets: the pins of each kept directory whose names a fresh listing
+// would not give, enough that a listing of it named by them gives the names kept here.
+TEST_P(DosDirectoryCache, StartedProgramsGetThePinsOfTheNamesThatDifferFromAFreshListing) {
+    const auto pinsOf = [](const fs::path& dir) {
+        for (auto& pinned : keptAliasPins())
+            if (pinned.path == dir.string()) return std::optional<PinnedDirectory>(std::move(pinned));
+        return std::optional<PinnedDirectory>();
+    };
+    const fs::path changed = tmp.makeDir("changed");
+    const fs::path unchanged = tmp.makeDir("unchanged");
+    for (const auto& dir : {changed, unchanged}) {
+        tmp.makeFile(dir.filename().string() + "/Long Name b.txt");
+        tmp.makeFile(dir.filename().string() + "/Long Name c.txt");
+        settle(dir);
+    }
+    EXPECT_FALSE(pinsOf(changed).has_value());
+    runShell("touch " + quoted(tmp, "changed/Long Name a.txt") + " " + quoted(tmp, "unchanged/Long Name d.txt"));
+    const auto kept = listDosDirectory(changed);
+    const auto pinned = pinsOf(changed);
+    ASSERT_TRUE(pinned.has_value());
+    struct stat st {};
+    ASSERT_EQ(::stat(changed.c_str(), &st), 0);
+    EXPECT_EQ(pinned->device, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(pinned->inode, static_cast<std::uint64_t>(st.st_ino));
+    std::vector<HostDirName> hostNames;
+    for (const auto& e : readDosDirectory(changed)) hostNames.push_back({e.hostName, e.isDirectory});
+    EXPECT_EQ(names(nameDosEntries(hostNames, pinned->pins)), names(kept));
+    EXPECT_FALSE(pinsOf(unchanged).has_value());   // added last: the rule gives the same
+    // A name gone keeps its alias unused in the started program too.
+    runShell("rm " + quoted(tmp, "unchanged/Long Name b.txt"));
+    const auto gone = pinsOf(unchanged);
+    ASSERT_TRUE(gone.has_value());
+    ASSERT_EQ(gone->pins.size(), 1u);
+    EXPECT_EQ(gone->pins[0].dosName + "=" + gone->pins[0].hostName, "LONGNA~1.TXT=Long Name b.txt");
+}
+
+std::string dosNameIn(const fs::path& dir, const std::string& host) { return dosNameOf(dir, host).value_or("(none)"); }
+
+// An alias once shown stays its file's while the listing is kept: a name that sorts first, made
+// here or by another process, takes a free number and moves no other.
+TEST_P(DosDirectoryCache, ANameThatSortsFirstTakesNoAliasShown) {
+    const std::vector<Change> newcomers = {
+        {"made here", [](const auto& t) { t.makeFile("My Document.zip"); }},
+        {"made by another process", [](const auto& t) { runShell("touch " + quoted(t, "My Document.zip")); }},
+        {"renamed in by another process", [](const auto& t) {
+             runShell("touch " + quoted(t, "part") + " && mv " + quoted(t, "part") + " " + quoted(t, "My Document.zip"));
+         }},
+    };
+    for (const auto& newcomer : newcomers) {
+        SCOPED_TRACE(newcomer.what);
+        tz::test::TempDir dir;
+        dir.makeFile("My Documents.zip");
+        dir.makeFile("My Music.zip");
+        settle(dir.path());
+        ASSERT_EQ(dosNameIn(dir.path(), "My Documents.zip"), "MYDOCU~1.ZIP");
+        newcomer.make(dir);
+        EXPECT_EQ(findDosEntry(dir.path(), "MYDOCU~1.ZIP")->hostName, "My Documents.zip");
+        EXPECT_EQ(dosNameIn(dir.path(), "My Document.zip"), "MYDOCU~2.ZIP");
+        EXPECT_EQ(dosNameIn(dir.path(), "My Music.zip"), "MYMUSI~1.ZIP");
+        // A fresh listing names them by the rule.
+        EXPECT_EQ(names(readDosDirectory(dir.path())),
+                  "My Document.zip=MYDOCU~1.ZIP My Documents.zip=MYDOCU~2.ZIP My Music.zip=MYMUSI~1.ZIP ");
+    }
+}
+
+TEST_P(DosDirectoryCache, AnAliasShownIsNotGivenToANewcomerOfTheSameBasis) {
+    tmp.makeFile("Long Name b.txt");
+    tmp.makeFile("Long Name c.txt");
+    settle(tmp.path());
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~1.TXT");
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name c.txt"), "LONGNA~2.TXT");
+    runShell("touch " + quoted(tmp, "Long Name a.txt"));   // sorts first
+    EXPECT_EQ(findDosEntry(tmp.path(), "LONGNA~1.TXT")->hostName, "Long Name b.txt");
+    EXPECT_EQ(findDosEntry(tmp.path(), "LONGNA~2.TXT")->hostName, "Long Name c.txt");
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~3.TXT");
+    // The fresh rule is as it was: byte order, lowest numbers first.
+    const auto fresh = readDosDirectory(tmp.path());
+    EXPECT_EQ(names(fresh), "Long Name a.txt=LONGNA~1.TXT Long Name b.txt=LONGNA~2.TXT Long Name c.txt=LONGNA~3.TXT ");
+}
+
+// The number of a name that went is given to no other name while the listing is kept; the name
+// itself gets it back when it comes again.
+TEST_P(DosDirectoryCache, ARemovedNamesNumberIsNotGivenToAnother) {
+    tmp.makeFile("Long Name a.txt");
+    tmp.makeFile("Long Name b.txt");
+    settle(tmp.path());
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~1.TXT");
+    runShell("rm " + quoted(tmp, "Long Name a.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~2.TXT");
+    EXPECT_FALSE(findDosEntry(tmp.path(), "LONGNA~1.TXT").has_value());
+    runShell("touch " + quoted(tmp, "Long Name 0.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name 0.txt"), "LONGNA~3.TXT");
+    EXPECT_FALSE(findDosEntry(tmp.path(), "LONGNA~1.TXT").has_value());
+    runShell("touch " + quoted(tmp, "Long Name a.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~1.TXT");
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name 0.txt"), "LONGNA~3.TXT");
+}
 
 TEST_P(DosDirectoryCache, AnUnchangedDirectoryIsReadOnce) {
     for (const char* host : {"My Documents a", "My Documents b", "README.TXT", "readme.txt", "x.tar.gz"})
@@ -119,7 +231,7 @@ TEST_P(DosDirectoryCache, ChangesByTheSessionAndByOtherProcessesAreSeen) {
         change.make(dir);
         const auto after = listDosDirectory(dir.path());
         EXPECT_FALSE(sameView(before, after)) << names(after);
-        expectFresh(dir.path());
+        expectKept(dir.path(), before);
     }
 }
 
@@ -144,6 +256,7 @@ TEST_P(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
     for (int i = 0; i < 20; ++i) {
         const std::string first = "Long Name " + std::to_string(i) + " a";
         const std::string second = "Long Name " + std::to_string(i) + " b";
+        const auto before = listDosDirectory(tmp.path());
         tmp.makeFile(first);
         ASSERT_TRUE(findDosEntry(tmp.path(), first).has_value());
         tmp.makeFile(second);   // most often in the same second: the times stay
@@ -151,7 +264,7 @@ TEST_P(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
         ASSERT_TRUE(entry.has_value()) << second;
         EXPECT_EQ(entry->hostName, second);
         EXPECT_TRUE(dosNameOf(tmp.path(), second).has_value());
-        expectFresh(tmp.path());
+        expectKept(tmp.path(), before);
     }
 }
 
@@ -258,7 +371,7 @@ TEST_P(DosDirectoryCache, AMissingDirectoryIsEmptyAndSeenOnceMade) {
 
 TEST_F(DosDirectoryWatched, ChangesAreAppliedToTheKeptListingInPlace) {
     auto changes = changesToNames();
-    // An earlier name in byte order takes the first alias number: the others move up.
+    // An earlier name in byte order takes a free number: the others keep theirs.
     changes.push_back({"file added before the others here", [](const auto& t) { t.makeFile("My Documents 0"); }});
     changes.push_back({"link to a directory added here", [](const auto& t) {
                            fs::create_directory_symlink(t.makeDir("elsewhere"), t.path() / "My Documents l");
@@ -276,8 +389,9 @@ TEST_F(DosDirectoryWatched, ChangesAreAppliedToTheKeptListingInPlace) {
         for (const char* host : {"My Documents a", "My Documents b", "README.TXT"}) dir.makeFile(host);
         settle(dir.path());
         const std::size_t reads = dosDirectoryReads(dir.path());
+        const auto before = listDosDirectory(dir.path());
         change.make(dir);
-        expectFresh(dir.path());
+        expectKept(dir.path(), before);
         EXPECT_EQ(dosDirectoryReads(dir.path()), reads);
     }
 }

@@ -328,4 +328,121 @@ TEST_F(DosAliases, DosNameOfAFileNotYetThere) {
     EXPECT_EQ(dosNameOf(tmp.path(), "MYDOCU~1"), std::nullopt);       // the alias of another file
 }
 
+std::string shown(const std::vector<DosDirEntry>& entries) {
+    std::string out;
+    for (const auto& e : entries) out += e.hostName + "=" + e.dosName + (e.aliased ? "" : "!") + " ";
+    return out;
+}
+
+std::vector<HostDirName> files(std::initializer_list<const char*> hosts) {
+    std::vector<HostDirName> out;
+    for (const char* host : hosts) out.push_back({host, false});
+    return out;
+}
+
+// Pins: each gives its host name its DOS name (or keeps it unused); the rest by the rule around.
+TEST(PinnedNames, PinsComeFirstAndTheRestIsNamedAroundThem) {
+    struct Case {
+        const char* what;
+        std::vector<AliasPin> pins;
+        const char* expected;   // host=DOS, "!" after a DOS name that is the host's own
+    };
+    const auto hosts = files({"My Doc.zip", "My Documents.zip", "README.TXT", "readme.txt"});
+    const Case cases[] = {
+        {"no pins: the rule", {}, "My Doc.zip=MYDOC~1.ZIP My Documents.zip=MYDOCU~1.ZIP README.TXT=README.TXT! readme.txt=README~1.TXT "},
+        {"a pin there", {{"MYDOCU~7.ZIP", "My Documents.zip"}},
+         "My Doc.zip=MYDOC~1.ZIP My Documents.zip=MYDOCU~7.ZIP README.TXT=README.TXT! readme.txt=README~1.TXT "},
+        {"a pin of a name gone keeps its number unused", {{"MYDOCU~1.ZIP", "My Document.zip"}},
+         "My Doc.zip=MYDOC~1.ZIP My Documents.zip=MYDOCU~2.ZIP README.TXT=README.TXT! readme.txt=README~1.TXT "},
+        {"a pin over a name of its own", {{"README~1.TXT", "README.TXT"}},
+         "My Doc.zip=MYDOC~1.ZIP My Documents.zip=MYDOCU~1.ZIP README.TXT=README~1.TXT readme.txt=readme.txt! "},
+        {"the first pin of a host name and of a DOS name counts",
+         {{"MYDOCU~3.ZIP", "My Documents.zip"}, {"MYDOCU~4.ZIP", "My Documents.zip"}, {"mydocu~3.zip", "My Doc.zip"}},
+         "My Doc.zip=MYDOC~1.ZIP My Documents.zip=MYDOCU~3.ZIP README.TXT=README.TXT! readme.txt=README~1.TXT "},
+        {"an invalid DOS name is no pin", {{"MY DOCU~1.ZIP", "My Doc.zip"}, {"", "README.TXT"}},
+         "My Doc.zip=MYDOC~1.ZIP My Documents.zip=MYDOCU~1.ZIP README.TXT=README.TXT! readme.txt=README~1.TXT "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown(nameDosEntries(hosts, c.pins)), c.expected) << c.what;
+}
+
+// A kept listing as its directory changes: the names there keep theirs.
+TEST(KeptNames, NamesAddedTakeFreeNumbersAndNoneMoves) {
+    struct Step {
+        std::vector<KeptDosNames::Change> changes;   // in byte order
+        const char* expected;
+    };
+    struct Case {
+        const char* what;
+        std::vector<HostDirName> start;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a name that sorts first", files({"Long Name b", "Long Name c"}),
+         {{{{"Long Name a", false}}, "Long Name a=LONGNA~3 Long Name b=LONGNA~1 Long Name c=LONGNA~2 "}}},
+        {"a name gone, its number kept, then back",
+         files({"Long Name a", "Long Name b"}),
+         {{{{"Long Name a", std::nullopt}}, "Long Name b=LONGNA~2 "},
+          {{{"Long Name 0", false}}, "Long Name 0=LONGNA~3 Long Name b=LONGNA~2 "},
+          {{{"Long Name a", false}}, "Long Name 0=LONGNA~3 Long Name a=LONGNA~1 Long Name b=LONGNA~2 "}}},
+        {"a name of the same case-blind name as one there", files({"readme.txt"}),
+         {{{{"README.TXT", false}}, "README.TXT=README~1.TXT readme.txt=readme.txt! "}}},
+        {"a name of its own that a name gone had as its alias", files({"My Documents", "x"}),
+         {{{{"My Documents", std::nullopt}}, "x=x! "},
+          {{{"MYDOCU~1", false}}, "MYDOCU~1=MYDOCU~1! x=x! "},
+          {{{"My Documents", false}}, "MYDOCU~1=MYDOCU~1! My Documents=MYDOCU~2 x=x! "}}},
+        {"a name of its own gone is free for a name of the same", files({"README.TXT", "readme.txt"}),
+         {{{{"README.TXT", std::nullopt}}, "readme.txt=README~1.TXT "},
+          {{{"Readme.txt", false}}, "Readme.txt=Readme.txt! readme.txt=README~1.TXT "}}},
+        {"a file made a directory keeps its name", files({"My Documents"}),
+         {{{{"My Documents", true}}, "My Documents=MYDOCU~1 "}}},
+        {"names added at once: own names first, then numbers in byte order", files({"Long Name m"}),
+         {{{{"LONGNA~2", false}, {"Long Name a", false}, {"Long Name z", false}},
+           "LONGNA~2=LONGNA~2! Long Name a=LONGNA~3 Long Name m=LONGNA~1 Long Name z=LONGNA~4 "}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entries = nameDosEntries(c.start);
+        KeptDosNames kept(entries, {});
+        for (const auto& step : c.steps) {
+            entries = kept.apply(entries, step.changes);
+            EXPECT_EQ(shown(entries), step.expected);
+        }
+    }
+}
+
+// The pins that make a fresh listing of the same names give a kept listing: none where the rule
+// gives it, else enough that it comes out exactly.
+TEST(KeptNames, PinsToKeepGiveTheKeptNamesExactly) {
+    struct Case {
+        const char* what;
+        std::vector<HostDirName> start;
+        std::vector<KeptDosNames::Change> changes;
+        std::size_t pins;   // how many are needed
+    };
+    std::vector<HostDirName> many;
+    for (int i = 1; i <= 50; ++i) many.push_back({"Long Name " + std::to_string(100 + i), false});
+    const Case cases[] = {
+        {"no change", files({"Long Name a", "Long Name b"}), {}, 0},
+        {"a name added last", files({"Long Name a"}), {{"Long Name b", false}}, 0},
+        {"a name that sorts first", files({"Long Name b", "Long Name c"}), {{"Long Name a", false}}, 3},
+        {"a name gone: its alias kept moves no other", files({"Long Name a", "Long Name b"}), {{"Long Name a", std::nullopt}}, 1},
+        {"a name sorting first beside many", many, {{"Long Name 000", false}}, 51},
+        {"case-blind names", files({"readme.txt"}), {{"README.TXT", false}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entries = nameDosEntries(c.start);
+        KeptDosNames kept(entries, {});
+        entries = kept.apply(entries, c.changes);
+        const auto pins = pinsToKeep(entries, kept.kept());
+        EXPECT_EQ(pins.size(), c.pins);
+        std::vector<HostDirName> names;
+        for (const auto& e : entries) names.push_back({e.hostName, e.isDirectory});
+        EXPECT_EQ(shown(nameDosEntries(names, pins)), shown(entries));
+        // A kept listing started from those pins keeps the names gone unused as well.
+        KeptDosNames again(nameDosEntries(names, pins), pins);
+        EXPECT_EQ(again.keptCount(), kept.keptCount());
+    }
+}
+
 }  // namespace

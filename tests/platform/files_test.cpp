@@ -241,6 +241,21 @@ TEST_F(Files, OpenThroughAnAliasedDirectory) {
     EXPECT_TRUE(fs::exists(tmp.path() / "My Documents/NEW.CFG"));
 }
 
+// A front-end's settings file that the user keeps as a link to a file elsewhere: its saves, which
+// write the file in place, reach that file, and the link stays.
+TEST_F(Files, ASettingsFileKeptAsALinkIsWrittenThroughIt) {
+    const auto real = tmp.makeFile("elsewhere/mine.cfg", "old record");
+    fs::create_symlink("elsewhere/mine.cfg", tmp.path() / "TZLPKZ.CFG");
+    for (const UINT style : {UINT{OF_READWRITE}, UINT{OF_CREATE | OF_READWRITE}}) {
+        HFILE h = open("D:\\TZLPKZ.CFG", style);
+        ASSERT_NE(h, HFILE_ERROR) << style;
+        EXPECT_EQ(files.write(h, "new record", 10), 10u);
+        EXPECT_EQ(files.close(h), 0);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tmp.path() / "TZLPKZ.CFG"))) << style;
+        EXPECT_EQ(tz::test::readFile(real), "new record") << style;
+    }
+}
+
 TEST(FileServiceLifetime, DestructorClosesOpenFiles) {
     tz::test::TempDir tmp;
     tmp.makeFile("X.BIN", "x");

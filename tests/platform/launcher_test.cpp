@@ -1,5 +1,6 @@
 #include "kernel/process_launcher.h"
 
+#include "dos/alias_pins.h"
 #include "dos/drive_table.h"
 #include "dos_temp_dir.h"
 #include "recorder_log.h"
@@ -171,6 +172,64 @@ TEST_F(Launcher, ATrustedProgramGetsTheShownLineAsItsArgumentsAndTheLineInItsEnv
         ASSERT_EQ(records.size(), 1u) << c.dir;
         EXPECT_EQ(records[0].argv, c.argv) << c.dir;
         EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), line) << c.dir;
+    }
+}
+
+// The aliases go to the trusted programs only: in the environment, or in a private file named
+// there when long, which is gone once the program has ended. The launcher's own never pass on.
+TEST_F(Launcher, OnlyATrustedProgramGetsTheAliasesInItsEnvironmentOrAPrivateFile) {
+    const fs::path own = tmp.makeDir("own");
+    const fs::path seen = tmp.path() / "seen";
+    const fs::path program = tmp.makeFile("own/pkunzip",
+                                          "#!/bin/sh\n"
+                                          "printf '%s|' \"${TAZLE_ALIASES-unset}\" \"${TAZLE_ALIASES_FILE-unset}\" > '" +
+                                              seen.string() + "'\n"
+                                          "if [ -n \"$TAZLE_ALIASES_FILE\" ]; then /usr/bin/stat -c %a \"$TAZLE_ALIASES_FILE\" >> '" +
+                                              seen.string() + "'; /bin/cat \"$TAZLE_ALIASES_FILE\" >> '" + seen.string() +
+                                              "'; fi\n");
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+    const std::string small = "tazle-aliases 1\nD 1 2 /x\nP MYDOCU~1.ZIP My%20Documents.zip\n";
+    std::string large = "tazle-aliases 1\nD 1 2 /x\n";
+    for (int i = 0; large.size() <= tz::dos::kMaxAliasesInEnvironment; ++i)
+        large += "P LONGNA~" + std::to_string(i + 1) + " Long%20Name%20" + std::to_string(i) + "\n";
+    struct Case {
+        const char* what;
+        bool trusted;
+        std::string text;
+        std::string expected;   // what the program saw; "FILE" stands for the file's path
+    };
+    const Case cases[] = {
+        {"trusted, short", true, small, small + "|unset|"},
+        {"trusted, long", true, large, "unset|FILE|600\n" + large},
+        {"trusted, none", true, "", "unset|unset|"},
+        {"not trusted", false, small, "unset|unset|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessLauncher launcher(environment({"TAZLE_ALIASES=stale", "TAZLE_ALIASES_FILE=/etc/passwd"}));
+        auto req = request("pkunzip x");
+        req.searchPath = {own};
+        if (c.trusted) req.trustedPrograms = {program};
+        int asked = 0;
+        req.aliasPins = [&] {
+            ++asked;
+            return c.text;
+        };
+        ASSERT_GE(launcher.start(req).result, 32);
+        launcher.waitAll();
+        EXPECT_EQ(asked, c.trusted ? 1 : 0);
+        std::ifstream in(seen, std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t file = got.find("/tazle-aliases-");
+        if (c.expected.find("FILE") != std::string::npos) {
+            ASSERT_NE(file, std::string::npos) << got.substr(0, 200);
+            const std::size_t end = got.find('|', file);
+            const std::string path = got.substr(got.find('|') + 1, end - got.find('|') - 1);
+            EXPECT_FALSE(fs::exists(path)) << path;   // gone with the program
+            got.replace(got.find('|') + 1, path.size(), "FILE");
+        }
+        EXPECT_TRUE(got == c.expected) << got.substr(0, 200) << "\n(" << got.size() << " bytes, " << c.expected.size()
+                                       << " expected)";
     }
 }
 

@@ -159,6 +159,72 @@ void paint(Canvas& canvas, const ControlLook& look) {
     canvas.clearClip();
 }
 
+namespace {
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The cells an entry draws in: a list box or a black line all of its rectangle; a control with
+// a label its first row, as far as its label runs.
+Rect drawnCells(const ControlLook& look) {
+    switch (look.kind) {
+    case LookKind::ListBox:
+    case LookKind::BlackRect: return look.cells;
+    default: {
+        Rect r = labelRect(look);
+        r.h = 1;
+        return r;
+    }
+    }
+}
+
+}  // namespace
+
+std::optional<Rect> listFrame(const WindowLook& window, const ControlLook& list) {
+    const Rect ring{list.cells.x - 1, list.cells.y - 1, list.cells.w + 2, list.cells.h + 2};
+    if (!inside(ring, list.clip))
+        return std::nullopt;
+    for (std::size_t i = 1; i < window.entries.size(); ++i) {
+        const ControlLook& other = window.entries[i];
+        if (other.window == list.window)
+            continue;
+        if (other.kind == LookKind::GroupBox) {
+            // Around the list, below its label's line: the frame joins its lines.
+            if (overlaps(ring, other.cells) && !(inside(ring, other.cells) && ring.y > other.cells.y))
+                return std::nullopt;
+            continue;
+        }
+        if (other.kind == LookKind::Frame || other.kind == LookKind::Plain) {
+            if (overlaps(ring, other.cells))
+                return std::nullopt;
+            continue;
+        }
+        if (overlaps(ring, drawnCells(other)))
+            return std::nullopt;
+    }
+    return ring;
+}
+
+void paintWindowLook(Canvas& canvas, const WindowLook& window) {
+    for (const ControlLook& entry : window.entries)
+        paint(canvas, entry);
+    for (const ControlLook& entry : window.entries) {
+        if (entry.kind != LookKind::ListBox)
+            continue;
+        if (const auto ring = listFrame(window, entry)) {
+            canvas.setClip(entry.clip.x, entry.clip.y, entry.clip.w, entry.clip.h);
+            canvas.frame(ring->x, ring->y, ring->w, ring->h, CellStyle::Frame);
+            canvas.clearClip();
+        }
+    }
+}
+
 Canvas paintScreen(const ScreenLooks& looks, int screenWidth, int screenHeight) {
     int width = screenWidth, height = screenHeight;
     for (const WindowLook& w : looks) {
@@ -167,8 +233,7 @@ Canvas paintScreen(const ScreenLooks& looks, int screenWidth, int screenHeight) 
     }
     Canvas canvas(width, height);
     for (const WindowLook& w : looks)
-        for (const ControlLook& entry : w.entries)
-            paint(canvas, entry);
+        paintWindowLook(canvas, w);
     return canvas;
 }
 

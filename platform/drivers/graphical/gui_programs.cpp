@@ -71,7 +71,7 @@ void GuiDriver::Impl::closeProgram(ProgramView* view) {
     term::ProgramConsole& c = *view->console;
     if (!c.ended()) {
         // Closing a running program's window ends the program, SIGTERM first and SIGKILL after
-        // the grace; the window stays to say so.
+        // the grace (later while a stand-in places or takes back files); the window stays to say so.
         if (!c.beingEnded() && rt.launcher().signalGroup(c.handle(), SIGTERM)) {
             c.terminated(std::chrono::steady_clock::now());
             dirty = true;

@@ -267,7 +267,17 @@ bool ProgramConsole::killDue(std::chrono::steady_clock::time_point now, std::chr
     return !ended_ && stopping_ == Stopping::Terminated && now - terminatedAt_ >= grace;
 }
 
-void ProgramConsole::killed() { stopping_ = Stopping::Killed; }
+void ProgramConsole::killed() {
+    stopping_ = Stopping::Killed;
+    busy_ = Busy::No;
+}
+
+bool ProgramConsole::waitFor(Busy busy) {
+    if (busy_ == busy)
+        return false;
+    busy_ = busy;
+    return true;
+}
 
 void ProgramConsole::resize(int rows, int cols) {
     screen_.resize(rows, cols);
@@ -276,8 +286,18 @@ void ProgramConsole::resize(int rows, int cols) {
 
 std::optional<std::string> endingText(const ProgramConsole& c) {
     switch (c.stopping()) {
-    case ProgramConsole::Stopping::Terminated:
+    case ProgramConsole::Stopping::Terminated: {
+        const std::string limit = " (at most " + std::to_string(kPlacingLimit.count() / 1000) + " s)";
+        switch (c.waitingFor()) {
+        case ProgramConsole::Busy::Placing:
+            return "Ending - SIGTERM sent, SIGKILL once the files are placed" + limit;
+        case ProgramConsole::Busy::TakingBack:
+            return "Ending - SIGTERM sent, SIGKILL once the files are taken back" + limit;
+        case ProgramConsole::Busy::No:
+            break;
+        }
         return "Ending - SIGTERM sent, SIGKILL after " + std::to_string(kStopGrace.count() / 1000) + " s";
+    }
     case ProgramConsole::Stopping::Killed:
         return "Ending - SIGKILL sent";
     case ProgramConsole::Stopping::No:

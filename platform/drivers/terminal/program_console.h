@@ -111,6 +111,11 @@ public:
     void terminated(std::chrono::steady_clock::time_point at);
     bool killDue(std::chrono::steady_clock::time_point now, std::chrono::milliseconds grace) const;
     void killed();
+    // Past the grace, a program that says it places files or takes them back gets time for
+    // that (up to kPlacingLimit after SIGTERM) before SIGKILL. True when what is shown changes.
+    enum class Busy { No, Placing, TakingBack };
+    bool waitFor(Busy busy);
+    Busy waitingFor() const { return busy_; }
 
     void resize(int rows, int cols);
     VtScreen& screen() { return screen_; }
@@ -125,14 +130,18 @@ private:
     bool ended_ = false;
     std::string endText_;
     Stopping stopping_ = Stopping::No;
+    Busy busy_ = Busy::No;
     std::chrono::steady_clock::time_point terminatedAt_;
 };
 
 // From SIGTERM to SIGKILL for a program that is being ended.
 constexpr std::chrono::milliseconds kStopGrace{2000};
+// The longest wait after SIGTERM for a program that places files or takes them back; one
+// killed even so is taken back by the next run into its target.
+constexpr std::chrono::milliseconds kPlacingLimit{60000};
 
 // What to show for a program being ended: the signal sent ("Ending - SIGTERM sent, SIGKILL
-// after 2 s"); nothing when none was sent yet.
+// after 2 s", or once the files are placed or taken back); nothing when none was sent yet.
 std::optional<std::string> endingText(const ProgramConsole& console);
 
 // What to show for a program that ended: its exit status, or the signal that ended it.

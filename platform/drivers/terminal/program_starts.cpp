@@ -44,10 +44,22 @@ bool followProgram(ProgramConsole& c, ProcessLauncher& launcher) {
     bool changed = c.pump();
     if (c.ended())
         return changed;
-    if (c.killDue(std::chrono::steady_clock::now(), kStopGrace)) {
-        launcher.signalGroup(c.handle(), SIGKILL);
-        c.killed();
-        changed = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (c.killDue(now, kStopGrace)) {
+        // A program that places files or takes them back is let finish that, up to the limit.
+        ProgramConsole::Busy busy = ProgramConsole::Busy::No;
+        switch (launcher.stage(c.handle())) {
+        case ProcessLauncher::Stage::Placing: busy = ProgramConsole::Busy::Placing; break;
+        case ProcessLauncher::Stage::TakingBack: busy = ProgramConsole::Busy::TakingBack; break;
+        case ProcessLauncher::Stage::Working: break;
+        }
+        if (busy != ProgramConsole::Busy::No && !c.killDue(now, kPlacingLimit)) {
+            changed = c.waitFor(busy) || changed;
+        } else {
+            launcher.signalGroup(c.handle(), SIGKILL);
+            c.killed();
+            changed = true;
+        }
     }
     auto child = launcher.child(c.handle());
     if (!child || !child->running) {

@@ -34,8 +34,9 @@ private:
     std::size_t seen_ = 0;
 };
 
-// Reads what a program wrote, sends SIGKILL to one still running past its grace after SIGTERM,
-// and notes its end with its exit status; true when any of it changed what its window shows.
+// Reads what a program wrote, sends SIGKILL to one still running past its grace after SIGTERM
+// (later for one that says it places files or takes them back, up to kPlacingLimit), and notes
+// its end with its exit status; true when any of it changed what its window shows.
 bool followProgram(ProgramConsole& console, ProcessLauncher& launcher);
 
 }  // namespace tz::term

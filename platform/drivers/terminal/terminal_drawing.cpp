@@ -3,6 +3,7 @@
 #include "drivers/terminal/terminal_impl.h"
 
 #include "drivers/cells/cell_painter.h"
+#include "drivers/cells/row_layout.h"
 #include "drivers/terminal/screen_cells.h"
 
 namespace tz {
@@ -90,7 +91,8 @@ void TerminalDriver::Impl::placeCursor(const ScreenLooks& looks) {
 
 void TerminalDriver::Impl::redraw() {
     screen.clear();
-    const ScreenLooks looks = rt.looks();
+    shown = cells::layRowsCloser(rt.looks(), rt.screenSize().second);
+    const ScreenLooks& looks = shown.looks;
     drawCanvas(looks);
     for (std::size_t i = 0; i < consoles.size(); ++i)
         drawConsole(*consoles[i], i + 1 == consoles.size());

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/cells/row_layout.h"
 #include "drivers/terminal/curses_screen.h"
 #include "drivers/terminal/dialog_keys.h"
 #include "drivers/terminal/input_decoder.h"
@@ -48,6 +49,8 @@ struct TerminalDriver::Impl {
         std::chrono::steady_clock::time_point at;
     } lastClick;
     View view;
+    // The looks as last drawn: a dialog taller than the screen laid on fewer rows.
+    cells::RowLayout shown;
     int width = 80, height = 25;
     std::vector<std::unique_ptr<ProgramConsole>> consoles;   // open windows, the top one last
     // Opened for a start not yet seen, by the handle the start's record carries.

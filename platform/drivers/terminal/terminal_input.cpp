@@ -47,7 +47,8 @@ void TerminalDriver::Impl::onMouse(const MouseInput& m) {
         return;
     if (m.row < 0 || m.col < 0 || m.row >= view.height || m.col >= view.width)
         return;   // the status line, or outside
-    const int x = m.col + view.x, y = m.row + view.y;
+    // The screen's cell under it: a dialog laid on fewer rows shows its rows elsewhere.
+    const int x = m.col + view.x, y = shown.screenRow(x, m.row + view.y);
     HWND h = rt.windows().windowAt(x, y);
     if (!h)
         return;

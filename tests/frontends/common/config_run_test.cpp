@@ -247,3 +247,49 @@ TEST_F(Settings, APathOfExactly127CharactersStillFits)
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the build's module directory as a fresh build leaves it: its programs and libraries,
+// and each directory it holds, made empty (nothing a run beside the build's modules wrote).
+void CopyFreshModuleDir(const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_directory())
+            fs::create_directory(to / e.path().filename());
+        else if (e.is_regular_file() && (ext == ".exe" || ext == ".dll"))
+            fs::copy_file(e.path(), to / e.path().filename());
+    }
+}
+
+TEST_F(Settings, PkunzipSaveConfigIsKeptAcrossTwoRunsInAFreshBuildsModuleDirectory)
+{
+    const fs::path mods = tree.c / "fresh";
+    CopyFreshModuleDir(mods);
+    ASSERT_TRUE(fs::is_directory(mods / "tzlcfg")) << "the build makes no settings directory for TZLPKUZ";
+    rt = std::make_unique<tz::Runtime>(tree.options(mods));
+    drv = std::make_unique<tz::HeadlessDriver>(*rt);
+    host = std::make_unique<tzfe::TestHost>();
+    ASSERT_TRUE(host->ready());
+    host->setPaths("C:\\WORK", "D:\\");
+
+    HWND dlg = Open("tzlpkuz.exe");
+    EXPECT_EQ(FileBytes(mods / "tzlcfg" / "tzlpkuz.cfg"), Bytes(8, 0));
+    drv->click(101);   // Create Directories
+    drv->click(103);   // Overwrite Existing
+    drv->click(5);     // Save Config
+    Close();
+    EXPECT_EQ(FileBytes(mods / "tzlcfg" / "tzlpkuz.cfg"), (Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
+
+    dlg = Open("tzlpkuz.exe");
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 101), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 103), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 0u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 102), 0u);
+    Close();
+    ExpectNothingShown();
+}
+
+}  // namespace

@@ -16,7 +16,9 @@ void FrontendRun::SetUp()
     for (const char* program : {"pkunzip", "lharc", "pkzip"})
         tree_.recorderAs(program);
 
-    runtime_ = std::make_unique<tz::Runtime>(tree_.options(moduleDir_));
+    tz::RuntimeOptions options = tree_.options(moduleDir_);
+    adjustOptions(options);
+    runtime_ = std::make_unique<tz::Runtime>(options);
     driver_ = std::make_unique<tz::HeadlessDriver>(*runtime_);
     host_ = std::make_unique<TestHost>();
     ASSERT_TRUE(host_->ready());

@@ -43,6 +43,8 @@ protected:
     virtual const char* caption() const = 0;
     // Its settings file, for cases that write one first.
     virtual std::filesystem::path configFile() const { return {}; }
+    // The runtime's options past the tree's, for cases that need more.
+    virtual void adjustOptions(tz::RuntimeOptions&) const {}
 
     // The one checker of a run: sets the case up, opens the dialog, works the script, runs until
     // the front-end and what it started have ended, and expects exactly the case's start

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         tzfe::RunCase{"EmptyName", "set 130 \"\"\nclick 1\n", "lharc a D:\\ARC\\ ", "C:\\DOCS", "D:\\ARC",
                       {0, 0, 100}},
         tzfe::RunCase{"FirstRunDefaultGivesAddToTmp", "click 1\n", "lharc a D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC"},
-        tzfe::RunCase{"TypedNameIsCutToNineteen", "set 130 \"ABCDEFGHIJKLMNOPQRSTUVWXY\"\nclick 1\n",
+        // 19 characters, the most the field keeps (a longer name is refused at OK)
+        tzfe::RunCase{"TypedNameOfNineteen", "set 130 \"ABCDEFGHIJKLMNOPQRS\"\nclick 1\n",
                       "lharc a D:\\ARC\\ABCDEFGHIJKLMNOPQRS ", "C:\\DOCS", "D:\\ARC"}),
     tzfe::RunCaseName);
 

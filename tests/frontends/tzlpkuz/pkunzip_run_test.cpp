@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_directory.h"
 #include "frontend_run.h"
 #include "tzwin.h"
 
@@ -55,8 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostList::Multiple},
         tzfe::RunCase{"NothingSelected", "click 1\n", "pkunzip C:\\DL\\tmp D:\\WORK", "C:\\DL", "D:\\WORK", {},
                       HostList::Multiple},
-        tzfe::RunCase{"TypedNameKeepsItsCaseAndIsCutToNineteen",   // 25 characters typed
-                      "set 111 \"MixedCaseArchive_Name.zip\"\nclick 1\n",
+        // 19 characters, the most the field keeps (a longer name is refused at OK)
+        tzfe::RunCase{"TypedNameKeepsItsCase",
+                      "set 111 \"MixedCaseArchive_Na\"\nclick 1\n",
                       "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
                       {"files.zip\t1"}},
         tzfe::RunCase{"PasswordWithoutUnscrambleWritesNoSwitch", "focus 110\ntype \"secret\"\nfocus 111\nclick 1\n",
@@ -133,6 +135,64 @@ TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget)
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target / "evil")));
 }
 
+// The real pkunzip, trusted as tazle trusts its own, behind a dialog whose archive field holds
+// the alias the host showed ("My Documents.zip" as MYDOCU~1.ZIP). Another program saves "My
+// Document.zip", which sorts first, while the dialog is open: OK extracts the archive shown.
+// With the directories watched for changes, and by their times alone.
+class PkunzipKeptAlias : public PkunzipRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void adjustOptions(tz::RuntimeOptions& options) const override
+    {
+        options.trustedPrograms = {root_ / "bin" / "pkunzip"};
+    }
+    void SetUp() override
+    {
+        tz::dos::setChangeNoticesForTests(GetParam());
+        PkunzipRun::SetUp();
+    }
+    void TearDown() override
+    {
+        PkunzipRun::TearDown();
+        tz::dos::setChangeNoticesForTests(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, PkunzipKeptAlias, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Watched" : "ByTimes"; });
+
+TEST_P(PkunzipKeptAlias, OkExtractsTheArchiveTheDialogShows)
+{
+    std::filesystem::remove(root_ / "bin" / "pkunzip");
+    std::filesystem::create_symlink(std::filesystem::path(TAZLE_BIN_DIR) / "pkunzip", root_ / "bin" / "pkunzip");
+    std::filesystem::create_symlink("/usr/bin/unzip", root_ / "bin" / "unzip");
+    const auto dir = hostDir("C:\\DL");
+    const auto zip = [&](const std::string& archive, const std::string& member, const std::string& text) {
+        const auto from = root_ / "from" / member;
+        std::filesystem::create_directories(from);
+        tzfe::WriteBytes(from / member, std::vector<unsigned char>(text.begin(), text.end()));
+        ASSERT_EQ(RunProgram({"/usr/bin/zip", "-q", "-j", (dir / archive).string(), (from / member).string()}), 0);
+    };
+    zip("My Documents.zip", "documents.txt", "the documents");
+    // The name the host lists, from this process's DOS view.
+    const auto shown = tz::dos::dosNameOf(dir, "My Documents.zip");
+    ASSERT_EQ(shown, "MYDOCU~1.ZIP");
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {*shown + "\t1\tMy Documents.zip"}, {0});
+    ASSERT_EQ(text(kName), "MYDOCU~1.ZIP");
+
+    zip("My Document.zip", "document.txt", "the other one");   // by another process
+    choose(IDOK);
+
+    EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\MYDOCU~1.ZIP D:\\WORK");
+    EXPECT_TRUE(messageBoxes().empty());
+    const auto target = hostDir("D:\\WORK");
+    EXPECT_EQ(FileText(target / "documents.txt"), "the documents");
+    EXPECT_FALSE(std::filesystem::exists(target / "document.txt"));
+    // The fresh rule, as a program that is not the runtime's own would list it.
+    const auto fresh = tz::dos::readDosDirectory(dir);
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(fresh[0].hostName + "=" + fresh[0].dosName, "My Document.zip=MYDOCU~1.ZIP");
+}
+
 TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
 {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1", "b.zip\t2"});
@@ -178,6 +238,26 @@ TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
     EXPECT_EQ(checked(kUnscramble), 1u);
     choose(IDOK);
     EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
+}
+
+TEST_F(PkunzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithUnscrambleOn)
+{
+    openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
+    ASSERT_TRUE(driver().click(kUnscramble));
+    ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRSTUVWXY"));
+    ASSERT_TRUE(driver().click(IDOK));
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
+    EXPECT_EQ(messageBoxes()[0].text,
+              "The password is longer than 19 characters, which is all the password field keeps, so the command "
+              "was not run. Choose a shorter password.");
+    ASSERT_TRUE(driver().key("enter"));
+    EXPECT_EQ(tzfe::ActiveCaption(), kCaption);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg(), kPassword));
+    EXPECT_TRUE(commands().empty());
+    ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRS"));
+    choose(IDOK);
+    EXPECT_EQ(commands(), std::vector<std::string>{"pkunzip -sABCDEFGHIJKLMNOPQRS C:\\DL\\A.ZIP D:\\WORK"});
 }
 
 TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)

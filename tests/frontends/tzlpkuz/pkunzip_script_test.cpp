@@ -43,3 +43,26 @@ TEST(PkunzipFromTazleRefused, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PkunzipFromTazleSettings, TazleMakesNoSettingsDirectoryBesideTheModulesItIsGiven)
+{
+    tzfe::TazleScript t({"tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"});
+    t.file("c/DOWNLOAD/files.zip");
+    std::filesystem::create_directories(t.root() / "c/WORK");
+    EXPECT_EQ(t.run("click 1361\n"
+                    "expect \"Setup PKUnZip\"\n"
+                    "click 101\n"
+                    "click 5\n"
+                    "click 2\n",
+                    "C:\\DOWNLOAD", "C:\\WORK"),
+              0)
+        << t.output();
+    EXPECT_TRUE(t.records().empty());
+    EXPECT_FALSE(std::filesystem::exists(t.root() / "c/TAZLE/tzlcfg")) << t.output();
+    for (const auto& e : std::filesystem::recursive_directory_iterator(t.root()))
+        EXPECT_NE(e.path().filename(), "tzlpkuz.cfg") << e.path();
+}
+
+}  // namespace

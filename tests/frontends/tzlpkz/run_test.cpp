@@ -130,8 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
         tzfe::RunCase{"SecondWorkedExampleToTheByte", "click 1\n", "pkzip -a -k D:\\tmp ", "C:\\WORK", "D:\\"},
         tzfe::RunCase{"ScrambleWithAPasswordStandsBeforeTheArchive", "click 130\nset 131 \"abcde\"\nclick 1\n",
                       "pkzip -a -k -sabcde D:\\tmp ", "C:\\WORK", "D:\\"},
-        tzfe::RunCase{"ScrambleWithoutPasswordWritesNoSwitch", "click 130\nclick 1\n", "pkzip -a -k D:\\tmp ",
-                      "C:\\WORK", "D:\\"},
         // the field loses the focus: the password is taken
         tzfe::RunCase{"PasswordWithoutScrambleWritesNoSwitch", "focus 131\ntype \"secret\"\nfocus 140\nclick 1\n",
                       "pkzip -a -k D:\\tmp ", "C:\\WORK", "D:\\"},
@@ -157,6 +155,77 @@ TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
     EXPECT_FALSE(runtime_->anyTaskAlive());
     EXPECT_TRUE(runtime_->startedPrograms().empty());
     EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PkzipRun, ScrambleWithAnEmptyPasswordIsRefusedAtOkAndTheDialogStays)
+{
+    HWND dlg = Open();
+    driver_->click(130);
+    driver_->set(140, "CLEAR");
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
+    EXPECT_EQ(runtime_->messageBoxes()[0].text,
+              "Scramble is on, but the password is empty, so the archive would not be scrambled and the command "
+              "was not run. Type a password or turn Scramble off.");
+    EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
+    driver_->key("enter");
+    ASSERT_EQ(ActiveCaption(), kCaption);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 131));   // back in the password field
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 130), 1u);
+    EXPECT_EQ(ItemText(dlg, 140), "CLEAR");
+    // Scramble off, the same OK runs in the clear, as asked.
+    driver_->click(130);
+    driver_->click(IDOK);
+    runtime_->waitForPrograms();
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k D:\\CLEAR ");
+    EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
+}
+
+TEST_F(PkzipRun, ScrambleWithAPasswordTypedAfterTheRefusalRuns)
+{
+    Open();
+    driver_->click(130);
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    driver_->key("enter");
+    driver_->set(131, "pw");
+    driver_->click(IDOK);
+    runtime_->waitForPrograms();
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -spw D:\\tmp ");
+    EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
+}
+
+TEST_F(PkzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithScrambleOn)
+{
+    HWND dlg = Open();
+    driver_->click(130);
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRST");   // 20 characters: the field keeps 19
+    driver_->click(IDOK);
+    ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
+    EXPECT_EQ(runtime_->messageBoxes()[0].text,
+              "The password is longer than 19 characters, which is all the password field keeps, so the command "
+              "was not run. Choose a shorter password.");
+    EXPECT_EQ(runtime_->messageBoxes()[0].text.find("ABCDEF"), std::string::npos);
+    driver_->key("enter");
+    ASSERT_EQ(ActiveCaption(), kCaption);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 131));
+    EXPECT_TRUE(runtime_->startedPrograms().empty());
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRS");
+    driver_->click(IDOK);
+    runtime_->waitForPrograms();
+    ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sABCDEFGHIJKLMNOPQRS D:\\tmp ");
+}
+
+TEST_F(PkzipRun, ALongPasswordWithScrambleOffIsNotUsedAndNotRefused)
+{
+    Open();
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
 }
 
 TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder)

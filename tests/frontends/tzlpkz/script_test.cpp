@@ -82,4 +82,25 @@ TEST_F(PkzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
                             "C:\\WORK", "C:\\ARCHIVE");
 }
 
+TEST_F(PkzipFromTazle, AnArchiveNameWithBlanksIsRefusedAtOkAndAFittingOneThenRuns)
+{
+    // Cut to 19 characters and split at its blanks, it would reach pkzip as another archive and masks.
+    t.checkRun({"ArchiveNameWithBlanks",
+                {},
+                "click 1360\n"
+                "expect \"Setup PKZip\"\n"
+                "set 140 \"my archive of headers.zip\"\n"
+                "click 1\n"
+                "expect \"The archive name holds a blank\"\n"
+                "key Enter\n"
+                "expect \"Setup PKZip\"\n"
+                "set 140 \"HEADERS.ZIP\"\n"
+                "click 1\n"
+                "wait\n",
+                "C:\\WORK",
+                "C:\\ARCHIVE",
+                "pkzip -a -k C:\\ARCHIVE\\HEADERS.ZIP ",
+                "c/work"});
+}
+
 }  // namespace

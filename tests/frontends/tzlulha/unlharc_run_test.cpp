@@ -51,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         tzfe::RunCase{"AnyNonZeroSetting", "click 1\n", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
                       "D:\\WORK", {2}, HostList::Multiple, {"game.lzh\t1"}},
         // the field gives up the focus: its text is taken
-        tzfe::RunCase{"TypedNameKeepsItsCaseAndIsCutToNineteen",
-                      "focus 130\nset 130 \"MixedCaseArchive_Name.lzh\"\nfocus 111\nclick 1\n",
+        // 19 characters, the most the field keeps (a longer name is refused at OK)
+        tzfe::RunCase{"TypedNameKeepsItsCase",
+                      "focus 130\nset 130 \"MixedCaseArchive_Na\"\nfocus 111\nclick 1\n",
                       "lharc e -x -p C:\\DL\\MixedCaseArchive_Na D:\\WORK\\", "C:\\DL", "D:\\WORK", {},
                       HostList::Multiple, {"game.lzh\t1"}}),
     tzfe::RunCaseName);

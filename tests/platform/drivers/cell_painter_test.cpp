@@ -99,5 +99,119 @@ TEST(CellPainter, AChildDrawsOnlyInsideItsClip) {
     EXPECT_EQ(row(canvas, 0), "a long              ");
 }
 
+// A dialog of 24 by 8 cells holding a group box on rows 1 to 6 and a list box of two rows in it,
+// with `beside` drawn where it is given.
+WindowLook listDialog(Rect list, std::optional<ControlLook> beside = std::nullopt) {
+    WindowLook w;
+    w.window = 1;
+    w.dialog = true;
+    w.cells = Rect{0, 0, 24, 8};
+    ControlLook frame = at(LookKind::Frame, w.cells);
+    frame.window = 1;
+    frame.clip = Rect{-100, -100, 200, 200};
+    ControlLook group = at(LookKind::GroupBox, {1, 1, 22, 6});
+    group.window = 2;
+    group.text = "Masks";
+    ControlLook box = at(LookKind::ListBox, list);
+    box.window = 3;
+    box.items = {{"A.TXT"}, {"B.TXT"}};
+    w.entries = {frame, group, box};
+    for (ControlLook& e : w.entries)
+        if (e.window != 1)
+            e.clip = Rect{1, 1, 22, 6};
+    if (beside) {
+        beside->window = 4;
+        beside->clip = Rect{1, 1, 22, 6};
+        w.entries.push_back(*beside);
+    }
+    return w;
+}
+
+struct ListFrameCase {
+    const char* name;
+    WindowLook window;
+    const char* picture;
+};
+
+void PrintTo(const ListFrameCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ListFrameCase> listFrameCases() {
+    ControlLook field = at(LookKind::EditField, {2, 4, 5, 1});
+    ControlLook wide = at(LookKind::StaticText, {2, 3, 4, 1});
+    wide.text = "Runs on";
+    wide.labelCells = 8;   // its label runs on into the ring
+    return {
+        {"InsideItsGroupTheFrameJoinsTheGroupsLowerLine", listDialog({10, 4, 8, 2}, field),
+         "+----------------------+\n"
+         "|+Masks---------------+|\n"
+         "||                    ||\n"
+         "||       +--------+   ||\n"
+         "||_____  | A.TXT  |   ||\n"
+         "||       | B.TXT  |   ||\n"
+         "|+-------+--------+---+|\n"
+         "+----------------------+\n"},
+        {"InTheMiddleOfItsGroup", listDialog({10, 3, 8, 2}),
+         "+----------------------+\n"
+         "|+Masks---------------+|\n"
+         "||       +--------+   ||\n"
+         "||       | A.TXT  |   ||\n"
+         "||       | B.TXT  |   ||\n"
+         "||       +--------+   ||\n"
+         "|+--------------------+|\n"
+         "+----------------------+\n"},
+        {"NotOnItsGroupsLabelLine", listDialog({10, 2, 8, 2}),
+         "+----------------------+\n"
+         "|+Masks---------------+|\n"
+         "||         A.TXT      ||\n"
+         "||         B.TXT      ||\n"
+         "||                    ||\n"
+         "||                    ||\n"
+         "|+--------------------+|\n"
+         "+----------------------+\n"},
+        {"NotOverALabelThatRunsOn", listDialog({7, 4, 8, 2}, wide),
+         "+----------------------+\n"
+         "|+Masks---------------+|\n"
+         "||                    ||\n"
+         "||Runs on             ||\n"
+         "||      A.TXT         ||\n"
+         "||      B.TXT         ||\n"
+         "|+--------------------+|\n"
+         "+----------------------+\n"},
+    };
+}
+
+class ListFrame : public ::testing::TestWithParam<ListFrameCase> {};
+
+TEST_P(ListFrame, StandsAroundTheListWhereNothingElseDraws) {
+    EXPECT_EQ(paintScreen({GetParam().window}, 24, 8).toText(), GetParam().picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ListFrame, ::testing::ValuesIn(listFrameCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CellPainter, AListAtTheEdgeOfItsClipHasNoFrame) {
+    // Two lists side by side filling their window's client area, as the host's panels do.
+    WindowLook w;
+    w.window = 1;
+    w.cells = Rect{0, 0, 12, 4};
+    ControlLook frame = at(LookKind::Frame, w.cells);
+    frame.window = 1;
+    w.entries = {frame};
+    for (int i = 0; i < 2; ++i) {
+        ControlLook list = at(LookKind::ListBox, {1 + 5 * i, 1, 5, 2});
+        list.window = static_cast<HWND>(2 + i);
+        list.clip = Rect{1, 1, 10, 2};
+        list.items = {{i ? "b" : "a"}};
+        w.entries.push_back(list);
+    }
+    EXPECT_FALSE(listFrame(w, w.entries[1]).has_value());
+    EXPECT_FALSE(listFrame(w, w.entries[2]).has_value());
+    EXPECT_EQ(paintScreen({w}, 12, 4).toText(),
+              "+----------+\n"
+              "| a    b   |\n"
+              "|          |\n"
+              "+----------+\n");
+}
+
 }  // namespace
 }  // namespace tz::cells

@@ -6,11 +6,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "drivers/terminal/program_console.h"
+#include "drivers/terminal/program_starts.h"
+#include "kernel/process_launcher.h"
 
 namespace {
 
@@ -210,6 +219,119 @@ TEST(ProgramConsole, StoppingAsksThenGivesTheGracePeriodBeforeTheKill) {
     EXPECT_EQ(console.stopping(), Stopping::No);
     console.askToStop();
     EXPECT_EQ(console.stopping(), Stopping::No);
+}
+
+// A program of the runtime's own that says it takes its files back is let do so past the grace:
+// SIGKILL comes once it says it is done, or once the limit has passed; any other program is not
+// told where to say it.
+class PlacingProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tzplacing-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        program = dir / "placing";
+        // Shrugs off SIGTERM, says it takes back until the test lets it, then works on.
+        std::ofstream(program) << "#!/bin/sh\ntrap '' TERM\necho \"${TAZLE_STAGE_FD:-none}\" > " << (dir / "told").string()
+                               << "\nprintf T >&3 2>/dev/null\nwhile [ ! -e " << (dir / "done").string()
+                               << " ]; do sleep 0.01; done\nprintf - >&3 2>/dev/null\nexec sleep 60\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Started, with its window, once it has said where it stands.
+    void startIn(tz::ProcessLauncher& launcher, bool trusted, std::optional<ProgramConsole>& console) {
+        tz::ProcessLauncher::Request request;
+        request.commandLine = program.string();
+        request.workingDirectory = dir;
+        if (trusted)
+            request.trustedPrograms = {program};
+        const auto started = launcher.start(request);
+        ASSERT_GE(started.result, 32u);
+        std::string error;
+        auto pty = Pty::open(5, 20, &error);
+        ASSERT_TRUE(pty) << error;
+        console.emplace("placing", std::move(*pty), 5, 20);
+        console->attach(started.result, started.processId);
+        ASSERT_TRUE(until([&] { return std::filesystem::exists(dir / "told"); }));
+    }
+
+    static bool until(const std::function<bool()>& holds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // SIGTERM sent `ago`.
+    static void terminate(ProgramConsole& console, tz::ProcessLauncher& launcher, std::chrono::milliseconds ago) {
+        console.askToStop();
+        launcher.signalGroup(console.handle(), SIGTERM);
+        console.terminated(std::chrono::steady_clock::now() - ago);
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path program;
+};
+
+TEST_F(PlacingProgram, SigkillWaitsWhileItTakesItsFilesBack) {
+    tz::ProcessLauncher launcher;
+    std::optional<ProgramConsole> console;
+    startIn(launcher, true, console);
+    ASSERT_TRUE(until([&] { return launcher.stage(console->handle()) == tz::ProcessLauncher::Stage::TakingBack; }));
+    std::string told;
+    std::ifstream(dir / "told") >> told;
+    EXPECT_EQ(told, "3");
+
+    terminate(*console, launcher, kStopGrace + std::chrono::seconds(1));
+    EXPECT_EQ(endingText(*console), "Ending - SIGTERM sent, SIGKILL after 2 s");
+    EXPECT_TRUE(followProgram(*console, launcher));
+    EXPECT_EQ(console->stopping(), ProgramConsole::Stopping::Terminated);
+    EXPECT_EQ(endingText(*console), "Ending - SIGTERM sent, SIGKILL once the files are taken back (at most 60 s)");
+    EXPECT_FALSE(followProgram(*console, launcher));  // nothing new to show
+    EXPECT_FALSE(console->ended());
+
+    std::ofstream(dir / "done") << "";
+    ASSERT_TRUE(until([&] {
+        followProgram(*console, launcher);
+        return console->ended();
+    }));
+    EXPECT_EQ(console->endText(), "Ended by signal 9 (SIGKILL)");
+}
+
+TEST_F(PlacingProgram, TheWaitHasItsLimit) {
+    tz::ProcessLauncher launcher;
+    std::optional<ProgramConsole> console;
+    startIn(launcher, true, console);
+    ASSERT_TRUE(until([&] { return launcher.stage(console->handle()) == tz::ProcessLauncher::Stage::TakingBack; }));
+    terminate(*console, launcher, kPlacingLimit);
+    followProgram(*console, launcher);
+    EXPECT_EQ(console->stopping(), ProgramConsole::Stopping::Killed);
+    EXPECT_EQ(endingText(*console), "Ending - SIGKILL sent");
+    ASSERT_TRUE(until([&] {
+        followProgram(*console, launcher);
+        return console->ended();
+    }));
+}
+
+TEST_F(PlacingProgram, AProgramNotTrustedIsToldNothing) {
+    tz::ProcessLauncher launcher;
+    std::optional<ProgramConsole> console;
+    startIn(launcher, false, console);
+    std::string told;
+    std::ifstream(dir / "told") >> told;
+    EXPECT_EQ(told, "none");
+    EXPECT_EQ(launcher.stage(console->handle()), tz::ProcessLauncher::Stage::Working);
+    terminate(*console, launcher, kStopGrace);
+    followProgram(*console, launcher);
+    EXPECT_EQ(console->stopping(), ProgramConsole::Stopping::Killed);
+    ASSERT_TRUE(until([&] {
+        followProgram(*console, launcher);
+        return console->ended();
+    }));
 }
 
 TEST(ProgramConsole, EndedTextNamesTheStatusOrTheSignal) {

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -432,6 +435,59 @@ TEST_F(TazleInTmux, TheArchiveAFrontEndMadeShowsInItsPanelWhenTheProgramsWindowC
     EXPECT_TRUE(waitFor({"tmp.ZIP", "ALPHA.TXT"})) << last;
 }
 
+// Every entry below `root`, with a file's contents: equal only when nothing changed.
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).generic_string();
+        if (e.is_symlink() || !e.is_regular_file()) {
+            tree[name] = e.is_directory() ? "dir" : "other";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return tree;
+}
+
+// F12 then y while pkunzip places its files: the stand-in takes them back and ends by SIGTERM
+// (tazle would wait past the usual grace while it says it does so); the target is as it was.
+TEST_F(TazleInTmux, EndingPkunzipWhileItPlacesFilesLeavesTheTargetAsItWas) {
+    constexpr int kFiles = 100000;  // placing them takes seconds
+    const fs::path target = dir / "out";
+    const auto made = runProgram({"/usr/bin/python3", "-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    for i in range(int(sys.argv[2])):\n"
+                                  "        z.writestr('d%03d/f%06d.txt' % (i // 1000, i), 'member %d' % i)\n",
+                                  (dir / "MANY.ZIP").string(), std::to_string(kFiles)});
+    ASSERT_EQ(made.status, 0) << made.out;
+    fs::create_directories(target / "d000");
+    std::ofstream(target / "mine.txt") << "mine";
+    std::ofstream(target / "d000" / "f000000.txt") << "the user's";   // replaced first
+    const auto before = treeOf(target);
+    // The real stand-in, beside tazle.
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(clickOn("Extract")) << last;
+    ASSERT_TRUE(waitFor({"F12 ends it"})) << last;
+    session->keys({"F12"});
+    ASSERT_TRUE(waitFor({"End the program?"})) << last;
+    // Told yes once a tenth is placed, well before the end even in a slow build.
+    const fs::path late = target / "d010" / "f010000.txt";
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (!fs::exists(late) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(fs::exists(late)) << session->screen();
+    session->keys({"y"});
+    ASSERT_TRUE(waitUntil([](const std::string& s) { return s.find("Ended by signal") != std::string::npos; })) << last;
+    EXPECT_NE(last.find("Ended by signal 15 (SIGTERM)"), std::string::npos) << last;
+    EXPECT_TRUE(treeOf(target) == before);
+    session->keys({"Escape"});
+    EXPECT_TRUE(waitGone("Ended by signal")) << last;
+}
+
 TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnasked) {
     ASSERT_TRUE(start()) << last;
     std::ofstream(dir / "dst" / "LATE.TXT") << "made by another process\n";
@@ -442,6 +498,19 @@ TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnask
     fs::rename(dir / "src" / "GAMMA.DOC", dir / "dst" / "MOVED.DOC");
     ASSERT_TRUE(waitGone("GAMMA.DOC")) << last;
     EXPECT_TRUE(waitFor({"MOVED.DOC", "ALPHA.TXT", "LATE.TXT"})) << last;
+}
+
+TEST_F(TazleInTmux, APanelFollowsItsDirectoryMovedAwayAndMadeAgainAtItsPath) {
+    ASSERT_TRUE(start()) << last;
+    fs::rename(dir / "src", dir / "src.old");
+    ASSERT_TRUE(waitFor({"cannot read D:\\SRC: No such file or directory"})) << last;
+    ASSERT_TRUE(waitGone("ALPHA.TXT")) << last;
+    fs::create_directory(dir / "src");
+    std::ofstream(dir / "src" / "NEW.TXT") << "new\n";
+    ASSERT_TRUE(waitFor({"NEW.TXT"})) << last;
+    EXPECT_TRUE(waitGone("cannot read")) << last;
+    std::ofstream(dir / "src" / "LATER.TXT") << "later\n";
+    EXPECT_TRUE(waitFor({"LATER.TXT", "NEW.TXT"})) << last;
 }
 
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
@@ -521,15 +590,21 @@ TEST_F(TazleInTmux, ResizingWithADialogOpenRedrawsEveryPartAndKeepsTheFocusInVie
     })) << last;
     EXPECT_EQ(last.find("too small"), std::string::npos) << last;
 
-    // 80 by 24 holds the host but not the dialog: the view follows the focused field and says so.
+    // 80 by 24: the dialog, 29 rows as its template lays it, is laid on 24 and shown whole.
     session->resize(80, 24);
-    ASSERT_TRUE(waitFor({"Terminal 80x24 too small for 80x29", "ZZMASK"})) << last;
-    auto field = locate(last, "ZZMASK");
-    ASSERT_TRUE(field);
-    EXPECT_LT(field->row, 23) << last;   // above the notice
+    ASSERT_TRUE(waitUntil([](const std::string& s) {
+        return s.find("ZZMASK") != std::string::npos && s.find("Setup PKZip") != std::string::npos &&
+               s.find("too small") == std::string::npos && s.find("Save Config") != std::string::npos;
+    })) << last;
     session->keys({"Tab"});
     session->literal("QQ");
-    ASSERT_TRUE(waitFor({"QQ", "Terminal 80x24 too small"})) << last;
+    ASSERT_TRUE(waitFor({"QQ", "ZZMASK", "Setup PKZip"})) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    // Smaller still, the view follows the focus and says so.
+    session->resize(80, 20);
+    ASSERT_TRUE(waitFor({"Terminal 80x20 too small for 80x24", "QQ"})) << last;
+    session->resize(80, 24);
+    ASSERT_TRUE(waitGone("too small")) << last;
 
     session->keys({"Escape"});
     ASSERT_TRUE(waitGone("Setup PKZip")) << last;
@@ -612,6 +687,156 @@ TEST_F(TazleInTmux, EnterPressesTheFocusedButtonAndADoubleClickEntersADirectory)
     session->keys({"Enter"});
     EXPECT_TRUE(waitFor({"ALPHA.TXT", "SUB"})) << last;
     EXPECT_EQ(last.find("INNER.DAT"), std::string::npos) << last;
+}
+
+}  // namespace
+
+namespace {
+
+// A screen captured with its attributes: each row's cells, and which of them are in reverse
+// video (how the terminal driver shows the control with the focus).
+struct AttributedScreen {
+    std::vector<std::u32string> rows;
+    std::vector<std::vector<bool>> reverse;
+};
+
+AttributedScreen parseAttributed(const std::string& captured) {
+    AttributedScreen out;
+    std::istringstream in(captured);
+    for (std::string line; std::getline(in, line);) {
+        const std::u32string cells = decodeUtf8(line);
+        std::u32string text;
+        std::vector<bool> rev;
+        bool on = false;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (cells[i] == U'\x1b' && i + 1 < cells.size() && cells[i + 1] == U'[') {
+                std::size_t end = i + 2;
+                while (end < cells.size() && cells[end] != U'm' && end - i < 40)
+                    ++end;
+                std::string params;
+                for (std::size_t k = i + 2; k < end; ++k)
+                    params += static_cast<char>(cells[k]);
+                std::stringstream ps(params);
+                for (std::string p; std::getline(ps, p, ';');) {
+                    if (p.empty() || p == "0")
+                        on = false;
+                    else if (p == "7")
+                        on = true;
+                    else if (p == "27")
+                        on = false;
+                }
+                i = end;
+                continue;
+            }
+            text += cells[i];
+            rev.push_back(on);
+        }
+        out.rows.push_back(text);
+        out.reverse.push_back(rev);
+    }
+    return out;
+}
+
+// The first cell in reverse video, row by row: where the focus shows.
+std::optional<Cell> focusCell(const AttributedScreen& s) {
+    for (std::size_t y = 0; y < s.reverse.size(); ++y)
+        for (std::size_t x = 0; x < s.reverse[y].size(); ++x)
+            if (s.reverse[y][x])
+                return Cell{static_cast<int>(x), static_cast<int>(y)};
+    return std::nullopt;
+}
+
+TEST_F(TazleInTmux, SetupPkzipIsWholeAt80By24AndTheFocusShowsAtEveryTab) {
+    ASSERT_TRUE(start(80, 24)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    const std::vector<std::string> labels = {
+        "Setup PKZip", "Files", "Add ", "Add Changed", "Update", "Compression", "Default", "Fast", "Maximal", "Date",
+        "Keep Same Date", "Use Latest Date", "Today", "Scramble", "On", "Password", "Store Path Names",
+        "Recurse SubDirs", "Archive Name:", "Exclusion Masks", "Inclusion Masks", "[Del ]", "[Add ]", "Ok", "Cancel",
+        "About PKZip", "Load Config", "Save Config"};
+    ASSERT_TRUE(waitFor(labels)) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    const auto rows = rowsOf(last);
+    ASSERT_EQ(rows.size(), 24u) << last;
+    // Its frame from the top row to the bottom one, where the keys for OK and Cancel stand.
+    const auto caption = locate(last, "Setup PKZip");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->row, 0) << last;
+    EXPECT_NE(rows[23].find(U"┘"), std::u32string::npos) << last;
+    EXPECT_NE(rows[23].find(U"OK"), std::u32string::npos) << last;
+    // The mask lists in frames of their own, on the lower line of their groups.
+    const auto masks = locate(last, "Exclusion Masks");
+    ASSERT_TRUE(masks);
+    const std::u32string& below = rows[static_cast<std::size_t>(masks->row + 1)];
+    EXPECT_EQ(std::count(below.begin(), below.end(), U'┌'), 2) << last;
+    EXPECT_EQ(std::count(rows[22].begin(), rows[22].end(), U'┴'), 4) << last;
+    // The controls keep their order down the dialog.
+    int previous = -1;
+    for (const char* text : {"Setup PKZip", "Archive Name:", "Add Changed", "Update", "Save Config", "Today",
+                             "Keep Same Date", "Maximal", "Exclusion Masks", "[Del ]"}) {
+        const auto at = locate(last, text);
+        ASSERT_TRUE(at) << text;
+        EXPECT_GT(at->row, previous) << text << "\n" << last;
+        previous = at->row;
+    }
+
+    // Every Tab shows the focus on the screen, on a control of its own, and 25 Tabs come round.
+    std::vector<std::pair<int, int>> seen;
+    for (int i = 0; i < 25; ++i) {
+        const std::optional<Cell> before = seen.empty() ? std::nullopt : std::optional<Cell>(Cell{seen.back().first, seen.back().second});
+        session->keys({"Tab"});
+        std::optional<Cell> at;
+        ASSERT_TRUE(waitUntil([&](const std::string&) {
+            at = focusCell(parseAttributed(session->run({"capture-pane", "-e", "-p", "-t", "tz"}).out));
+            return at && (!before || at->col != before->col || at->row != before->row);
+        })) << "Tab " << i + 1 << "\n" << last;
+        EXPECT_LT(at->row, 24);
+        seen.emplace_back(at->col, at->row);
+    }
+    std::vector<std::pair<int, int>> distinct = seen;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), 25u);
+    last = session->screen();
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(TazleInTmux, WhereItFitsSetupPkzipKeepsTheRowsItsTemplateLaysOut) {
+    ASSERT_TRUE(start(100, 40)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "Exclusion Masks", "Save Config"})) << last;
+    const auto caption = locate(last, "Setup PKZip"), masks = locate(last, "Exclusion Masks"),
+               files = locate(last, "Files"), save = locate(last, "Save Config");
+    ASSERT_TRUE(caption && masks && files && save) << last;
+    // Dialog units 16, 78 and 146 down, a cell of 8 each, under the frame's top line.
+    EXPECT_EQ(files->row, caption->row + 3) << last;
+    EXPECT_EQ(save->row, caption->row + 10) << last;
+    EXPECT_EQ(masks->row, caption->row + 19) << last;
+    const auto rows = rowsOf(last);
+    ASSERT_GT(rows.size(), static_cast<std::size_t>(caption->row + 28));
+    const std::u32string& bottom = rows[static_cast<std::size_t>(caption->row + 28)];   // 216 units: 27 rows and the frame
+    EXPECT_NE(bottom.find(U"┘"), std::u32string::npos) << last;
+    EXPECT_EQ(last.find("too small"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Setup PKZip")) << last;
+}
+
+TEST_F(TazleInTmux, AClickOnADialogLaidOnFewerRowsReachesTheControlShownThere) {
+    ASSERT_TRUE(start(80, 24)) << last;
+    ASSERT_TRUE(clickOn("PKZip")) << last;
+    ASSERT_TRUE(waitFor({"Setup PKZip", "( ) Maximal", "[ ] Recurse SubDirs"})) << last;
+    ASSERT_TRUE(clickOn("( ) Maximal")) << last;
+    ASSERT_TRUE(waitFor({"(*) Maximal", "( ) Default"})) << last;
+    ASSERT_TRUE(clickOn("[ ] Recurse SubDirs")) << last;
+    ASSERT_TRUE(waitFor({"[X] Recurse SubDirs"})) << last;
+    ASSERT_TRUE(clickOn("Ok")) << last;
+    ASSERT_TRUE(waitFor({"pkzip -r -a -k -ex D:\\DST\\tmp", "Exit status 3"})) << last;
+    auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-r", "-a", "-k", "-ex", "D:\\DST\\tmp"}));
 }
 
 }  // namespace

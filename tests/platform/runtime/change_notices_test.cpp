@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace {
@@ -53,6 +56,30 @@ TEST(ChangeNotices, AProgramsEndIsToldToEveryWindowAtOnce) {
     EXPECT_EQ(windowsOf(notices.due(1, t0 + 1ms), kMessage), (std::vector<HWND>{10, 11}));
     EXPECT_TRUE(notices.due(1, t0 + 2ms).empty());
     EXPECT_EQ(windowsOf(notices.due(3, t0 + 3ms), kMessage), (std::vector<HWND>{10, 11}));
+}
+
+TEST(ChangeNotices, WithoutInotifyTheWindowIsToldSoAndItsDirectoryIsPolledAtItsPace) {
+    tz::test::TempDir tmp;
+    const auto dir = tmp.makeDir("d");
+    ChangeNotices notices(tz::DirectoryWatcher::Limits{false}, {});
+    EXPECT_FALSE(notices.subscribe(10, kMessage, {dir}));
+    EXPECT_TRUE(notices.subscribe(11, kMessage, {}));
+    const auto t0 = ChangeNotices::Clock::now();
+    std::ofstream(dir / "A") << "a";
+    // The first look polls; the next poll is due a poll interval later.
+    EXPECT_EQ(windowsOf(notices.due(0, t0), kMessage), std::vector<HWND>{10});
+    const auto later = t0 + 4 * ChangeNotices::kInterval;
+    ASSERT_LT(later, t0 + ChangeNotices::kPollInterval);
+    std::ofstream(dir / "B") << "b";
+    ::utimensat(AT_FDCWD, dir.c_str(), nullptr, 0);
+    EXPECT_TRUE(notices.due(0, later).empty());
+    EXPECT_EQ(windowsOf(notices.due(0, t0 + ChangeNotices::kPollInterval), kMessage), std::vector<HWND>{10});
+}
+
+TEST(ChangeNotices, AWatchedDirectoryIsNoPolledOne) {
+    tz::test::TempDir tmp;
+    ChangeNotices notices;
+    EXPECT_TRUE(notices.subscribe(10, kMessage, {tmp.makeDir("d")}));
 }
 
 TEST(ChangeNotices, AForgottenWindowHearsNothing) {

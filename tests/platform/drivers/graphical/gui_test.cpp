@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <optional>
 #include <sstream>
@@ -349,6 +350,52 @@ TEST_F(TazleInXvfb, ClosingAProgramsWindowEndsItEvenWhenItIgnoresSigterm) {
     ASSERT_TRUE(ending.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
     auto killed = waitForProgram([](const std::string& t) { return t.find("Ended by signal 9 (SIGKILL)") != std::string::npos; });
     ASSERT_TRUE(killed.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    ASSERT_TRUE(x->key("Escape"));
+    EXPECT_TRUE(waitForCaption("Tazle"));
+}
+
+// Every entry below `root`, with a file's contents: equal only when nothing changed.
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).generic_string();
+        tree[name] = e.is_symlink() ? "link" : e.is_directory() ? "dir" : tz::test::readText(e.path());
+    }
+    return tree;
+}
+
+// Closing pkunzip's window while it places its files: the stand-in takes them back and ends by
+// SIGTERM; the target is as it was.
+TEST_F(TazleInXvfb, ClosingPkunzipsWindowWhileItPlacesFilesLeavesTheTargetAsItWas) {
+    constexpr int kFiles = 100000;  // placing them takes seconds
+    const fs::path target = dir / "out";
+    const auto made = tz::test::runProgram({"/usr/bin/python3", "-c",
+                                            "import sys, zipfile\n"
+                                            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                            "    for i in range(int(sys.argv[2])):\n"
+                                            "        z.writestr('d%03d/f%06d.txt' % (i // 1000, i), 'member %d' % i)\n",
+                                            (dir / "MANY.ZIP").string(), std::to_string(kFiles)},
+                                           {});
+    ASSERT_EQ(made.status, 0) << made.out;
+    fs::create_directories(target / "d000");
+    std::ofstream(target / "mine.txt") << "mine";
+    std::ofstream(target / "d000" / "f000000.txt") << "the user's";   // replaced first
+    const auto before = treeOf(target);
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(clickOn("Extract"));
+    const fs::path late = target / "d010" / "f010000.txt";
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (!fs::exists(late) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(fs::exists(late));
+    const std::string closer = std::string(TAZLE_BIN_DIR) + "/tazle-wm-close";
+    ASSERT_EQ(tz::test::runProgram({closer, "pkunzip -o -d D:\\MANY.ZIP D:\\OUT"}, {"DISPLAY=" + x->display()}).status, 0);
+    auto ended = waitForProgram([](const std::string& t) { return t.find("Ended by signal") != std::string::npos; });
+    ASSERT_TRUE(ended.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
+    EXPECT_NE(ended->find("Ended by signal 15 (SIGTERM)"), std::string::npos) << *ended;
+    EXPECT_TRUE(treeOf(target) == before);
     ASSERT_TRUE(x->key("Escape"));
     EXPECT_TRUE(waitForCaption("Tazle"));
 }

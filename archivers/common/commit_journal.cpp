@@ -1,0 +1,471 @@
+#include "common/commit_journal.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "common/exit_status.h"
+
+namespace tz::arc {
+namespace {
+
+// The journal's text: one record a line, its fields parted by a blank; a name keeps every byte
+// but those that would part it (blanks, line breaks, other controls, '%'), written %XX.
+std::string escaped(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f || byte == '%') {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(const std::string& text)
+{
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = digit(text[i + 1]);
+        const int low = digit(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+std::string stampNow()
+{
+    // The coarse clock is the one file times are taken from, so a file made after this moment
+    // never has an earlier change time.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%09ld", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    return text;
+}
+
+// A relative path below the target: parts that are no "." or "..", none empty.
+bool safeKey(const std::string& key)
+{
+    if (key.empty())
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(key.find('/', start), key.size());
+        const std::string part = key.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string::npos)
+            return false;
+        if (end == key.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+bool safeName(const std::string& name)
+{
+    return safeKey(name) && name.find('/') == std::string::npos;
+}
+
+struct Record {
+    char kind = 0;
+    std::string key;
+    ino_t inode = 0;
+    unsigned generation = 0;
+    timespec stamp{};
+    bool beside = false;
+    std::string name;
+};
+
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<unsigned long long> number(const std::string& text)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    unsigned long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
+}
+
+std::optional<timespec> stampOf(const std::string& text)
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string::npos)
+        return std::nullopt;
+    const auto sec = number(text.substr(0, dot));
+    const auto nsec = number(text.substr(dot + 1));
+    if (!sec || !nsec || *nsec >= 1000000000ULL)
+        return std::nullopt;
+    timespec stamp{};
+    stamp.tv_sec = static_cast<time_t>(*sec);
+    stamp.tv_nsec = static_cast<long>(*nsec);
+    return stamp;
+}
+
+std::optional<Record> parse(const std::string& line)
+{
+    const auto fields = fieldsOf(line);
+    if (fields.empty() || fields[0].size() != 1)
+        return std::nullopt;
+    Record r;
+    r.kind = fields[0][0];
+    if (r.kind == 'e' || r.kind == 'r')
+        return fields.size() == 1 ? std::optional<Record>(r) : std::nullopt;
+    if (fields.size() < 3)
+        return std::nullopt;
+    const auto key = unescaped(fields[1]);
+    if (!key || !safeKey(*key))
+        return std::nullopt;
+    r.key = *key;
+    switch (r.kind) {
+    case 'd':
+    case 'w': {
+        const auto stamp = stampOf(fields[2]);
+        if (fields.size() != 3 || !stamp)
+            return std::nullopt;
+        r.stamp = *stamp;
+        return r;
+    }
+    case 'D': {
+        const auto inode = number(fields[2]);
+        if (fields.size() != 3 || !inode)
+            return std::nullopt;
+        r.inode = static_cast<ino_t>(*inode);
+        return r;
+    }
+    case 'p': {
+        const auto inode = number(fields[2]);
+        const auto generation = fields.size() == 4 ? number(fields[3]) : std::optional<unsigned long long>(0);
+        if (fields.size() > 4 || !inode || !generation || *generation > 0xffffffffULL)
+            return std::nullopt;
+        r.inode = static_cast<ino_t>(*inode);
+        r.generation = static_cast<unsigned>(*generation);
+        return r;
+    }
+    case 'c': {
+        const auto part = unescaped(fields[2]);
+        if (fields.size() != 3 || !part || !safeName(*part) || !part->starts_with(kBesidePrefix))
+            return std::nullopt;
+        r.name = *part;
+        return r;
+    }
+    case 'k': {
+        const auto inode = number(fields[2]);
+        if (fields.size() != 5 || !inode || (fields[3] != "w" && fields[3] != "b"))
+            return std::nullopt;
+        const auto name = unescaped(fields[4]);
+        r.inode = static_cast<ino_t>(*inode);
+        r.beside = fields[3] == "b";
+        if (!name || !safeName(*name) || (r.beside && !name->starts_with(kBesidePrefix)))
+            return std::nullopt;
+        r.name = *name;
+        return r;
+    }
+    default: return std::nullopt;
+    }
+}
+
+// The records of the journal; nothing when there is none. A last line without its line break
+// was cut short by the kill, before its step began: it is left out.
+std::optional<std::vector<Record>> readRecords(int workDir)
+{
+    std::vector<Record> records;
+    Fd fd(::openat(workDir, kJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT ? std::optional(records) : std::nullopt;
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        auto record = parse(text.substr(start, end - start));
+        if (!record)
+            return std::nullopt;
+        records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    struct stat st {};
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromDir, from, toDir, to);
+}
+
+// Whether the plain file `name` in `dir` is the one of `inode` and `generation` (0: any).
+// One that cannot be opened to tell its generation counts by its inode.
+bool isFile(int dir, const std::string& name, ino_t inode, unsigned generation)
+{
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_ino != inode)
+        return false;
+    if (generation == 0)
+        return true;
+    const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return true;
+    const unsigned now = generationOf(fd.get());
+    return ::fstat(fd.get(), &st) == 0 && st.st_ino == inode && (now == 0 || now == generation);
+}
+
+bool notEarlier(const timespec& t, const timespec& than)
+{
+    return t.tv_sec > than.tv_sec || (t.tv_sec == than.tv_sec && t.tv_nsec >= than.tv_nsec);
+}
+
+// The directories of keys, opened part by part from the target without following links; the
+// last one is kept, as records in a row mostly share it.
+class Directories {
+public:
+    explicit Directories(int target) : target_(target) {}
+
+    // The open directory that holds `key`, and the last part; -1 when the way is not there.
+    int parentOf(const std::string& key, std::string& name)
+    {
+        const std::size_t slash = key.rfind('/');
+        name = slash == std::string::npos ? key : key.substr(slash + 1);
+        const std::string parent = slash == std::string::npos ? std::string() : key.substr(0, slash);
+        if (parent.empty())
+            return target_;
+        if (parent == lastKey_ && last_.get() >= 0)
+            return last_.get();
+        Fd dir(::openat(target_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::size_t start = 0;
+        while (dir.get() >= 0) {
+            const std::size_t end = std::min(parent.find('/', start), parent.size());
+            dir = Fd(::openat(dir.get(), parent.substr(start, end - start).c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (end == parent.size())
+                break;
+            start = end + 1;
+        }
+        last_ = std::move(dir);
+        lastKey_ = parent;
+        return last_.get();
+    }
+
+    void forget()
+    {
+        last_ = Fd(-1);
+        lastKey_.clear();
+    }
+
+private:
+    int target_;
+    Fd last_{-1};
+    std::string lastKey_;
+};
+
+}  // namespace
+
+CommitJournal::CommitJournal(int workDir, const std::string& shownWork)
+    : fd_(::openat(workDir, kJournalName, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)),
+      shownWork_(shownWork)
+{
+    if (fd_.get() < 0) {
+        const int err = errno;
+        const ExitStatus status = statusForErrno(err);
+        throw Failure(status, std::string(status == ExitStatus::DiskFull ? "the disk is full: " : "") +
+                                  "cannot write in " + shownWork_ + ": " + std::strerror(err) +
+                                  " (nothing was extracted)");
+    }
+}
+
+void CommitJournal::append(std::string line)
+{
+    line += '\n';
+    if (writeFully(fd_.get(), line.data(), line.size()))
+        return;
+    const int err = errno;
+    const ExitStatus status = statusForErrno(err);
+    throw Failure(status, std::string(status == ExitStatus::DiskFull ? "the disk is full: " : "") + "cannot write in " +
+                              shownWork_ + ": " + std::strerror(err) + " (nothing was extracted)");
+}
+
+void CommitJournal::makingDirectory(const std::string& key)
+{
+    append("d " + escaped(key) + " " + stampNow());
+}
+
+void CommitJournal::madeDirectory(const std::string& key, ino_t inode)
+{
+    append("D " + escaped(key) + " " + std::to_string(inode));
+}
+
+void CommitJournal::settingAside(const std::string& key, ino_t inode, bool beside, const std::string& name)
+{
+    append("k " + escaped(key) + " " + std::to_string(inode) + (beside ? " b " : " w ") + escaped(name));
+}
+
+void CommitJournal::placing(const std::string& key, ino_t inode, unsigned generation)
+{
+    append("p " + escaped(key) + " " + std::to_string(inode) + (generation != 0 ? " " + std::to_string(generation) : ""));
+}
+
+void CommitJournal::writing(const std::string& key)
+{
+    append("w " + escaped(key) + " " + stampNow());
+}
+
+void CommitJournal::made(const std::string& key, ino_t inode, unsigned generation)
+{
+    placing(key, inode, generation);
+}
+
+unsigned generationOf(int fd)
+{
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return 0;
+    return static_cast<unsigned>(generation);
+}
+
+void CommitJournal::copying(const std::string& key, const std::string& part)
+{
+    append("c " + escaped(key) + " " + escaped(part));
+}
+
+void CommitJournal::finished()
+{
+    append("e");
+}
+
+void CommitJournal::takenBack()
+{
+    append("r");
+}
+
+Replayed replayJournal(int targetDir, int workDir)
+{
+    Replayed done;
+    const auto records = readRecords(workDir);
+    if (!records) {
+        done.unreadable = true;
+        return done;
+    }
+    for (const auto& r : *records) {
+        done.finished = done.finished || r.kind == 'e';
+        // Undone in full by the run itself: the inodes it names may be others' by now.
+        if (r.kind == 'r')
+            return done;
+    }
+    Fd setAside(::openat(workDir, kSetAsideDirectory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Directories dirs(targetDir);
+    std::string name;
+    for (std::size_t i = records->size(); i-- > 0;) {
+        const Record& r = (*records)[i];
+        // An intent whose made thing has its inode in the next record is undone by that one.
+        const Record* next = i + 1 < records->size() ? &(*records)[i + 1] : nullptr;
+        const bool resolved = next && next->key == r.key && next->kind == (r.kind == 'd' ? 'D' : 'p');
+        if (r.kind == 'e' || (done.finished && r.kind != 'k'))
+            continue;
+        const int dir = dirs.parentOf(r.key, name);
+        struct stat st {};
+        switch (r.kind) {
+        case 'p':
+            if (dir >= 0 && isFile(dir, name, r.inode, r.generation) && ::unlinkat(dir, name.c_str(), 0) == 0)
+                ++done.removed;
+            break;
+        case 'w':
+            // Unrecorded intent: only what the create made, an empty new file.
+            if (!resolved && dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && notEarlier(st.st_ctim, r.stamp) &&
+                ::unlinkat(dir, name.c_str(), 0) == 0)
+                ++done.removed;
+            break;
+        case 'D':
+        case 'd':
+            // A directory goes only while empty; one the user filled since stays.
+            if (dir >= 0 && !(r.kind == 'd' && resolved) &&
+                ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+                (r.kind == 'D' ? st.st_ino == r.inode : notEarlier(st.st_ctim, r.stamp)) &&
+                ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
+                dirs.forget();
+            break;
+        case 'c':
+            if (dir >= 0 && ::fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                ::unlinkat(dir, r.name.c_str(), 0);
+            break;
+        case 'k': {
+            const int kept = r.beside ? dir : setAside.get();
+            if (kept < 0 || ::fstatat(kept, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != r.inode)
+                break;  // never set aside, or back already
+            if (done.finished) {
+                if (::unlinkat(kept, r.name.c_str(), 0) == 0)
+                    ++done.dropped;
+            } else if (dir >= 0 && renameNoReplace(kept, r.name.c_str(), dir, name.c_str()) == 0) {
+                ++done.putBack;
+            } else {
+                done.notPutBack.push_back(r.key);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return done;
+}
+
+}  // namespace tz::arc

@@ -1,0 +1,93 @@
+// The journal of a commit: before each step that changes the target (a directory made, a user's
+// file set aside, one of ours placed), a line saying so is appended to a file of the work
+// directory, with what it takes to undo the step safely; the end of the commit is marked too.
+// A run killed in the middle of its commit leaves the journal behind, and the next run in that
+// directory replays it backwards (replayJournal), so the target is as it was before. The end of
+// the commit is marked, and so is a take-back done in full by the run itself (nothing is then
+// left to undo: an inode it names may be another file's by then).
+//
+// Each record is one write(2) on a file opened for appending, made before its step: a record
+// cut short by the kill names a step that never began and is ignored. No fsync: the journal
+// guards against a killed process, not against a lost disk.
+//
+// Undo never removes what is not ours. A placed file or a made directory is removed only while
+// the inode recorded for it still stands at its name; for a file, also its generation where the
+// file system keeps one (so an inode number given again to a new file of the user's is told
+// apart). A file written from memory has an inode
+// only once it is made (O_EXCL), so its record comes in two: the intent (with the time before
+// the create), then, right after the create and before any byte is written, the inode. An
+// intent without its inode removes only an empty plain file of one link, changed no earlier
+// than the intent: what the create made and nothing else. A directory is made the same way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/fd.h"
+
+namespace tz::arc {
+
+// The journal's name in the work directory, and the directory there that holds the user's
+// files set aside.
+inline constexpr char kJournalName[] = "journal";
+inline constexpr char kSetAsideDirectory[] = "replaced";
+
+class CommitJournal {
+public:
+    // Makes the journal in the work directory `workDir` (an open directory). Throws Failure.
+    explicit CommitJournal(int workDir, const std::string& shownWork);
+
+    // `key` is the path relative to the target, with '/'.
+    void makingDirectory(const std::string& key);
+    void madeDirectory(const std::string& key, ino_t inode);
+    // The user's file `inode` at `key` goes to `name`: in the work directory's set-aside
+    // directory, or (`beside`) in the same directory as `key`.
+    void settingAside(const std::string& key, ino_t inode, bool beside, const std::string& name);
+    // Our file `inode` (of `generation`, 0 unknown) takes the name `key` (link or rename).
+    void placing(const std::string& key, ino_t inode, unsigned generation = 0);
+    // A file is made at `key` from memory; then made(), with its inode, before it is written.
+    void writing(const std::string& key);
+    void made(const std::string& key, ino_t inode, unsigned generation = 0);
+    // A copy is made under the hidden name `part` beside `key`, to be renamed to it (placing()).
+    void copying(const std::string& key, const std::string& part);
+    // Every step is done: what is set aside is to be dropped.
+    void finished();
+    // Every step is taken back: nothing is left to undo.
+    void takenBack();
+
+private:
+    void append(std::string line);
+
+    Fd fd_;
+    std::string shownWork_;
+};
+
+// What a replay did.
+struct Replayed {
+    bool finished = false;        // the journal said the commit was done
+    unsigned putBack = 0;         // the user's files put back at their names
+    unsigned removed = 0;         // our files and directories taken out of the target
+    unsigned dropped = 0;         // set-aside files dropped (the commit was done)
+    std::vector<std::string> notPutBack;  // keys of set-aside files that could not go back
+    bool unreadable = false;      // a record in the middle was no record: nothing was undone
+    // Everything that needed undoing is undone: the work directory may go.
+    bool clean() const { return notPutBack.empty() && !unreadable; }
+};
+
+// The generation of the open file `fd`'s inode; 0 where the file system keeps none.
+unsigned generationOf(int fd);
+
+// Replays the journal of the work directory `workDir` (open) inside the target `targetDir`
+// (open) backwards: our placed files and made directories removed, the set-aside files put back;
+// or, when the commit was done, the set-aside files dropped. Links are never followed.
+Replayed replayJournal(int targetDir, int workDir);
+
+// A hidden name beside a target's files that only the placer makes: the copy of a file across
+// file systems, and a set-aside file that cannot reach the work directory.
+inline constexpr char kBesidePrefix[] = ".tazle-";
+
+}  // namespace tz::arc
