@@ -51,11 +51,12 @@ constexpr int kBottomRows = 6;   // the status line, the row of tools, two rows 
 
 void place(HWND dlg, int id, int x, int y, int w, int h) { MoveWindow(GetDlgItem(dlg, id), x, y, w, h, TRUE); }
 
-// The columns of a panel's items, in cells from the name: the name (8.3), the size, the date, and
-// for a name shown under its alias the real name, where the panel has room for a useful part of it.
-constexpr int kSizeColumn = 13;
-constexpr int kDateColumn = 24;
-constexpr int kRealNameColumn = 35;
+// The columns of a panel's items, in cells from the name: the name (8.3, with room for the wider
+// letters of a proportional font), the size, the date, and for a name shown under its alias the
+// real name, where the panel has room for a useful part of it.
+constexpr int kSizeColumn = 15;
+constexpr int kDateColumn = 26;
+constexpr int kRealNameColumn = 37;
 constexpr int kRealNameRoom = 12;
 constexpr int kOutOfSight = 1000;
 
@@ -71,7 +72,7 @@ void setColumns(HWND dlg, int list, int width) {
 const DialogTemplate& hostDialogTemplate() {
     static const std::vector<DialogItemTemplate> items = makeItems();
     static const DialogTemplate dialog{"TAZLE", "Tazle", 0, 0, cx(78), cy(23),
-                                       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MAXIMIZE, nullptr, 0, items.data(),
+                                       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE, nullptr, 0, items.data(),
                                        items.size()};
     return dialog;
 }

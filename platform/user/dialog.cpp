@@ -364,7 +364,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                          (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE});
     int x = std::max(0, (screenW - width - 2) / 2), y = std::max(0, (screenH - height - 2) / 2);
     DialogTemplate t{"#MSGBOX", title.c_str(), static_cast<short>(4 * x), static_cast<short>(8 * y),
-                     static_cast<short>(4 * width), static_cast<short>(8 * height), WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE,
+                     static_cast<short>(4 * width), static_cast<short>(8 * height),
+                     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
                      nullptr, 0, items.data(), items.size()};
     DisabledOwner disabled(owner);
     HWND dlg = buildDialog(0, t, 0, messageBoxProc, true, 0);

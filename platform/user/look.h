@@ -53,6 +53,7 @@ struct ControlLook {
     bool active = false;     // Frame: the active window
     bool captioned = false;  // Frame: it shows its text on its top line
     bool modalFrame = false; // Frame: the thick frame of a modal dialog
+    bool systemMenu = false; // Frame: its caption has the system menu (WS_SYSMENU)
     bool password = false;   // EditField: text is already masked
     // ListBox
     std::vector<ListItemLook> items;

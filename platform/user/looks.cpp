@@ -99,6 +99,7 @@ private:
         look.active = windows_.active() == w.handle;
         look.captioned = w.hasFrame() && ((w.style & WS_CAPTION) == WS_CAPTION || w.dialog || !w.text.empty());
         look.modalFrame = (w.style & DS_MODALFRAME) != 0;
+        look.systemMenu = look.captioned && (w.style & WS_SYSMENU) != 0;
         return look;
     }
 

@@ -523,7 +523,7 @@ TEST_F(HostScreenTest, TheStatusLineNamesTheFileUnderTheCaretByItsRealName) {
     const auto& wide = all[4];
     const int alias = rowWith(wide, "FILENU~1.TXT");
     ASSERT_GE(alias, 0) << r.out;
-    EXPECT_EQ(wide[static_cast<std::size_t>(alias)].find("file number 001.txt"), std::size_t{1 + 1 + 35}) << r.out;
+    EXPECT_EQ(wide[static_cast<std::size_t>(alias)].find("file number 001.txt"), std::size_t{1 + 1 + 37}) << r.out;
     // The columns line up whatever the name's length.
     const int letter = rowWith(wide, "LETTER.TXT");
     EXPECT_EQ(wide[static_cast<std::size_t>(letter)].find("4  "), wide[static_cast<std::size_t>(alias)].find("1  ")) << r.out;

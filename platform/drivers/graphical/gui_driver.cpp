@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "drivers/graphical/gui_impl.h"
+#include "drivers/graphical/window_focus.h"
 
 namespace tz {
 
@@ -14,11 +15,39 @@ using namespace tz::gui;
 namespace {
 
 constexpr int kIdleWaitMs = 20;            // program output and disk changes show within this
-constexpr int kScreenColumns = 80;         // the screen a maximized window covers, in cells
-constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;         // the least screen a maximized window covers, in cells,
+constexpr int kScreenRows = 25;            // where the desktop holds it
+constexpr int kShareOver = 2;              // a maximized window takes two thirds of the desktop
+constexpr int kShareUnder = 3;
 constexpr int kFixedFontPixels = 14;
+constexpr SDL_Rect kFallbackDesktop{0, 0, 1024, 768};   // where SDL tells no size
+
+// The part of the display that windows may take (without a desktop's panels).
+SDL_Rect usableDesktop() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+        SDL_GetDisplayBounds(0, &r);
+    if (r.w <= 0 || r.h <= 0)
+        r = kFallbackDesktop;
+    return r;
+}
 
 }  // namespace
+
+void GuiDriver::Impl::fitScreen() {
+    const SDL_Rect desk = usableDesktop();
+    SceneWindow framed;   // a maximized window's frame and caption bar
+    const FrameGeometry g = frameOf(framed, base());
+    const auto columnsIn = [&](int px) { return std::max(1, (px - 2 * g.border) / base().x) + 2; };
+    const auto rowsIn = [&](int px) { return std::max(1, (px - 2 * g.border - g.captionHeight) / base().y) + 2; };
+    const int columns = std::max(columnsIn(desk.w * kShareOver / kShareUnder), std::min(kScreenColumns, columnsIn(desk.w)));
+    const int rows = std::max(rowsIn(desk.h * kShareOver / kShareUnder), std::min(kScreenRows, rowsIn(desk.h)));
+    rt.setScreenSize(columns, rows);
+    // The screen's corner, so that a maximized window stands in the middle of the desktop.
+    const int width = (columns - 2) * base().x + 2 * g.border;
+    const int height = (rows - 2) * base().y + 2 * g.border + g.captionHeight;
+    screenOrigin = {desk.x + std::max(0, (desk.w - width) / 2), desk.y + std::max(0, (desk.h - height) / 2)};
+}
 
 GuiOptions guiOptionsFromEnvironment() {
     GuiOptions o;
@@ -36,6 +65,7 @@ GuiOptions guiOptionsFromEnvironment() {
 bool GuiDriver::Impl::begin() {
     if (!sdl.start(&error))
         return false;
+    spareClosedWindows();
     std::string why;
     auto dialogFile = findFontFile(FontRole::Dialog, &why);
     if (dialogFile)
@@ -47,7 +77,7 @@ bool GuiDriver::Impl::begin() {
         error = why;
         return false;
     }
-    rt.setScreenSize(kScreenColumns, kScreenRows);
+    fitScreen();
     return true;
 }
 

@@ -4,7 +4,7 @@
 //
 // For tests and measuring: TAZLE_GUI_SNAPSHOTS=DIR writes, after each frame, a picture and the
 // layout of each window (window-XXXX.bmp, window-XXXX.txt; program-N.txt and .bmp for a program's
-// window: its command, place, foot line and screen rows;
+// window: its command, place (and "keyboard" while it has the keyboard), foot line and screen rows;
 // TAZLE_GUI_SNAPSHOT_FORMAT=png for PNG pictures); TAZLE_GUI_FONT_PIXELS sets the font's size;
 // TAZLE_GUI_TRACE=FILE appends the time of the first frame and of each key event's next frame.
 #pragma once

@@ -37,6 +37,7 @@ struct DialogView {
     SceneWindow scene;
     FrameGeometry geometry;
     std::string title;
+    int order = 0;   // when it opened, among every window of the driver
 };
 
 // An outside program's window.
@@ -45,6 +46,14 @@ struct ProgramView {
     SdlWindow sdl;
     std::unique_ptr<TextCache> texts;
     int number = 0;
+    int order = 0;
+};
+
+// The window last given the keyboard: a dialog's handle or a program window's number.
+struct KeyboardHolder {
+    HWND dialog = 0;
+    int program = 0;
+    bool operator==(const KeyboardHolder&) const = default;
 };
 
 // A handle as the pictures' file names spell it.
@@ -67,8 +76,10 @@ struct GuiDriver::Impl {
     std::vector<std::unique_ptr<ProgramView>> programs;
     term::ProgramStarts starts;
     int programsOpened = 0;
+    int windowsOpened = 0;
     term::KeyTranslator keys;
-    HWND raisedActive = 0;
+    gui::KeyboardHolder keyboardGiven;
+    std::pair<int, int> screenOrigin;   // where the runtime's screen stands on the desktop
     bool dirty = true;
     bool firstFrameTraced = false;
     // A key press and a key release whose frames are still to come.
@@ -85,6 +96,8 @@ struct GuiDriver::Impl {
 
     // gui_driver.cpp: set-up, tear-down and the loop.
     bool begin();
+    // The runtime's screen from the desktop's size.
+    void fitScreen();
     void end();
     bool run();
 
@@ -103,16 +116,19 @@ struct GuiDriver::Impl {
     // The wheel scrolls a list without moving its selection.
     void scrollList(HWND list, int lines);
     void onWindowEvent(const SDL_WindowEvent& event);
-    // The runtime's active window has the keyboard; a disabled owner gives it to its dialog.
-    void bringActiveForward();
+    // The newest of the runtime's active window and the programs' windows comes in front and
+    // takes the keyboard, once each time that changes; a disabled owner gives it to its dialog.
+    void placeKeyboard();
     // False when the loop should stop.
     bool handle(const SDL_Event& event);
 
     // gui_windows.cpp
-    // Where a new window goes: where the runtime has it, a cell a letter's width across and a
-    // line down; a dialog so that its client area stands where it does in its owner's.
+    // Where a new window goes: where the runtime has it on its screen, a cell a letter's width
+    // across and a line down; a dialog so that its client area stands where it does in its owner's.
     std::pair<int, int> placeFor(const gui::SceneWindow& w, const gui::FrameGeometry& g) const;
     void syncWindows(std::vector<gui::SceneWindow> scene);
+    // The SDL window of the window that owns this one and has no owner itself (the host's).
+    SDL_Window* topWindowOf(HWND window) const;
     // A window that covers the runtime's screen (a maximized one): its size is the screen's.
     bool coversScreen(const gui::SceneWindow& w) const;
     void onResized(DialogView& v, int width, int height);

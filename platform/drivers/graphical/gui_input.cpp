@@ -10,6 +10,7 @@
 
 #include "dos/cp1252.h"
 #include "drivers/graphical/key_map.h"
+#include "drivers/graphical/window_focus.h"
 #include "kernel/process_launcher.h"
 
 namespace tz {
@@ -88,6 +89,9 @@ void GuiDriver::Impl::onProgramKey(ProgramView* view, const term::KeyInput& k) {
 }
 
 void GuiDriver::Impl::onButton(const SDL_MouseButtonEvent& event) {
+    // A click gives its window the keyboard, also where no window manager does so.
+    if (event.type == SDL_MOUSEBUTTONDOWN)
+        keyboardOnClick(SDL_GetWindowFromID(event.windowID));
     DialogView* v = dialogOfWindow(event.windowID);
     if (!v)
         return;
@@ -121,7 +125,7 @@ void GuiDriver::Impl::clickAt(DialogView& v, int px, int py, bool twice) {
         }
     }
     post(std::move(e));
-    bringActiveForward();
+    placeKeyboard();
 }
 
 // Dragging in a list of one selection moves its selection with the pointer; past its ends
@@ -189,7 +193,11 @@ void GuiDriver::Impl::onWindowEvent(const SDL_WindowEvent& event) {
             afterInput();
         }
         break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        dirty = true;
+        break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        dirty = true;
         if (DialogView* v = dialogOfWindow(event.windowID); v && v->handle != rt.windows().active()) {
             const Window* w = rt.windows().get(v->handle);
             if (w && w->enabled) {
@@ -198,8 +206,8 @@ void GuiDriver::Impl::onWindowEvent(const SDL_WindowEvent& event) {
                 e.target = v->handle;
                 post(std::move(e));
             }
-            raisedActive = 0;
-            bringActiveForward();
+            keyboardGiven = {};
+            placeKeyboard();
         }
         break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -215,16 +223,27 @@ void GuiDriver::Impl::onWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-// The runtime's active window has the keyboard; a disabled owner gives it to its dialog.
-void GuiDriver::Impl::bringActiveForward() {
-    const HWND active = rt.windows().active();
-    if (active == raisedActive)
+// The newest of the runtime's active window and the programs' windows comes in front and takes
+// the keyboard, once each time that changes; a disabled owner gives it to its dialog.
+void GuiDriver::Impl::placeKeyboard() {
+    const auto active = dialogs.find(rt.windows().active());
+    const auto newest = std::max_element(programs.begin(), programs.end(),
+                                         [](const auto& a, const auto& b) { return a->order < b->order; });
+    KeyboardHolder want;
+    SDL_Window* window = nullptr;
+    if (newest != programs.end() && (active == dialogs.end() || (*newest)->order > active->second->order)) {
+        want.program = (*newest)->number;
+        window = (*newest)->sdl.window;
+    } else if (active != dialogs.end()) {
+        want.dialog = active->first;
+        window = active->second->sdl.window;
+    } else {
         return;
-    auto it = dialogs.find(active);
-    if (it == dialogs.end())
+    }
+    if (want == keyboardGiven)
         return;
-    raisedActive = active;
-    SDL_RaiseWindow(it->second->sdl.window);
+    keyboardGiven = want;
+    bringForward(window);
 }
 
 // False when the loop should stop.

@@ -46,7 +46,10 @@ void GuiDriver::Impl::openProgramView(std::unique_ptr<term::ProgramConsole> cons
     // The program's window has the keyboard now: nothing stays held in the runtime.
     for (const InputEvent& e : keys.releaseAll())
         rt.postInput(e);
-    SDL_RaiseWindow(view->sdl.window);
+    // It stands in front of the window it was started from and takes the keyboard at its frame.
+    if (SDL_Window* owner = topWindowOf(rt.windows().active()))
+        SDL_SetWindowModalFor(view->sdl.window, owner);
+    view->order = ++windowsOpened;
     programs.push_back(std::move(view));
     dirty = true;
 }
@@ -79,7 +82,7 @@ void GuiDriver::Impl::closeProgram(ProgramView* view) {
     programs.erase(std::find_if(programs.begin(), programs.end(), [&](const auto& p) { return p.get() == view; }));
     removeSnapshot("program-" + std::to_string(number));
     dirty = true;
-    raisedActive = 0;   // the runtime's active window takes the keyboard back
+    keyboardGiven = {};   // the runtime's active window takes the keyboard back
 }
 
 std::string GuiDriver::Impl::programText(const ProgramView& p) const {
@@ -87,7 +90,8 @@ std::string GuiDriver::Impl::programText(const ProgramView& p) const {
     int x = 0, y = 0;
     SDL_GetWindowPosition(p.sdl.window, &x, &y);
     std::string out = "program " + c.commandLine() + "\nat " + std::to_string(x) + " " + std::to_string(y) + " size " +
-                      std::to_string(p.sdl.width) + " " + std::to_string(p.sdl.height) + "\nfoot " +
+                      std::to_string(p.sdl.width) + " " + std::to_string(p.sdl.height) +
+                      (SDL_GetKeyboardFocus() == p.sdl.window ? " keyboard" : "") + "\nfoot " +
                       consoleFootText(c) + "\n";
     for (int row = 0; row < c.screen().rows(); ++row)
         out += c.screen().rowText(row) + "\n";

@@ -32,8 +32,8 @@ std::string gui::hex4(unsigned value) {
     return buffer;
 }
 
-// Where a new window goes: where the runtime has it, a cell a letter's width across and a
-// line down; a dialog so that its client area stands where it does in its owner's.
+// Where a new window goes: where the runtime has it on its screen, a cell a letter's width
+// across and a line down; a dialog so that its client area stands where it does in its owner's.
 std::pair<int, int> GuiDriver::Impl::placeFor(const SceneWindow& w, const FrameGeometry& g) const {
     const auto clientCell = [](const SceneWindow& s) {
         const int frame = s.frame == FrameKind::None ? 0 : 1;
@@ -41,7 +41,7 @@ std::pair<int, int> GuiDriver::Impl::placeFor(const SceneWindow& w, const FrameG
     };
     auto owner = dialogs.find(w.owner);
     if (owner == dialogs.end())
-        return {w.cells.x * base().x, w.cells.y * base().y};
+        return {screenOrigin.first + w.cells.x * base().x, screenOrigin.second + w.cells.y * base().y};
     const DialogView& o = *owner->second;
     int ox = 0, oy = 0;
     SDL_GetWindowPosition(o.sdl.window, &ox, &oy);
@@ -64,6 +64,7 @@ void GuiDriver::Impl::syncWindows(std::vector<SceneWindow> scene) {
             if (!v->sdl.open(displayText(w.caption), x, y, g.width, g.height, &error))
                 continue;
             v->painter = std::make_unique<Painter>(v->sdl.renderer, *font);
+            v->order = ++windowsOpened;
             if (auto owner = dialogs.find(w.owner); owner != dialogs.end())
                 SDL_SetWindowModalFor(v->sdl.window, owner->second->sdl.window);
             it = dialogs.emplace(w.handle, std::move(v)).first;
@@ -82,13 +83,21 @@ void GuiDriver::Impl::syncWindows(std::vector<SceneWindow> scene) {
     for (auto it = dialogs.begin(); it != dialogs.end();) {
         if (std::find(shown.begin(), shown.end(), it->first) == shown.end()) {
             removeSnapshot("window-" + hex4(it->first));
-            if (raisedActive == it->first)
-                raisedActive = 0;
             it = dialogs.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+SDL_Window* GuiDriver::Impl::topWindowOf(HWND window) const {
+    SDL_Window* found = nullptr;
+    for (auto it = dialogs.find(window); it != dialogs.end(); it = dialogs.find(it->second->scene.owner)) {
+        found = it->second->sdl.window;
+        if (it->second->scene.owner == it->first)
+            break;
+    }
+    return found;
 }
 
 bool GuiDriver::Impl::coversScreen(const SceneWindow& w) const {
@@ -137,7 +146,7 @@ void GuiDriver::Impl::redraw() {
         int x = 0, y = 0;
         SDL_GetWindowPosition(v->sdl.window, &x, &y);
         snapshot(v->sdl.renderer, v->geometry.width, v->geometry.height, "window-" + hex4(h),
-                 layoutText(v->scene, base(), x, y));
+                 layoutText(v->scene, base(), x, y, SDL_GetKeyboardFocus() == v->sdl.window));
         SDL_RenderPresent(v->sdl.renderer);
     }
     for (auto& p : programs) {
@@ -146,7 +155,7 @@ void GuiDriver::Impl::redraw() {
         snapshot(p->sdl.renderer, p->sdl.width, p->sdl.height, "program-" + std::to_string(p->number), programText(*p));
         SDL_RenderPresent(p->sdl.renderer);
     }
-    bringActiveForward();
+    placeKeyboard();
     dirty = false;
     traceFrame();
 }

@@ -45,14 +45,15 @@ const char* partName(LookKind part) {
     return "?";
 }
 
-std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int screenY) {
+std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int screenY, bool keyboard) {
     const FrameGeometry g = frameOf(w, base);
     std::string out = "window " + handleText(w.handle) + " " + quoted(w.caption) + " at " + std::to_string(screenX) +
                       " " + std::to_string(screenY) + " size " + std::to_string(g.width) + " " +
                       std::to_string(g.height) + " client " + std::to_string(g.client.x) + " " +
                       std::to_string(g.client.y) + " " + std::to_string(g.client.w) + " " +
                       std::to_string(g.client.h) + " base " + std::to_string(base.x) + " " + std::to_string(base.y) +
-                      (w.active ? " active" : "") + "\n";
+                      (w.active ? " active" : "") + (keyboard ? " keyboard" : "") + (w.systemMenu ? " sysmenu" : "") +
+                      "\n";
     for (const SceneControl& c : w.controls) {
         const PixelRect r = controlRect(c, g, base);
         out += "control " + std::to_string(c.id) + " " + partName(c.part) + " " + std::to_string(r.x) + " " +
@@ -63,8 +64,14 @@ std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int sc
             out += " checked";
         if (!c.enabled)
             out += " disabled";
-        if (c.part == LookKind::ListBox)
+        if (c.part == LookKind::ListBox) {
             out += " top " + std::to_string(c.top) + " caret " + std::to_string(c.caretRow);
+            if (!c.tabStops.empty()) {
+                out += " stops";
+                for (int stop : c.tabStops)
+                    out += " " + std::to_string(listColumnX(c, r, stop, base));
+            }
+        }
         out += "\n";
         for (std::size_t i = 0; i < c.rows.size(); ++i)
             out += "  row " + std::to_string(i) + (c.rows[i].selected ? " selected " : " ") + quoted(c.rows[i].text) + "\n";

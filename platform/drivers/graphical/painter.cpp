@@ -12,6 +12,8 @@ namespace {
 constexpr int kModalBorder = 4;    // black, two of the border colour, black
 constexpr int kThinBorder = 1;
 constexpr int kCaptionPadding = 4;
+constexpr int kColumnGap = 3;      // pixels kept blank before a list's next column
+constexpr int kListTextIndent = 2; // a list row's text from the list's inner edge
 
 PixelRect inset(const PixelRect& r, int by) { return PixelRect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
 
@@ -51,6 +53,10 @@ PixelRect controlRect(const SceneControl& control, const FrameGeometry& frame, B
 }
 
 int scrollBarWidth(BaseUnits base) { return std::max(8, base.y); }
+
+int listColumnX(const SceneControl& list, const PixelRect& r, int units, BaseUnits base) {
+    return r.x + (list.border ? 1 : 0) + kListTextIndent + unitsToPixels(UnitRect{units, 0, 0, 0}, base).x;
+}
 
 Painter::Painter(SDL_Renderer* renderer, const Font& font) : renderer_(renderer), font_(font), texts_(renderer, font) {}
 
@@ -145,12 +151,14 @@ void Painter::paintFrame(const SceneWindow& w, const FrameGeometry& g) {
         const Colour fore = w.active ? colours::kCaptionText : colours::kBlack;
         fill(bar, back);
         hline(bar.x, bar.x + bar.w - 1, bar.y + bar.h, colours::kBlack);
-        // The system menu box at the left of the bar.
-        const int box = bar.h;
-        fill(PixelRect{bar.x, bar.y, box, box}, colours::kButtonFace);
-        vline(bar.x + box, bar.y, bar.y + bar.h - 1, colours::kBlack);
-        fill(PixelRect{bar.x + box / 4, bar.y + box / 2 - 1, box / 2, 3}, colours::kWhite);
-        outline(PixelRect{bar.x + box / 4, bar.y + box / 2 - 1, box / 2, 3}, colours::kBlack);
+        // The system menu box at the left of the bar, for a window that has the menu.
+        const int box = w.systemMenu ? bar.h : 0;
+        if (w.systemMenu) {
+            fill(PixelRect{bar.x, bar.y, box, box}, colours::kButtonFace);
+            vline(bar.x + box, bar.y, bar.y + bar.h - 1, colours::kBlack);
+            fill(PixelRect{bar.x + box / 4, bar.y + box / 2 - 1, box / 2, 3}, colours::kWhite);
+            outline(PixelRect{bar.x + box / 4, bar.y + box / 2 - 1, box / 2, 3}, colours::kBlack);
+        }
         const int tw = font_.width(w.caption);
         const int tx = bar.x + box + std::max(2, (bar.w - box - tw) / 2);
         text(w.caption, tx, bar.y + (bar.h - font_.lineHeight()) / 2, fore, bar);
@@ -313,16 +321,21 @@ void Painter::paintList(const SceneControl& c, const PixelRect& r) {
         if (row.selected)
             fill(line, colours::kHighlight);
         const Colour ink = row.selected ? colours::kHighlightText : fore;
-        // Tabs move to the list's stops, as the old list box drew them.
-        int x = 2;
+        // Tabs move to the list's stops; a column ends a gap before the next one's stop, so that
+        // a long name never runs into what follows it.
+        int x = kListTextIndent;
         std::size_t from = 0;
         for (std::size_t tab; from <= row.text.size(); from = tab + 1) {
             tab = row.text.find('\t', from);
             const std::string part = row.text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-            x += text(part, inner.x + x, y, ink, line);
-            if (tab == std::string::npos)
+            if (tab == std::string::npos) {
+                text(part, inner.x + x, y, ink, line);
                 break;
-            x = nextTabStop(c.tabStops, x - 2, base) + 2;
+            }
+            const int stop = nextTabStop(c.tabStops, x - kListTextIndent, base) + kListTextIndent;
+            const int room = std::max(0, stop - x - kColumnGap);
+            text(part, inner.x + x, y, ink, intersect(PixelRect{inner.x + x, y, room, rowHeight}, line));
+            x = stop;
         }
         if (c.focused && i == c.caretRow)
             dottedRect(line, row.selected ? colours::kHighlightText : colours::kBlack);

@@ -43,6 +43,9 @@ FrameGeometry frameOf(const SceneWindow& window, BaseUnits base);
 PixelRect controlRect(const SceneControl& control, const FrameGeometry& frame, BaseUnits base);
 // The width of a list box's scroll bar.
 int scrollBarWidth(BaseUnits base);
+// Where a list box's column that starts `units` from its rows' text start stands, in pixels of
+// the window (`r`: the list's rectangle).
+int listColumnX(const SceneControl& list, const PixelRect& r, int units, BaseUnits base);
 
 class Painter {
 public:

@@ -48,6 +48,7 @@ struct SceneWindow {
     std::string caption;
     FrameKind frame = FrameKind::Thin;
     bool captionBar = true;
+    bool systemMenu = false;   // the caption bar has the system menu box
     bool active = false;
     bool enabled = true;
     Rect cells;                // where the runtime has it, in cells of its screen

@@ -54,6 +54,7 @@ std::vector<SceneWindow> sceneOf(const ScreenLooks& looks) {
                 w.active = entry.active;
                 w.enabled = entry.enabled;
                 w.captionBar = entry.captioned;
+                w.systemMenu = entry.systemMenu;
                 w.frame = entry.kind != LookKind::Frame ? FrameKind::None
                           : entry.modalFrame            ? FrameKind::Modal
                                                         : FrameKind::Thin;

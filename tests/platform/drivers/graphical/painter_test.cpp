@@ -30,6 +30,7 @@ protected:
         window.caption = "Test";
         window.frame = FrameKind::Modal;
         window.active = active;
+        window.systemMenu = systemMenu;
         window.units = UnitRect{0, 0, 160, 80};
         window.controls = {control};
         geometry = frameOf(window, base);
@@ -70,6 +71,7 @@ protected:
 
     std::optional<Font> font;
     BaseUnits base;
+    bool systemMenu = false;   // the painted window's style has WS_SYSMENU
     SceneWindow window;
     FrameGeometry geometry;
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, SDL_FreeSurface};
@@ -208,6 +210,47 @@ TEST_F(Painted, TheCaptionBarShowsWhetherTheWindowIsActive) {
     EXPECT_EQ(pixel(0, geometry.height / 2), colours::kBlack);
     EXPECT_EQ(pixel(1, geometry.height / 2), colours::kActiveBorder);
     EXPECT_EQ(pixel(geometry.border - 1, geometry.height / 2), colours::kBlack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Painted, TheSystemMenuBoxStandsInTheCaptionOnlyWithItsStyle) {
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "WS_SYSMENU" : "no WS_SYSMENU");
+        systemMenu = menu;
+        paint(control(LookKind::StaticText, "x"));
+        const int box = geometry.captionHeight - 1;
+        const PixelRect square{geometry.border, geometry.border, box, box};
+        if (menu)
+            EXPECT_GT(count(square, colours::kButtonFace), box * box / 2);
+        else
+            EXPECT_EQ(count(square, colours::kActiveCaption), box * box);
+    }
+}
+
+// A list's column ends a gap before the next tab stop, however wide its text; the next column
+// starts at its stop.
+TEST_F(Painted, AListColumnEndsBeforeTheNextStop) {
+    PixelRect r;
+    SceneControl c = control(LookKind::ListBox, "", UnitRect{4, 4, 150, 30});
+    c.border = true;
+    c.tabStops = {52};   // 13 cells
+    c.rows = {ListRow{"WWWWWWWW.WWW\t1", false}};
+    paint(c, &r);
+    const int stop = listColumnX(window.controls.front(), r, 52, base);
+    ASSERT_GT(font->width("WWWWWWWW.WWW"), stop - r.x) << "the name is wider than its column";
+    const int rowTop = r.y + 1, rowHeight = base.y;
+    EXPECT_GT(count(PixelRect{r.x + 2, rowTop, stop - r.x - 6, rowHeight}, colours::kWhite), 0);
+    EXPECT_LT(count(PixelRect{r.x + 3, rowTop, stop - r.x - 6, rowHeight}, colours::kWhite),
+              (stop - r.x - 6) * rowHeight) << "the name is drawn";
+    EXPECT_EQ(count(PixelRect{stop - 3, rowTop, 3, rowHeight}, colours::kWhite), 3 * rowHeight) << "the gap before the size";
+    // The size stands at its stop, not pushed on to a later one.
+    const int sizeWidth = font->width("1");
+    EXPECT_LT(count(PixelRect{stop, rowTop, sizeWidth + 1, rowHeight}, colours::kWhite), (sizeWidth + 1) * rowHeight);
+    EXPECT_EQ(count(PixelRect{stop + sizeWidth + 2, rowTop, r.x + r.w - 1 - (stop + sizeWidth + 2), rowHeight}, colours::kWhite),
+              (r.x + r.w - 1 - (stop + sizeWidth + 2)) * rowHeight);
 }
 
 }  // namespace

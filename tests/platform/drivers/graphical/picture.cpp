@@ -61,8 +61,11 @@ std::optional<Layout> parseLayout(const std::string& text) {
                 return std::nullopt;
             in >> at >> l.screenX >> l.screenY >> size >> l.width >> l.height >> client >> l.client.x >> l.client.y >>
                 l.client.w >> l.client.h >> base >> l.baseX >> l.baseY;
-            std::string flag;
-            l.active = (in >> flag) && flag == "active";
+            for (std::string flag; in >> flag;) {
+                l.active = l.active || flag == "active";
+                l.keyboard = l.keyboard || flag == "keyboard";
+                l.systemMenu = l.systemMenu || flag == "sysmenu";
+            }
             layout = l;
         } else if (word == "control" && layout) {
             LayoutControl c;
@@ -76,6 +79,9 @@ std::optional<Layout> parseLayout(const std::string& text) {
                     in >> c.top;
                 else if (flag == "caret")
                     in >> c.caret;
+                else if (flag == "stops")
+                    for (int stop; in >> stop;)
+                        c.stops.push_back(stop);
             }
             layout->controls.push_back(c);
         } else if (word == "row" && layout && !layout->controls.empty()) {

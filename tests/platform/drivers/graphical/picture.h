@@ -21,6 +21,7 @@ struct LayoutControl {
     bool focused = false;
     bool checked = false;
     int top = 0, caret = -1;   // list boxes
+    std::vector<int> stops;    // where a list's columns after the first start, in the window's pixels
     std::vector<std::string> rows;
     std::vector<bool> selected;
 };
@@ -33,6 +34,8 @@ struct Layout {
     Box client;
     int baseX = 0, baseY = 0;
     bool active = false;
+    bool keyboard = false;     // it has the keyboard
+    bool systemMenu = false;   // its caption shows the system menu box
     std::vector<LayoutControl> controls;
 
     const LayoutControl* find(int id) const;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -19,7 +20,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+namespace fs = std::filesystem;
+
 constexpr auto kXvfbPatience = 20s;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 }  // namespace
 
@@ -41,7 +51,9 @@ std::optional<XvfbSession> XvfbSession::start(std::string* why) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const pid_t pid = spawnProgram({xvfb->string(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+    const pid_t pid = spawnProgram({xvfb->string(), "-displayfd", "3", "-screen", "0",
+                                    std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                    "-nolisten", "tcp", "-noreset"},
                             {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
@@ -71,13 +83,46 @@ std::optional<XvfbSession> XvfbSession::start(std::string* why) {
     return XvfbSession(pid, ":" + number.substr(0, number.find('\n')));
 }
 
-XvfbSession::XvfbSession(XvfbSession&& other) noexcept : pid_(other.pid_), display_(std::move(other.display_)) {
+XvfbSession::XvfbSession(XvfbSession&& other) noexcept
+    : pid_(other.pid_), windowManager_(other.windowManager_), display_(std::move(other.display_)) {
     other.pid_ = 0;
+    other.windowManager_ = 0;
 }
 
 XvfbSession::~XvfbSession() {
+    if (windowManager_ > 0)
+        stopProgram(windowManager_);
     if (pid_ > 0)
         stopProgram(pid_);
+}
+
+bool XvfbSession::startWindowManager(const fs::path& home, std::string* why) {
+    const auto openbox = findProgram("openbox");
+    if (!openbox) {
+        *why = "openbox is not installed";
+        return false;
+    }
+    const std::string query = std::string(TAZLE_BIN_DIR) + "/tazle-x-query";
+    const std::vector<std::string> env = {"DISPLAY=" + display_, "HOME=" + home.string(),
+                                          "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                          "XDG_CACHE_HOME=" + (home / "cache").string()};
+    windowManager_ = startProgram({openbox->string(), "--sm-disable"}, env, home / "openbox.log");
+    if (windowManager_ == 0) {
+        *why = "openbox does not start";
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + kXvfbPatience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (runProgram({query, "wm"}, env).status == 0)
+            return true;
+        if (waitProgram(windowManager_, 50ms)) {
+            windowManager_ = 0;
+            *why = "openbox ended at its start: " + readFile(home / "openbox.log");
+            return false;
+        }
+    }
+    *why = "openbox did not take the screen";
+    return false;
 }
 
 bool XvfbSession::xdotool(const std::vector<std::string>& args) const {

@@ -1,7 +1,9 @@
 // An X server of the test's own: Xvfb on a display number it picks itself (-displayfd), waited
-// for until it is ready, and ended with the session. xdotool sends real key and mouse events to it.
+// for until it is ready, and ended with the session; bare, or with a window manager (openbox)
+// started on it. xdotool sends real key and mouse events to it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +14,14 @@ namespace tz::test {
 
 class XvfbSession {
 public:
+    static constexpr int kScreenWidth = 1280;
+    static constexpr int kScreenHeight = 800;
+
     // Nothing, with the reason, when Xvfb is not installed or does not start.
     static std::optional<XvfbSession> start(std::string* why);
+    // Starts openbox on the server, its files under `home`, and waits until it manages the
+    // screen; false, with the reason, when it does not.
+    bool startWindowManager(const std::filesystem::path& home, std::string* why);
     XvfbSession(XvfbSession&& other) noexcept;
     XvfbSession& operator=(XvfbSession&&) = delete;
     XvfbSession(const XvfbSession&) = delete;
@@ -30,6 +38,7 @@ public:
 private:
     XvfbSession(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
     pid_t pid_ = 0;
+    pid_t windowManager_ = 0;
     std::string display_;
 };
 
