@@ -168,9 +168,10 @@ std::set<DirectoryWatcher::Owner> DirectoryWatcher::takeChanged() {
     std::vector<fs::path> hit;
     for (auto& [dir, f] : followed_) {
         const std::string name = dir.filename().string();
+        const int watch = f.watch, parentWatch = f.parentWatch;   // a lambda cannot take a binding in C++20
         if (!overflow && std::none_of(events.begin(), events.end(), [&](const Event& e) {
-                return (f.watch >= 0 && e.watch == f.watch) ||
-                       (f.parentWatch >= 0 && e.watch == f.parentWatch && (e.name == name || e.name.empty()));
+                return (watch >= 0 && e.watch == watch) ||
+                       (parentWatch >= 0 && e.watch == parentWatch && (e.name == name || e.name.empty()));
             }))
             continue;
         ownersOf(dir, changed);
