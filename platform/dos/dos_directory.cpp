@@ -421,6 +421,8 @@ private:
 
     // The kept listing when it is up to date; null when the directory must be read. A slot of the
     // same directory stays, so that the names read are given around the names it gave.
+    static constexpr std::size_t kManyNotices = 1024;
+
     std::shared_ptr<const DosDirectory> lookUp(const std::string& key, const DirStamp& stamp) {
         const auto it = slots_.find(key);
         if (it == slots_.end()) return nullptr;
@@ -433,7 +435,11 @@ private:
         if (slot.watch >= 0) {
             // Its times change with every notice.
             const auto watched = watched_.find(slot.watch);
-            if (watched == watched_.end() || watched->second.lost) {
+            // Many names come at once (an extraction): one read of the directory costs less than
+            // a look at each; the names read are still given around the kept ones.
+            const bool many = watched != watched_.end() && watched->second.there.size() > kManyNotices &&
+                              watched->second.there.size() * 4 > slot.size();
+            if (watched == watched_.end() || watched->second.lost || many) {
                 unwatch(slot.watch);   // read again, watched anew
                 slot.watch = -1;
                 return nullptr;
