@@ -21,9 +21,17 @@ namespace {
 
 // The journal's text: one record a line, its fields parted by a blank; a name keeps every byte
 // but those that would part it (blanks, line breaks, other controls, '%'), written %XX.
+bool needsEscape(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7f || byte == '%';
+}
+
 std::string escaped(const std::string& text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    if (std::none_of(text.begin(), text.end(), needsEscape))
+        return text;
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {

@@ -1,5 +1,7 @@
 #include "common/terminal_text.h"
 
+#include <algorithm>
+
 namespace tz::arc {
 namespace {
 
@@ -73,6 +75,12 @@ void split(std::string_view text, Plain plain, Control control)
 
 std::string escapeControls(std::string_view text)
 {
+    // Most lines are plain ASCII without a control: nothing to look at closer.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x20 && byte < 0x7f;
+        }))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     split(
@@ -88,8 +96,18 @@ std::string escapeControls(std::string_view text)
     return out;
 }
 
+bool mayHoldControls(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || byte == static_cast<unsigned char>(kC1Lead);
+    });
+}
+
 std::string withoutControls(std::string_view text)
 {
+    if (!mayHoldControls(text))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     split(
@@ -105,6 +123,10 @@ std::string withoutControls(std::string_view text)
 
 std::vector<std::string> partsWithoutControls(const std::vector<std::string>& parts)
 {
+    if (std::none_of(parts.begin(), parts.end(), [](const std::string& part) {
+            return part.empty() || part == "." || part == ".." || mayHoldControls(part);
+        }))
+        return parts;
     std::vector<std::string> kept;
     for (const auto& part : parts) {
         std::string clean = withoutControls(part);

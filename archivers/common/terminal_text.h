@@ -19,6 +19,8 @@ std::string escapeControls(std::string_view text);
 // stay, as they are the letters of another character set (CP437, Shift-JIS), but for one that
 // would make a C1 control with the byte before it once the controls between them are gone.
 std::string withoutControls(std::string_view text);
+// False only when `text` surely holds no control withoutControls() would take out.
+bool mayHoldControls(std::string_view text);
 
 // The parts of a stored path without their controls. A part that keeps nothing, or only "." or
 // "..", is dropped, as unzip drops it; when that is the last part, the member has no name left

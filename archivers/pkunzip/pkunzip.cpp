@@ -568,8 +568,7 @@ ExitStatus run(const Command& command)
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
         const bool tooLong = std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.size() > nameMax; });
-        const auto onDisk = partsWithoutControls(parts);
-        if (!m.isSymlink && !tooLong && !parts.empty() && onDisk.empty()) {
+        if (!m.isSymlink && !tooLong && !parts.empty() && mayHoldControls(m.name) && partsWithoutControls(parts).empty()) {
             leftOut.insert(m.name);
             if (!m.isDirectory && options.masks.empty())
                 warn(kProgram, "skipped " + m.name + ": nothing is left of its name without its control characters");
@@ -578,7 +577,7 @@ ExitStatus run(const Command& command)
         if (!m.isSymlink && !tooLong)
             continue;
         leftOut.insert(m.name);
-        if (m.isDirectory || !wanted(options, names, landing(options, onDisk)))
+        if (m.isDirectory || !wanted(options, names, landing(options, partsWithoutControls(parts))))
             continue;
         if (!m.isSymlink)
             throw Failure(ExitStatus::FileError,
