@@ -254,20 +254,6 @@ std::optional<std::vector<Record>> readRecords(int workDir)
     return records;
 }
 
-int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
-{
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return -1;
-    struct stat st {};
-    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::renameat(fromDir, from, toDir, to);
-}
-
 // Whether the plain file `name` in `dir` is the one of `inode` and `generation` (0: any).
 // One that cannot be opened to tell its generation counts by its inode.
 bool isFile(int dir, const std::string& name, ino_t inode, unsigned generation)

@@ -60,22 +60,6 @@ Failure errnoFailure(int err, const std::string& what)
     return Failure(status, head + what + ": " + std::strerror(err) + kNothingDone);
 }
 
-// Renames without replacing what stands at `to`; where the file system cannot promise that, a
-// look first, then the plain rename.
-int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
-{
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return -1;
-    struct stat st {};
-    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::renameat(fromDir, from, toDir, to);
-}
-
 // Gives the unnamed file `fd` the name `name` in `dir`; fails with EEXIST when the name is taken.
 // By the descriptor itself where the system lets its opener do so (it saves a walk through
 // /proc), else through /proc/self/fd.
