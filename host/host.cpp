@@ -99,6 +99,12 @@ void Host::save() {
 
 void Host::showRow() {
     buttons_.show(dialog_, settings_);
+    std::string moved;
+    for (auto& panel : panels_)
+        if (const std::string note = panel.takeMovedNote(); !note.empty())
+            moved += (moved.empty() ? "" : "   ") + note;
+    if (!moved.empty())
+        lastError_ = moved;
     std::string status = buttons_.status(settings_, panels_[static_cast<std::size_t>(lastPanel_)].caretName());
     if (!lastError_.empty())
         status += "   " + lastError_;

@@ -81,6 +81,12 @@ std::string unreadable(const std::filesystem::path& dir) {
 
 std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
 
+// "D:\A\B" -> "D:\A", "D:\A" -> "D:\".
+std::string parentPath(const std::string& dosPath) {
+    const auto slash = dosPath.find_last_of('\\');
+    return slash == std::string::npos || slash <= 2 ? dosPath.substr(0, 3) : dosPath.substr(0, slash);
+}
+
 }  // namespace
 
 void Panel::followDirectory() {
@@ -103,9 +109,26 @@ SharedLines Panel::fill(SharedLines other) {
     realNames_.clear();
     problem_.clear();
     auto dir = hostDirectoryOf(path_);
-    std::error_code ec;
-    if (!shown_.empty() && path_ == shownPath_ && !(dir && std::filesystem::is_directory(*dir, ec)))
-        dir = shown_;   // gone from its path: what comes there is shown
+    const auto isDirectory = [](const std::optional<std::filesystem::path>& d) {
+        std::error_code ec;
+        return d && std::filesystem::is_directory(*d, ec);
+    };
+    if (!isDirectory(dir) && path_.size() > 3) {
+        // Gone (or never there): the nearest directory above it that is, so that what starts
+        // from the panel starts in a real directory.
+        std::string up = path_;
+        std::optional<std::filesystem::path> above;
+        do {
+            up = parentPath(up);
+            above = hostDirectoryOf(up);
+        } while (up.size() > 3 && !isDirectory(above));
+        if (isDirectory(above)) {
+            movedNote_ = path_ + " is not there: the panel shows " + up;
+            path_ = up;
+            dir = std::move(above);
+            SetDlgItemText(dialog_, pathId_, path_.c_str());
+        }
+    }
     shown_ = dir ? *dir : std::filesystem::path();
     shownPath_ = path_;
     lines_ = nullptr;
@@ -210,8 +233,7 @@ Panel::Entered Panel::enterCaretItem() {
         return Entered::No;
     std::string next;
     if (name == "..") {
-        auto slash = path_.find_last_of('\\');
-        next = slash <= 2 ? path_.substr(0, 3) : path_.substr(0, slash);
+        next = parentPath(path_);
     } else {
         next = path_ + (path_.back() == '\\' ? "" : "\\") + name;
     }

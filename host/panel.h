@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tzhost.h"
@@ -45,8 +46,10 @@ public:
     void followDirectory();
     void setPath(std::string dosPath) { path_ = std::move(dosPath); }
     // The host directory the panel lists; empty when its path names none. When the directory goes
-    // from its path, the panel stays on that path, to list what is made there.
+    // from its path, the next listing moves the panel to the nearest directory above it.
     const std::filesystem::path& shownDirectory() const { return shown_; }
+    // What the last listings said of a move up ("D:\X is not there: the panel shows D:\"), once.
+    std::string takeMovedNote() { return std::exchange(movedNote_, {}); }
     // Why the panel shows nothing of its directory ("cannot read D:\X: Permission denied"); ""
     // when it was read.
     const std::string& problem() const { return problem_; }
@@ -77,6 +80,7 @@ private:
     std::filesystem::path shown_;
     std::string shownPath_;               // the path shown_ was found for
     std::string problem_;
+    std::string movedNote_;
     SharedLines lines_;                        // what the panel shows
     // Of each item, by index, in lines_ ("" for ".."): its host name, which a refresh follows
     // (aliases may shift when names come and go), and that name in the character set.

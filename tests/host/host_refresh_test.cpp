@@ -223,10 +223,6 @@ protected:
 
 TEST_F(HostFollowing, APanelFollowsTheDirectoryMadeAgainAtItsPath) {
     fs::rename(src, tmp.path() / "src.old");
-    driver->wait();
-    EXPECT_EQ(shown(kSourceList), (Names{">.."}));
-    EXPECT_NE(status().find("cannot read D:\\SRC: No such file or directory"), std::string::npos) << status();
-
     fs::create_directory(src);
     tmp.makeFile("src/NEW.TXT", "new");
     driver->wait();
@@ -236,6 +232,29 @@ TEST_F(HostFollowing, APanelFollowsTheDirectoryMadeAgainAtItsPath) {
     tmp.makeFile("src.old/OLD.TXT", "old");
     driver->wait();
     EXPECT_EQ(shown(kSourceList), (Names{">..", "LATER.TXT", "NEW.TXT"}));
+}
+
+// A panel whose directory goes moves up to the nearest one that is there and says so: the paths
+// the host hands a program are the panels' paths.
+TEST_F(HostFollowing, APanelWhoseDirectoryGoesMovesToTheNearestDirectoryAbove) {
+    TearDown();
+    tmp.makeDir("src/SUB/DEEP");
+    source = "D:\\SRC\\SUB\\DEEP";
+    start("D:\\DST");
+    ASSERT_EQ(shown(kSourceList), (Names{">.."}));
+    fs::remove_all(src / "SUB");
+    driver->wait();
+    char path[256] = {};
+    rt->sendMessage(driver->control(tz::host::kSourcePath), WM_GETTEXT, sizeof path, reinterpret_cast<LPARAM>(path));
+    EXPECT_STREQ(path, "D:\\SRC");
+    EXPECT_EQ(withoutCaret(shown(kSourceList)), (Names{"..", "LETTER.TXT", "MEMO.TXT", "NOTE.TXT"}));
+    EXPECT_NE(status().find("D:\\SRC\\SUB\\DEEP is not there: the panel shows D:\\SRC"), std::string::npos) << status();
+
+    // That one gone too: up to the drive's root.
+    fs::remove_all(src);
+    driver->wait();
+    rt->sendMessage(driver->control(tz::host::kSourcePath), WM_GETTEXT, sizeof path, reinterpret_cast<LPARAM>(path));
+    EXPECT_STREQ(path, "D:\\");
 }
 
 TEST_F(HostFollowing, APanelFollowsAnotherDirectoryRenamedOverItsOwn) {

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -500,17 +503,22 @@ TEST_F(TazleInTmux, FilesMadeRemovedAndMovedByAnotherProcessShowInThePanelsUnask
     EXPECT_TRUE(waitFor({"MOVED.DOC", "ALPHA.TXT", "LATE.TXT"})) << last;
 }
 
-TEST_F(TazleInTmux, APanelFollowsItsDirectoryMovedAwayAndMadeAgainAtItsPath) {
+TEST_F(TazleInTmux, APanelFollowsItsDirectoryReplacedAndMovesUpWhenItGoes) {
     ASSERT_TRUE(start()) << last;
-    fs::rename(dir / "src", dir / "src.old");
-    ASSERT_TRUE(waitFor({"cannot read D:\\SRC: No such file or directory"})) << last;
-    ASSERT_TRUE(waitGone("ALPHA.TXT")) << last;
-    fs::create_directory(dir / "src");
-    std::ofstream(dir / "src" / "NEW.TXT") << "new\n";
+    // Another directory put in its place in one step: the panel lists the new one.
+    fs::create_directory(dir / "next");
+    std::ofstream(dir / "next" / "NEW.TXT") << "new\n";
+    ASSERT_EQ(::renameat2(AT_FDCWD, (dir / "next").c_str(), AT_FDCWD, (dir / "src").c_str(), RENAME_EXCHANGE), 0)
+        << std::strerror(errno);
     ASSERT_TRUE(waitFor({"NEW.TXT"})) << last;
-    EXPECT_TRUE(waitGone("cannot read")) << last;
+    EXPECT_TRUE(waitGone("ALPHA.TXT")) << last;
     std::ofstream(dir / "src" / "LATER.TXT") << "later\n";
     EXPECT_TRUE(waitFor({"LATER.TXT", "NEW.TXT"})) << last;
+
+    // Gone: the panel moves up to the drive's root and says so.
+    fs::remove_all(dir / "src");
+    ASSERT_TRUE(waitFor({"D:\\src is not there: the panel shows D:\\", "next  "})) << last;
+    EXPECT_EQ(last.find("cannot read"), std::string::npos) << last;
 }
 
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
