@@ -107,11 +107,26 @@ bool safeName(const std::string& name)
     return safeKey(name) && name.find('/') == std::string::npos;
 }
 
+// The generation of the open file `fd`'s inode; 0 where the file system keeps none.
+unsigned generationOf(int fd)
+{
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return 0;
+    return static_cast<unsigned>(generation);
+}
+
+std::uint64_t birthOf(const struct statx& sx)
+{
+    return static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000ULL + sx.stx_btime.tv_nsec;
+}
+
 struct Record {
     char kind = 0;
     std::string key;
     ino_t inode = 0;
     unsigned generation = 0;
+    std::uint64_t birth = 0;
     timespec stamp{};
     bool beside = false;
     std::string name;
@@ -189,12 +204,18 @@ std::optional<Record> parse(const std::string& line)
         return r;
     }
     case 'p': {
+        // The inode, then "b" and the birth time, or the generation, or neither.
         const auto inode = number(fields[2]);
-        const auto generation = fields.size() == 4 ? number(fields[3]) : std::optional<unsigned long long>(0);
-        if (fields.size() > 4 || !inode || !generation || *generation > 0xffffffffULL)
+        const bool born = fields.size() == 4 && !fields[3].empty() && fields[3][0] == 'b';
+        const auto mark = fields.size() == 4 ? number(born ? fields[3].substr(1) : fields[3])
+                                             : std::optional<unsigned long long>(0);
+        if (fields.size() > 4 || !inode || !mark || (!born && *mark > 0xffffffffULL) || (born && *mark == 0))
             return std::nullopt;
         r.inode = static_cast<ino_t>(*inode);
-        r.generation = static_cast<unsigned>(*generation);
+        if (born)
+            r.birth = *mark;
+        else
+            r.generation = static_cast<unsigned>(*mark);
         return r;
     }
     case 'c': {
@@ -254,20 +275,24 @@ std::optional<std::vector<Record>> readRecords(int workDir)
     return records;
 }
 
-// Whether the plain file `name` in `dir` is the one of `inode` and `generation` (0: any).
-// One that cannot be opened to tell its generation counts by its inode.
-bool isFile(int dir, const std::string& name, ino_t inode, unsigned generation)
+// Whether the plain file `name` in `dir` is the one of the record: its inode, and its birth time
+// or generation where the record has one. One whose generation cannot be told counts by its inode.
+bool isFile(int dir, const std::string& name, const Record& r)
 {
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_ino != inode)
+    struct statx sx {};
+    if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0 ||
+        !S_ISREG(sx.stx_mode) || sx.stx_ino != r.inode)
         return false;
-    if (generation == 0)
+    if (r.birth != 0)
+        return (sx.stx_mask & STATX_BTIME) != 0 && birthOf(sx) == r.birth;
+    if (r.generation == 0)
         return true;
     const Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return true;
     const unsigned now = generationOf(fd.get());
-    return ::fstat(fd.get(), &st) == 0 && st.st_ino == inode && (now == 0 || now == generation);
+    struct stat st {};
+    return ::fstat(fd.get(), &st) == 0 && st.st_ino == r.inode && (now == 0 || now == r.generation);
 }
 
 bool notEarlier(const timespec& t, const timespec& than)
@@ -398,9 +423,14 @@ void CommitJournal::settingAside(const std::string& key, ino_t inode, bool besid
     append("k " + escaped(key) + " " + std::to_string(inode) + (beside ? " b " : " w ") + escaped(name));
 }
 
-void CommitJournal::placing(const std::string& key, ino_t inode, unsigned generation)
+void CommitJournal::placing(const std::string& key, const FileIdentity& who)
 {
-    append("p " + escaped(key) + " " + std::to_string(inode) + (generation != 0 ? " " + std::to_string(generation) : ""));
+    std::string line = "p " + escaped(key) + " " + std::to_string(who.inode);
+    if (who.birth != 0)
+        line += " b" + std::to_string(who.birth);
+    else if (who.generation != 0)
+        line += " " + std::to_string(who.generation);
+    append(std::move(line));
 }
 
 void CommitJournal::writing(const std::string& key)
@@ -422,17 +452,35 @@ void CommitJournal::writingAll(const std::vector<std::string>& keys)
     append(std::move(lines));
 }
 
-void CommitJournal::made(const std::string& key, ino_t inode, unsigned generation)
+void CommitJournal::made(const std::string& key, const FileIdentity& who)
 {
-    placing(key, inode, generation);
+    placing(key, who);
 }
 
-unsigned generationOf(int fd)
+std::optional<FileIdentity> identityAt(int dir, const std::string& name)
 {
-    int generation = 0;
-    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
-        return 0;
-    return static_cast<unsigned>(generation);
+    struct statx sx {};
+    if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
+        return std::nullopt;
+    FileIdentity who;
+    who.inode = static_cast<ino_t>(sx.stx_ino);
+    if ((sx.stx_mask & STATX_BTIME) != 0)
+        who.birth = birthOf(sx);
+    return who;
+}
+
+std::optional<FileIdentity> identityOf(int fd)
+{
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0)
+        return std::nullopt;
+    FileIdentity who;
+    who.inode = static_cast<ino_t>(sx.stx_ino);
+    if ((sx.stx_mask & STATX_BTIME) != 0)
+        who.birth = birthOf(sx);
+    if (who.birth == 0)
+        who.generation = generationOf(fd);
+    return who;
 }
 
 void CommitJournal::copying(const std::string& key, const std::string& part)
@@ -478,7 +526,7 @@ Replayed replayJournal(int targetDir, int workDir)
         struct stat st {};
         switch (r.kind) {
         case 'p':
-            if (dir >= 0 && isFile(dir, name, r.inode, r.generation) && ::unlinkat(dir, name.c_str(), 0) == 0)
+            if (dir >= 0 && isFile(dir, name, r) && ::unlinkat(dir, name.c_str(), 0) == 0)
                 ++done.removed;
             break;
         case 'w':

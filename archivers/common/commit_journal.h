@@ -12,10 +12,9 @@
 // guards against a killed process, not against a lost disk.
 //
 // Undo never removes what is not ours. A placed file or a made directory is removed only while
-// the inode recorded for it still stands at its name; for a file, also its generation where the
-// file system keeps one (so an inode number given again to a new file of the user's is told
-// apart). A file written from memory has an inode
-// only once it is made (O_EXCL), so its record comes in two: the intent (with the time before
+// the inode recorded for it still stands at its name; for a file, also its birth time or, where
+// the file system keeps none, its generation (so an inode number given again to a new file of the
+// user's is told apart). A file written from memory has an inode only once it is made (O_EXCL), so its record comes in two: the intent (with the time before
 // the create), then, right after the create and before any byte is written, the inode. An
 // intent without its inode removes only an empty plain file of one link, changed no earlier
 // than the intent: what the create made and nothing else. A directory is made the same way.
@@ -23,8 +22,10 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ namespace tz::arc {
 inline constexpr char kJournalName[] = "journal";
 inline constexpr char kSetAsideDirectory[] = "replaced";
 
+// Who a plain file is: its inode, and what tells a later file given the same inode apart (its
+// birth time where the file system keeps one, else its generation; neither: 0).
+struct FileIdentity {
+    ino_t inode = 0;
+    std::uint64_t birth = 0;   // nanoseconds since the epoch
+    unsigned generation = 0;
+};
+
+// Who the open file `fd` is, in one system call where the file system keeps birth times;
+// nullopt (errno set) when it cannot be told.
+std::optional<FileIdentity> identityOf(int fd);
+// Who the file `name` in `dir` is (a link not followed): its inode, and its birth time where kept.
+std::optional<FileIdentity> identityAt(int dir, const std::string& name);
+
 class CommitJournal {
 public:
     // Makes the journal in the work directory `workDir` (an open directory). Throws Failure.
@@ -48,11 +63,11 @@ public:
     // The user's file `inode` at `key` goes to `name`: in the work directory's set-aside
     // directory, or (`beside`) in the same directory as `key`.
     void settingAside(const std::string& key, ino_t inode, bool beside, const std::string& name);
-    // Our file `inode` (of `generation`, 0 unknown) takes the name `key` (link or rename).
-    void placing(const std::string& key, ino_t inode, unsigned generation = 0);
-    // A file is made at `key` from memory; then made(), with its inode, before it is written.
+    // Our file `who` takes the name `key` (link or rename).
+    void placing(const std::string& key, const FileIdentity& who);
+    // A file is made at `key` from memory; then made(), with who it is, before it is written.
     void writing(const std::string& key);
-    void made(const std::string& key, ino_t inode, unsigned generation = 0);
+    void made(const std::string& key, const FileIdentity& who);
     // writing() for several files to come, in one write: each intent still precedes its create,
     // and an intent whose file is never made names a free name (its rule removes nothing else).
     void writingAll(const std::vector<std::string>& keys);
@@ -92,9 +107,6 @@ struct Replayed {
     // Everything that needed undoing is undone: the work directory may go.
     bool clean() const { return notPutBack.empty() && !unreadable; }
 };
-
-// The generation of the open file `fd`'s inode; 0 where the file system keeps none.
-unsigned generationOf(int fd);
 
 // Replays the journal of the work directory `workDir` (open) inside the target `targetDir`
 // (open) backwards: our placed files and made directories removed, the set-aside files put back;

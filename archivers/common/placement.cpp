@@ -33,6 +33,7 @@
 #include "common/fd.h"
 #include "common/program.h"
 #include "common/stop_signals.h"
+#include "dos/dos_directory.h"
 
 namespace tz::arc {
 namespace fs = std::filesystem;
@@ -256,8 +257,11 @@ public:
         const std::string key = joined(parts, parts.size());
         if (unnamed >= 0) {
             if (!there) {
-                const ino_t inode = inodeOf(unnamed, key);
-                journal_.placing(key, inode, generationOf(unnamed));
+                const auto who = identityOf(unnamed);
+                if (!who)
+                    throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
+                const ino_t inode = who->inode;
+                journal_.placing(key, *who);
                 if (linkUnnamed(unnamed, dir, name.c_str()) == 0) {
                     steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
                     return true;
@@ -269,8 +273,9 @@ public:
                 throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
         } else if (!there) {
             const auto [from, fromName] = sourceOf(source);
-            const ino_t inode = inodeAt(from, fromName, key);
-            journal_.placing(key, inode);
+            const FileIdentity who = identityAt(from, fromName, key);
+            const ino_t inode = who.inode;
+            journal_.placing(key, who);
             if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0) {
                 steps_.push_back({Step::Placed, dir, name, -1, {}, key, inode});
                 return true;
@@ -309,13 +314,12 @@ public:
                 throw errnoFailure(errno, "cannot extract " + key);
         }
         UniqueFd file(fd);
-        // Its inode goes to the journal before any byte is written.
-        struct stat made {};
-        const bool known = ::fstat(fd, &made) == 0;
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key, known ? made.st_ino : 0});  // a file half written goes back too
-        if (!known)
+        // Who it is goes to the journal before any byte is written.
+        const auto who = identityOf(fd);
+        steps_.push_back({Step::Placed, dir, name, -1, {}, key, who ? who->inode : 0});  // a file half written goes back too
+        if (!who)
             throw errnoFailure(errno, "cannot extract " + key);
-        journal_.made(key, made.st_ino, generationOf(fd));
+        journal_.made(key, *who);
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
         if (!writeFully(fd, contents.data(), contents.size()) || ::futimens(fd, times) != 0)
             throw errnoFailure(errno, "cannot extract " + key);
@@ -425,20 +429,12 @@ private:
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     }
 
-    ino_t inodeOf(int fd, const std::string& key) const
+    FileIdentity identityAt(int dir, const std::string& name, const std::string& key) const
     {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0)
+        const auto who = arc::identityAt(dir, name);
+        if (!who)
             throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
-        return st.st_ino;
-    }
-
-    ino_t inodeAt(int dir, const std::string& name, const std::string& key) const
-    {
-        struct stat st {};
-        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
-        return st.st_ino;
+        return *who;
     }
 
     static int openDirectory(int parent, const std::string& name)
@@ -521,10 +517,10 @@ private:
     ino_t moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
     {
         const auto [from, fromName] = sourceOf(source);
-        const ino_t inode = inodeAt(from, fromName, key);
-        journal_.placing(key, inode);
+        const FileIdentity who = identityAt(from, fromName, key);
+        journal_.placing(key, who);
         if (renameNoReplace(from, fromName.c_str(), dir, name.c_str()) == 0)
-            return inode;
+            return who.inode;
         if (errno == EXDEV)
             return copyIn(source, dir, name, key);
         if (errno == EEXIST)
@@ -544,8 +540,7 @@ private:
         if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
             throw errnoFailure(errno, what);
         int err = 0;
-        ino_t inode = 0;
-        unsigned generation = 0;
+        FileIdentity who;
         {
             UniqueFd out(::openat(dir, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (out.get() < 0)
@@ -568,15 +563,17 @@ private:
             if (err == 0 && (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0 ||
                              ::fsync(out.get()) != 0))
                 err = errno;
-            struct stat made {};
-            if (err == 0 && ::fstat(out.get(), &made) != 0)
-                err = errno;
-            inode = made.st_ino;
-            generation = generationOf(out.get());
+            if (err == 0) {
+                if (const auto made = identityOf(out.get()))
+                    who = *made;
+                else
+                    err = errno;
+            }
         }
+        const ino_t inode = who.inode;
         try {
             if (err == 0)
-                journal_.placing(key, inode, generation);
+                journal_.placing(key, who);
         } catch (...) {
             ::unlinkat(dir, part.c_str(), 0);
             throw;
@@ -1216,6 +1213,14 @@ void Placer::commit()
             return true;
         };
     };
+    // The directories that take the files are not watched while they do: a notice for each
+    // name would cost more than one read of each directory afterwards.
+    {
+        std::unordered_set<std::string> parents;
+        for (const Item& item : items_)
+            if (item.chosen && !item.parts.empty() && parents.insert(joined(item.parts, item.parts.size() - 1)).second)
+                tz::dos::unwatchUntilNextLook(hostPath(item.parts, item.parts.size() - 1));
+    }
     // The intents of the files from memory go to the journal a batch at a time, not one write each.
     constexpr std::size_t kAnnounced = 256;
     std::size_t announcedUpTo = 0;

@@ -256,6 +256,16 @@ public:
         }
     }
 
+    void unwatchUntilNextLook(const fs::path& dir) {
+        std::lock_guard lock(mutex_);
+        const auto it = slots_.find(keyOf(dir));
+        if (it == slots_.end() || it->second.watch < 0) return;
+        // What its notices said so far goes too: the next look reads the whole directory.
+        unwatch(it->second.watch);
+        it->second.watch = -1;
+        it->second.recheck = true;
+    }
+
     void setPins(std::vector<PinnedDirectory> pins) {
         std::lock_guard lock(mutex_);
         pins_.clear();
@@ -569,6 +579,8 @@ DirectoryCache& cache() {
 }  // namespace
 
 std::shared_ptr<const DosDirectory> dosDirectory(const fs::path& hostDir) { return cache().get(hostDir); }
+
+void unwatchUntilNextLook(const fs::path& hostDir) { cache().unwatchUntilNextLook(hostDir); }
 
 std::size_t dosDirectoryReads() { return cache().reads(); }
 

@@ -81,6 +81,11 @@ std::vector<PinnedDirectory> keptAliasPins();
 // its listing is kept: a free number beside the names there and the aliases kept.
 std::optional<std::string> dosNameToCome(const std::filesystem::path& hostDir, const std::string& hostName);
 
+// A directory about to take many names at once (an extraction into it): its watch goes now, so
+// that the names coming cost no notices, and its next look reads it again in one pass, the names
+// there still given around the kept ones, and watches it anew.
+void unwatchUntilNextLook(const std::filesystem::path& hostDir);
+
 // How many times the cache has read a directory from the disk (for tests of the cache).
 std::size_t dosDirectoryReads();
 // How many times it has read this one.

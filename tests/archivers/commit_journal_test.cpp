@@ -4,7 +4,9 @@
 #include "common/commit_journal.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,6 +29,15 @@ ino_t inodeOf(const fs::path& path)
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_ino;
+}
+
+// Who the file is, as the placer tells it.
+FileIdentity whoIs(const fs::path& path)
+{
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto who = identityOf(fd.get());
+    EXPECT_TRUE(who) << path;
+    return who.value_or(FileIdentity{});
 }
 
 // A stamp for an intent record, `seconds` from now.
@@ -79,13 +90,13 @@ TEST_F(Journal, AKilledCommitIsTakenBack)
         fs::create_directory(target / "sub");
         journal.madeDirectory("sub", inodeOf(target / "sub"));
         writeFile(workDir / "b", "new b");
-        journal.placing("sub/b.txt", inodeOf(workDir / "b"));
+        journal.placing("sub/b.txt", whoIs(workDir / "b"));
         fs::rename(workDir / "b", target / "sub/b.txt");
         journal.settingAside("a.txt", inodeOf(target / "a.txt"), false, "1");
         fs::rename(target / "a.txt", setAside / "1");
         journal.writing("a.txt");
         writeFile(target / "a.txt", "new a");
-        journal.made("a.txt", inodeOf(target / "a.txt"));
+        journal.made("a.txt", whoIs(target / "a.txt"));
         // Killed here, and a record begun but cut short.
     }
     std::ofstream(workDir / kJournalName, std::ios::app) << "p c.txt 12";
@@ -123,19 +134,35 @@ TEST_F(Journal, WhatIsNotOursStays)
 }
 
 // An inode number the file system gave again, to a file of the user's made since, is told apart
-// by its generation where the file system keeps one.
+// by its birth time where the file system keeps one.
+TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsBirthTime)
+{
+    writeFile(target / "a.txt", "the user's");
+    const FileIdentity who = whoIs(target / "a.txt");
+    if (who.birth == 0)
+        GTEST_SKIP() << "this file system keeps no birth times";
+    const std::string inode = std::to_string(who.inode);
+    writeJournal("p a.txt " + inode + " b" + std::to_string(who.birth + 1) + "\n");
+    EXPECT_EQ(replay().removed, 0u);
+    EXPECT_TRUE(fs::exists(target / "a.txt"));
+    writeJournal("p a.txt " + inode + " b" + std::to_string(who.birth) + "\n");
+    EXPECT_EQ(replay().removed, 1u);
+    EXPECT_FALSE(fs::exists(target / "a.txt"));
+}
+
+// ... or by its generation, as the records of a file system without birth times say it.
 TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsGeneration)
 {
     writeFile(target / "a.txt", "the user's");
     const Fd fd(::open((target / "a.txt").c_str(), O_RDONLY | O_CLOEXEC));
-    const unsigned generation = generationOf(fd.get());
-    if (generation == 0)
+    int generation = 0;
+    if (::ioctl(fd.get(), FS_IOC_GETVERSION, &generation) != 0 || generation == 0)
         GTEST_SKIP() << "this file system keeps no generations";
     const std::string inode = std::to_string(inodeOf(target / "a.txt"));
-    writeJournal("p a.txt " + inode + " " + std::to_string(generation + 1) + "\n");
+    writeJournal("p a.txt " + inode + " " + std::to_string(static_cast<unsigned>(generation) + 1) + "\n");
     EXPECT_EQ(replay().removed, 0u);
     EXPECT_TRUE(fs::exists(target / "a.txt"));
-    writeJournal("p a.txt " + inode + " " + std::to_string(generation) + "\n");
+    writeJournal("p a.txt " + inode + " " + std::to_string(static_cast<unsigned>(generation)) + "\n");
     EXPECT_EQ(replay().removed, 1u);
     EXPECT_FALSE(fs::exists(target / "a.txt"));
 }
@@ -229,7 +256,7 @@ TEST_F(Journal, NamesKeepEveryByte)
     writeFile(target / "d i r" / name, "ours");
     {
         CommitJournal journal(workFd.get(), "work");
-        journal.placing("d i r/" + name, inodeOf(target / "d i r" / name));
+        journal.placing("d i r/" + name, whoIs(target / "d i r" / name));
     }
     EXPECT_EQ(replay().removed, 1u);
     EXPECT_FALSE(fs::exists(target / "d i r" / name));
