@@ -345,15 +345,15 @@ private:
 
 }  // namespace
 
-CommitJournal::CommitJournal(int workDir, const std::string& shownWork)
+CommitJournal::CommitJournal(int workDir, std::function<std::string()> shownWork)
     : fd_(::openat(workDir, kJournalName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)),
-      shownWork_(shownWork)
+      shownWork_(std::move(shownWork))
 {
     if (fd_.get() < 0) {
         const int err = errno;
         const ExitStatus status = statusForErrno(err);
         throw Failure(status, std::string(status == ExitStatus::DiskFull ? "the disk is full: " : "") +
-                                  "cannot write in " + shownWork_ + ": " + std::strerror(err) +
+                                  "cannot write in " + shownWork_() + ": " + std::strerror(err) +
                                   " (nothing was extracted)");
     }
 }
@@ -405,7 +405,7 @@ void CommitJournal::append(std::string line)
     const int err = errno;
     const ExitStatus status = statusForErrno(err);
     throw Failure(status, std::string(status == ExitStatus::DiskFull ? "the disk is full: " : "") + "cannot write in " +
-                              shownWork_ + ": " + std::strerror(err) + " (nothing was extracted)");
+                              shownWork_() + ": " + std::strerror(err) + " (nothing was extracted)");
 }
 
 void CommitJournal::makingDirectory(const std::string& key)

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,10 @@ std::optional<FileIdentity> identityAt(int dir, const std::string& name);
 class CommitJournal {
 public:
     // Makes the journal in the work directory `workDir` (an open directory). Throws Failure.
-    explicit CommitJournal(int workDir, const std::string& shownWork);
+    // `shownWork` gives the work directory as messages name it, when one does.
+    CommitJournal(int workDir, std::function<std::string()> shownWork);
+    CommitJournal(int workDir, const std::string& shownWork)
+        : CommitJournal(workDir, [shownWork] { return shownWork; }) {}
 
     // `key` is the path relative to the target, with '/'.
     void makingDirectory(const std::string& key);
@@ -89,7 +93,7 @@ private:
     bool roomFor(std::size_t size);  // false: no mapping, records are written one by one
 
     Fd fd_;
-    std::string shownWork_;
+    std::function<std::string()> shownWork_;
     char* map_ = nullptr;
     std::size_t mapped_ = 0;  // bytes of the file mapped (and made room for on the disk)
     std::size_t used_ = 0;    // bytes of records

@@ -169,8 +169,9 @@ public:
     Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
         : target_(target), work_(work), view_(view), program_(program),
           root_(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          // Named only in a message: listing the target for it now would cost a read of it.
           journal_(UniqueFd(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)).get(),
-                   view.show(work))
+                   [&view, work] { return view.show(work); })
     {
         if (root_.get() < 0)
             throw errnoFailure(errno, "cannot open " + view.show(target));

@@ -409,6 +409,25 @@ TEST_F(DosDirectoryWatched, AWatchedDirectoryMovedAwayIsReadAgainAtItsPath) {
     expectFresh(dir);
 }
 
+// A directory unwatched before many names come (an extraction) takes no notices meanwhile; its
+// next look reads it once, the names shown before keeping their aliases, and watches it again.
+TEST_F(DosDirectoryWatched, AnUnwatchedDirectoryIsReadOnceAtItsNextLookKeepingItsNames) {
+    tmp.makeFile("Long Name b.txt");
+    settle(tmp.path());
+    ASSERT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~1.TXT");
+    const std::size_t reads = dosDirectoryReads(tmp.path());
+    unwatchUntilNextLook(tmp.path());
+    for (const char* name : {"Long Name a.txt", "Long Name c.txt"}) runShell("touch " + quoted(tmp, name));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~1.TXT");
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~2.TXT");
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name c.txt"), "LONGNA~3.TXT");
+    EXPECT_EQ(dosDirectoryReads(tmp.path()), reads + 1);
+    // Watched again: a change after is applied in place.
+    runShell("touch " + quoted(tmp, "Long Name 0.txt"));
+    EXPECT_EQ(dosNameIn(tmp.path(), "Long Name 0.txt"), "LONGNA~4.TXT");
+    EXPECT_EQ(dosDirectoryReads(tmp.path()), reads + 1);
+}
+
 TEST_F(DosDirectoryWatched, AForkedChildLeavesTheNoticesToItsParent) {
     tmp.makeFile("My Documents a");
     settle(tmp.path());
