@@ -27,23 +27,27 @@ bool needsEscape(char c)
     return byte <= 0x20 || byte == 0x7f || byte == '%';
 }
 
-std::string escaped(const std::string& text)
+// Appends `text` escaped to `out`: the runs between bytes to escape go in whole.
+void appendEscaped(std::string& out, const std::string& text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    if (std::none_of(text.begin(), text.end(), needsEscape))
-        return text;
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f || byte == '%') {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
+    auto from = text.begin();
+    for (auto at = std::find_if(from, text.end(), needsEscape); at != text.end();
+         at = std::find_if(from, text.end(), needsEscape)) {
+        out.append(from, at);
+        const auto byte = static_cast<unsigned char>(*at);
+        const char code[] = {'%', kHex[byte >> 4], kHex[byte & 15]};
+        out.append(code, sizeof code);
+        from = at + 1;
     }
+    out.append(from, text.end());
+}
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    appendEscaped(out, text);
     return out;
 }
 
@@ -425,11 +429,19 @@ void CommitJournal::settingAside(const std::string& key, ino_t inode, bool besid
 
 void CommitJournal::placing(const std::string& key, const FileIdentity& who)
 {
-    std::string line = "p " + escaped(key) + " " + std::to_string(who.inode);
-    if (who.birth != 0)
-        line += " b" + std::to_string(who.birth);
-    else if (who.generation != 0)
-        line += " " + std::to_string(who.generation);
+    std::string line;
+    line.reserve(key.size() + 64);
+    line += "p ";
+    appendEscaped(line, key);
+    line += ' ';
+    line += std::to_string(who.inode);
+    if (who.birth != 0) {
+        line += " b";
+        line += std::to_string(who.birth);
+    } else if (who.generation != 0) {
+        line += ' ';
+        line += std::to_string(who.generation);
+    }
     append(std::move(line));
 }
 
@@ -444,10 +456,14 @@ void CommitJournal::writingAll(const std::vector<std::string>& keys)
         return;
     const std::string stamp = stampNow();
     std::string lines;
+    lines.reserve(keys.size() * (keys.front().size() + stamp.size() + 8));
     for (const auto& key : keys) {
         if (!lines.empty())
             lines += '\n';
-        lines += "w " + escaped(key) + " " + stamp;
+        lines += "w ";
+        appendEscaped(lines, key);
+        lines += ' ';
+        lines += stamp;
     }
     append(std::move(lines));
 }

@@ -121,7 +121,7 @@ std::string withoutControls(std::string_view text)
     return out;
 }
 
-std::vector<std::string> partsWithoutControls(const std::vector<std::string>& parts)
+std::vector<std::string> partsWithoutControls(std::vector<std::string> parts)
 {
     if (std::none_of(parts.begin(), parts.end(), [](const std::string& part) {
             return part.empty() || part == "." || part == ".." || mayHoldControls(part);

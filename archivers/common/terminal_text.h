@@ -25,6 +25,6 @@ bool mayHoldControls(std::string_view text);
 // The parts of a stored path without their controls. A part that keeps nothing, or only "." or
 // "..", is dropped, as unzip drops it; when that is the last part, the member has no name left
 // to be written under, and the result is empty.
-std::vector<std::string> partsWithoutControls(const std::vector<std::string>& parts);
+std::vector<std::string> partsWithoutControls(std::vector<std::string> parts);
 
 }  // namespace tz::arc

@@ -303,14 +303,6 @@ private:
     PathsDosView stored_;
 };
 
-// The parts of a member's stored path as they are written below the target: without the
-// characters a terminal takes as controls. Empty for a name that leads outside the target, and
-// for one that keeps nothing (see partsWithoutControls).
-std::vector<std::string> partsOnDisk(const std::string& storedPath)
-{
-    return partsWithoutControls(safeParts(storedPath));
-}
-
 // Where the parts of a member's path lead below the target.
 fs::path below(const fs::path& target, const std::vector<std::string>& parts)
 {
@@ -320,10 +312,18 @@ fs::path below(const fs::path& target, const std::vector<std::string>& parts)
     return path;
 }
 
-// A stored path that keeps no name without its controls, though it names something.
-bool keepsNoName(const std::string& storedPath)
+// The parts of a member's stored path as they are written below the target: without the
+// characters a terminal takes as controls (see partsWithoutControls); empty for a name that leads
+// outside the target; nullopt for one that keeps no name without its controls.
+std::optional<std::vector<std::string>> namedPartsOnDisk(const std::string& storedPath)
 {
-    return !safeParts(storedPath).empty() && partsOnDisk(storedPath).empty();
+    std::vector<std::string> parts = safeParts(storedPath);
+    if (parts.empty())
+        return parts;
+    std::vector<std::string> onDisk = partsWithoutControls(std::move(parts));
+    if (onDisk.empty())
+        return std::nullopt;
+    return onDisk;
 }
 
 // The paths of the archive's plain files as they are written, read ahead of the extraction.
@@ -332,8 +332,9 @@ std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
     std::vector<std::vector<std::string>> paths;
     lha::ArchiveReader reader(archive, throwIfStopped);
     while (auto member = reader.next())
-        if (!member->isDirectory && !member->isSymlink && !keepsNoName(member->path))
-            paths.push_back(partsOnDisk(member->path));
+        if (!member->isDirectory && !member->isSymlink)
+            if (auto parts = namedPartsOnDisk(member->path))
+                paths.push_back(std::move(*parts));
     return paths;
 }
 
@@ -384,13 +385,14 @@ ExitStatus extract(const Options& options, const DosView& view)
             warn(kProgram, "skipped symbolic link " + member->path);
             continue;
         }
-        if (keepsNoName(member->path)) {
+        auto named = namedPartsOnDisk(member->path);
+        if (!named) {
             if (!member->isDirectory && options.masks.empty())
                 warn(kProgram,
                      "skipped " + member->path + ": nothing is left of its name without its control characters");
             continue;
         }
-        std::vector<std::string> parts = partsOnDisk(member->path);
+        std::vector<std::string> parts = std::move(*named);
         if (member->isDirectory) {
             if (options.recurse && options.masks.empty())
                 placer.addDirectory(parts);
