@@ -1013,7 +1013,8 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
         refuse(parts, "the name is too long");
 
     // Each directory on the way: one of the archive's, a real one, or one still to make.
-    const std::vector<std::string> landed = landingParts(parts);
+    const auto folded = foldedParts(parts);
+    const std::vector<std::string>& landed = folded ? *folded : parts;
     bool onDisk = true;
     const std::size_t directories = directory ? parts.size() : parts.size() - 1;
     for (std::size_t i = 0; i < directories; ++i) {
@@ -1049,13 +1050,17 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
     planned_.emplace(key, false);
 }
 
-std::vector<std::string> Placer::landingParts(const std::vector<std::string>& parts)
+std::optional<std::vector<std::string>> Placer::foldedParts(const std::vector<std::string>& parts)
 {
-    std::vector<std::string> landed = parts;
-    for (std::size_t i = 0; i < landed.size(); ++i)
-        if (standing_->caseBlind(parts, i))
-            landed[i] = caseFolded(landed[i]);
-    return landed;
+    std::optional<std::vector<std::string>> folded;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!standing_->caseBlind(parts, i))
+            continue;
+        if (!folded)
+            folded = parts;
+        (*folded)[i] = caseFolded((*folded)[i]);
+    }
+    return folded;
 }
 
 void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts)
@@ -1082,13 +1087,13 @@ void Placer::add(ExtractedFile extracted, std::vector<std::string> parts)
 void Placer::note(ExtractedFile extracted, std::vector<std::string> parts)
 {
     const mode_t mode = extracted.mode & 0777 & ~umask_;
-    items_.push_back(Item{extracted.path, std::move(parts), extracted.modified, false, false, extracted.fd,
+    items_.push_back(Item{std::move(extracted.path), std::move(parts), extracted.modified, false, false, extracted.fd,
                           std::move(extracted.contents), mode});
     const Item& item = items_.back();  // owns the descriptor from here on
     if (item.contents)
         return;   // made with its permissions when it is written
     if ((extracted.mode & 07777) != mode &&
-        (extracted.fd >= 0 ? ::fchmod(extracted.fd, mode) : ::chmod(extracted.path.c_str(), mode)) != 0)
+        (item.fd >= 0 ? ::fchmod(item.fd, mode) : ::chmod(item.source.c_str(), mode)) != 0)
         throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
 }
 
@@ -1121,7 +1126,8 @@ void Placer::decide()
         if (item.source.empty())
             continue;
         // Two members the target cannot hold apart land on one name.
-        const std::vector<std::string> landed = landingParts(item.parts);
+        const auto folded = foldedParts(item.parts);
+        const std::vector<std::string>& landed = folded ? *folded : item.parts;
         const std::string key = joined(landed, landed.size());
         const auto earlier = writer.find(key);
         std::optional<std::time_t> existing;

@@ -154,8 +154,9 @@ private:
     };
 
     void check(const std::vector<std::string>& parts, bool directory);
-    // The parts as the target tells names apart: case-folded in a directory blind to case.
-    std::vector<std::string> landingParts(const std::vector<std::string>& parts);
+    // The parts as the target tells names apart, where that differs from the parts themselves:
+    // case-folded in a directory blind to case.
+    std::optional<std::vector<std::string>> foldedParts(const std::vector<std::string>& parts);
     // Whether `item` replaces a file of time `existing`: -n and the answers decide; a file kept is
     // counted and said.
     bool replaces(Item& item, std::time_t existing);

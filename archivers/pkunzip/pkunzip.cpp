@@ -691,8 +691,8 @@ ExitStatus run(const Command& command)
             warn(kProgram, "skipped " + joinedParts(parts) + ": not a plain file");
             continue;
         }
-        const fs::path source = entry.source.empty() ? unpacked / joinedParts(parts) : entry.source;
-        placer.add(ExtractedFile{source, entry.mode, entry.modified, entry.file.release(), std::move(entry.contents)},
+        fs::path source = entry.source.empty() ? unpacked / joinedParts(parts) : std::move(entry.source);
+        placer.add(ExtractedFile{std::move(source), entry.mode, entry.modified, entry.file.release(), std::move(entry.contents)},
                    std::move(landed));
     }
     placer.commit();
