@@ -6,6 +6,8 @@
 
 #include "host/button_row.h"
 #include "host/edit_button.h"
+#include "host/file_commands.h"
+#include "host/file_dialogs.h"
 #include "host/hotkey_library.h"
 #include "host/hotkey_matrix.h"
 #include "host/launcher.h"
@@ -21,6 +23,10 @@ namespace {
 constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
 constexpr WORD kRefreshKey = 'R';                // with Ctrl
 constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
+constexpr WORD kCopyKey = VK_F1 + 4;             // F5, F6, F7, F8: the panels' file work
+constexpr WORD kMoveKey = VK_F1 + 5;
+constexpr WORD kMakeFolderKey = VK_F1 + 6;
+constexpr WORD kDeleteKey = VK_F1 + 7;
 
 HostConfig gConfig;
 
@@ -53,6 +59,9 @@ private:
     BOOL command(WPARAM id, LPARAM lParam);
     bool isRefreshKey(const MSG& msg) const;
     bool isEditButtonKey(const MSG& msg) const;
+    bool fileWork(const MSG& msg);
+    int focusedPanel() const;
+    PanelChoice choiceOf(int side) const;
 
     HINSTANCE instance_;
     HWND dialog_ = 0;
@@ -315,6 +324,48 @@ bool Host::isEditButtonKey(const MSG& msg) const {
            GetActiveWindow() == dialog_;
 }
 
+int Host::focusedPanel() const {
+    return GetFocus() == GetDlgItem(dialog_, panels_[1].listId()) ? 1
+           : GetFocus() == GetDlgItem(dialog_, panels_[0].listId()) ? 0
+                                                                      : lastPanel_;
+}
+
+PanelChoice Host::choiceOf(int side) const {
+    const Panel& panel = panels_[static_cast<std::size_t>(side)];
+    return {panel.path(), panel.shownDirectory(), panel.chosenNames()};
+}
+
+// F5 to F8 on the panel with the focus; false for any other message.
+bool Host::fileWork(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam < kCopyKey || msg.wParam > kDeleteKey || !IsWindow(dialog_) ||
+        GetActiveWindow() != dialog_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return false;
+    const int side = focusedPanel();
+    for (auto& panel : panels_)
+        panel.followDirectory();
+    FileCommands commands(instance_, dialog_, kDiskChanged);
+    std::string made;
+    std::string note;
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        if (msg.wParam == kCopyKey || msg.wParam == kMoveKey)
+            note = commands.copyOrMove(choiceOf(side), choiceOf(1 - side), msg.wParam == kMoveKey, made);
+        else if (msg.wParam == kMakeFolderKey)
+            note = commands.makeFolder(choiceOf(side), made);
+        else
+            note = commands.remove(choiceOf(side));
+    }
+    lastError_ = note;
+    lastPanel_ = side;
+    refresh();
+    if (!made.empty()) {
+        panels_[static_cast<std::size_t>(side)].caretTo(made);
+        showRow();
+    }
+    SetFocus(GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId()));
+    return true;
+}
+
 int Host::run() {
     current_ = this;
     HWND dlg = CreateDialog(instance_, "TAZLE", 0, AsFarProc(DialogProc));
@@ -329,6 +380,8 @@ int Host::run() {
             refresh();
             continue;
         }
+        if (fileWork(msg))
+            continue;
         if (isEditButtonKey(msg)) {
             buttons_.toggleChoosing(ButtonRow::Choosing::Edit);
             lastError_.clear();
@@ -352,7 +405,8 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
-const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate()};
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), nameDialogTemplate(), overwriteTemplate(),
+                                   progressTemplate()};
 
 const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
                              HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};

@@ -197,25 +197,52 @@ SharedLines Panel::refresh(SharedLines other) {
     SendDlgItemMessage(dialog_, listId_, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
     if (newCaret < 0)
         return lines;
+    placeCaret(newCaret);
+    return lines;
+}
+
+void Panel::placeCaret(LRESULT index) {
     if (!marks_) {
-        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(newCaret), 0);
-        return lines;
+        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return;
     }
     // A list of several selections moves its caret only by selecting: the item is selected
     // from the one before it, and its mark set back as it was.
-    const std::string text = itemText(newCaret);
-    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(newCaret), 0) > 0;
-    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(newCaret - 1),
+    const std::string text = itemText(index);
+    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(index - 1),
                        reinterpret_cast<LPARAM>(text.c_str()));
     if (!wasMarked)
-        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(newCaret), 0));
-    return lines;
+        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(index), 0));
 }
 
 std::string Panel::caretName() const {
     const LRESULT i = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
     return i >= 0 && static_cast<std::size_t>(i) < realNames_.size() ? std::string(realNames_[static_cast<std::size_t>(i)])
                                                                        : std::string();
+}
+
+std::vector<std::string> Panel::chosenNames() const {
+    std::vector<std::string> names;
+    const LRESULT count = SendDlgItemMessage(dialog_, listId_, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; marks_ && i < count && static_cast<std::size_t>(i) < hostNames_.size(); ++i)
+        if (!hostNames_[static_cast<std::size_t>(i)].empty() &&
+            SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+            names.emplace_back(hostNames_[static_cast<std::size_t>(i)]);
+    if (!names.empty())
+        return names;
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
+    if (caret >= 0 && static_cast<std::size_t>(caret) < hostNames_.size() && !hostNames_[static_cast<std::size_t>(caret)].empty())
+        names.emplace_back(hostNames_[static_cast<std::size_t>(caret)]);
+    return names;
+}
+
+void Panel::caretTo(std::string_view hostName) {
+    for (std::size_t i = 0; i < hostNames_.size(); ++i)
+        if (!hostName.empty() && hostNames_[i] == hostName) {
+            placeCaret(static_cast<LRESULT>(i));
+            return;
+        }
 }
 
 Panel::Entered Panel::enterCaretItem() {
@@ -239,8 +266,11 @@ Panel::Entered Panel::enterCaretItem() {
     }
     if (next.size() > kMaxDosPathLength)
         return Entered::PathTooLong;
+    const std::string left = name == ".." ? shown_.filename().string() : std::string();
     path_ = next;
     fill();
+    if (!left.empty())
+        caretTo(left);   // on the folder just left
     return Entered::Yes;
 }
 

@@ -64,6 +64,11 @@ public:
     // The full host name of the item under the caret ("" for ".." or none).
     std::string caretName() const;
 
+    // The host names of the marked items, or with none marked the caret's; ".." is none.
+    std::vector<std::string> chosenNames() const;
+    // The caret onto the item of this host name, when it is listed.
+    void caretTo(std::string_view hostName);
+
     enum class Entered { No, Yes, PathTooLong };
     // Enter on the caret's item: a directory becomes the panel's path, ".." goes one up, and the
     // panel lists it; anything else is left alone, as is a path that would grow too long.
@@ -71,6 +76,7 @@ public:
 
 private:
     std::string itemText(LRESULT index) const;
+    void placeCaret(LRESULT index);
 
     int pathId_;
     int listId_;

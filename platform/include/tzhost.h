@@ -28,6 +28,12 @@ std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath);
 // too long.
 std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char drive);
 
+// The same on the drive that covers it most closely; a file's path as well as a directory's.
+std::optional<std::string> dosPathOf(const std::filesystem::path& hostPath);
+
+// The host name a name typed in the system's character set stands for (its characters in UTF-8).
+std::string hostNameOfText(std::string_view text);
+
 // One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
     std::string_view dosName;    // the 8.3 name in the system's character set

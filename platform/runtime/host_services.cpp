@@ -2,6 +2,7 @@
 // change notices and module loader.
 #include "tzhost.h"
 
+#include "dos/cp1252.h"
 #include "dos/dos_directory.h"
 #include "dos/dos_path.h"
 #include "dos/drive_table.h"
@@ -22,6 +23,12 @@ std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char 
     if (!index) return std::nullopt;
     return Runtime::instance().drives().toDosPath(*index, hostDir);
 }
+
+std::optional<std::string> dosPathOf(const std::filesystem::path& hostPath) {
+    return Runtime::instance().drives().toDosPath(hostPath);
+}
+
+std::string hostNameOfText(std::string_view text) { return dos::cp1252ToUtf8Lossy(text); }
 
 std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir) {
     return dos::dosDirectory(hostDir);

@@ -159,6 +159,11 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
     return more ? TRUE : FALSE;
 }
 
+BOOL PeekMessage(MSG* msg, HWND, UINT, UINT, UINT flags) {
+    MSG local{};
+    return rt().peekMessage(msg ? msg : &local, (flags & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
 BOOL TranslateMessage(const MSG*) { return FALSE; }   // characters are made when keys are retrieved
 
 LRESULT DispatchMessage(const MSG* msg) { return msg ? rt().dispatch(*msg) : 0; }
