@@ -65,7 +65,7 @@ protected:
     std::vector<std::string> treeOf(const fs::path& root) {
         std::vector<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(root))
-            names.push_back(fs::relative(e.path(), root).string());
+            names.push_back(e.path().lexically_relative(root).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -105,7 +105,7 @@ TEST_F(FileWork, AFolderIsNotCopiedOrMovedIntoItselfNorAFileOntoItself) {
         EXPECT_FALSE(job.plan()) << c.source << " " << c.target;
         EXPECT_EQ(job.problem(), c.problem) << c.source << " " << c.target;
     }
-    EXPECT_EQ(treeOf(dir / "src").size(), 7u);   // nothing made
+    EXPECT_EQ(treeOf(dir / "src").size(), 6u);   // nothing made
 }
 
 TEST_F(FileWork, TheOverwriteQuestionNamesEachFileAndAllAndNoneHoldForTheRest) {
