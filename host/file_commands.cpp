@@ -138,7 +138,7 @@ std::string FileCommands::run(FileJob& job, const std::string& doing, const std:
             why = "the disk is full";
         else if (job.error() == EROFS)
             why = "the disk is read-only";
-        const std::string text = verb + " stopped at " + dosNameOf(job.problemPath()) + ": " + why + ". Done: " + done +
+        const std::string text = doing + " stopped at " + dosNameOf(job.problemPath()) + ": " + why + ". Done: " + done +
                                  " of " + std::to_string(job.total().files) + where + skipped +
                                  "; nothing half written is left.";
         tell(text);
