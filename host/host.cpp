@@ -13,6 +13,7 @@
 #include "host/launcher.h"
 #include "host/layout.h"
 #include "host/panel.h"
+#include "host/panel_keys.h"
 #include "host/settings.h"
 #include "tzhost.h"
 
@@ -60,6 +61,7 @@ private:
     bool isRefreshKey(const MSG& msg) const;
     bool isEditButtonKey(const MSG& msg) const;
     bool fileWork(const MSG& msg);
+    bool panelKey(const MSG& msg);
     int focusedPanel() const;
     PanelChoice choiceOf(int side) const;
 
@@ -71,6 +73,7 @@ private:
     bool toldPolled_ = false;  // the status line said once that the panels are polled
     std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true), Panel(kDestinationPath, kDestinationList, false)};
     int lastPanel_ = 0;       // the panel whose caret item the status line names
+    bool hiddenShown_ = false;
     ButtonRow buttons_;
     HotKeyMatrix matrix_;
     HotKeyLibrary hotKeys_;
@@ -366,6 +369,21 @@ bool Host::fileWork(const MSG& msg) {
     return true;
 }
 
+// The panels' keys of panel_keys.h; false for any other message.
+bool Host::panelKey(const MSG& msg) {
+    if (!IsWindow(dialog_) || GetActiveWindow() != dialog_)
+        return false;
+    if (isShowHiddenKey(msg)) {
+        hiddenShown_ = !hiddenShown_;
+        for (auto& panel : panels_)
+            panel.showHidden(hiddenShown_);
+        lastError_ = hiddenShown_ ? "Hidden files shown (Alt+. hides them)" : "Hidden files hidden (Alt+. shows them)";
+        refresh();
+        return true;
+    }
+    return false;
+}
+
 int Host::run() {
     current_ = this;
     HWND dlg = CreateDialog(instance_, "TAZLE", 0, AsFarProc(DialogProc));
@@ -380,7 +398,7 @@ int Host::run() {
             refresh();
             continue;
         }
-        if (fileWork(msg))
+        if (fileWork(msg) || panelKey(msg))
             continue;
         if (isEditButtonKey(msg)) {
             buttons_.toggleChoosing(ButtonRow::Choosing::Edit);

@@ -144,6 +144,8 @@ SharedLines Panel::fill(SharedLines other) {
     realNames_.reserve(realNames_.size() + lines_->order.size());
     for (std::size_t i = 0; i < lines_->order.size(); ++i) {
         const DosEntryView& e = lines_->order[i];
+        if (e.hidden && !showHidden_)
+            continue;
         SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
         hostNames_.push_back(e.hostName);
         realNames_.push_back(e.longName);

@@ -45,6 +45,8 @@ public:
     // moved to another directory).
     void followDirectory();
     void setPath(std::string dosPath) { path_ = std::move(dosPath); }
+    // Whether the items with the hidden attribute are listed (from the next listing on).
+    void showHidden(bool shown) { showHidden_ = shown; }
     // The host directory the panel lists; empty when its path names none. When the directory goes
     // from its path, the next listing moves the panel to the nearest directory above it.
     const std::filesystem::path& shownDirectory() const { return shown_; }
@@ -81,6 +83,7 @@ private:
     int pathId_;
     int listId_;
     bool marks_;
+    bool showHidden_ = false;
     HWND dialog_ = 0;
     std::string path_;                    // a DOS path
     std::filesystem::path shown_;

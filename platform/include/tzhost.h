@@ -41,7 +41,12 @@ struct DosEntryView {
     std::string_view longName;   // the host name in the character set
     bool isDirectory = false;
     bool aliased = false;        // the DOS name is an alias of a longer or unfit name
+    bool hidden = false;         // the DOS hidden attribute: see isHiddenHostName
 };
+
+// Whether a host name carries the DOS hidden attribute: a name that begins with a dot (among them
+// the work directories of the archivers and the temporary files of a copy).
+bool isHiddenHostName(std::string_view hostName);
 
 namespace dos {
 class DosDirectory;

@@ -38,8 +38,10 @@ std::size_t entryCount(const DosListing& listing) { return listing.entries().siz
 
 DosEntryView entryAt(const DosListing& listing, std::size_t index) {
     const dos::DosDirEntry& e = listing.entries().at(index);
-    return {e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased};
+    return {e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased, isHiddenHostName(e.hostName)};
 }
+
+bool isHiddenHostName(std::string_view hostName) { return hostName.starts_with('.'); }
 
 bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
     return Runtime::instance().watchForChanges(hwnd, message, directories);

@@ -1076,4 +1076,26 @@ TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFi
     EXPECT_EQ(destination.find(U"TAZLE"), std::u32string::npos) << last;
 }
 
+// The panels' keys beside the file work.
+class PanelKeysInTmux : public FileKeysInTmux {};
+
+TEST_F(PanelKeysInTmux, AltPeriodShowsTheHiddenFilesAndHidesThemAgain) {
+    std::ofstream(dir / "src" / ".hidden.txt") << "h\n";
+    fs::create_directories(dir / "src" / ".tazle-work-1");
+    ASSERT_TRUE(start(120, 30)) << last;
+    ASSERT_TRUE(waitFor({"GAMMA.DOC"})) << last;
+    EXPECT_EQ(last.find("HIDDEN~1.TXT"), std::string::npos) << last;
+    EXPECT_EQ(last.find("TAZLE-~1"), std::string::npos) << last;
+    session->keys({"M-."});
+    ASSERT_TRUE(waitFor({"HIDDEN~1.TXT", "TAZLE-~1", ".hidden.txt", "Hidden files shown"})) << last;
+    // Shown, it is an item like the others: the caret goes to it.
+    session->keys({"Down", "Down"});
+    ASSERT_TRUE(waitFor({"Row 1 of 4   .hidden.txt"})) << last;
+    session->keys({"M-."});
+    ASSERT_TRUE(waitFor({"Hidden files hidden"})) << last;
+    ASSERT_TRUE(waitGone("HIDDEN~1.TXT")) << last;
+    EXPECT_EQ(last.find("TAZLE-~1"), std::string::npos) << last;
+    EXPECT_NE(last.find("ALPHA.TXT"), std::string::npos) << last;
+}
+
 }  // namespace
