@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/button_row.h"
@@ -62,6 +63,8 @@ private:
     bool isEditButtonKey(const MSG& msg) const;
     bool fileWork(const MSG& msg);
     bool panelKey(const MSG& msg);
+    void goTo(int side);
+    int panelOf(HWND window) const;
     int focusedPanel() const;
     PanelChoice choiceOf(int side) const;
 
@@ -74,6 +77,7 @@ private:
     std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true), Panel(kDestinationPath, kDestinationList, false)};
     int lastPanel_ = 0;       // the panel whose caret item the status line names
     bool hiddenShown_ = false;
+    TypeAhead typeAhead_;
     ButtonRow buttons_;
     HotKeyMatrix matrix_;
     HotKeyLibrary hotKeys_;
@@ -381,7 +385,54 @@ bool Host::panelKey(const MSG& msg) {
         refresh();
         return true;
     }
+    if (isGoToKey(msg)) {
+        goTo(focusedPanel());
+        return true;
+    }
+    if (endsTypeAhead(msg))
+        typeAhead_.clear();
+    const int side = panelOf(msg.hwnd);
+    if (const char c = typeAheadCharacter(msg); c && side >= 0) {
+        const std::string& prefix = typeAhead_.type(c, TypeAhead::Clock::now());
+        Panel& panel = panels_[static_cast<std::size_t>(side)];
+        lastPanel_ = side;
+        lastError_ = panel.caretToPrefix(prefix, typeAhead_.fresh()) ? std::string() : "No name begins with " + prefix;
+        showRow();
+        return true;
+    }
     return false;
+}
+
+int Host::panelOf(HWND window) const {
+    for (int side = 0; side < 2; ++side)
+        if (window && window == GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId()))
+            return side;
+    return -1;
+}
+
+void Host::goTo(int side) {
+    Panel& panel = panels_[static_cast<std::size_t>(side)];
+    panel.followDirectory();
+    std::optional<std::string> typed;
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        typed = askName(instance_, dialog_, "Go To", "Go to a DOS or host path:", panel.path());
+    }
+    if (typed) {
+        const GoToPlace place = goToPlace(*typed, panel.path());
+        if (!place.problem.empty()) {
+            MessageBox(dialog_, place.problem.c_str(), "Go To", MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            panel.setPath(place.dosPath);
+            panel.fill();
+            panel.caretTo(place.hostName);
+            lastPanel_ = side;
+            lastError_.clear();
+            watchShown();
+        }
+    }
+    showRow();
+    SetFocus(GetDlgItem(dialog_, panel.listId()));
 }
 
 int Host::run() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "host/panel_keys.h"
 
 namespace tz::host {
 
@@ -245,6 +246,23 @@ void Panel::caretTo(std::string_view hostName) {
             placeCaret(static_cast<LRESULT>(i));
             return;
         }
+}
+
+bool Panel::caretToPrefix(std::string_view prefix, bool past) {
+    std::vector<std::string> dosNames;
+    dosNames.reserve(hostNames_.size());
+    for (std::size_t i = 0; i < hostNames_.size(); ++i)
+        dosNames.push_back(hostNames_[i].empty() ? std::string() : nameOf(itemText(static_cast<LRESULT>(i))));
+    std::vector<ItemNames> items;
+    items.reserve(dosNames.size());
+    for (std::size_t i = 0; i < dosNames.size(); ++i)
+        items.push_back({dosNames[i], realNames_[i]});
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
+    const int found = findByPrefix(items, static_cast<int>(std::max<LRESULT>(caret, 0)) + (past ? 1 : 0), prefix);
+    if (found < 0)
+        return false;
+    placeCaret(found);
+    return true;
 }
 
 Panel::Entered Panel::enterCaretItem() {

@@ -71,6 +71,10 @@ public:
     // The caret onto the item of this host name, when it is listed.
     void caretTo(std::string_view hostName);
 
+    // Type-ahead: the caret onto the first item from the caret on (`past`: from the one after
+    // it), wrapping, whose DOS name or real name begins with `prefix`; false when none does.
+    bool caretToPrefix(std::string_view prefix, bool past);
+
     enum class Entered { No, Yes, PathTooLong };
     // Enter on the caret's item: a directory becomes the panel's path, ".." goes one up, and the
     // panel lists it; anything else is left alone, as is a path that would grow too long.

@@ -381,6 +381,10 @@ HWND GetActiveWindow();
 void SetWindowText(HWND hwnd, LPCSTR text);
 int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 int GetDlgCtrlID(HWND hwnd);
+// GWL_STYLE alone: the window's style bits (a control's WS_TABSTOP, say).
+inline constexpr int GWL_STYLE = -16;
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);   // the value it had
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1098,4 +1098,88 @@ TEST_F(PanelKeysInTmux, AltPeriodShowsTheHiddenFilesAndHidesThemAgain) {
     EXPECT_NE(last.find("ALPHA.TXT"), std::string::npos) << last;
 }
 
+TEST_F(PanelKeysInTmux, TypedLettersMoveTheCaretToANameThatBeginsSoAndAPauseStartsAnew) {
+    for (const char* name : {"BETTER.TXT", "BIG.DAT", "zebra-notes.text"})
+        std::ofstream(dir / "src" / name) << name << "\n";
+    ASSERT_TRUE(start(120, 30)) << last;
+    // Quickly one after the other: one prefix.
+    session->literal("bet");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETA.TXT"})) << last;
+    session->literal("t");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETTER.TXT"})) << last;
+    // After a pause a letter starts anew, past the caret: the next name with a b.
+    std::this_thread::sleep_for(1500ms);
+    session->literal("b");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BIG.DAT"})) << last;
+    std::this_thread::sleep_for(1500ms);
+    session->literal("b");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETA.TXT"})) << last;   // wrapped round
+    // The real name of one shown under its alias counts too.
+    std::this_thread::sleep_for(1500ms);
+    session->literal("zebra-n");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   zebra-notes.text"})) << last;
+    std::this_thread::sleep_for(1500ms);
+    session->literal("q");
+    ASSERT_TRUE(waitFor({"No name begins with q"})) << last;
+    EXPECT_NE(last.find("Row 1 of 4   zebra-notes.text"), std::string::npos) << last;
+    // The caret's item is what the keys work on.
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PanelKeysInTmux, CtrlGTakesThePanelToATypedDosOrHostPathAndSaysWhyNotToABadOne) {
+    fs::create_directories(dir / "dst" / "Long Folder");
+    ASSERT_TRUE(start(120, 30)) << last;
+    const auto pathAt = [&](const std::string& path) {
+        const auto at = locate(last, path + " ");
+        return at && at->col == 1 && at->row == 1;   // the source panel's path line
+    };
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go To", "Go to a DOS or host path:", "D:\\SRC"})) << last;
+    typeInto("d:/dst/long folder");
+    // Named as the DOS view names each part: "dst" keeps its own name.
+    ASSERT_TRUE(waitUntil([&](const std::string&) { return pathAt("D:\\dst\\LONGFO~1"); })) << last;
+    // A host path of a file: its folder, the caret on it.
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto((dir / "src" / "GAMMA.DOC").string());
+    ASSERT_TRUE(waitFor({"Row 1 of 4   GAMMA.DOC"})) << last;
+    ASSERT_TRUE(pathAt("D:\\src")) << last;
+    // From the panel's path.
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto("..");
+    ASSERT_TRUE(waitUntil([&](const std::string&) { return pathAt("D:\\"); })) << last;
+    // Where nothing is: said, and the panel stays.
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto("D:\\NOPE");
+    ASSERT_TRUE(waitFor({"There is no D:\\NOPE."})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("There is no")) << last;
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto((dir / "nope").string());
+    ASSERT_TRUE(waitFor({"No such file or directory"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("No such file")) << last;
+    EXPECT_TRUE(pathAt("D:\\")) << last;
+}
+
+TEST_F(PanelKeysInTmux, TabPassesOverTheButtonsThatHaveNoCommand) {
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Recorder\" pkzip -five\n");
+    ASSERT_TRUE(start()) << last;
+    // From the source list: the other list, < Row, Row >, Set Hot Key, Swap, Quit, then the one
+    // button with a command.
+    session->keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(waitFor({"pkzip -five", "Exit status 3"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Exit status 3")) << last;
+    // Backwards from the source list, past the empty buttons at the end of the row.
+    session->keys({"Tab"});   // the focus back on the source list
+    session->keys({"BTab", "Enter"});
+    ASSERT_TRUE(waitFor({"pkzip -five", "Exit status 3"})) << last;
+    EXPECT_EQ(records().size(), 2u);
+}
+
 }  // namespace
