@@ -38,7 +38,8 @@ SharedLines linesOf(const std::filesystem::path& dir) {
     return lines;
 }
 
-std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
+// The name, size and date columns.
+std::string itemColumns(const DosEntryView& e, const FileFacts& facts) {
     std::string item = std::string(e.dosName) + "\t";
     if (e.isDirectory) {
         item += "<DIR>";
@@ -51,6 +52,11 @@ std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
         std::strftime(date, sizeof date, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
         item += std::to_string(facts.size) + "\t" + date;
     }
+    return item;
+}
+
+std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
+    std::string item = itemColumns(e, facts);
     // The long name follows in the old character set, for a name that has an alias.
     if (e.aliased)
         item.append("\t").append(e.longName);
@@ -147,7 +153,13 @@ SharedLines Panel::fill(SharedLines other) {
         const DosEntryView& e = lines_->order[i];
         if (e.hidden && !showHidden_)
             continue;
-        SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
+        const LRESULT at = SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
+        // On the screen the real name is whole, in its own characters.
+        if (e.aliased)
+            SendDlgItemMessage(dialog_, listId_, kListSetShownText, static_cast<WPARAM>(at),
+                               reinterpret_cast<LPARAM>((hostNameOfText(itemColumns(e, lines_->facts[i])) + "\t" +
+                                                         shownHostName(e.hostName)).c_str()));
         hostNames_.push_back(e.hostName);
         realNames_.push_back(e.longName);
     }

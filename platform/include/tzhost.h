@@ -34,6 +34,10 @@ std::optional<std::string> dosPathOf(const std::filesystem::path& hostPath);
 // The host name a name typed in the system's character set stands for (its characters in UTF-8).
 std::string hostNameOfText(std::string_view text);
 
+// A host name as it may be shown in UTF-8: itself where it is UTF-8, a byte that is not (or a
+// control character) as '?'.
+std::string shownHostName(std::string_view hostName);
+
 // One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
     std::string_view dosName;    // the 8.3 name in the system's character set
@@ -59,6 +63,11 @@ using DosListing = dos::DosDirectory;
 std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir);
 std::size_t entryCount(const DosListing& listing);
 DosEntryView entryAt(const DosListing& listing, std::size_t index);
+
+// To a list box: item wParam shown as the host names it, lParam its text in UTF-8 (the same
+// columns, none cut short) in place of its text where the driver can show it; "" shows the text
+// again. LB_GETTEXT still gives the text in the character set.
+inline constexpr UINT kListSetShownText = 0x01B0;
 
 // Posts `message` to hwnd when one of the directories changes or an outside program ends; an
 // empty list (or message 0) ends the watch. A directory replaced at its path is followed there.

@@ -30,6 +30,16 @@ std::optional<std::string> dosPathOf(const std::filesystem::path& hostPath) {
 
 std::string hostNameOfText(std::string_view text) { return dos::cp1252ToUtf8Lossy(text); }
 
+std::string shownHostName(std::string_view hostName) {
+    std::string shown;
+    shown.reserve(hostName.size());
+    for (std::size_t pos = 0; pos < hostName.size();) {
+        const auto c = dos::nextUtf8(hostName, pos);
+        dos::appendUtf8(shown, c && *c >= 0x20 && *c != 0x7F && !(*c >= 0x80 && *c < 0xA0) ? *c : U'?');
+    }
+    return shown;
+}
+
 std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir) {
     return dos::dosDirectory(hostDir);
 }

@@ -1182,4 +1182,28 @@ TEST_F(PanelKeysInTmux, TabPassesOverTheButtonsThatHaveNoCommand) {
     EXPECT_EQ(records().size(), 2u);
 }
 
+TEST_F(PanelKeysInTmux, TheRealNameIsWholeInAWidePanelAndInItsOwnCharacters) {
+    // 105 characters: longer than an item's 127 with the columns before it.
+    std::string longName = "A report on the yearly figures of every branch";
+    while (longName.size() < 101)
+        longName += " and more";
+    longName = longName.substr(0, 101) + ".txt";
+    ASSERT_EQ(longName.size(), 105u);
+    std::ofstream(dir / "src" / longName) << "long\n";
+    const std::string foreign = "Ωμέγα Привет.txt";   // no place in Windows-1252
+    std::ofstream(dir / "src" / foreign) << "foreign\n";
+    ASSERT_TRUE(start(300, 30)) << last;
+    ASSERT_TRUE(waitFor({longName, foreign})) << last;
+    // Each beside its alias, in the column of real names.
+    const auto whole = locate(last, longName);
+    const auto foreignAt = locate(last, foreign);
+    ASSERT_TRUE(whole && foreignAt) << last;
+    EXPECT_EQ(foreignAt->col, whole->col) << last;
+    const auto rows = rowsOf(last);
+    const std::u32string& row = rows[static_cast<std::size_t>(foreignAt->row)];
+    EXPECT_NE(row.find(U"_____~1.TXT"), std::u32string::npos) << last;
+    // Not as the character set has it, with '?' for each letter it has no place for.
+    EXPECT_EQ(last.find("?????"), std::string::npos) << last;
+}
+
 }  // namespace
