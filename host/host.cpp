@@ -63,6 +63,7 @@ private:
     bool isEditButtonKey(const MSG& msg) const;
     bool fileWork(const MSG& msg);
     bool panelKey(const MSG& msg);
+    bool hotKeyTakes(const MSG& msg) const;
     void goTo(int side);
     int panelOf(HWND window) const;
     int focusedPanel() const;
@@ -327,7 +328,7 @@ bool Host::isRefreshKey(const MSG& msg) const {
 }
 
 bool Host::isEditButtonKey(const MSG& msg) const {
-    return msg.message == WM_KEYDOWN && msg.wParam == kEditButtonKey && IsWindow(dialog_) &&
+    return msg.message == WM_KEYDOWN && msg.wParam == kEditButtonKey && !hotKeyTakes(msg) && IsWindow(dialog_) &&
            GetActiveWindow() == dialog_;
 }
 
@@ -344,7 +345,7 @@ PanelChoice Host::choiceOf(int side) const {
 
 // F5 to F8 on the panel with the focus; false for any other message.
 bool Host::fileWork(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || msg.wParam < kCopyKey || msg.wParam > kDeleteKey || !IsWindow(dialog_) ||
+    if (hotKeyTakes(msg) || msg.message != WM_KEYDOWN || msg.wParam < kCopyKey || msg.wParam > kDeleteKey || !IsWindow(dialog_) ||
         GetActiveWindow() != dialog_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
         return false;
     const int side = focusedPanel();
@@ -375,7 +376,7 @@ bool Host::fileWork(const MSG& msg) {
 
 // The panels' keys of panel_keys.h; false for any other message.
 bool Host::panelKey(const MSG& msg) {
-    if (!IsWindow(dialog_) || GetActiveWindow() != dialog_)
+    if (hotKeyTakes(msg) || !IsWindow(dialog_) || GetActiveWindow() != dialog_)
         return false;
     if (isShowHiddenKey(msg)) {
         hiddenShown_ = !hiddenShown_;
@@ -401,6 +402,13 @@ bool Host::panelKey(const MSG& msg) {
         return true;
     }
     return false;
+}
+
+// A key press that a hot key takes when the key is let go: the host does not act on it.
+bool Host::hotKeyTakes(const MSG& msg) const {
+    return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && hotKeys_.canProgram() &&
+           isHotKey(settings_, static_cast<WORD>(msg.wParam), GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0,
+                    GetKeyState(VK_CONTROL) < 0);
 }
 
 int Host::panelOf(HWND window) const {

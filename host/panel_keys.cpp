@@ -89,6 +89,31 @@ GoToPlace dosPlace(const std::string& typed, std::string_view panelPath) {
 
 }  // namespace
 
+bool isHotKey(const HostSettings& settings, WORD key, bool alt, bool shift, bool ctrl) {
+    const WORD held = static_cast<WORD>((alt ? HK_ALT : 0) | (shift ? HK_SHIFT : 0) | (ctrl ? HK_CTRL : 0));
+    for (const auto& row : settings.rows)
+        for (const ButtonEntry& e : row)
+            if (e.inUse && e.key == key && (e.flags & (HK_ALT | HK_SHIFT | HK_CTRL) & ~held) == 0)
+                return true;
+    return false;
+}
+
+std::string keyBarText(int width) {
+    static constexpr std::string_view kTexts[] = {
+        "F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to",
+        "F4 Edit F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to",
+        "F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to",
+        "F5 Copy F6 Move F7 MkDir F8 Delete Ctrl+G Go to",
+        "F5 Copy F6 Move F7 MkDir F8 Delete",
+        "F5 Copy F6 Move F7 MkDir F8 Del",
+        "F5 F6 F7 F8: files",
+    };
+    for (std::string_view text : kTexts)
+        if (static_cast<int>(text.size()) <= width)
+            return std::string(text);
+    return {};
+}
+
 bool isShowHiddenKey(const MSG& msg) {
     return msg.message == WM_SYSKEYDOWN && msg.wParam == kPeriodKey && GetKeyState(VK_CONTROL) >= 0 &&
            GetKeyState(VK_SHIFT) >= 0;

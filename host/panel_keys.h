@@ -8,9 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/settings.h"
 #include "tzwin.h"
 
 namespace tz::host {
+
+// Whether a hot key in force takes this key with these modifiers held: the trap fires it when
+// the key is let go, so the host leaves its press alone (a hot key on F5 wins over the copy).
+bool isHotKey(const HostSettings& settings, WORD key, bool alt, bool shift, bool ctrl);
+
+// The panels' keys as the key bar names them, the longest text that fits in `width` cells.
+std::string keyBarText(int width);
 
 // Alt+.: the hidden files shown or hidden in both panels.
 bool isShowHiddenKey(const MSG& msg);

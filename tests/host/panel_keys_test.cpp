@@ -51,4 +51,36 @@ TEST(TypeAhead, FindsTheFirstItemFromWhereItStartsWrappingByEitherNameWithoutCas
     EXPECT_EQ(findByPrefix({}, 0, "a"), -1);
 }
 
+TEST(HotKeyTakes, AKeyWhoseEntryIsInUseAndWhoseModifiersAreHeld) {
+    tz::host::HostSettings s;
+    s.rows.resize(2);
+    s.rows[0][3] = {true, VK_F1 + 4, 0, "F5", "x"};
+    s.rows[1][0] = {true, VK_F1 + 7, HK_CTRL, "Ctl F8", "y"};
+    s.rows[1][1] = {false, VK_F1 + 5, 0, "F6 not in use", "z"};
+    struct Case {
+        WORD key;
+        bool alt, shift, ctrl;
+        bool taken;
+    };
+    const Case cases[] = {
+        {VK_F1 + 4, false, false, false, true},  {VK_F1 + 4, false, true, true, true},
+        {VK_F1 + 7, false, false, false, false}, {VK_F1 + 7, false, false, true, true},
+        {VK_F1 + 5, false, false, false, false}, {VK_F1 + 6, false, false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tz::host::isHotKey(s, c.key, c.alt, c.shift, c.ctrl), c.taken) << c.key << c.alt << c.shift << c.ctrl;
+}
+
+TEST(KeyBar, TheLongestTextThatFits) {
+    const std::pair<int, std::string> cases[] = {
+        {17, ""},
+        {18, "F5 F6 F7 F8: files"},
+        {33, "F5 Copy F6 Move F7 MkDir F8 Del"},
+        {34, "F5 Copy F6 Move F7 MkDir F8 Delete"},
+        {200, "F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to"},
+    };
+    for (const auto& [width, text] : cases)
+        EXPECT_EQ(tz::host::keyBarText(width), text) << width;
+}
+
 }  // namespace

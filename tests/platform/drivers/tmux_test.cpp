@@ -1206,4 +1206,36 @@ TEST_F(PanelKeysInTmux, TheRealNameIsWholeInAWidePanelAndInItsOwnCharacters) {
     EXPECT_EQ(last.find("?????"), std::string::npos) << last;
 }
 
+TEST_F(PanelKeysInTmux, TheKeyBarNamesTheKeysAsFarAsTheRowHasRoom) {
+    ASSERT_TRUE(start(100, 30)) << last;
+    ASSERT_TRUE(waitFor({"F5 Copy F6 Move F7 MkDir F8 Delete"})) << last;
+    const auto bar = locate(last, "F5 Copy");
+    const auto quit = locate(last, "[  Quit  ]");
+    ASSERT_TRUE(bar && quit) << last;
+    EXPECT_EQ(bar->row, quit->row) << last;   // between Swap and Quit
+    session->resize(160, 30);
+    ASSERT_TRUE(waitFor({"F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to"})) << last;
+}
+
+TEST_F(PanelKeysInTmux, AHotKeyProgrammedOnF5StartsItsButtonRatherThanACopy) {
+    writeSettings("rows 1\n"
+                  "entry 0 5 1 116 0 \"Recorder\" pkzip -f5\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(waitFor({"F5"})) << last;   // the key under its button
+    session->keys({"Down", "F5"});
+    ASSERT_TRUE(waitFor({"pkzip -f5", "Exit status 3"})) << last;
+    EXPECT_EQ(last.find("Copy D:\\SRC"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Exit status 3")) << last;
+    // F6, with no hot key on it, is the host's.
+    session->keys({"F6"});
+    ASSERT_TRUE(waitFor({"Move D:\\SRC\\ALPHA.TXT to:"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Move D:\\SRC")) << last;
+    const auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-f5"}));
+    EXPECT_FALSE(fs::exists(dir / "dst" / "ALPHA.TXT"));
+}
+
 }  // namespace
