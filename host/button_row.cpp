@@ -29,6 +29,10 @@ void ButtonRow::show(HWND dialog, const HostSettings& settings) const {
         SetDlgItemText(dialog, kFirstButton + j, label.c_str());
         const std::string key = e.inUse ? HotKeyLibrary::keyText(e.key, e.flags) : std::string();
         SetDlgItemText(dialog, kFirstHotKeyText + j, key.c_str());
+        // Tab passes over a button with nothing to start; a click still chooses it.
+        const HWND button = GetDlgItem(dialog, kFirstButton + j);
+        const auto style = static_cast<DWORD>(GetWindowLong(button, GWL_STYLE));
+        SetWindowLong(button, GWL_STYLE, static_cast<LONG>(e.command.empty() ? style & ~WS_TABSTOP : style | WS_TABSTOP));
     }
 }
 

@@ -2,15 +2,19 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/button_row.h"
 #include "host/edit_button.h"
+#include "host/file_commands.h"
+#include "host/file_dialogs.h"
 #include "host/hotkey_library.h"
 #include "host/hotkey_matrix.h"
 #include "host/launcher.h"
 #include "host/layout.h"
 #include "host/panel.h"
+#include "host/panel_keys.h"
 #include "host/settings.h"
 #include "tzhost.h"
 
@@ -21,6 +25,10 @@ namespace {
 constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
 constexpr WORD kRefreshKey = 'R';                // with Ctrl
 constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
+constexpr WORD kCopyKey = VK_F1 + 4;             // F5, F6, F7, F8: the panels' file work
+constexpr WORD kMoveKey = VK_F1 + 5;
+constexpr WORD kMakeFolderKey = VK_F1 + 6;
+constexpr WORD kDeleteKey = VK_F1 + 7;
 
 HostConfig gConfig;
 
@@ -53,6 +61,13 @@ private:
     BOOL command(WPARAM id, LPARAM lParam);
     bool isRefreshKey(const MSG& msg) const;
     bool isEditButtonKey(const MSG& msg) const;
+    bool fileWork(const MSG& msg);
+    bool panelKey(const MSG& msg);
+    bool hotKeyTakes(const MSG& msg) const;
+    void goTo(int side);
+    int panelOf(HWND window) const;
+    int focusedPanel() const;
+    PanelChoice choiceOf(int side) const;
 
     HINSTANCE instance_;
     HWND dialog_ = 0;
@@ -62,6 +77,8 @@ private:
     bool toldPolled_ = false;  // the status line said once that the panels are polled
     std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true), Panel(kDestinationPath, kDestinationList, false)};
     int lastPanel_ = 0;       // the panel whose caret item the status line names
+    bool hiddenShown_ = false;
+    TypeAhead typeAhead_;
     ButtonRow buttons_;
     HotKeyMatrix matrix_;
     HotKeyLibrary hotKeys_;
@@ -311,8 +328,119 @@ bool Host::isRefreshKey(const MSG& msg) const {
 }
 
 bool Host::isEditButtonKey(const MSG& msg) const {
-    return msg.message == WM_KEYDOWN && msg.wParam == kEditButtonKey && IsWindow(dialog_) &&
+    return msg.message == WM_KEYDOWN && msg.wParam == kEditButtonKey && !hotKeyTakes(msg) && IsWindow(dialog_) &&
            GetActiveWindow() == dialog_;
+}
+
+int Host::focusedPanel() const {
+    return GetFocus() == GetDlgItem(dialog_, panels_[1].listId()) ? 1
+           : GetFocus() == GetDlgItem(dialog_, panels_[0].listId()) ? 0
+                                                                      : lastPanel_;
+}
+
+PanelChoice Host::choiceOf(int side) const {
+    const Panel& panel = panels_[static_cast<std::size_t>(side)];
+    return {panel.path(), panel.shownDirectory(), panel.chosenNames()};
+}
+
+// F5 to F8 on the panel with the focus; false for any other message.
+bool Host::fileWork(const MSG& msg) {
+    if (hotKeyTakes(msg) || msg.message != WM_KEYDOWN || msg.wParam < kCopyKey || msg.wParam > kDeleteKey || !IsWindow(dialog_) ||
+        GetActiveWindow() != dialog_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+        return false;
+    const int side = focusedPanel();
+    for (auto& panel : panels_)
+        panel.followDirectory();
+    FileCommands commands(instance_, dialog_, kDiskChanged);
+    std::string made;
+    std::string note;
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        if (msg.wParam == kCopyKey || msg.wParam == kMoveKey)
+            note = commands.copyOrMove(choiceOf(side), choiceOf(1 - side), msg.wParam == kMoveKey, made);
+        else if (msg.wParam == kMakeFolderKey)
+            note = commands.makeFolder(choiceOf(side), made);
+        else
+            note = commands.remove(choiceOf(side));
+    }
+    lastError_ = note;
+    lastPanel_ = side;
+    refresh();
+    if (!made.empty()) {
+        panels_[static_cast<std::size_t>(side)].caretTo(made);
+        showRow();
+    }
+    SetFocus(GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId()));
+    return true;
+}
+
+// The panels' keys of panel_keys.h; false for any other message.
+bool Host::panelKey(const MSG& msg) {
+    if (hotKeyTakes(msg) || !IsWindow(dialog_) || GetActiveWindow() != dialog_)
+        return false;
+    if (isShowHiddenKey(msg)) {
+        hiddenShown_ = !hiddenShown_;
+        for (auto& panel : panels_)
+            panel.showHidden(hiddenShown_);
+        lastError_ = hiddenShown_ ? "Hidden files shown (Alt+. hides them)" : "Hidden files hidden (Alt+. shows them)";
+        refresh();
+        return true;
+    }
+    if (isGoToKey(msg)) {
+        goTo(focusedPanel());
+        return true;
+    }
+    if (endsTypeAhead(msg))
+        typeAhead_.clear();
+    const int side = panelOf(msg.hwnd);
+    if (const char c = typeAheadCharacter(msg); c && side >= 0) {
+        const std::string& prefix = typeAhead_.type(c, TypeAhead::Clock::now());
+        Panel& panel = panels_[static_cast<std::size_t>(side)];
+        lastPanel_ = side;
+        lastError_ = panel.caretToPrefix(prefix, typeAhead_.fresh()) ? std::string() : "No name begins with " + prefix;
+        showRow();
+        return true;
+    }
+    return false;
+}
+
+// A key press that a hot key takes when the key is let go: the host does not act on it.
+bool Host::hotKeyTakes(const MSG& msg) const {
+    return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && hotKeys_.canProgram() &&
+           isHotKey(settings_, static_cast<WORD>(msg.wParam), GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0,
+                    GetKeyState(VK_CONTROL) < 0);
+}
+
+int Host::panelOf(HWND window) const {
+    for (int side = 0; side < 2; ++side)
+        if (window && window == GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId()))
+            return side;
+    return -1;
+}
+
+void Host::goTo(int side) {
+    Panel& panel = panels_[static_cast<std::size_t>(side)];
+    panel.followDirectory();
+    std::optional<std::string> typed;
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        typed = askName(instance_, dialog_, "Go To", "Go to a DOS or host path:", panel.path());
+    }
+    if (typed) {
+        const GoToPlace place = goToPlace(*typed, panel.path());
+        if (!place.problem.empty()) {
+            MessageBox(dialog_, place.problem.c_str(), "Go To", MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            panel.setPath(place.dosPath);
+            panel.fill();
+            panel.caretTo(place.hostName);
+            lastPanel_ = side;
+            lastError_.clear();
+            watchShown();
+        }
+    }
+    showRow();
+    SetFocus(GetDlgItem(dialog_, panel.listId()));
 }
 
 int Host::run() {
@@ -329,6 +457,8 @@ int Host::run() {
             refresh();
             continue;
         }
+        if (fileWork(msg) || panelKey(msg))
+            continue;
         if (isEditButtonKey(msg)) {
             buttons_.toggleChoosing(ButtonRow::Choosing::Edit);
             lastError_.clear();
@@ -352,7 +482,8 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
-const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate()};
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), nameDialogTemplate(), overwriteTemplate(),
+                                   progressTemplate()};
 
 const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
                              HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};

@@ -24,6 +24,7 @@ inline constexpr int kPreviousRow = 1382;
 inline constexpr int kNextRow = 1383;
 inline constexpr int kQuit = 1384;
 inline constexpr int kSwap = 1385;
+inline constexpr int kKeyBar = 1386;          // the panels' keys, between Swap and Quit
 
 struct HostConfig {
     std::string source;        // DOS paths

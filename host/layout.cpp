@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/panel_keys.h"
 
 namespace tz::host {
 
@@ -33,6 +34,7 @@ std::vector<DialogItemTemplate> makeItems() {
         {kSetHotKey, "BUTTON", "Set &Hot Key", cx(22), cy(18), cx(15), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
         {kSwap, "BUTTON", "S&wap", cx(38), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
         {kQuit, "BUTTON", "&Quit", cx(68), cy(18), cx(10), cy(1), kChild | BS_PUSHBUTTON | WS_TABSTOP},
+        {kKeyBar, "STATIC", "", cx(49), cy(18), cx(18), cy(1), kChild | SS_LEFT},
     };
     for (int j = 0; j < HK_ENTRIES; ++j) {
         int col = (j % kButtonsPerLine) * 13, row = 19 + (j / kButtonsPerLine) * 2;
@@ -96,6 +98,9 @@ void layOut(HWND dlg, int width, int height) {
     place(dlg, kSetHotKey, 22, statusRow + 1, 15, 1);
     place(dlg, kSwap, 38, statusRow + 1, 10, 1);
     place(dlg, kQuit, width - 10, statusRow + 1, 10, 1);
+    const int keyBarWidth = std::max(0, width - 10 - 1 - 49);
+    place(dlg, kKeyBar, 49, statusRow + 1, keyBarWidth, 1);
+    SetDlgItemText(dlg, kKeyBar, keyBarText(keyBarWidth).c_str());
     for (int j = 0; j < HK_ENTRIES; ++j) {
         const int k = j % kButtonsPerLine, row = statusRow + 2 + (j / kButtonsPerLine) * 2;
         const int col = k * width / kButtonsPerLine, next = (k + 1) * width / kButtonsPerLine;

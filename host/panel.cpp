@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "host/panel_keys.h"
 
 namespace tz::host {
 
@@ -37,7 +38,8 @@ SharedLines linesOf(const std::filesystem::path& dir) {
     return lines;
 }
 
-std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
+// The name, size and date columns.
+std::string itemColumns(const DosEntryView& e, const FileFacts& facts) {
     std::string item = std::string(e.dosName) + "\t";
     if (e.isDirectory) {
         item += "<DIR>";
@@ -50,6 +52,11 @@ std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
         std::strftime(date, sizeof date, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
         item += std::to_string(facts.size) + "\t" + date;
     }
+    return item;
+}
+
+std::string itemLine(const DosEntryView& e, const FileFacts& facts) {
+    std::string item = itemColumns(e, facts);
     // The long name follows in the old character set, for a name that has an alias.
     if (e.aliased)
         item.append("\t").append(e.longName);
@@ -144,7 +151,15 @@ SharedLines Panel::fill(SharedLines other) {
     realNames_.reserve(realNames_.size() + lines_->order.size());
     for (std::size_t i = 0; i < lines_->order.size(); ++i) {
         const DosEntryView& e = lines_->order[i];
-        SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
+        if (e.hidden && !showHidden_)
+            continue;
+        const LRESULT at = SendDlgItemMessage(dialog_, listId_, LB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
+        // On the screen the real name is whole, in its own characters.
+        if (e.aliased)
+            SendDlgItemMessage(dialog_, listId_, kListSetShownText, static_cast<WPARAM>(at),
+                               reinterpret_cast<LPARAM>((hostNameOfText(itemColumns(e, lines_->facts[i])) + "\t" +
+                                                         shownHostName(e.hostName)).c_str()));
         hostNames_.push_back(e.hostName);
         realNames_.push_back(e.longName);
     }
@@ -197,25 +212,69 @@ SharedLines Panel::refresh(SharedLines other) {
     SendDlgItemMessage(dialog_, listId_, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
     if (newCaret < 0)
         return lines;
+    placeCaret(newCaret);
+    return lines;
+}
+
+void Panel::placeCaret(LRESULT index) {
     if (!marks_) {
-        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(newCaret), 0);
-        return lines;
+        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return;
     }
     // A list of several selections moves its caret only by selecting: the item is selected
     // from the one before it, and its mark set back as it was.
-    const std::string text = itemText(newCaret);
-    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(newCaret), 0) > 0;
-    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(newCaret - 1),
+    const std::string text = itemText(index);
+    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(index - 1),
                        reinterpret_cast<LPARAM>(text.c_str()));
     if (!wasMarked)
-        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(newCaret), 0));
-    return lines;
+        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(index), 0));
 }
 
 std::string Panel::caretName() const {
     const LRESULT i = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
     return i >= 0 && static_cast<std::size_t>(i) < realNames_.size() ? std::string(realNames_[static_cast<std::size_t>(i)])
                                                                        : std::string();
+}
+
+std::vector<std::string> Panel::chosenNames() const {
+    std::vector<std::string> names;
+    const LRESULT count = SendDlgItemMessage(dialog_, listId_, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; marks_ && i < count && static_cast<std::size_t>(i) < hostNames_.size(); ++i)
+        if (!hostNames_[static_cast<std::size_t>(i)].empty() &&
+            SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+            names.emplace_back(hostNames_[static_cast<std::size_t>(i)]);
+    if (!names.empty())
+        return names;
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
+    if (caret >= 0 && static_cast<std::size_t>(caret) < hostNames_.size() && !hostNames_[static_cast<std::size_t>(caret)].empty())
+        names.emplace_back(hostNames_[static_cast<std::size_t>(caret)]);
+    return names;
+}
+
+void Panel::caretTo(std::string_view hostName) {
+    for (std::size_t i = 0; i < hostNames_.size(); ++i)
+        if (!hostName.empty() && hostNames_[i] == hostName) {
+            placeCaret(static_cast<LRESULT>(i));
+            return;
+        }
+}
+
+bool Panel::caretToPrefix(std::string_view prefix, bool past) {
+    std::vector<std::string> dosNames;
+    dosNames.reserve(hostNames_.size());
+    for (std::size_t i = 0; i < hostNames_.size(); ++i)
+        dosNames.push_back(hostNames_[i].empty() ? std::string() : nameOf(itemText(static_cast<LRESULT>(i))));
+    std::vector<ItemNames> items;
+    items.reserve(dosNames.size());
+    for (std::size_t i = 0; i < dosNames.size(); ++i)
+        items.push_back({dosNames[i], realNames_[i]});
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
+    const int found = findByPrefix(items, static_cast<int>(std::max<LRESULT>(caret, 0)) + (past ? 1 : 0), prefix);
+    if (found < 0)
+        return false;
+    placeCaret(found);
+    return true;
 }
 
 Panel::Entered Panel::enterCaretItem() {
@@ -239,8 +298,11 @@ Panel::Entered Panel::enterCaretItem() {
     }
     if (next.size() > kMaxDosPathLength)
         return Entered::PathTooLong;
+    const std::string left = name == ".." ? shown_.filename().string() : std::string();
     path_ = next;
     fill();
+    if (!left.empty())
+        caretTo(left);   // on the folder just left
     return Entered::Yes;
 }
 

@@ -45,6 +45,8 @@ public:
     // moved to another directory).
     void followDirectory();
     void setPath(std::string dosPath) { path_ = std::move(dosPath); }
+    // Whether the items with the hidden attribute are listed (from the next listing on).
+    void showHidden(bool shown) { showHidden_ = shown; }
     // The host directory the panel lists; empty when its path names none. When the directory goes
     // from its path, the next listing moves the panel to the nearest directory above it.
     const std::filesystem::path& shownDirectory() const { return shown_; }
@@ -64,6 +66,15 @@ public:
     // The full host name of the item under the caret ("" for ".." or none).
     std::string caretName() const;
 
+    // The host names of the marked items, or with none marked the caret's; ".." is none.
+    std::vector<std::string> chosenNames() const;
+    // The caret onto the item of this host name, when it is listed.
+    void caretTo(std::string_view hostName);
+
+    // Type-ahead: the caret onto the first item from the caret on (`past`: from the one after
+    // it), wrapping, whose DOS name or real name begins with `prefix`; false when none does.
+    bool caretToPrefix(std::string_view prefix, bool past);
+
     enum class Entered { No, Yes, PathTooLong };
     // Enter on the caret's item: a directory becomes the panel's path, ".." goes one up, and the
     // panel lists it; anything else is left alone, as is a path that would grow too long.
@@ -71,10 +82,12 @@ public:
 
 private:
     std::string itemText(LRESULT index) const;
+    void placeCaret(LRESULT index);
 
     int pathId_;
     int listId_;
     bool marks_;
+    bool showHidden_ = false;
     HWND dialog_ = 0;
     std::string path_;                    // a DOS path
     std::filesystem::path shown_;

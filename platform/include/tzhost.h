@@ -28,6 +28,16 @@ std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath);
 // too long.
 std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char drive);
 
+// The same on the drive that covers it most closely; a file's path as well as a directory's.
+std::optional<std::string> dosPathOf(const std::filesystem::path& hostPath);
+
+// The host name a name typed in the system's character set stands for (its characters in UTF-8).
+std::string hostNameOfText(std::string_view text);
+
+// A host name as it may be shown in UTF-8: itself where it is UTF-8, a byte that is not (or a
+// control character) as '?'.
+std::string shownHostName(std::string_view hostName);
+
 // One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
     std::string_view dosName;    // the 8.3 name in the system's character set
@@ -35,7 +45,12 @@ struct DosEntryView {
     std::string_view longName;   // the host name in the character set
     bool isDirectory = false;
     bool aliased = false;        // the DOS name is an alias of a longer or unfit name
+    bool hidden = false;         // the DOS hidden attribute: see isHiddenHostName
 };
+
+// Whether a host name carries the DOS hidden attribute: a name that begins with a dot (among them
+// the work directories of the archivers and the temporary files of a copy).
+bool isHiddenHostName(std::string_view hostName);
 
 namespace dos {
 class DosDirectory;
@@ -48,6 +63,11 @@ using DosListing = dos::DosDirectory;
 std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& hostDir);
 std::size_t entryCount(const DosListing& listing);
 DosEntryView entryAt(const DosListing& listing, std::size_t index);
+
+// To a list box: item wParam shown as the host names it, lParam its text in UTF-8 (the same
+// columns, none cut short) in place of its text where the driver can show it; "" shows the text
+// again. LB_GETTEXT still gives the text in the character set.
+inline constexpr UINT kListSetShownText = 0x01B0;
 
 // Posts `message` to hwnd when one of the directories changes or an outside program ends; an
 // empty list (or message 0) ends the watch. A directory replaced at its path is followed there.

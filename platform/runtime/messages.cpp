@@ -93,6 +93,42 @@ bool Runtime::getMessage(MSG* msg) {
     }
 }
 
+bool Runtime::peekMessage(MSG* msg, bool remove) {
+    Task& task = currentTask();
+    for (int look = 0; look < 2; ++look) {
+        processSentMessages(task);
+        if (!task.posted.empty()) {
+            *msg = task.posted.front();
+            if (remove)
+                task.posted.pop_front();
+            return true;
+        }
+        if (task.quitPosted || scheduler_.stopping()) {
+            *msg = MSG{0, WM_QUIT, static_cast<WPARAM>(task.exitCode), 0, 0};
+            if (remove)
+                task.quitPosted = false;
+            return true;
+        }
+        while (inputFor(task)) {
+            if (!remove)
+                return true;
+            if (retrieveInput(task, msg))
+                return true;
+        }
+        if (look == 1)
+            break;
+        // Nothing yet: the other tasks and the driver run one round, then a last look.
+        const std::uint64_t round = driverRounds_;
+        ++tasksAtWork_;
+        scheduler_.waitUntil([&] {
+            return !task.inbox.empty() || !task.posted.empty() || task.quitPosted || inputFor(task) ||
+                   driverRounds_ != round || scheduler_.stopping();
+        });
+        --tasksAtWork_;
+    }
+    return false;
+}
+
 LRESULT Runtime::dispatch(const MSG& msg) {
     Window* w = windows_.get(msg.hwnd);
     if (!w || !w->proc)

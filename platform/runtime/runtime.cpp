@@ -143,6 +143,7 @@ bool Runtime::pumpDriver() {
 }
 
 void Runtime::runUntilIdle() {
+    ++driverRounds_;
     for (int round = 0;; ++round) {
         scheduler_.runUntilIdle();
         if (!pumpDriver())

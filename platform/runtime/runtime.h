@@ -3,6 +3,8 @@
 // what it shows; the thread that makes it is the driver task.
 #pragma once
 
+#include <cstdint>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -98,6 +100,9 @@ public:
     // Closes what is still open as Esc would, ends the tasks and stops.
     void shutdown();
     bool anyTaskAlive() const;
+    // Whether a task is at work between its looks at its messages (PeekMessage): the driver
+    // then looks at its input without waiting and draws after each round.
+    bool taskAtWork() const { return tasksAtWork_ > 0; }
 
     // Runs `action` on the task that owns the window and returns its result.
     LRESULT runOnTaskOf(HWND hwnd, const std::function<LRESULT()>& action);
@@ -147,6 +152,9 @@ public:
     bool postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     // The next message for the running task; false at WM_QUIT or when the runtime stops.
     bool getMessage(MSG* msg);
+    // The next message if one is there (taken when `remove`); with none, the driver gets one
+    // round (input, drawing) before it says so.
+    bool peekMessage(MSG* msg, bool remove);
     LRESULT dispatch(const MSG& msg);
     void processSentMessages(Task& task);
 
@@ -191,6 +199,8 @@ private:
     Driver* driver_ = &nullDriver_;
     std::string lastLoadError_;
     bool shutDown_ = false;
+    int tasksAtWork_ = 0;
+    std::uint64_t driverRounds_ = 0;   // runUntilIdle calls: a task at work waits for the next
 };
 
 // Built-in window classes (platform/user).

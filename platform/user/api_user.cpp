@@ -145,6 +145,20 @@ int GetDlgCtrlID(HWND hwnd) {
     return w ? w->id : 0;
 }
 
+LONG GetWindowLong(HWND hwnd, int index) {
+    Window* w = rt().windows().get(hwnd);
+    return w && index == GWL_STYLE ? static_cast<LONG>(w->style) : 0;
+}
+
+LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+    Window* w = rt().windows().get(hwnd);
+    if (!w || index != GWL_STYLE)
+        return 0;
+    const LONG was = static_cast<LONG>(w->style);
+    w->style = static_cast<DWORD>(value);
+    return was;
+}
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return rt().sendMessage(hwnd, message, wParam, lParam);
 }
@@ -157,6 +171,11 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
     MSG local{};
     bool more = rt().getMessage(msg ? msg : &local);
     return more ? TRUE : FALSE;
+}
+
+BOOL PeekMessage(MSG* msg, HWND, UINT, UINT, UINT flags) {
+    MSG local{};
+    return rt().peekMessage(msg ? msg : &local, (flags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }   // characters are made when keys are retrieved

@@ -1,5 +1,7 @@
 #include "user/canvas.h"
 
+#include "dos/cp1252.h"
+
 #include <algorithm>
 
 namespace tz {
@@ -29,6 +31,38 @@ void Canvas::put(int x, int y, char ch, CellStyle style) {
     Cell& c = cells_[static_cast<std::size_t>(y * width_ + x)];
     c.ch = ch;
     c.style = style;
+    c.wide = 0;
+}
+
+namespace {
+
+// Characters a terminal shows in one cell: not the wide blocks of East Asian scripts and emoji,
+// nor combining marks.
+bool takesOneCell(char32_t cp) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kNotOne[] = {
+        {0x0300, 0x036F}, {0x1100, 0x115F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+        {0x20D0, 0x20FF}, {0x2E80, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE00, 0xFE0F},
+        {0xFE20, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F000, 0x1FAFF}, {0x20000, 0x10FFFF},
+    };
+    for (const Range& r : kNotOne)
+        if (cp >= r.first && cp <= r.last)
+            return false;
+    return cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0);
+}
+
+}  // namespace
+
+void Canvas::putCodePoint(int x, int y, char32_t cp, CellStyle style) {
+    if (const auto byte = dos::byteFor1252(cp)) {
+        put(x, y, *byte, style);
+        return;
+    }
+    put(x, y, '?', style);
+    if (inClip(x, y) && takesOneCell(cp))
+        cells_[static_cast<std::size_t>(y * width_ + x)].wide = cp;
 }
 
 void Canvas::text(int x, int y, std::string_view s, int maxWidth, CellStyle style) {

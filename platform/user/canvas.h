@@ -25,6 +25,7 @@ enum class CellStyle : std::uint8_t {
 struct Cell {
     char ch = ' ';
     CellStyle style = CellStyle::Normal;
+    char32_t wide = 0;   // a character the set has no place for (ch is then '?'); 0: ch
 };
 
 class Canvas {
@@ -40,6 +41,9 @@ public:
     void clearClip();
     void put(int x, int y, char ch, CellStyle style = CellStyle::Normal);
     void text(int x, int y, std::string_view s, int maxWidth, CellStyle style = CellStyle::Normal);
+    // One character by its code point: in the set as its byte, else as a wide cell. A character
+    // that does not take one cell (of East Asian width, or combining) is put as '?'.
+    void putCodePoint(int x, int y, char32_t cp, CellStyle style = CellStyle::Normal);
     void fill(int x, int y, int w, int h, char ch, CellStyle style = CellStyle::Normal);
     void frame(int x, int y, int w, int h, CellStyle style = CellStyle::Frame);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/ansi.h"
+#include "tzhost.h"
 
 #include "user/canvas.h"
 #include "user/control.h"
@@ -19,6 +20,7 @@ public:
     struct Item {
         std::string text;
         bool selected = false;
+        std::string shown;   // UTF-8, shown in place of text where not empty
     };
     std::vector<Item> items;
     int current = -1;   // the caret item; in a list of one selection, the selected item
@@ -44,7 +46,7 @@ public:
         look.mnemonic = -1;
         look.items.reserve(items.size());
         for (const Item& item : items)
-            look.items.push_back({item.text, item.selected});
+            look.items.push_back({item.text, item.selected, item.shown});
         look.tabStops = tabStops;
         look.topIndex = top;
         look.caretIndex = current >= 0 && current < static_cast<int>(items.size()) ? current : -1;
@@ -132,6 +134,11 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         out[n] = '\0';
         return static_cast<LRESULT>(n);
     }
+    case kListSetShownText:
+        if (index < 0 || index >= count)
+            return LB_ERR;
+        l.items[static_cast<std::size_t>(index)].shown = text();
+        return TRUE;
     case LB_GETTEXTLEN:
         if (index < 0 || index >= count)
             return LB_ERR;

@@ -32,6 +32,7 @@ enum class TextAlign { Left, Center, Right };
 struct ListItemLook {
     std::string text;
     bool selected = false;
+    std::string shown;   // UTF-8: shown in place of text where not empty (kListSetShownText)
 };
 
 struct ControlLook {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "dos/cp1252.h"
+
 namespace tz::cells {
 
 namespace {
@@ -106,6 +108,22 @@ int nextTabStop(const std::vector<int>& stops, int column) {
     return from + ((column - from) / kEvery + 1) * kEvery;
 }
 
+// An item shown as the host names it: its UTF-8 text laid on the list's tab stops.
+void paintShownItem(Canvas& canvas, const ControlLook& look, std::string_view utf8, char32_t mark, int x, int y,
+                    int width, CellStyle style) {
+    std::u32string line(1, mark);
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t c = dos::nextUtf8(utf8, pos).value_or(U'?');
+        if (c == U'\t')
+            line.resize(1 + static_cast<std::size_t>(nextTabStop(look.tabStops, static_cast<int>(line.size()) - 1)), U' ');
+        else
+            line += c;
+    }
+    canvas.fill(x, y, width, 1, ' ', style);
+    for (int i = 0; i < width && i < static_cast<int>(line.size()); ++i)
+        canvas.putCodePoint(x + i, y, line[static_cast<std::size_t>(i)], style);
+}
+
 void paintListBox(Canvas& canvas, const ControlLook& look) {
     const Rect r = look.cells;
     const int count = static_cast<int>(look.items.size());
@@ -120,6 +138,11 @@ void paintListBox(Canvas& canvas, const ControlLook& look) {
         CellStyle s = sel ? CellStyle::Selected : CellStyle::Normal;
         if (look.focused && i == look.caretIndex)
             s = CellStyle::Focused;
+        if (!item.shown.empty()) {
+            paintShownItem(canvas, look, item.shown, sel ? (look.multipleSelection ? U'*' : U'>') : U' ', r.x, r.y + row,
+                           textWidth, s);
+            continue;
+        }
         std::string line;
         line += sel ? (look.multipleSelection ? '*' : '>') : ' ';
         for (char c : item.text) {

@@ -109,12 +109,14 @@ bool GuiDriver::Impl::run() {
     bool going = true;
     while (going && rt.anyTaskAlive()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, kIdleWaitMs)) {
+        if (rt.taskAtWork() ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, kIdleWaitMs)) {
             going = handle(event);
             while (going && SDL_PollEvent(&event))
                 going = handle(event);
         }
         rt.runUntilIdle();
+        if (rt.taskAtWork())
+            dirty = true;   // its progress
         adoptPrograms();
         watchPrograms();
         if (rt.deliverChanges()) {

@@ -323,18 +323,20 @@ void Painter::paintList(const SceneControl& c, const PixelRect& r) {
         const Colour ink = row.selected ? colours::kHighlightText : fore;
         // Tabs move to the list's stops; a column ends a gap before the next one's stop, so that
         // a long name never runs into what follows it.
+        // An item shown as the host names it is drawn from its UTF-8 text.
+        const std::string shown = row.shown.empty() ? displayText(row.text) : row.shown;
         int x = kListTextIndent;
         std::size_t from = 0;
-        for (std::size_t tab; from <= row.text.size(); from = tab + 1) {
-            tab = row.text.find('\t', from);
-            const std::string part = row.text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+        for (std::size_t tab; from <= shown.size(); from = tab + 1) {
+            tab = shown.find('\t', from);
+            const std::string part = shown.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
             if (tab == std::string::npos) {
-                text(part, inner.x + x, y, ink, line);
+                texts_.drawUtf8(part, inner.x + x, y, ink, line);
                 break;
             }
             const int stop = nextTabStop(c.tabStops, x - kListTextIndent, base) + kListTextIndent;
             const int room = std::max(0, stop - x - kColumnGap);
-            text(part, inner.x + x, y, ink, intersect(PixelRect{inner.x + x, y, room, rowHeight}, line));
+            texts_.drawUtf8(part, inner.x + x, y, ink, intersect(PixelRect{inner.x + x, y, room, rowHeight}, line));
             x = stop;
         }
         if (c.focused && i == c.caretRow)

@@ -27,8 +27,9 @@ SceneControl controlOf(const ControlLook& look, const Rect& clientUnits) {
     c.selEnd = static_cast<int>(look.selectionEnd);
     // A list of one selection has its caret item for its selection.
     for (std::size_t i = 0; i < look.items.size(); ++i)
-        c.rows.push_back(ListRow{look.items[i].text, look.multipleSelection ? look.items[i].selected
-                                                                            : static_cast<int>(i) == look.caretIndex});
+        c.rows.push_back(ListRow{look.items[i].text,
+                                 look.multipleSelection ? look.items[i].selected : static_cast<int>(i) == look.caretIndex,
+                                 look.items[i].shown});
     c.top = look.topIndex;
     c.caretRow = look.caretIndex;
     c.scrollBar = look.scrollBar;

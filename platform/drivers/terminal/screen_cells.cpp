@@ -106,7 +106,7 @@ char32_t codePointOf(char c) {
 ScreenCell screenCellAt(const Canvas& canvas, int x, int y, const CellOwners& owners) {
     ScreenCell out;
     const Cell& cell = canvas.at(x, y);
-    out.ch = codePointOf(cell.ch);
+    out.ch = cell.wide ? cell.wide : codePointOf(cell.ch);
     if (out.ch < 0x20 || out.ch == 0x7F)
         out.ch = U'?';
     out.look = lookOf(cell.style);

@@ -31,7 +31,7 @@ bool TerminalDriver::Impl::run() {
             fds.push_back({c->masterFd(), POLLIN, 0});
         if (const int changes = rt.changeDescriptor(); changes >= 0)
             fds.push_back({changes, POLLIN, 0});   // a shown directory changed on the disk
-        const int timeout = decoder.pending() ? options.escapeDelayMs : kIdlePollMs;
+        const int timeout = decoder.pending() ? options.escapeDelayMs : rt.taskAtWork() ? 0 : kIdlePollMs;
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) {
             error = "poll on the terminal failed";
@@ -61,6 +61,8 @@ bool TerminalDriver::Impl::run() {
             std::chrono::steady_clock::now() - lastInput >= std::chrono::milliseconds(options.escapeDelayMs))
             handle(decoder.flush());
         rt.runUntilIdle();
+        if (rt.taskAtWork())
+            dirty = true;   // its progress
         adoptPrograms();
         watchPrograms();
         if (rt.deliverChanges()) {

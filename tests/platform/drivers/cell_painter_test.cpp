@@ -90,6 +90,23 @@ TEST(CellPainter, DrawsEachKindFromItsLookAlone) {
     EXPECT_EQ(row(canvas, 4).substr(0, 12), ">two       v");
 }
 
+TEST(CellPainter, AnItemShownAsTheHostNamesItKeepsItsColumnsAndItsOwnCharacters) {
+    Canvas canvas(24, 2);
+    ControlLook list = at(LookKind::ListBox, {0, 0, 24, 2});
+    list.tabStops = {6};
+    // "Łódź", then a letter of two cells and a combining mark, neither of which takes one cell.
+    list.items = {{"ABC~1\t??d?", false, "ABC~1\t\xC5\x81\xC3\xB3" "d\xC5\xBA \xE4\xB8\xAD" "e\xCC\x81"}, {"plain\tx"}};
+    list.caretIndex = 1;
+    paint(canvas, list);
+    EXPECT_EQ(row(canvas, 0).substr(0, 15), " ABC~1 ?\xF3" "d? ?e?");
+    EXPECT_EQ(canvas.at(7, 0).wide, U'\u0141');   // Ł, which the set has no place for
+    EXPECT_EQ(canvas.at(8, 0).wide, 0u);          // ó, which it has
+    EXPECT_EQ(canvas.at(10, 0).wide, U'\u017A');
+    EXPECT_EQ(canvas.at(12, 0).wide, 0u);
+    EXPECT_EQ(canvas.at(14, 0).wide, 0u);
+    EXPECT_EQ(row(canvas, 1).substr(0, 8), ">plain x");
+}
+
 TEST(CellPainter, AChildDrawsOnlyInsideItsClip) {
     Canvas canvas(20, 2);
     ControlLook text = at(LookKind::StaticText, {0, 0, 20, 1});

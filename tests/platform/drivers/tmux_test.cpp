@@ -179,8 +179,10 @@ protected:
 
     void writeSettings(const std::string& text) { std::ofstream(dir / "tazle.ini") << text; }
 
-    bool start(int width = 100, int height = 40) {
-        std::vector<std::string> command = {
+    // `wrapper` runs tazle (a small disk mounted for it).
+    bool start(int width = 100, int height = 40, const std::vector<std::string>& wrapper = {}) {
+        std::vector<std::string> command = wrapper;
+        command.insert(command.end(), {
             "env",
             "LANG=C.UTF-8",
             "LC_ALL=C.UTF-8",
@@ -194,7 +196,7 @@ protected:
             "--settings", (dir / "tazle.ini").string(),
             "--modules", (dir / "modules").string(),
             "D:\\SRC", "D:\\DST",
-        };
+        });
         if (!session->start(width, height, command))
             return false;
         return waitFor({"ALPHA.TXT", "Row 1 of"});
@@ -880,6 +882,360 @@ TEST_F(TazleInTmux, AClickOnADialogLaidOnFewerRowsReachesTheControlShownThere) {
     auto log = records();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-r", "-a", "-k", "-ex", "D:\\DST\\tmp"}));
+}
+
+// The panels' file work: F5 copy, F6 move or rename, F7 a new folder, F8 delete.
+class FileKeysInTmux : public TazleInTmux {
+protected:
+    // Names under a directory, temporary files of a job included.
+    std::vector<std::string> treeOf(const fs::path& root) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            names.push_back(e.path().lexically_relative(root).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Answers the dialog that asks for a target with `text` in place of what it offers.
+    void typeInto(const std::string& text) {
+        session->literal(text);
+        session->keys({"Enter"});
+    }
+};
+
+TEST_F(FileKeysInTmux, F5CopiesTheMarkedItemsWithFoldersAndLinksAndTheCaretsItemWithNoneMarked) {
+    fs::create_directories(dir / "src" / "FOLDER" / "INNER");
+    std::ofstream(dir / "src" / "FOLDER" / "INNER" / "DEEP.TXT") << "deep\n";
+    fs::create_symlink("../../dst", dir / "src" / "FOLDER" / "LINK");
+    ASSERT_TRUE(start()) << last;
+    // Marked: FOLDER (first after ..) and BETA.TXT.
+    session->keys({"Down", "Space", "Down", "Down", "Space"});
+    ASSERT_TRUE(waitFor({"*FOLDER", "*BETA.TXT"})) << last;
+    session->keys({"F5"});
+    ASSERT_TRUE(waitFor({"Copy 1 file and 1 folder to:", "D:\\DST"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Copied: 3 files, 2 folders to D:\\DST"})) << last;
+    EXPECT_EQ(treeOf(dir / "dst"), (std::vector<std::string>{"BETA.TXT", "FOLDER", "FOLDER/INNER", "FOLDER/INNER/DEEP.TXT", "FOLDER/LINK"}));
+    EXPECT_EQ(fs::read_symlink(dir / "dst" / "FOLDER" / "LINK"), "../../dst");
+    // Nothing marked: the caret's file, offered under its own name in the other panel.
+    session->keys({"Space", "Up", "Up", "Space"});   // BETA's mark off, FOLDER's off
+    ASSERT_TRUE(waitFor({" FOLDER", " BETA.TXT"})) << last;
+    session->keys({"Down", "Down", "Down", "F5"});   // GAMMA.DOC
+    ASSERT_TRUE(waitFor({"Copy D:\\SRC\\GAMMA.DOC to:", "D:\\DST\\GAMMA.DOC"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Copied: 1 file to D:\\DST"})) << last;
+    EXPECT_TRUE(fs::exists(dir / "dst" / "GAMMA.DOC"));
+    EXPECT_TRUE(fs::exists(dir / "src" / "GAMMA.DOC"));
+}
+
+TEST_F(FileKeysInTmux, TheOverwriteQuestionNamesTheFileAndAllAndNoneAnswerForTheRest) {
+    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
+        std::ofstream(dir / "dst" / name) << "old\n";
+    ASSERT_TRUE(start()) << last;
+    session->keys({"Down", "Space", "Down", "Space", "Down", "Space"});
+    ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", "*GAMMA.DOC"})) << last;
+    session->keys({"F5"});
+    ASSERT_TRUE(waitFor({"Copy 3 files to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"D:\\DST\\ALPHA.TXT is there already.", "Replace it?", "Yes", "None"})) << last;
+    session->keys({"M-n"});   // No for this one
+    ASSERT_TRUE(waitFor({"D:\\DST\\BETA.TXT is there already."})) << last;
+    session->keys({"M-a"});   // All: BETA and GAMMA without another question
+    ASSERT_TRUE(waitFor({"Copied: 2 files to D:\\DST (1 left as they were)"})) << last;
+    EXPECT_EQ(fs::file_size(dir / "dst" / "ALPHA.TXT"), 4u);   // "old\n"
+    EXPECT_EQ(fs::file_size(dir / "dst" / "BETA.TXT"), 9u);    // "BETA.TXT\n"
+    EXPECT_EQ(fs::file_size(dir / "dst" / "GAMMA.DOC"), 10u);
+
+    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
+        std::ofstream(dir / "dst" / name) << "old\n";
+    session->keys({"F5"});
+    ASSERT_TRUE(waitFor({"Copy 3 files to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"D:\\DST\\ALPHA.TXT is there already."})) << last;
+    session->keys({"M-o"});   // None
+    ASSERT_TRUE(waitFor({"Copied: 0 files to D:\\DST (3 left as they were)"})) << last;
+    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
+        EXPECT_EQ(fs::file_size(dir / "dst" / name), 4u) << name;
+    EXPECT_EQ(treeOf(dir / "dst").size(), 3u);
+}
+
+TEST_F(FileKeysInTmux, F6MovesOrRenamesF7MakesAFolderAndAfterDotDotTheCaretIsOnTheFolderLeft) {
+    ASSERT_TRUE(start()) << last;
+    // F6 on the caret's file, a name alone: renamed where it is, a long name kept whole.
+    session->keys({"Down", "F6"});
+    ASSERT_TRUE(waitFor({"Move D:\\SRC\\ALPHA.TXT to:", "D:\\DST\\ALPHA.TXT"})) << last;
+    typeInto("First letter.txt");
+    ASSERT_TRUE(waitFor({"Moved: 1 file to D:\\SRC"})) << last;
+    EXPECT_TRUE(fs::exists(dir / "src" / "First letter.txt"));
+    EXPECT_FALSE(fs::exists(dir / "src" / "ALPHA.TXT"));
+    // F6 with the offered path: into the other panel's directory.
+    session->keys({"Up", "F6"});
+    ASSERT_TRUE(waitFor({"Move D:\\SRC\\BETA.TXT to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Moved: 1 file to D:\\DST"})) << last;
+    EXPECT_TRUE(fs::exists(dir / "dst" / "BETA.TXT"));
+    EXPECT_FALSE(fs::exists(dir / "src" / "BETA.TXT"));
+    // F7: a new folder, the caret on it; in and out again, the caret back on it.
+    session->keys({"F7"});
+    ASSERT_TRUE(waitFor({"Make a folder in D:\\SRC:"})) << last;
+    typeInto("NEWDIR");
+    ASSERT_TRUE(waitFor({"Made D:\\SRC\\NEWDIR", "Row 1 of 4   NEWDIR"})) << last;
+    EXPECT_TRUE(fs::is_directory(dir / "src" / "NEWDIR"));
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"D:\\SRC\\NEWDIR ", "Row 1 of 4   Made"})) << last;
+    session->keys({"Enter"});   // on ..
+    ASSERT_TRUE(waitFor({"Row 1 of 4   NEWDIR"})) << last;
+}
+
+TEST_F(FileKeysInTmux, F8AsksFirstNamingHowManyFilesAndFoldersThenDeletesAllUnderThem) {
+    fs::create_directories(dir / "src" / "FOLDER" / "INNER");
+    std::ofstream(dir / "src" / "FOLDER" / "INNER" / "DEEP.TXT") << "deep\n";
+    fs::create_symlink(dir / "dst", dir / "src" / "FOLDER" / "LINK");
+    std::ofstream(dir / "dst" / "KEEP.TXT") << "keep\n";
+    ASSERT_TRUE(start()) << last;
+    session->keys({"Down", "Space", "Down", "Space"});
+    ASSERT_TRUE(waitFor({"*FOLDER", "*ALPHA.TXT"})) << last;
+    session->keys({"F8"});
+    ASSERT_TRUE(waitFor({"Delete 1 file and 1 folder in D:\\SRC with all in it?"})) << last;
+    session->keys({"Escape"});   // No: nothing goes
+    ASSERT_TRUE(waitGone("Delete 1 file")) << last;
+    EXPECT_TRUE(fs::exists(dir / "src" / "FOLDER" / "INNER" / "DEEP.TXT"));
+    session->keys({"F8"});
+    ASSERT_TRUE(waitFor({"Delete 1 file and 1 folder in D:\\SRC with all in it?"})) << last;
+    session->keys({"Enter"});   // Yes
+    ASSERT_TRUE(waitFor({"Deleted: 3 files, 2 folders from D:\\SRC"})) << last;
+    EXPECT_FALSE(fs::exists(dir / "src" / "FOLDER"));
+    EXPECT_FALSE(fs::exists(dir / "src" / "ALPHA.TXT"));
+    EXPECT_TRUE(fs::exists(dir / "dst" / "KEEP.TXT"));   // where the link pointed
+    // The caret's file, nothing marked: the caret stayed at its place, on GAMMA.DOC now.
+    session->keys({"Up", "F8"});
+    ASSERT_TRUE(waitFor({"Delete D:\\SRC\\BETA.TXT?"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Deleted: 1 file from D:\\SRC"})) << last;
+    EXPECT_EQ(treeOf(dir / "src"), std::vector<std::string>{"GAMMA.DOC"});
+}
+
+TEST_F(FileKeysInTmux, AFolderIsNotCopiedIntoItsOwnSubfolder) {
+    fs::create_directories(dir / "src" / "FOLDER" / "INNER");
+    ASSERT_TRUE(start()) << last;
+    session->keys({"Down", "F5"});
+    ASSERT_TRUE(waitFor({"Copy D:\\SRC\\FOLDER to:"})) << last;
+    typeInto("D:\\SRC\\FOLDER\\INNER");
+    ASSERT_TRUE(waitFor({"D:\\SRC\\FOLDER cannot be copied into itself."})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("cannot be copied")) << last;
+    EXPECT_EQ(treeOf(dir / "src" / "FOLDER"), std::vector<std::string>{"INNER"});
+}
+
+TEST_F(FileKeysInTmux, EscStopsALongCopyBetweenFilesShowingHowFarItGotAndLeavesNoHalfFile) {
+    fs::create_directories(dir / "src" / "MANY");
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(dir / "src" / "MANY" / ("F" + std::to_string(i) + ".TXT")) << i << "\n";
+    ASSERT_TRUE(start()) << last;
+    session->keys({"Down", "F5"});
+    ASSERT_TRUE(waitFor({"Copy D:\\SRC\\MANY to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Copying D:\\SRC\\MANY\\", "of 20000, ", "Esc stops", "###"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitFor({"Stopped: Copied ", "of 20000 to D:\\DST; nothing half written is left."})) << last;
+    const auto left = treeOf(dir / "dst" / "MANY");
+    EXPECT_GT(left.size(), 0u);
+    EXPECT_LT(left.size(), 20000u);
+    for (const auto& name : left)
+        EXPECT_EQ(name.rfind(".tazle-part-", 0), std::string::npos) << name;
+}
+
+TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFile) {
+    if (runProgram({"/usr/bin/unshare", "-Urm", "/bin/true"}).status != 0)
+        GTEST_SKIP() << "no mount namespace of our own here: a small disk cannot be mounted";
+    std::ofstream(dir / "src" / "BIG.DAT") << std::string(300 * 1024, 'b');
+    ASSERT_TRUE(start(100, 40, {"/usr/bin/unshare", "-Urm", TMPFS_RUN, (dir / "dst").string(), "256", "--", "/usr/bin/env"})) << last;
+    session->keys({"Down", "Space", "Down", "Space"});   // ALPHA.TXT, BETA.TXT first, then BIG.DAT
+    session->keys({"Down", "Space"});
+    ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", "*BIG.DAT"})) << last;
+    session->keys({"F5"});
+    ASSERT_TRUE(waitFor({"Copy 3 files to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Copying stopped at D:\\DST\\BIG.DAT: the disk is full. Done: 2 files of 3"})) << last;
+    session->keys({"Enter"});
+    // The message box closed, the status line still says it.
+    ASSERT_TRUE(waitUntil([](const std::string& screen) {
+        const auto first = screen.find("the disk is full");
+        return first != std::string::npos && screen.find("the disk is full", first + 1) == std::string::npos;
+    })) << last;
+    // What the small disk holds, as the destination panel lists it: the whole files, no part.
+    session->keys({"C-r"});
+    ASSERT_TRUE(waitFor({"Row 1 of"})) << last;
+    std::u32string destination;
+    const auto rows = rowsOf(last);
+    for (std::size_t i = 2; i < 30 && i < rows.size(); ++i)   // the lists' rows, above the status line
+        if (rows[i].size() > 50)
+            destination += rows[i].substr(50, 30) + U"\n";
+    EXPECT_NE(destination.find(U"ALPHA.TXT      10"), std::u32string::npos) << last;
+    EXPECT_NE(destination.find(U"BETA.TXT       9"), std::u32string::npos) << last;
+    EXPECT_EQ(destination.find(U"BIG"), std::u32string::npos) << last;
+    EXPECT_EQ(destination.find(U"TAZLE"), std::u32string::npos) << last;
+}
+
+// The panels' keys beside the file work.
+class PanelKeysInTmux : public FileKeysInTmux {};
+
+TEST_F(PanelKeysInTmux, AltPeriodShowsTheHiddenFilesAndHidesThemAgain) {
+    std::ofstream(dir / "src" / ".hidden.txt") << "h\n";
+    fs::create_directories(dir / "src" / ".tazle-work-1");
+    ASSERT_TRUE(start(120, 30)) << last;
+    ASSERT_TRUE(waitFor({"GAMMA.DOC"})) << last;
+    EXPECT_EQ(last.find("HIDDEN~1.TXT"), std::string::npos) << last;
+    EXPECT_EQ(last.find("TAZLE-~1"), std::string::npos) << last;
+    session->keys({"M-."});
+    ASSERT_TRUE(waitFor({"HIDDEN~1.TXT", "TAZLE-~1", ".hidden.txt", "Hidden files shown"})) << last;
+    // Shown, it is an item like the others: the caret goes to it.
+    session->keys({"Down", "Down"});
+    ASSERT_TRUE(waitFor({"Row 1 of 4   .hidden.txt"})) << last;
+    session->keys({"M-."});
+    ASSERT_TRUE(waitFor({"Hidden files hidden"})) << last;
+    ASSERT_TRUE(waitGone("HIDDEN~1.TXT")) << last;
+    EXPECT_EQ(last.find("TAZLE-~1"), std::string::npos) << last;
+    EXPECT_NE(last.find("ALPHA.TXT"), std::string::npos) << last;
+}
+
+TEST_F(PanelKeysInTmux, TypedLettersMoveTheCaretToANameThatBeginsSoAndAPauseStartsAnew) {
+    for (const char* name : {"BETTER.TXT", "BIG.DAT", "zebra-notes.text"})
+        std::ofstream(dir / "src" / name) << name << "\n";
+    ASSERT_TRUE(start(120, 30)) << last;
+    // Quickly one after the other: one prefix.
+    session->literal("bet");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETA.TXT"})) << last;
+    session->literal("t");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETTER.TXT"})) << last;
+    // After a pause a letter starts anew, past the caret: the next name with a b.
+    std::this_thread::sleep_for(1500ms);
+    session->literal("b");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BIG.DAT"})) << last;
+    std::this_thread::sleep_for(1500ms);
+    session->literal("b");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETA.TXT"})) << last;   // wrapped round
+    // The real name of one shown under its alias counts too.
+    std::this_thread::sleep_for(1500ms);
+    session->literal("zebra-n");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   zebra-notes.text"})) << last;
+    std::this_thread::sleep_for(1500ms);
+    session->literal("q");
+    ASSERT_TRUE(waitFor({"No name begins with q"})) << last;
+    EXPECT_NE(last.find("Row 1 of 4   zebra-notes.text"), std::string::npos) << last;
+    // The caret's item is what the keys work on.
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(PanelKeysInTmux, CtrlGTakesThePanelToATypedDosOrHostPathAndSaysWhyNotToABadOne) {
+    fs::create_directories(dir / "dst" / "Long Folder");
+    ASSERT_TRUE(start(120, 30)) << last;
+    const auto pathAt = [&](const std::string& path) {
+        const auto at = locate(last, path + " ");
+        return at && at->col == 1 && at->row == 1;   // the source panel's path line
+    };
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go To", "Go to a DOS or host path:", "D:\\SRC"})) << last;
+    typeInto("d:/dst/long folder");
+    // Named as the DOS view names each part: "dst" keeps its own name.
+    ASSERT_TRUE(waitUntil([&](const std::string&) { return pathAt("D:\\dst\\LONGFO~1"); })) << last;
+    // A host path of a file: its folder, the caret on it.
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto((dir / "src" / "GAMMA.DOC").string());
+    ASSERT_TRUE(waitFor({"Row 1 of 4   GAMMA.DOC"})) << last;
+    ASSERT_TRUE(pathAt("D:\\src")) << last;
+    // From the panel's path.
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto("..");
+    ASSERT_TRUE(waitUntil([&](const std::string&) { return pathAt("D:\\"); })) << last;
+    // Where nothing is: said, and the panel stays.
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto("D:\\NOPE");
+    ASSERT_TRUE(waitFor({"There is no D:\\NOPE."})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("There is no")) << last;
+    session->keys({"C-g"});
+    ASSERT_TRUE(waitFor({"Go to a DOS or host path:"})) << last;
+    typeInto((dir / "nope").string());
+    ASSERT_TRUE(waitFor({"No such file or directory"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitGone("No such file")) << last;
+    EXPECT_TRUE(pathAt("D:\\")) << last;
+}
+
+TEST_F(PanelKeysInTmux, TabPassesOverTheButtonsThatHaveNoCommand) {
+    writeSettings("rows 1\n"
+                  "entry 0 5 0 0 0 \"Recorder\" pkzip -five\n");
+    ASSERT_TRUE(start()) << last;
+    // From the source list: the other list, < Row, Row >, Set Hot Key, Swap, Quit, then the one
+    // button with a command.
+    session->keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});
+    ASSERT_TRUE(waitFor({"pkzip -five", "Exit status 3"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Exit status 3")) << last;
+    // Backwards from the source list, past the empty buttons at the end of the row.
+    session->keys({"Tab"});   // the focus back on the source list
+    session->keys({"BTab", "Enter"});
+    ASSERT_TRUE(waitFor({"pkzip -five", "Exit status 3"})) << last;
+    EXPECT_EQ(records().size(), 2u);
+}
+
+TEST_F(PanelKeysInTmux, TheRealNameIsWholeInAWidePanelAndInItsOwnCharacters) {
+    // 105 characters: longer than an item's 127 with the columns before it.
+    std::string longName = "A report on the yearly figures of every branch";
+    while (longName.size() < 101)
+        longName += " and more";
+    longName = longName.substr(0, 101) + ".txt";
+    ASSERT_EQ(longName.size(), 105u);
+    std::ofstream(dir / "src" / longName) << "long\n";
+    const std::string foreign = "Ωμέγα Привет.txt";   // no place in Windows-1252
+    std::ofstream(dir / "src" / foreign) << "foreign\n";
+    ASSERT_TRUE(start(300, 30)) << last;
+    ASSERT_TRUE(waitFor({longName, foreign})) << last;
+    // Each beside its alias, in the column of real names.
+    const auto whole = locate(last, longName);
+    const auto foreignAt = locate(last, foreign);
+    ASSERT_TRUE(whole && foreignAt) << last;
+    EXPECT_EQ(foreignAt->col, whole->col) << last;
+    const auto rows = rowsOf(last);
+    const std::u32string& row = rows[static_cast<std::size_t>(foreignAt->row)];
+    EXPECT_NE(row.find(U"_____~1.TXT"), std::u32string::npos) << last;
+    // Not as the character set has it, with '?' for each letter it has no place for.
+    EXPECT_EQ(last.find("?????"), std::string::npos) << last;
+}
+
+TEST_F(PanelKeysInTmux, TheKeyBarNamesTheKeysAsFarAsTheRowHasRoom) {
+    ASSERT_TRUE(start(100, 30)) << last;
+    ASSERT_TRUE(waitFor({"F5 Copy F6 Move F7 MkDir F8 Delete"})) << last;
+    const auto bar = locate(last, "F5 Copy");
+    const auto quit = locate(last, "[  Quit  ]");
+    ASSERT_TRUE(bar && quit) << last;
+    EXPECT_EQ(bar->row, quit->row) << last;   // between Swap and Quit
+    session->resize(160, 30);
+    ASSERT_TRUE(waitFor({"F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to"})) << last;
+}
+
+TEST_F(PanelKeysInTmux, AHotKeyProgrammedOnF5StartsItsButtonRatherThanACopy) {
+    writeSettings("rows 1\n"
+                  "entry 0 5 1 116 0 \"Recorder\" pkzip -f5\n");
+    ASSERT_TRUE(start()) << last;
+    ASSERT_TRUE(waitFor({"F5"})) << last;   // the key under its button
+    session->keys({"Down", "F5"});
+    ASSERT_TRUE(waitFor({"pkzip -f5", "Exit status 3"})) << last;
+    EXPECT_EQ(last.find("Copy D:\\SRC"), std::string::npos) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Exit status 3")) << last;
+    // F6, with no hot key on it, is the host's.
+    session->keys({"F6"});
+    ASSERT_TRUE(waitFor({"Move D:\\SRC\\ALPHA.TXT to:"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitGone("Move D:\\SRC")) << last;
+    const auto log = records();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-f5"}));
+    EXPECT_FALSE(fs::exists(dir / "dst" / "ALPHA.TXT"));
 }
 
 }  // namespace

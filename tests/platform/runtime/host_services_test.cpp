@@ -36,11 +36,11 @@ TEST_F(HostServices, ADosPathNamesItsHostDirectoryThroughTheDriveTable) {
 
 struct Seen {
     std::string dosName, hostName, longName;
-    bool isDirectory, aliased;
+    bool isDirectory, aliased, hidden;
     bool operator==(const Seen&) const = default;
     friend void PrintTo(const Seen& s, std::ostream* os) {
         *os << s.dosName << " / " << s.hostName << " / " << s.longName << (s.isDirectory ? " dir" : "")
-            << (s.aliased ? " aliased" : "");
+            << (s.aliased ? " aliased" : "") << (s.hidden ? " hidden" : "");
     }
 };
 
@@ -48,18 +48,23 @@ TEST_F(HostServices, ADirectoryIsListedInHostNameOrderWithItsDosNames) {
     disk.makeFile("b.txt", "x");
     disk.makeFile("a long name.text", "x");
     disk.makeDir("DIR");
+    disk.makeFile(".profile", "x");
+    disk.makeDir(".tazle-work-1");
     std::vector<Seen> seen;
     const auto listing = dosListingOf(disk.path());
     ASSERT_NE(listing, nullptr);
     for (std::size_t i = 0; i < entryCount(*listing); ++i) {
         const DosEntryView e = entryAt(*listing, i);
         seen.push_back({std::string(e.dosName), std::string(e.hostName), std::string(e.longName), e.isDirectory,
-                        e.aliased});
+                        e.aliased, e.hidden});
     }
+    // A name that begins with a dot carries the hidden attribute, under its alias.
     const std::vector<Seen> expected = {
-        {"DIR", "DIR", "DIR", true, false},
-        {"ALONGN~1.TEX", "a long name.text", "a long name.text", false, true},
-        {"b.txt", "b.txt", "b.txt", false, false},
+        {"PROFIL~1", ".profile", ".profile", false, true, true},
+        {"TAZLE-~1", ".tazle-work-1", ".tazle-work-1", true, true, true},
+        {"DIR", "DIR", "DIR", true, false, false},
+        {"ALONGN~1.TEX", "a long name.text", "a long name.text", false, true, false},
+        {"b.txt", "b.txt", "b.txt", false, false, false},
     };
     EXPECT_EQ(seen, expected);
 

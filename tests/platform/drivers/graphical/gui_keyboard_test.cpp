@@ -295,6 +295,51 @@ TEST_P(OnTheDesktop, TheFirstWindowFitsTheScreenAndShowsItsLists) {
     EXPECT_GE((list->rect.h - 2) / l.baseY, 20) << "rows shown";
 }
 
+// The panels' file keys in windows: F5 copies the caret's file to the other panel, F8 deletes
+// marked files after asking; the host has the keys again after each.
+TEST_P(OnTheDesktop, F5CopiesToTheOtherPanelAndF8DeletesAfterAsking) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForKeyboard(kHost)) << desktopState();
+    ASSERT_TRUE(clickRow("BETA.TXT")) << desktopState();   // marks it, the caret on it
+    ASSERT_TRUE(waitForWindow([](const Layout& l) {
+        const LayoutControl* c = l.caption == kHost ? l.find(kSourceList) : nullptr;
+        return c && c->focused && c->selected.size() > 2 && c->selected[2];
+    }));
+    parkPointer();
+    ASSERT_TRUE(keys({"F5"}));
+    ASSERT_TRUE(waitForKeyboard("Copy")) << desktopState();
+    EXPECT_NE(shot->layout.findText("Copy D:\\SRC\\BETA.TXT to:"), nullptr);
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_TRUE(waitGone("Copy"));
+    ASSERT_TRUE(waitForWindow([](const Layout& l) {
+        const LayoutControl* c = l.caption == kHost ? l.find(kDestinationList) : nullptr;
+        return c && c->rows.size() == 2 && c->rows[1].starts_with("BETA.TXT");
+    }));
+    EXPECT_EQ(tz::test::readText(dir / "dst" / "BETA.TXT"), "BETA.TXT\n");
+    EXPECT_TRUE(fs::exists(dir / "src" / "BETA.TXT"));
+
+    // F8 asks first; No leaves the file, Yes deletes it.
+    ASSERT_TRUE(waitForKeyboard(kHost)) << desktopState();
+    ASSERT_TRUE(keys({"F8"}));
+    ASSERT_TRUE(waitForKeyboard("Delete")) << desktopState();
+    EXPECT_NE(shot->layout.findText("Delete D:\\SRC\\BETA.TXT?"), nullptr);
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(waitGone("Delete"));
+    EXPECT_TRUE(fs::exists(dir / "src" / "BETA.TXT"));
+    ASSERT_TRUE(waitForKeyboard(kHost)) << desktopState();
+    ASSERT_TRUE(keys({"F8"}));
+    ASSERT_TRUE(waitForKeyboard("Delete")) << desktopState();
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_TRUE(waitGone("Delete"));
+    ASSERT_TRUE(waitForWindow([](const Layout& l) {
+        const LayoutControl* c = l.caption == kHost ? l.find(kSourceList) : nullptr;
+        return c && c->rows.size() == 3;
+    }));
+    EXPECT_FALSE(fs::exists(dir / "src" / "BETA.TXT"));
+    EXPECT_TRUE(fs::exists(dir / "dst" / "BETA.TXT"));
+    expectKeysReachTheHost();
+}
+
 INSTANTIATE_TEST_SUITE_P(BareAndManaged, OnTheDesktop, ::testing::Values(Desktop::Bare, Desktop::WindowManager),
                          [](const auto& info) { return nameOf(info.param); });
 
