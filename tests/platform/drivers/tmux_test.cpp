@@ -1062,9 +1062,10 @@ TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFi
         const auto first = screen.find("the disk is full");
         return first != std::string::npos && screen.find("the disk is full", first + 1) == std::string::npos;
     })) << last;
-    // What the small disk holds, as the destination panel lists it: the whole files, no part.
-    session->keys({"C-r"});
-    ASSERT_TRUE(waitFor({"Row 1 of"})) << last;
+    // What the small disk holds, as the destination panel lists it with the hidden files shown:
+    // the whole files, no part.
+    session->keys({"C-r", "M-."});
+    ASSERT_TRUE(waitFor({"Row 1 of", "Hidden files shown"})) << last;
     std::u32string destination;
     const auto rows = rowsOf(last);
     for (std::size_t i = 2; i < 30 && i < rows.size(); ++i)   // the lists' rows, above the status line
@@ -1073,6 +1074,28 @@ TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFi
     EXPECT_NE(destination.find(U"ALPHA.TXT      10"), std::u32string::npos) << last;
     EXPECT_NE(destination.find(U"BETA.TXT       9"), std::u32string::npos) << last;
     EXPECT_EQ(destination.find(U"BIG"), std::u32string::npos) << last;
+    EXPECT_EQ(destination.find(U"TAZLE"), std::u32string::npos) << last;
+}
+
+TEST_F(FileKeysInTmux, ACopyOntoAReadOnlyDiskStopsSayingSoAndWritesNothing) {
+    if (runProgram({"/usr/bin/unshare", "-Urm", "/bin/true"}).status != 0)
+        GTEST_SKIP() << "no mount namespace of our own here: a read-only disk cannot be mounted";
+    ASSERT_TRUE(start(100, 40, {"/usr/bin/unshare", "-Urm", TMPFS_RUN, (dir / "dst").string(), "256", "--read-only", "--",
+                                "/usr/bin/env"})) << last;
+    session->keys({"Down", "Space", "Down", "Space"});   // ALPHA.TXT and BETA.TXT
+    ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT"})) << last;
+    session->keys({"F5"});
+    ASSERT_TRUE(waitFor({"Copy 2 files to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Copying stopped at D:\\DST\\ALPHA.TXT: the disk is read-only. Done: 0 files of 2"})) << last;
+    session->keys({"Enter", "C-r", "M-."});
+    ASSERT_TRUE(waitFor({"Hidden files shown"})) << last;
+    const auto rows = rowsOf(last);
+    std::u32string destination;
+    for (std::size_t i = 2; i < 30 && i < rows.size(); ++i)
+        if (rows[i].size() > 50)
+            destination += rows[i].substr(50, 30) + U"\n";
+    EXPECT_EQ(destination.find(U"ALPHA"), std::u32string::npos) << last;
     EXPECT_EQ(destination.find(U"TAZLE"), std::u32string::npos) << last;
 }
 
