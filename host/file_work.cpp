@@ -217,11 +217,17 @@ bool FileJob::copyFileStep(Step& step, const AskOverwrite& ask, Clock::time_poin
         open->from = arc::Fd(::open(step.from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (open->from.get() < 0 || ::fstat(open->from.get(), &open->facts) != 0)
             return fail(step.from, errno);
-        std::string name = partName(step.to).string();
-        open->part = arc::Fd(::mkostemp(name.data(), O_CLOEXEC));
-        if (open->part.get() < 0)
-            return fail(step.to, errno);
-        open->partPath = name;
+        // Without a name until it is whole, where nothing is to be replaced: a copy stopped, failed
+        // or killed leaves nothing behind, and the name costs no rename.
+        if (!step.replace)
+            open->part = arc::Fd(::open(step.to.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (open->part.get() < 0) {
+            std::string name = partName(step.to).string();
+            open->part = arc::Fd(::mkostemp(name.data(), O_CLOEXEC));
+            if (open->part.get() < 0)
+                return fail(step.to, errno);
+            open->partPath = name;
+        }
         open_ = std::move(open);
     }
     OpenCopy& c = *open_;
@@ -260,13 +266,24 @@ bool FileJob::copyFileStep(Step& step, const AskOverwrite& ask, Clock::time_poin
     const struct timespec times[2] = {c.facts.st_atim, c.facts.st_mtim};
     if (::fchmod(c.part.get(), c.facts.st_mode & 07777) != 0 || ::futimens(c.part.get(), times) != 0)
         return fail(step.to, errno);
-    if (::close(c.part.release()) != 0)
-        return fail(step.to, errno);
-    if (!renameInto(c.partPath, step.to, step.replace)) {
-        const int error = errno;
-        return fail(step.to, error);
+    if (c.partPath.empty()) {
+        if (arc::linkUnnamed(c.part.get(), AT_FDCWD, step.to.c_str()) != 0)
+            return fail(step.to, errno);
+        // A write the file system put off fails at the close: then the name goes again.
+        if (::close(c.part.release()) != 0) {
+            const int error = errno;
+            ::unlink(step.to.c_str());
+            return fail(step.to, error);
+        }
+    } else {
+        if (::close(c.part.release()) != 0)
+            return fail(step.to, errno);
+        if (!renameInto(c.partPath, step.to, step.replace)) {
+            const int error = errno;
+            return fail(step.to, error);
+        }
+        c.partPath.clear();
     }
-    c.partPath.clear();
     open_.reset();
     ++done_.files;
     step.counts = {};

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace tz::arc {
@@ -91,6 +92,23 @@ inline bool writeFully(int fd, const void* data, std::size_t size)
     return true;
 }
 
+
+// Gives the unnamed file `fd` (O_TMPFILE) the name `name` in `dir`; fails with EEXIST when the
+// name is taken. By the descriptor itself where the system lets its opener do so (it saves a walk
+// through /proc), else through /proc/self/fd.
+inline int linkUnnamed(int fd, int dir, const char* name)
+{
+    static bool byDescriptor = true;
+    if (byDescriptor) {
+        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return -1;
+        byDescriptor = false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
+}
 
 // Renames without replacing what stands at `to`; where the file system cannot promise that, a
 // look first, then the plain rename.

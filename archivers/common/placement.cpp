@@ -61,23 +61,6 @@ Failure errnoFailure(int err, const std::string& what)
     return Failure(status, head + what + ": " + std::strerror(err) + kNothingDone);
 }
 
-// Gives the unnamed file `fd` the name `name` in `dir`; fails with EEXIST when the name is taken.
-// By the descriptor itself where the system lets its opener do so (it saves a walk through
-// /proc), else through /proc/self/fd.
-int linkUnnamed(int fd, int dir, const char* name)
-{
-    static bool byDescriptor = true;
-    if (byDescriptor) {
-        if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
-            return -1;
-        byDescriptor = false;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW);
-}
-
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
