@@ -327,11 +327,13 @@ TEST_F(PlacingProgram, AProgramNotTrustedIsToldNothing) {
     EXPECT_EQ(launcher.stage(console->handle()), tz::ProcessLauncher::Stage::Working);
     terminate(*console, launcher, kStopGrace);
     followProgram(*console, launcher);
-    EXPECT_EQ(console->stopping(), ProgramConsole::Stopping::Killed);
+    // Killed at once; a fast reaping may have seen it end in the same look.
+    EXPECT_TRUE(console->stopping() == ProgramConsole::Stopping::Killed || console->ended());
     ASSERT_TRUE(until([&] {
         followProgram(*console, launcher);
         return console->ended();
     }));
+    EXPECT_EQ(console->endText(), "Ended by signal 9 (SIGKILL)");
 }
 
 TEST(ProgramConsole, EndedTextNamesTheStatusOrTheSignal) {
