@@ -59,7 +59,7 @@ void place(HWND dlg, int id, int x, int y, int w, int h) { MoveWindow(GetDlgItem
 constexpr int kSizeColumn = 15;
 constexpr int kDateColumn = 26;
 constexpr int kRealNameColumn = 37;
-constexpr int kRealNameRoom = 12;
+constexpr int kRealNameRoom = 6;
 constexpr int kOutOfSight = 1000;
 
 void setColumns(HWND dlg, int list, int width) {
