@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/archive_actions.h"
 #include "host/button_row.h"
 #include "host/edit_button.h"
 #include "host/hotkey_library.h"
 #include "host/hotkey_matrix.h"
 #include "host/launcher.h"
 #include "host/layout.h"
+#include "host/lent_selection.h"
 #include "host/panel.h"
 #include "host/settings.h"
 #include "tzhost.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
 constexpr WORD kRefreshKey = 'R';                // with Ctrl
 constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
+constexpr WORD kCopyKey = VK_F1 + 4;             // F5: in an archive, its chosen members out
 
 HostConfig gConfig;
 
@@ -53,6 +56,8 @@ private:
     BOOL command(WPARAM id, LPARAM lParam);
     bool isRefreshKey(const MSG& msg) const;
     bool isEditButtonKey(const MSG& msg) const;
+    int focusedPanel() const;
+    bool archiveKey(const MSG& msg);
 
     HINSTANCE instance_;
     HWND dialog_ = 0;
@@ -66,6 +71,7 @@ private:
     HotKeyMatrix matrix_;
     HotKeyLibrary hotKeys_;
     Launcher launcher_;
+    LentSelection lent_;
 };
 
 Host* Host::current_ = nullptr;
@@ -132,7 +138,11 @@ void Host::showPanels() {
 }
 
 void Host::refresh() {
+    lent_.takeBackWhenDone(panels_[0]);
+    const bool lent = panels_[0].takeBackCaret();
     panels_[1].refresh(panels_[0].refresh());
+    if (lent)
+        panels_[0].lendCaret();
     watchShown();
     showRow();   // the caret's item may be another one now
 }
@@ -161,7 +171,9 @@ void Host::runEntry(int row, int entry) {
     // The paths it gets name the directories shown, whatever aliases changed since they were listed.
     for (auto& panel : panels_)
         panel.followDirectory();
+    lent_.lend(panels_[0], e.command);
     launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
+    lent_.takeBackWhenDone(panels_[0]);
 }
 
 void Host::programEntry(int entry) {
@@ -315,6 +327,28 @@ bool Host::isEditButtonKey(const MSG& msg) const {
            GetActiveWindow() == dialog_;
 }
 
+int Host::focusedPanel() const {
+    for (int side = 0; side < 2; ++side)
+        if (GetFocus() == GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId()))
+            return side;
+    return -1;
+}
+
+// The keys of a panel that shows an archive.
+bool Host::archiveKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !IsWindow(dialog_) || GetActiveWindow() != dialog_)
+        return false;
+    const int side = focusedPanel();
+    if (side < 0 || !panels_[static_cast<std::size_t>(side)].archive() || msg.wParam != kCopyKey)
+        return false;
+    lastPanel_ = side;
+    const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+    lastError_ = copyOutOfArchive(panels_[static_cast<std::size_t>(side)], panels_[static_cast<std::size_t>(1 - side)].path(),
+                                  instance_, dialog_);
+    showRow();
+    return true;
+}
+
 int Host::run() {
     current_ = this;
     HWND dlg = CreateDialog(instance_, "TAZLE", 0, AsFarProc(DialogProc));
@@ -325,6 +359,9 @@ int Host::run() {
     hotKeys_.registerHost(dlg, instance_, matrix_.handle(), rowCount());
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
+        lent_.takeBackWhenDone(panels_[0]);
+        if (archiveKey(msg))
+            continue;
         if (isRefreshKey(msg)) {
             refresh();
             continue;
@@ -352,7 +389,7 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
-const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate()};
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), passwordDialogTemplate()};
 
 const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
                              HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};

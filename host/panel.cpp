@@ -102,6 +102,8 @@ void Panel::followDirectory() {
 }
 
 SharedLines Panel::fill(SharedLines other) {
+    if (archive_ && fillArchive())
+        return nullptr;
     followDirectory();
     SetDlgItemText(dialog_, pathId_, path_.c_str());
     SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
@@ -195,21 +197,24 @@ SharedLines Panel::refresh(SharedLines other) {
     if (caret >= 0 && newCaret < 0)
         newCaret = std::min(caret, now - 1);   // its file went: the caret stays at its place
     SendDlgItemMessage(dialog_, listId_, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
-    if (newCaret < 0)
-        return lines;
+    if (newCaret >= 0)
+        placeCaret(newCaret);
+    return lines;
+}
+
+void Panel::placeCaret(LRESULT index) {
     if (!marks_) {
-        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(newCaret), 0);
-        return lines;
+        SendDlgItemMessage(dialog_, listId_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return;
     }
     // A list of several selections moves its caret only by selecting: the item is selected
     // from the one before it, and its mark set back as it was.
-    const std::string text = itemText(newCaret);
-    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(newCaret), 0) > 0;
-    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(newCaret - 1),
+    const std::string text = itemText(index);
+    const bool wasMarked = SendDlgItemMessage(dialog_, listId_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+    SendDlgItemMessage(dialog_, listId_, LB_SELECTSTRING, static_cast<WPARAM>(index - 1),
                        reinterpret_cast<LPARAM>(text.c_str()));
     if (!wasMarked)
-        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(newCaret), 0));
-    return lines;
+        SendDlgItemMessage(dialog_, listId_, LB_SETSEL, FALSE, MAKELPARAM(static_cast<WORD>(index), 0));
 }
 
 std::string Panel::caretName() const {
@@ -222,6 +227,8 @@ Panel::Entered Panel::enterCaretItem() {
     const LRESULT index = SendDlgItemMessage(dialog_, listId_, LB_GETCURSEL, 0, 0);
     if (index < 0)
         return Entered::No;
+    if (archive_)
+        return enterInArchive(index);
     char item[256] = {0};
     if (SendDlgItemMessage(dialog_, listId_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >=
         static_cast<LRESULT>(sizeof item))
@@ -230,7 +237,7 @@ Panel::Entered Panel::enterCaretItem() {
     const std::string text = item;
     const std::string name = nameOf(text);
     if (text.find("\t<DIR>") == std::string::npos && name != "..")
-        return Entered::No;
+        return openArchive(index);
     std::string next;
     if (name == "..") {
         next = parentPath(path_);
