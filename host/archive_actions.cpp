@@ -89,7 +89,7 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
     }
     if (lha) {
         const std::string dir = target.back() == '\\' ? target : target + "\\";
-        plan.command = std::string("lharc e ") + (folders ? "/r " : "") + "/p " + archiveDos + " " + dir + joinedWords(masks).substr(1);
+        plan.command = std::string("lharc e ") + (folders ? "/r " : "") + "/p " + archiveDos + " " + dir + joinedWords(masks);
     } else {
         plan.command = std::string("pkunzip ") + (folders ? "-d " : "") + archiveDos + " " + target + joinedWords(masks);
     }

@@ -128,7 +128,7 @@ ArchiveFolder::ArchiveFolder(const fs::path& file, ArchiveKind kind) : file_(fil
             }
         }
     } catch (const arc::Failure& e) {
-        problem_ = e.what();
+        problem_ = shown + ": " + e.what();
     } catch (const arc::lha::DamagedArchive& e) {
         problem_ = shown + " is damaged: " + e.what();
     } catch (const std::system_error& e) {
