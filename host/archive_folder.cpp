@@ -74,7 +74,7 @@ std::string shownName(std::string_view stored) {
 }  // namespace
 
 std::optional<ArchiveKind> archiveKindOf(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     std::optional<ArchiveKind> kind;

@@ -1,0 +1,170 @@
+// tazle with an archive open in a panel, run headless from a script: Enter and "..", F5 out of
+// it through the stand-ins, a damaged archive, and the caret's file as the front-ends' selection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/module_dir.h"
+#include "test_support.h"
+#include "tools/recorder_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tz::arc::test::readFile;
+using tz::arc::test::writeFile;
+
+class ArchivePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modules = dir / "modules";
+        tz::test::linkModules(TAZLE_MODULE_DIR, modules);
+        for (const char* d : {"src", "dst", "tree/DATA/SUB", "bin"})
+            fs::create_directories(dir / d);
+        writeFile(dir / "tree" / "README.TXT", "read me\n");
+        writeFile(dir / "tree" / "NOTES.TXT", "some notes\n");
+        writeFile(dir / "tree" / "A long name.txt", "long\n");
+        writeFile(dir / "tree" / "DATA" / "LEVEL1.DAT", std::string(3000, 'q'));
+        writeFile(dir / "tree" / "DATA" / "SUB" / "DEEP.TXT", "deep\n");
+        tz::arc::test::RunOptions options;
+        options.directory = dir / "tree";
+        ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {"-p", "-r", "GAME.ZIP"}, options).exitCode, 0);
+        ASSERT_EQ(tz::arc::test::runArchiver("lharc", {"a", "/r", "GAME.LZH"}, options).exitCode, 0);
+        fs::rename(dir / "tree" / "GAME.ZIP", dir / "src" / "GAME.ZIP");
+        fs::rename(dir / "tree" / "GAME.LZH", dir / "src" / "GAME.LZH");
+    }
+
+    // The screens the script printed, each as one text.
+    struct Run {
+        int status = -1;
+        std::string out;
+        std::vector<std::string> screens;
+    };
+    Run script(const std::string& text, const std::vector<std::string>& env = {}) {
+        writeFile(dir / "script.txt", text);
+        const auto r = tz::test::runProgram(
+            {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory", "--headless", "--script", (dir / "script.txt").string(),
+             "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(), "--modules", modules.string(),
+             "D:\\SRC", "D:\\DST"},
+            env);
+        Run run{r.status, r.out, {}};
+        std::istringstream in(r.out);
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line == "--- screen") {
+                run.screens.emplace_back();
+                inside = true;
+            } else if (line == "---") {
+                inside = false;
+            } else if (inside) {
+                run.screens.back() += line + "\n";
+            }
+        }
+        return run;
+    }
+    static std::string rowWith(const std::string& screen, const std::string& text) {
+        std::istringstream in(screen);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(text) != std::string::npos)
+                return line;
+        return {};
+    }
+
+    tz::arc::test::TempDir temp;
+    fs::path dir = temp.path();
+    fs::path modules;
+};
+
+TEST_F(ArchivePanelTest, EnterOpensAZipOrAnLzhAsAFolderAndDotDotLeavesWithTheCaretOnIt) {
+    // The LZH under another extension: it is known by its content.
+    fs::rename(dir / "src" / "GAME.LZH", dir / "src" / "GAME.DAT");
+    for (const std::string name : {"GAME.ZIP", "GAME.DAT"}) {
+        SCOPED_TRACE(name);
+        const auto r = script("focus 301\npick 301 \"" + name + "\"\nkey Enter\nscreen\npick 301 \"DATA\"\nkey Enter\nscreen\n"
+                              "pick 301 \"..\"\nkey Enter\nscreen\nkey Home\nkey Enter\nscreen\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_EQ(r.screens.size(), 4u) << r.out;
+        const std::string& top = r.screens[0];
+        EXPECT_NE(top.find("|D:\\SRC\\" + name + " "), std::string::npos) << top;
+        EXPECT_NE(rowWith(top, "DATA ").find("<DIR>"), std::string::npos) << top;
+        EXPECT_NE(rowWith(top, "README.TXT").find(" 8 "), std::string::npos) << top;
+        EXPECT_NE(rowWith(top, "ALONGN~1.TXT").find(" 5 "), std::string::npos) << top;
+        const std::string& data = r.screens[1];
+        EXPECT_NE(data.find("|D:\\SRC\\" + name + "\\DATA "), std::string::npos) << data;
+        EXPECT_NE(rowWith(data, "SUB ").find("<DIR>"), std::string::npos) << data;
+        EXPECT_NE(rowWith(data, "LEVEL1.DAT").find(" 3000 "), std::string::npos) << data;
+        EXPECT_EQ(data.find("README.TXT"), std::string::npos) << data;
+        // Up to the archive's top, the caret on the folder left; then out, on the archive.
+        EXPECT_NE(r.screens[2].find("|D:\\SRC\\" + name + " "), std::string::npos) << r.screens[2];
+        EXPECT_NE(rowWith(r.screens[2], "Row 1 of").find("DATA"), std::string::npos) << r.screens[2];
+        const std::string& out = r.screens[3];
+        EXPECT_NE(out.find("|D:\\SRC "), std::string::npos) << out;
+        EXPECT_NE(rowWith(out, "Row 1 of").find(name), std::string::npos) << out;
+    }
+}
+
+TEST_F(ArchivePanelTest, F5CopiesMarkedMembersAndAFolderIntoTheOtherPanelThroughTheStandIns) {
+    for (const std::string name : {"GAME.ZIP", "GAME.LZH"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir / "dst");
+        fs::create_directories(dir / "dst");
+        const std::string open = "focus 301\npick 301 \"" + name + "\"\nkey Enter\n";
+        const auto r = script(open + "pick 301 \"README\"\npick 301 \"ALONGN\"\nkey F5\nwait\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto folder = script(open + "pick 301 \"DATA\"\nkey Enter\npick 301 \"SUB\"\nkey F5\nwait\n");
+        ASSERT_EQ(folder.status, 0) << folder.out;
+        EXPECT_EQ(readFile(dir / "dst" / "README.TXT"), "read me\n");
+        EXPECT_EQ(readFile(dir / "dst" / "A long name.txt"), "long\n");
+        EXPECT_FALSE(fs::exists(dir / "dst" / "NOTES.TXT"));
+        // A folder comes out with the archive's directories above it, and only it.
+        EXPECT_EQ(readFile(dir / "dst" / "DATA" / "SUB" / "DEEP.TXT"), "deep\n");
+        EXPECT_FALSE(fs::exists(dir / "dst" / "DATA" / "LEVEL1.DAT"));
+        EXPECT_EQ(tz::arc::test::listFiles(dir / "dst"),
+                  (std::vector<std::string>{"A long name.txt", "DATA/SUB/DEEP.TXT", "README.TXT"}));
+    }
+}
+
+TEST_F(ArchivePanelTest, ADamagedArchiveSaysWhatIsWrongOnTheStatusLineAndShowsNothing) {
+    const std::string whole = readFile(dir / "src" / "GAME.ZIP");
+    writeFile(dir / "src" / "CUT.ZIP", whole.substr(0, whole.size() - 30));
+    const auto r = script("focus 301\npick 301 \"CUT.ZIP\"\nkey Enter\nscreen\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 1u);
+    const std::string status = rowWith(r.screens[0], "Row 1 of");
+    EXPECT_NE(status.find("CUT.ZIP: not a readable ZIP archive"), std::string::npos) << r.screens[0];
+    EXPECT_EQ(r.screens[0].find("README"), std::string::npos) << r.screens[0];
+    EXPECT_NE(r.screens[0].find("|D:\\SRC\\CUT.ZIP "), std::string::npos) << r.screens[0];
+}
+
+TEST_F(ArchivePanelTest, ThePkUnZipPresetTakesTheArchiveUnderTheCaretWhenNothingIsMarked) {
+    fs::create_symlink(tz::test::recorderProgram(), dir / "bin" / "pkunzip");
+    const std::vector<std::string> env = {"RECORDER_LOG=" + (dir / "log.txt").string(),
+                                          "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin"};
+    struct Case {
+        std::string keys, archive;
+    } cases[] = {
+        {"key Down\nkey Down\n", "GAME.ZIP"},                       // the caret's file
+        {"key Down\nkey Space\nkey Down\n", "GAME.LZH"},            // a mark wins
+        {"key Down\nkey Space\nkey Space\nkey Down\n", "GAME.ZIP"}, // a mark taken back
+        {"", "tmp"},                                                // ".." is no selection
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fs::remove(dir / "log.txt");
+        const auto r = script("focus 301\n" + c.keys + "click 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\nscreen\n", env);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto records = tz::test::readRecorderLog(dir / "log.txt");
+        ASSERT_EQ(records.size(), 1u) << r.out;
+        EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), "pkunzip D:\\SRC\\" + c.archive + " D:\\DST");
+        // The lent selection is taken back: no mark is left where there was none.
+        ASSERT_EQ(r.screens.size(), 1u);
+        EXPECT_EQ(rowWith(r.screens[0], "*GAME.ZIP"), "") << r.screens[0];
+    }
+}
+
+}  // namespace
