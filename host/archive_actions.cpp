@@ -41,10 +41,8 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
     std::set<std::string> wanted;   // stored paths
     for (const auto& path : chosen) {
         folders = folders || archive.hasFolder(path);
-        for (const auto& file : archive.filesAt(path)) {
+        for (const auto& file : archive.filesAt(path))
             wanted.insert(file.storedPath);
-            plan.scrambled = plan.scrambled || file.encrypted;
-        }
     }
     if (wanted.empty()) {
         plan.problem = "Nothing to copy: no file is chosen.";
@@ -62,6 +60,8 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
     }
     const arc::PathsDosView names(landings);
     const bool lha = archive.kind() == ArchiveKind::Lha;
+    // pkunzip takes the password of an archive that holds any scrambled member, whichever it takes out.
+    plan.scrambled = std::any_of(all.begin(), all.end(), [](const auto& file) { return file.encrypted; });
     std::vector<std::string> masks;
     std::set<std::string> maskSet;
     for (std::size_t i = 0; i < all.size(); ++i)

@@ -14,7 +14,7 @@ namespace tz::host {
 struct ExtractPlan {
     std::string command;    // without a password; empty when `problem` says why nothing can go
     std::string problem;
-    bool scrambled = false; // a chosen member is scrambled: the command needs the password
+    bool scrambled = false; // the archive holds a scrambled member: the command needs the password
 };
 
 // The stand-in's command that takes the chosen items (paths of host names from the archive's top)

@@ -188,7 +188,8 @@ TEST(ArchiveExtraction, AScrambledMemberNeedsThePasswordWhichGoesAfterTheProgram
     EXPECT_FALSE((*top)[0].encrypted);
     EXPECT_TRUE((*top)[1].encrypted);
     EXPECT_NE(tz::host::archiveItemLine((*top)[1]).find(" #\t"), std::string::npos);
-    EXPECT_FALSE(tz::host::planExtraction(archive, "D:\\S.ZIP", {{"OPEN.TXT"}}, "E:\\").scrambled);
+    // pkunzip wants the password of such an archive, whichever member it takes out.
+    EXPECT_TRUE(tz::host::planExtraction(archive, "D:\\S.ZIP", {{"OPEN.TXT"}}, "E:\\").scrambled);
     const auto plan = tz::host::planExtraction(archive, "D:\\S.ZIP", {{"SECRET.TXT"}}, "E:\\");
     EXPECT_TRUE(plan.scrambled);
     EXPECT_EQ(tz::host::withPassword(plan.command, "Pw1"), "pkunzip -sPw1 D:\\S.ZIP E:\\ SECRET.TXT");
