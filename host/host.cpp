@@ -14,6 +14,7 @@
 #include "host/lent_selection.h"
 #include "host/panel.h"
 #include "host/settings.h"
+#include "host/viewer.h"
 #include "tzhost.h"
 
 namespace tz::host {
@@ -23,6 +24,7 @@ namespace {
 constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
 constexpr WORD kRefreshKey = 'R';                // with Ctrl
 constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
+constexpr WORD kViewKey = VK_F1 + 2;             // F3: view the file under the caret
 constexpr WORD kCopyKey = VK_F1 + 4;             // F5: in an archive, its chosen members out
 
 HostConfig gConfig;
@@ -58,6 +60,7 @@ private:
     bool isEditButtonKey(const MSG& msg) const;
     int focusedPanel() const;
     bool archiveKey(const MSG& msg);
+    void view(int side);
 
     HINSTANCE instance_;
     HWND dialog_ = 0;
@@ -339,6 +342,10 @@ bool Host::archiveKey(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || !IsWindow(dialog_) || GetActiveWindow() != dialog_)
         return false;
     const int side = focusedPanel();
+    if (side >= 0 && msg.wParam == kViewKey) {
+        view(side);
+        return true;
+    }
     if (side < 0 || !panels_[static_cast<std::size_t>(side)].archive() || msg.wParam != kCopyKey)
         return false;
     lastPanel_ = side;
@@ -347,6 +354,38 @@ bool Host::archiveKey(const MSG& msg) {
                                   instance_, dialog_);
     showRow();
     return true;
+}
+
+// F3: the file under the caret, in a directory or taken out of the archive open.
+void Host::view(int side) {
+    const Panel& panel = panels_[static_cast<std::size_t>(side)];
+    std::string why, title;
+    std::optional<std::string> bytes;
+    if (const ArchiveFolder* archive = panel.archive()) {
+        const std::string member = panel.caretMemberPath();
+        if (member.empty())
+            return;
+        title = panel.archiveFolderDosPath() + "\\" + panel.caretName().substr(0, panel.caretName().find("  ("));
+        bytes = memberContents(*archive, member, why);
+    } else {
+        const auto file = panel.caretFile();
+        if (file.empty())
+            return;
+        title = panel.caretName();
+        bytes = fileContents(file, why);
+    }
+    if (!bytes) {
+        lastError_ = "Cannot view " + title + ": " + why;
+        showRow();
+        return;
+    }
+    const std::vector<std::string> lines = viewLines(*bytes);
+    bytes.reset();
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        showViewer(instance_, dialog_, title, lines);
+    }
+    SetFocus(GetDlgItem(dialog_, panel.listId()));
 }
 
 int Host::run() {
@@ -389,7 +428,8 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
-const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), passwordDialogTemplate()};
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), passwordDialogTemplate(), viewerTemplate(),
+                                   viewerSearchTemplate()};
 
 const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
                              HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};

@@ -80,9 +80,14 @@ public:
     const std::vector<std::string>& archiveFolder() const { return archive_->inside; }
     // The DOS path of the archive open ("D:\SRC\GAME.ZIP").
     std::string archiveDosPath() const;
+    // The DOS path of the folder shown in it, as the path line shows it.
+    std::string archiveFolderDosPath() const;
     // The items chosen in the archive: the marked ones, else the caret's (never ".." or a refused
     // one); each as its path of host names from the archive's top.
     std::vector<std::vector<std::string>> chosenArchiveItems() const;
+    // The stored path of the file under the caret in an archive; empty for "..", a folder or a
+    // refused member.
+    std::string caretMemberPath() const;
     // The host file under the caret of a directory's listing; empty for "..", a directory or none.
     std::filesystem::path caretFile() const;
 

@@ -31,6 +31,14 @@ std::string Panel::archiveDosPath() const {
     return archive_ ? joinedDos(path_, archive_->dosName) : std::string();
 }
 
+std::string Panel::archiveFolderDosPath() const {
+    std::string path = archiveDosPath();
+    if (archive_)
+        for (const auto& part : archive_->insideDos)
+            path += "\\" + part;
+    return path;
+}
+
 LRESULT Panel::indexOfHostName(std::string_view name) const {
     for (std::size_t i = 0; i < hostNames_.size(); ++i)
         if (hostNames_[i] == name && !(archive_ && archiveItems_[i] == nullptr))
@@ -61,10 +69,7 @@ bool Panel::fillArchive() {
     shown_ = *dir;
     shownPath_ = path_;
     lines_ = nullptr;
-    std::string line = archiveDosPath();
-    for (const auto& part : open.insideDos)
-        line += "\\" + part;
-    SetDlgItemText(dialog_, pathId_, line.c_str());
+    SetDlgItemText(dialog_, pathId_, archiveFolderDosPath().c_str());
     SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
     hostNames_.clear();
     realNames_.clear();
@@ -168,6 +173,16 @@ std::vector<std::vector<std::string>> Panel::chosenArchiveItems() const {
         if (const ArchiveItem* item = archiveItems_[static_cast<std::size_t>(caret)]; item && !item->refused)
             chosen.push_back(pathOf(*item));
     return chosen;
+}
+
+std::string Panel::caretMemberPath() const {
+    if (!archive_)
+        return {};
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, marks_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
+    if (caret < 0 || static_cast<std::size_t>(caret) >= archiveItems_.size())
+        return {};
+    const ArchiveItem* item = archiveItems_[static_cast<std::size_t>(caret)];
+    return item && !item->isDirectory && !item->refused ? item->storedPath : std::string();
 }
 
 std::filesystem::path Panel::caretFile() const {
