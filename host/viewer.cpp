@@ -11,12 +11,10 @@
 #include <system_error>
 
 #include "common/exit_status.h"
-#include "common/placement.h"
-#include "common/temp_dir.h"
 #include "common/terminal_text.h"
 #include "dos/cp1252.h"
 #include "lha/lha_reader.h"
-#include "pkunzip/plain_unpack.h"
+#include <zlib.h>
 #include "zip/zip_directory.h"
 
 namespace tz::host {
@@ -30,6 +28,43 @@ constexpr int kTabWidth = 8;
 constexpr int kSearchLimit = 63;
 constexpr WORD kCloseKey = VK_F1 + 2;    // F3, as it opened the window
 constexpr WORD kSearchKey = VK_F1 + 6;   // F7
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+
+// A stored or deflated member's bytes, never more than the directory gives, its CRC checked.
+std::optional<std::string> unpackZipMember(const fs::path& file, const arc::zip::ZipEntry& entry) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> result;
+    if (const auto local = arc::zip::readLocalHeader(fd, entry.localHeaderAt)) {
+        std::string packed(static_cast<std::size_t>(entry.compressedSize), '\0');
+        const ssize_t n = ::pread(fd, packed.data(), packed.size(), static_cast<off_t>(local->dataAt));
+        std::string out;
+        bool whole = n == static_cast<ssize_t>(packed.size());
+        if (whole && entry.method == kStored) {
+            out = std::move(packed);
+        } else if (whole) {
+            out.resize(static_cast<std::size_t>(entry.size));
+            z_stream z{};
+            whole = ::inflateInit2(&z, -MAX_WBITS) == Z_OK;
+            if (whole) {
+                z.next_in = reinterpret_cast<Bytef*>(packed.data());
+                z.avail_in = static_cast<uInt>(packed.size());
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = static_cast<uInt>(out.size());
+                // Room for exactly the size given: a member that would inflate past it fails here.
+                whole = ::inflate(&z, Z_FINISH) == Z_STREAM_END && z.avail_out == 0;
+                ::inflateEnd(&z);
+            }
+        }
+        if (whole && out.size() == entry.size &&
+            ::crc32(0, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())) == entry.crc)
+            result = std::move(out);
+    }
+    ::close(fd);
+    return result;
+}
 
 std::string readAll(int fd, std::size_t limit, std::string& why) {
     std::string bytes;
@@ -72,7 +107,7 @@ bool looksLikeText(std::string_view bytes) {
         if ((b < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\f') || b == 0x7F)
             ++controls;
     }
-    return controls * 100 <= sample.size();
+    return controls * 10 <= sample.size();
 }
 
 std::vector<std::string> viewLines(std::string_view bytes) {
@@ -172,36 +207,17 @@ std::optional<std::string> memberContents(const ArchiveFolder& archive, const st
             why = "it is scrambled (F5 takes it out with the password)";
             return std::nullopt;
         }
-        if (entry->size > kViewedBytes) {
+        if (entry->size > kViewedBytes || entry->compressedSize > kViewedBytes + kViewedBytes / 8) {
             why = "too large to view";
             return std::nullopt;
         }
-        if (!arc::pkunzip::isPlain({*entry}, 255)) {
+        if (entry->method != kStored && entry->method != kDeflated) {
             why = "only pkunzip with unzip takes it out (F5)";
             return std::nullopt;
         }
-        const auto rooms = arc::zip::memberRooms(zip);
-        const std::vector<std::string> parts = arc::safeParts(storedPath);
-        // Taken out into a private directory of its own, which goes with the member.
-        const arc::TempDir work(fs::temp_directory_path(), ".tazle-");
-        const auto unpacked = arc::pkunzip::unpackPlain(archive.file(), zip.entries, rooms, work.path(),
-                                                        [&](const std::vector<std::string>& p) { return p == parts; });
-        if (unpacked)
-            for (const auto& u : *unpacked) {
-                if (u.type != fs::file_type::regular || u.parts != parts)
-                    continue;
-                if (u.contents)
-                    return *u.contents;
-                const int fd = u.file.get() >= 0 ? ::dup(u.file.get()) : ::open(u.source.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    break;
-                ::lseek(fd, 0, SEEK_SET);
-                std::string bytes = readAll(fd, kViewedBytes, why);
-                ::close(fd);
-                if (why.empty())
-                    return bytes;
-                return std::nullopt;
-            }
+        arc::zip::memberRooms(zip);   // members that overlap are refused
+        if (auto bytes = unpackZipMember(archive.file(), *entry))
+            return bytes;
         why = "it cannot be decoded";
     } catch (const arc::Failure& e) {
         why = e.what();
@@ -245,10 +261,9 @@ Viewing* gViewing = nullptr;
 
 void showStatus(HWND dlg, const std::string& note) {
     const auto& v = *gViewing;
-    std::string status = v.title + "   " + std::to_string(v.lines->size()) + (v.lines->size() == 1 ? " line" : " lines") +
-                         "   / or F7 finds, Esc or F3 closes";
-    if (!note.empty())
-        status += "   " + note;
+    // A note comes first, where a narrow screen still shows it.
+    std::string status = v.title + "   " + (note.empty() ? "" : note + "   ") + std::to_string(v.lines->size()) +
+                         (v.lines->size() == 1 ? " line" : " lines") + "   / or F7 finds, Esc or F3 closes";
     SetDlgItemText(dlg, kViewerStatus, status.c_str());
 }
 

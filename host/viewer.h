@@ -30,8 +30,9 @@ std::optional<std::size_t> findLine(const std::vector<std::string>& lines, std::
 
 // The file's first kViewedBytes; nothing, and why, when it cannot be read.
 std::optional<std::string> fileContents(const std::filesystem::path& file, std::string& why);
-// A member's bytes (its stored path), taken out into a private temporary directory that goes with
-// it; nothing, and why, for one that cannot be (scrambled, damaged, too large).
+// A member's bytes (its stored path), taken out in memory by the stand-ins' readers (zlib's inflate
+// for a ZIP, never past the size its directory gives); nothing, and why, for one that cannot be
+// (scrambled, damaged, too large).
 std::optional<std::string> memberContents(const ArchiveFolder& archive, const std::string& storedPath, std::string& why);
 
 // Shows the lines in a window over `owner` until Esc or F3: the arrows, PgUp, PgDn, Home and End

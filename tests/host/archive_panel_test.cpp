@@ -129,6 +129,25 @@ TEST_F(ArchivePanelTest, F5CopiesMarkedMembersAndAFolderIntoTheOtherPanelThrough
     }
 }
 
+TEST_F(ArchivePanelTest, F3ViewsATextMemberNumberedABinaryOneInHexAndFindsAText) {
+    writeFile(dir / "src" / "PLAIN.BIN", std::string("\x7f" "ELF\x02\x01\0\0", 8));
+    const auto r = script("focus 301\npick 301 \"GAME.LZH\"\nkey Enter\npick 301 \"NOTES\"\nkey F3\nscreen\nkey Esc\n"
+                          "pick 301 \"DATA\"\nkey Enter\npick 301 \"LEVEL1\"\nkey F3\nscreen\ntype \"/\"\ntype \"ZZZ\"\nkey Enter\n"
+                          "screen\nkey F3\nscreen\nkey Home\nkey Enter\nkey Home\nkey Enter\npick 301 \"PLAIN\"\nkey F3\nscreen\nkey Esc\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 5u) << r.out;
+    EXPECT_NE(r.screens[0].find("|>     1  some notes"), std::string::npos) << r.screens[0];
+    EXPECT_NE(r.screens[0].find("D:\\SRC\\GAME.LZH\\NOTES.TXT   1 line "), std::string::npos) << r.screens[0];
+    // 3000 letters on one line; no Z in them.
+    EXPECT_NE(r.screens[1].find("|>     1  qqqq"), std::string::npos) << r.screens[1];
+    EXPECT_NE(r.screens[2].find("not found"), std::string::npos) << r.screens[2];
+    EXPECT_NE(r.screens[2].find("|>     1  qqqq"), std::string::npos) << r.screens[2];
+    // F3 closed it: the panel is back.
+    EXPECT_NE(r.screens[3].find("|D:\\SRC\\GAME.LZH\\DATA "), std::string::npos) << r.screens[3];
+    EXPECT_NE(r.screens[4].find("|>00000000  7F 45 4C 46 02 01 00 00"), std::string::npos) << r.screens[4];
+    EXPECT_NE(r.screens[4].find("|.ELF....|"), std::string::npos) << r.screens[4];
+}
+
 TEST_F(ArchivePanelTest, ADamagedArchiveSaysWhatIsWrongOnTheStatusLineAndShowsNothing) {
     const std::string whole = readFile(dir / "src" / "GAME.ZIP");
     writeFile(dir / "src" / "CUT.ZIP", whole.substr(0, whole.size() - 30));
