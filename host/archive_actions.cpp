@@ -155,6 +155,46 @@ BOOL PasswordProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
 
 const DialogTemplate& passwordDialogTemplate() { return kPasswordTemplate; }
 
+namespace {
+
+// Starts a stand-in's command in `dir` (a DOS directory), in a window of its own; a scrambled
+// archive's password asked first. What the status line should say ("" for nothing).
+std::string startStandIn(const std::string& command, bool scrambled, const std::string& archiveDos, const std::string& dir,
+                         HINSTANCE instance, HWND dialog) {
+    std::string line = command;
+    if (scrambled) {
+        std::string password;
+        if (!askArchivePassword(instance, dialog, archiveDos, password))
+            return "Nothing done: no password was given.";
+        if (password.empty() || password.find(' ') != std::string::npos) {
+            std::fill(password.begin(), password.end(), '\0');
+            return "Nothing done: a password must be given and hold no blank.";
+        }
+        line = withPassword(command, password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+    if (dir.size() >= 2 && dir[1] == ':')
+        DosSelectDisk(static_cast<BYTE>((dir[0] | 0x20) - 'a'));
+    DosChangeDir(dir.c_str());
+    const UINT result = WinExec(line.c_str(), SW_SHOW);
+    std::fill(line.begin(), line.end(), '\0');
+    if (result < 32)
+        return "Could not start " + command.substr(0, command.find(' ')) + " (error " + std::to_string(result) + ")";
+    return {};
+}
+
+bool holdsScrambled(const ArchiveFolder& archive) {
+    const auto& files = archive.allFiles();
+    return archive.kind() == ArchiveKind::Zip &&
+           std::any_of(files.begin(), files.end(), [](const auto& file) { return file.encrypted; });
+}
+
+}  // namespace
+
+std::string testCommand(ArchiveKind kind, const std::string& archiveDos) {
+    return kind == ArchiveKind::Zip ? "pkunzip -t " + archiveDos : "lharc t " + archiveDos;
+}
+
 std::string copyOutOfArchive(const Panel& from, const std::string& target, HINSTANCE instance, HWND dialog) {
     const ArchiveFolder* archive = from.archive();
     if (!archive)
@@ -163,28 +203,21 @@ std::string copyOutOfArchive(const Panel& from, const std::string& target, HINST
     const ExtractPlan plan = planExtraction(*archive, archiveDos, from.chosenArchiveItems(), target);
     if (!plan.problem.empty())
         return plan.problem;
-    std::string line = plan.command;
-    if (plan.scrambled) {
-        std::string password;
-        if (!askArchivePassword(instance, dialog, archiveDos, password))
-            return "Nothing copied: no password was given.";
-        if (password.empty() || password.find(' ') != std::string::npos) {
-            std::fill(password.begin(), password.end(), '\0');
-            return "Nothing copied: a password must be given and hold no blank.";
-        }
-        line = withPassword(plan.command, password);
-        std::fill(password.begin(), password.end(), '\0');
-    }
     // The stand-in runs in the archive's directory.
-    const std::string& dir = from.path();
-    if (dir.size() >= 2 && dir[1] == ':')
-        DosSelectDisk(static_cast<BYTE>((dir[0] | 0x20) - 'a'));
-    DosChangeDir(dir.c_str());
-    const UINT result = WinExec(line.c_str(), SW_SHOW);
-    std::fill(line.begin(), line.end(), '\0');
-    if (result < 32)
-        return "Could not start " + plan.command.substr(0, plan.command.find(' ')) + " (error " + std::to_string(result) + ")";
-    return {};
+    return startStandIn(plan.command, plan.scrambled, archiveDos, from.path(), instance, dialog);
+}
+
+std::string testArchive(const Panel& panel, HINSTANCE instance, HWND dialog) {
+    if (const ArchiveFolder* open = panel.archive())
+        return startStandIn(testCommand(open->kind(), panel.archiveDosPath()), holdsScrambled(*open), panel.archiveDosPath(),
+                            panel.path(), instance, dialog);
+    const auto file = panel.caretFile();
+    const auto kind = file.empty() ? std::nullopt : archiveKindOf(file);
+    if (!kind)
+        return "Alt+T tests an archive: the file under the caret is none.";
+    const std::string archiveDos = panel.caretDosPath();
+    return startStandIn(testCommand(*kind, archiveDos), holdsScrambled(ArchiveFolder(file, *kind)), archiveDos, panel.path(),
+                        instance, dialog);
 }
 
 bool askArchivePassword(HINSTANCE instance, HWND owner, const std::string& archiveName, std::string& password) {

@@ -38,6 +38,12 @@ const DialogTemplate& passwordDialogTemplate();
 // a scrambled archive's password asked first. What the status line should say ("" for nothing).
 std::string copyOutOfArchive(const Panel& from, const std::string& target, HINSTANCE instance, HWND dialog);
 
+// Alt+T: tests the archive open in the panel, or the one under its caret, with the stand-in's test
+// switch, in a window of its own that shows the result.
+std::string testArchive(const Panel& panel, HINSTANCE instance, HWND dialog);
+// The stand-in's command that tests an archive.
+std::string testCommand(ArchiveKind kind, const std::string& archiveDos);
+
 // The id of the password field.
 inline constexpr int kPasswordField = 2100;
 inline constexpr int kPasswordPrompt = 2101;

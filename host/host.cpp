@@ -26,6 +26,7 @@ constexpr WORD kRefreshKey = 'R';                // with Ctrl
 constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
 constexpr WORD kViewKey = VK_F1 + 2;             // F3: view the file under the caret
 constexpr WORD kCopyKey = VK_F1 + 4;             // F5: in an archive, its chosen members out
+constexpr WORD kTestKey = 'T';                   // with Alt: test the archive open or under the caret
 
 HostConfig gConfig;
 
@@ -339,9 +340,18 @@ int Host::focusedPanel() const {
 
 // The keys of a panel that shows an archive.
 bool Host::archiveKey(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || !IsWindow(dialog_) || GetActiveWindow() != dialog_)
+    if (!IsWindow(dialog_) || GetActiveWindow() != dialog_)
         return false;
     const int side = focusedPanel();
+    if (side >= 0 && msg.message == WM_SYSKEYDOWN && msg.wParam == kTestKey) {
+        lastPanel_ = side;
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        lastError_ = testArchive(panels_[static_cast<std::size_t>(side)], instance_, dialog_);
+        showRow();
+        return true;
+    }
+    if (msg.message != WM_KEYDOWN)
+        return false;
     if (side >= 0 && msg.wParam == kViewKey) {
         view(side);
         return true;

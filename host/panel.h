@@ -88,6 +88,8 @@ public:
     // The stored path of the file under the caret in an archive; empty for "..", a folder or a
     // refused member.
     std::string caretMemberPath() const;
+    // The DOS path of the item under the caret of a directory's listing.
+    std::string caretDosPath() const;
     // The host file under the caret of a directory's listing; empty for "..", a directory or none.
     std::filesystem::path caretFile() const;
 

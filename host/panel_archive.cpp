@@ -185,6 +185,14 @@ std::string Panel::caretMemberPath() const {
     return item && !item->isDirectory && !item->refused ? item->storedPath : std::string();
 }
 
+std::string Panel::caretDosPath() const {
+    const LRESULT caret = SendDlgItemMessage(dialog_, listId_, marks_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
+    if (archive_ || caret < 0)
+        return {};
+    const std::string text = itemText(caret);
+    return joinedDos(path_, text.substr(0, text.find('\t')));
+}
+
 std::filesystem::path Panel::caretFile() const {
     if (archive_)
         return {};

@@ -63,6 +63,7 @@ protected:
         writeFile(dir / "tree" / "NOTES.TXT", "some notes\n");
         writeFile(dir / "tree" / "SECRET.TXT", "the plans\n");
         writeFile(dir / "tree" / "DATA" / "LEVEL1.DAT", std::string(3000, 'q'));
+        writeFile(dir / "tree" / "DATA" / "LOGO.BIN", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
         tz::arc::test::RunOptions options;
         options.directory = dir / "tree";
         ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {"-p", "-r", "-x*SECRET*", "GAME.ZIP"}, options).exitCode, 0);
@@ -172,6 +173,43 @@ TEST_F(ArchiveInTmux, AScrambledMemberAsksThePasswordMaskedAndNoProcessHasItInIt
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"Exit status 0"})) << last;
     EXPECT_EQ(readFile(dir / "dst" / "SECRET.TXT"), "the plans\n");
+}
+
+TEST_F(ArchiveInTmux, F3ViewsATextMemberAndABinaryOneAndClosesWithEscOrF3) {
+    openArchive();
+    session->keys({"Down", "Down", "Down", "F3"});   // README.TXT
+    ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.ZIP\\README.TXT", "     1  read me", "Esc or F3 closes"})) << last;
+    session->keys({"Escape"});
+    ASSERT_TRUE(waitFor({"[  Quit  ]"})) << last;
+    session->keys({"Home", "Down", "Enter"});
+    ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.ZIP\\DATA", "LOGO.BIN"})) << last;
+    session->keys({"Down", "Down", "F3"});
+    ASSERT_TRUE(waitFor({"00000000  89 50 4E 47 0D 0A 1A 0A  00 00 00 0D 49 48 44 52  |.PNG........IHDR|"})) << last;
+    session->keys({"F3"});
+    ASSERT_TRUE(waitFor({"[  Quit  ]", "LOGO.BIN"})) << last;
+}
+
+TEST_F(ArchiveInTmux, AltTTestsASoundArchiveAndADamagedOneAndShowsTheResultInAWindow) {
+    const std::string whole = readFile(dir / "src" / "GAME.ZIP");
+    std::string damaged = whole;
+    const auto data = whole.find("read me");   // README.TXT is stored: its data stand as they are
+    ASSERT_NE(data, std::string::npos);
+    damaged[data] = 'R';
+    writeFile(dir / "src" / "BAD.ZIP", damaged);
+    openArchive();
+    session->keys({"M-t"});
+    ASSERT_TRUE(waitFor({"Password of D:\\SRC\\GAME.ZIP"})) << last;
+    session->literal(kPassword);
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"-t D:\\SRC\\GAME.ZIP", "No errors: every member of D:\\SRC\\GAME.ZIP is whole", "Exit status 0"})) << last;
+    session->keys({"Enter", "Home", "Enter"});
+    ASSERT_TRUE(waitFor({"BAD.ZIP"})) << last;
+    session->keys({"Home", "Down", "M-t"});   // BAD.ZIP sorts first
+    ASSERT_TRUE(waitFor({"Password of D:\\SRC\\BAD.ZIP"})) << last;
+    session->literal(kPassword);
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"-t D:\\SRC\\BAD.ZIP", "damaged", "Exit status 6"})) << last;
+    EXPECT_EQ(last.find(kPassword), std::string::npos) << last;
 }
 
 TEST_F(ArchiveInTmux, ThePkUnZipPresetTakesTheArchiveUnderTheCaret) {
