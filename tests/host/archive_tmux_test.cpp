@@ -114,6 +114,7 @@ protected:
     // Opens the archive in the source panel: a click puts the caret on it (and marks it), Enter opens it.
     void openArchive() {
         ASSERT_TRUE(clickOn("GAME.ZIP")) << last;
+        ASSERT_TRUE(waitFor({"Row 1 of 4   GAME.ZIP"})) << last;
         session->keys({"Enter"});
         ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.ZIP", "DATA", "README.TXT"})) << last;
     }
