@@ -84,23 +84,9 @@ protected:
             fs::remove_all(dir, ec);
     }
 
-    bool waitUntil(const std::function<bool(const std::string&)>& ready) {
-        const auto until = std::chrono::steady_clock::now() + kPatience;
-        do {
-            last = session->screen();
-            if (ready(last))
-                return true;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < until);
-        return false;
-    }
+    bool waitUntil(const std::function<bool(const std::string&)>& ready) { return session->waitUntil(ready, last, kPatience); }
     bool waitFor(const std::vector<std::string>& texts) {
-        return waitUntil([&](const std::string& s) {
-            for (const auto& t : texts)
-                if (s.find(t) == std::string::npos)
-                    return false;
-            return true;
-        });
+        return waitUntil([&](const std::string& s) { return tz::test::Tmux::showsAll(s, texts); });
     }
     bool clickOn(const std::string& text) {
         if (!waitFor({text}))

@@ -2,7 +2,10 @@
 // reports into the pane and reads the pane's screen.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -64,6 +67,25 @@ public:
         return run(args).status == 0;
     }
     std::string screen() const { return run({"capture-pane", "-p", "-t", "tz"}).out; }
+    // Polls the screen until `ready` holds for it, within `patience`; `last` is the screen as last read.
+    bool waitUntil(const std::function<bool(const std::string&)>& ready, std::string& last,
+                   std::chrono::milliseconds patience) const {
+        const auto until = std::chrono::steady_clock::now() + patience;
+        do {
+            last = screen();
+            if (ready(last))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+    // Whether the screen shows every one of the texts.
+    static bool showsAll(const std::string& screen, const std::vector<std::string>& texts) {
+        for (const auto& t : texts)
+            if (screen.find(t) == std::string::npos)
+                return false;
+        return true;
+    }
     void keys(const std::vector<std::string>& names) const {
         std::vector<std::string> args = {"send-keys", "-t", "tz"};
         args.insert(args.end(), names.begin(), names.end());
