@@ -7,7 +7,6 @@
 #include "common/dos_listing.h"
 #include "common/placement.h"
 #include "common/terminal_text.h"
-#include "dos/cp1252.h"
 
 namespace tz::host {
 
@@ -23,6 +22,11 @@ std::vector<std::string> landedParts(const std::string& stored) {
 std::string lastPart(const std::string& dosPath) {
     const auto slash = dosPath.find_last_of('\\');
     return slash == std::string::npos ? dosPath : dosPath.substr(slash + 1);
+}
+
+std::string upper(std::string text) {
+    AnsiUpper(text.data());
+    return text;
 }
 
 std::string joinedWords(const std::vector<std::string>& words) {
@@ -69,14 +73,14 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
             // LHA's /p matches the whole stored path; a ZIP mask matches the name where it lands.
             std::string mask = lha ? arc::PathsDosView({landedParts(all[i].storedPath)}).dosPath(landedParts(all[i].storedPath))
                                    : lastPart(names.dosPath(landings[i]));
-            if (maskSet.insert(dos::toUpper1252(mask)).second)
+            if (maskSet.insert(upper(mask)).second)
                 masks.push_back(std::move(mask));
         }
     if (!lha) {
         // A ZIP mask picks every member of that name where it lands: no more than was chosen.
         for (std::size_t i = 0; i < all.size(); ++i)
             if (wanted.count(all[i].storedPath) == 0 && !landings[i].empty() &&
-                maskSet.count(dos::toUpper1252(lastPart(names.dosPath(landings[i])))) > 0) {
+                maskSet.count(upper(lastPart(names.dosPath(landings[i])))) > 0) {
                 plan.problem = "Cannot copy " + arc::escapeControls(lastPart(names.dosPath(landings[i]))) +
                                " alone: another member of the archive has its name" +
                                (folders ? " in another folder." : "; open its folder with the others left out.");

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/dos_listing.h"
 #include "common/exit_status.h"
 #include "common/terminal_text.h"
-#include "dos/cp1252.h"
-#include "dos/dos_names.h"
 #include "lha/lha_reader.h"
+#include "tzhost.h"
 #include "zip/zip_directory.h"
 
 namespace tz::host {
@@ -68,7 +68,7 @@ std::string joined(const std::vector<std::string>& parts, std::size_t count) {
 
 // A stored name for the screen: controls escaped, in the character set.
 std::string shownName(std::string_view stored) {
-    return dos::utf8To1252Lossy(arc::mayHoldControls(stored) ? arc::escapeControls(stored) : std::string(stored));
+    return systemTextOf(arc::mayHoldControls(stored) ? arc::escapeControls(stored) : std::string(stored));
 }
 
 }  // namespace
@@ -196,9 +196,9 @@ void ArchiveFolder::name(Folder& folder) {
     for (const auto& item : folder.items)
         if (!item.refused)
             names.push_back({item.hostName, item.isDirectory});
-    const std::vector<dos::DosDirEntry> entries = dos::nameDosEntries(std::move(names));
+    const arc::DosListing listing = arc::DosListing::ofNames(std::move(names));
     std::map<std::string_view, const dos::DosDirEntry*> byHost;
-    for (const auto& e : entries)
+    for (const auto& e : listing.entries())
         byHost.emplace(e.hostName, &e);
     for (auto& item : folder.items) {
         if (item.refused) {

@@ -1,6 +1,5 @@
 #include "host/lent_selection.h"
 
-#include "dos/cp1252.h"
 
 namespace tz::host {
 
@@ -13,7 +12,8 @@ std::string moduleNameOf(const std::string& command) {
         word.erase(0, slash + 1);
     if (const auto dot = word.find('.'); dot != std::string::npos)
         word.erase(dot);
-    return dos::toUpper1252(word);
+    AnsiUpper(word.data());
+    return word;
 }
 
 void LentSelection::lend(Panel& panel, const std::string& command) {

@@ -12,7 +12,7 @@
 
 #include "common/exit_status.h"
 #include "common/terminal_text.h"
-#include "dos/cp1252.h"
+#include "tzhost.h"
 #include "lha/lha_reader.h"
 #include <zlib.h>
 #include "zip/zip_directory.h"
@@ -92,7 +92,7 @@ std::string textLine(std::string_view raw) {
         else
             spread += c;
     }
-    return dos::utf8To1252Lossy(arc::mayHoldControls(spread) ? arc::escapeControls(spread) : spread);
+    return systemTextOf(arc::mayHoldControls(spread) ? arc::escapeControls(spread) : spread);
 }
 
 }  // namespace
@@ -155,10 +155,14 @@ std::vector<std::string> viewLines(std::string_view bytes) {
 std::optional<std::size_t> findLine(const std::vector<std::string>& lines, std::size_t from, std::string_view text) {
     if (lines.empty() || text.empty())
         return std::nullopt;
-    const std::string wanted = dos::toUpper1252(text);
+    const auto upper = [](std::string s) {
+        AnsiUpper(s.data());
+        return s;
+    };
+    const std::string wanted = upper(std::string(text));
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::size_t i = (from + k) % lines.size();
-        if (dos::toUpper1252(lines[i]).find(wanted) != std::string::npos)
+        if (upper(lines[i]).find(wanted) != std::string::npos)
             return i;
     }
     return std::nullopt;
@@ -331,7 +335,7 @@ void search(HINSTANCE instance, HWND dlg) {
         SendDlgItemMessage(dlg, kViewerList, LB_SETCURSEL, static_cast<WPARAM>(*found), 0);
         showStatus(dlg, "");
     } else {
-        showStatus(dlg, "not found: " + dos::utf8To1252Lossy(arc::escapeControls(gViewing->search)));
+        showStatus(dlg, "not found: " + systemTextOf(arc::escapeControls(gViewing->search)));
     }
     SetFocus(GetDlgItem(dlg, kViewerList));
 }

@@ -2,6 +2,7 @@
 // change notices and module loader.
 #include "tzhost.h"
 
+#include "dos/cp1252.h"
 #include "dos/dos_directory.h"
 #include "dos/dos_path.h"
 #include "dos/drive_table.h"
@@ -33,6 +34,8 @@ DosEntryView entryAt(const DosListing& listing, std::size_t index) {
     const dos::DosDirEntry& e = listing.entries().at(index);
     return {e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased};
 }
+
+std::string systemTextOf(std::string_view hostText) { return dos::utf8To1252Lossy(hostText); }
 
 bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
     return Runtime::instance().watchForChanges(hwnd, message, directories);
