@@ -183,6 +183,7 @@ TEST_F(ArchiveInTmux, AltTTestsASoundArchiveAndADamagedOneAndShowsTheResultInAWi
     ASSERT_NE(data, std::string::npos);
     damaged[data] = 'R';
     writeFile(dir / "src" / "BAD.ZIP", damaged);
+    ASSERT_TRUE(waitFor({"BAD.ZIP"})) << last;   // listed above GAME.ZIP before a click aims at it
     openArchive();
     session->keys({"M-t"});
     ASSERT_TRUE(waitFor({"Password of D:\\SRC\\GAME.ZIP"})) << last;
