@@ -88,6 +88,7 @@ const fs::path& lhaArchive() {
 }
 
 void openAsFolder(benchmark::State& state, const fs::path& file, tz::host::ArchiveKind kind) {
+    ::setenv("TZ", ":/etc/localtime", 0);   // as tazle's main has it
     for (auto _ : state) {
         tz::host::ArchiveFolder folder(file, kind);
         const auto* top = folder.itemsIn({});
