@@ -359,6 +359,11 @@ bool Host::archiveKey(const MSG& msg) {
     if (side < 0 || !panels_[static_cast<std::size_t>(side)].archive() || msg.wParam != kCopyKey)
         return false;
     lastPanel_ = side;
+    if (panels_[static_cast<std::size_t>(1 - side)].archive()) {
+        lastError_ = "Not copied: the other panel shows an archive, not a directory.";
+        showRow();
+        return true;
+    }
     const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
     lastError_ = copyOutOfArchive(panels_[static_cast<std::size_t>(side)], panels_[static_cast<std::size_t>(1 - side)].path(),
                                   instance_, dialog_);

@@ -129,6 +129,16 @@ TEST_F(ArchivePanelTest, F5CopiesMarkedMembersAndAFolderIntoTheOtherPanelThrough
     }
 }
 
+TEST_F(ArchivePanelTest, F5IntoAPanelThatShowsAnArchiveCopiesNothingAndSaysWhy) {
+    fs::copy_file(dir / "src" / "GAME.LZH", dir / "dst" / "GAME.LZH");
+    const auto r = script("focus 311\npick 311 \"GAME.LZH\"\nkey Enter\nfocus 301\npick 301 \"GAME.ZIP\"\nkey Enter\n"
+                          "pick 301 \"README\"\nkey F5\nwait\nresize 140 32\nscreen\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 1u);
+    EXPECT_NE(r.screens[0].find("Not copied: the other panel shows an archive"), std::string::npos) << r.screens[0];
+    EXPECT_EQ(tz::arc::test::listFiles(dir / "dst"), (std::vector<std::string>{"GAME.LZH"}));
+}
+
 TEST_F(ArchivePanelTest, F3ViewsATextMemberNumberedABinaryOneInHexAndFindsAText) {
     writeFile(dir / "src" / "PLAIN.BIN", std::string("\x7f" "ELF\x02\x01\0\0", 8));
     const auto r = script("focus 301\npick 301 \"GAME.LZH\"\nkey Enter\npick 301 \"NOTES\"\nkey F3\nscreen\nkey Esc\n"
