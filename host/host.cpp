@@ -60,7 +60,7 @@ private:
     bool isRefreshKey(const MSG& msg) const;
     bool isEditButtonKey(const MSG& msg) const;
     int focusedPanel() const;
-    bool archiveKey(const MSG& msg);
+    bool panelKey(const MSG& msg);
     void view(int side);
 
     HINSTANCE instance_;
@@ -338,8 +338,8 @@ int Host::focusedPanel() const {
     return -1;
 }
 
-// The keys of a panel that shows an archive.
-bool Host::archiveKey(const MSG& msg) {
+// F3 (view), F5 in an archive (copy out of it) and Alt+T (test an archive) in a panel.
+bool Host::panelKey(const MSG& msg) {
     if (!IsWindow(dialog_) || GetActiveWindow() != dialog_)
         return false;
     const int side = focusedPanel();
@@ -353,6 +353,7 @@ bool Host::archiveKey(const MSG& msg) {
     if (msg.message != WM_KEYDOWN)
         return false;
     if (side >= 0 && msg.wParam == kViewKey) {
+        lastPanel_ = side;
         view(side);
         return true;
     }
@@ -377,11 +378,11 @@ void Host::view(int side) {
     std::string why, title;
     std::optional<std::string> bytes;
     if (const ArchiveFolder* archive = panel.archive()) {
-        const std::string member = panel.caretMemberPath();
-        if (member.empty())
+        const ArchiveItem* member = panel.caretMember();
+        if (!member)
             return;
-        title = panel.archiveFolderDosPath() + "\\" + panel.caretName().substr(0, panel.caretName().find("  ("));
-        bytes = memberContents(*archive, member, why);
+        title = panel.archiveFolderDosPath() + "\\" + member->realName;
+        bytes = memberContents(*archive, member->storedPath, why);
     } else {
         const auto file = panel.caretFile();
         if (file.empty())
@@ -414,7 +415,7 @@ int Host::run() {
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         lent_.takeBackWhenDone(panels_[0]);
-        if (archiveKey(msg))
+        if (panelKey(msg))
             continue;
         if (isRefreshKey(msg)) {
             refresh();

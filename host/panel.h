@@ -75,9 +75,8 @@ public:
     // left alone, as is a path that would grow too long.
     Entered enterCaretItem();
 
-    // The archive open in the panel, or null; the folder shown in it, as host names from its top.
+    // The archive open in the panel, or null.
     const ArchiveFolder* archive() const { return archive_ ? &archive_->folder : nullptr; }
-    const std::vector<std::string>& archiveFolder() const { return archive_->inside; }
     // The DOS path of the archive open ("D:\SRC\GAME.ZIP").
     std::string archiveDosPath() const;
     // The DOS path of the folder shown in it, as the path line shows it.
@@ -85,9 +84,8 @@ public:
     // The items chosen in the archive: the marked ones, else the caret's (never ".." or a refused
     // one); each as its path of host names from the archive's top.
     std::vector<std::vector<std::string>> chosenArchiveItems() const;
-    // The stored path of the file under the caret in an archive; empty for "..", a folder or a
-    // refused member.
-    std::string caretMemberPath() const;
+    // The file under the caret in an archive; null for "..", a folder or a refused member.
+    const ArchiveItem* caretMember() const;
     // The DOS path of the item under the caret of a directory's listing.
     std::string caretDosPath() const;
     // The host file under the caret of a directory's listing; empty for "..", a directory or none.

@@ -175,14 +175,14 @@ std::vector<std::vector<std::string>> Panel::chosenArchiveItems() const {
     return chosen;
 }
 
-std::string Panel::caretMemberPath() const {
+const ArchiveItem* Panel::caretMember() const {
     if (!archive_)
-        return {};
+        return nullptr;
     const LRESULT caret = SendDlgItemMessage(dialog_, listId_, marks_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
     if (caret < 0 || static_cast<std::size_t>(caret) >= archiveItems_.size())
-        return {};
+        return nullptr;
     const ArchiveItem* item = archiveItems_[static_cast<std::size_t>(caret)];
-    return item && !item->isDirectory && !item->refused ? item->storedPath : std::string();
+    return item && !item->isDirectory && !item->refused ? item : nullptr;
 }
 
 std::string Panel::caretDosPath() const {
