@@ -16,12 +16,22 @@ namespace fs = std::filesystem;
 constexpr int kSourceList = 301;
 constexpr int kViewerList = 2200;
 
-class ArchiveInGui : public tz::test::TazleInXvfb {
+enum class Desktop { Bare, WindowManager };
+
+// On a bare X server and under openbox.
+class ArchiveInGui : public tz::test::TazleInXvfb, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
         TazleInXvfb::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        if (GetParam() == Desktop::WindowManager) {
+            if (!tz::test::findProgram("openbox"))
+                GTEST_SKIP() << "openbox is not installed (the window manager of these tests)";
+            fs::create_directories(dir / "wm");
+            std::string why;
+            ASSERT_TRUE(x->startWindowManager(dir / "wm", &why)) << why;
+        }
         fs::create_directories(dir / "tree" / "DATA");
         std::ofstream(dir / "tree" / "README.TXT") << "read me\n";
         std::ofstream(dir / "tree" / "NOTES.TXT") << "some notes\n";
@@ -51,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(ArchiveInGui, EnterOpensTheArchiveF3ViewsAMemberAndF5CopiesMarkedMembersOut) {
+TEST_P(ArchiveInGui, EnterOpensTheArchiveF3ViewsAMemberAndF5CopiesMarkedMembersOut) {
     ASSERT_TRUE(start());
     // The caret on GAME.ZIP, after "..", ALPHA.TXT and BETA.TXT, and Enter opens it.
     ASSERT_TRUE(sourceList([](const LayoutControl& l) { return hasRow(l, "GAME.ZIP"); }));
@@ -87,5 +97,8 @@ TEST_F(ArchiveInGui, EnterOpensTheArchiveF3ViewsAMemberAndF5CopiesMarkedMembersO
     EXPECT_EQ(tz::test::readText(dir / "dst" / "NOTES.TXT"), "some notes\n");
     EXPECT_FALSE(fs::exists(dir / "dst" / "DATA"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ArchiveInGui, ::testing::Values(Desktop::Bare, Desktop::WindowManager),
+                         [](const auto& info) { return info.param == Desktop::Bare ? "BareServer" : "WindowManager"; });
 
 }  // namespace
