@@ -210,9 +210,12 @@ void ArchiveFolder::name(Folder& folder) {
             item.aliased = it->second->aliased;
         }
     }
+    // Folders first, refused members last.
     std::stable_sort(folder.items.begin(), folder.items.end(), [](const ArchiveItem& a, const ArchiveItem& b) {
         if (a.isDirectory != b.isDirectory)
             return a.isDirectory;
+        if (a.refused != b.refused)
+            return b.refused;
         return a.hostName < b.hostName;
     });
     folder.byName.clear();
@@ -266,7 +269,7 @@ std::vector<ArchiveFolder::MemberFile> ArchiveFolder::filesAt(const std::vector<
 std::string archiveItemLine(const ArchiveItem& item) {
     std::string line = item.dosName + "\t";
     if (item.refused) {
-        line += "refused\t\t" + item.realName;
+        line += "\t\t" + item.realName;   // the whole stored path
     } else if (item.isDirectory) {
         line += "<DIR>";
         if (item.aliased)

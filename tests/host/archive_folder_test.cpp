@@ -94,7 +94,7 @@ TEST_P(ArchiveFolderTest, HostileNamesAreEscapedAndPathsLeavingTheTopAreRefused)
         if (item.refused) {
             refused = true;
             EXPECT_FALSE(item.isDirectory);
-            EXPECT_NE(tz::host::archiveItemLine(item).find("refused"), std::string::npos);
+            EXPECT_EQ(tz::host::archiveItemLine(item), "<REFUSED>\t\t\t../../escape.txt");
         }
         escaped = escaped || item.realName == "bell^Gname^[[2J.txt";
         EXPECT_NE(item.hostName, "..");

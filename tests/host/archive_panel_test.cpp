@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crafted_archive.h"
 #include "support/child_process.h"
 #include "support/module_dir.h"
 #include "test_support.h"
@@ -168,6 +169,24 @@ TEST_F(ArchivePanelTest, ADamagedArchiveSaysWhatIsWrongOnTheStatusLineAndShowsNo
     EXPECT_NE(status.find("CUT.ZIP: not a readable ZIP archive"), std::string::npos) << r.screens[0];
     EXPECT_EQ(r.screens[0].find("README"), std::string::npos) << r.screens[0];
     EXPECT_NE(r.screens[0].find("|D:\\SRC\\CUT.ZIP "), std::string::npos) << r.screens[0];
+}
+
+TEST_F(ArchivePanelTest, AHostileArchiveShowsAPathLeavingItsTopAsRefusedAndNamesWithControlsEscaped) {
+    tz::arc::test::writeCrafted(tz::arc::test::Format::Zip, dir / "src" / "EVIL.ZIP",
+                                {{"../../escape.txt", "out"}, {"bell\x07name\x1b[2J.txt", "ctl"}}, dir);
+    const auto r = script("focus 301\npick 301 \"EVIL.ZIP\"\nkey Enter\nkey Down\nscreen\nkey Enter\nkey Down\nscreen\n"
+                          "key Enter\nkey F3\nresize 140 32\nscreen\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 3u) << r.out;
+    // The name with controls under an alias, its real name escaped; the path that leaves, refused.
+    EXPECT_NE(rowWith(r.screens[0], "Row 1 of").find("bell^Gname^[[2J.txt"), std::string::npos) << r.screens[0];
+    EXPECT_EQ(r.screens[0].find('\x1b'), std::string::npos);
+    EXPECT_NE(r.screens[1].find("<REFUSED>"), std::string::npos) << r.screens[1];
+    EXPECT_NE(rowWith(r.screens[1], "Row 1 of").find("refused: ../../escape.txt leaves the archive's top"), std::string::npos)
+        << r.screens[1];
+    // Enter on either went nowhere; F3 shows nothing of the refused one.
+    EXPECT_NE(r.screens[2].find("|D:\\SRC\\EVIL.ZIP "), std::string::npos) << r.screens[2];
+    EXPECT_FALSE(fs::exists(dir / "escape.txt"));
 }
 
 TEST_F(ArchivePanelTest, ThePkUnZipPresetTakesTheArchiveUnderTheCaretWhenNothingIsMarked) {
