@@ -1,9 +1,12 @@
 // An archive opened as a folder in a panel, over any file read as a ZIP and as an LHA: it never
 // throws, every folder it lists is one that can be entered, no name it shows holds a control
-// character, a refused member is never a folder, and each list line fits the panel's list.
+// character, a refused member is never a folder, and each list line fits the panel's list. A
+// member taken out for the viewer is never longer than its size, and the viewer's lines of it
+// (and of the file itself) hold no control character.
 #include "fuzz_support.h"
 #include "host/archive_actions.h"
 #include "host/archive_folder.h"
+#include "host/viewer.h"
 #include "memory_file.h"
 
 #include <cstdint>
@@ -20,7 +23,13 @@ bool holdsControls(const std::string& text)
     return false;
 }
 
-// Walks the folders below `path`, at most `budget` of them.
+void checkViewed(std::string_view bytes)
+{
+    for (const auto& line : tz::host::viewLines(bytes))
+        FUZZ_CHECK(!holdsControls(line), "a viewer's line with a control: " + tzfuzz::shown(line));
+}
+
+// Walks the folders below `path`, at most `budget` of them and their members.
 void walk(tz::host::ArchiveFolder& archive, std::vector<std::string>& path, int& budget)
 {
     const auto* items = archive.itemsIn(path);
@@ -34,6 +43,15 @@ void walk(tz::host::ArchiveFolder& archive, std::vector<std::string>& path, int&
         FUZZ_CHECK(tz::host::archiveItemLine(item).size() <= 127, "a line longer than the list holds");
         if (item.isDirectory)
             folders.push_back(item.hostName);
+        else if (!item.refused && --budget >= 0) {
+            std::string why;
+            if (const auto bytes = tz::host::memberContents(archive, item.storedPath, why)) {
+                FUZZ_CHECK(bytes->size() <= item.size, "a member longer than its size");
+                checkViewed(*bytes);
+            } else {
+                FUZZ_CHECK(!why.empty() && !holdsControls(why), "a member refused without a plain reason");
+            }
+        }
     }
     for (const auto& name : folders) {
         if (--budget < 0)
@@ -52,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static tzfuzz::MemoryFile file("archive");
     file.assign(data, size);
     (void)tz::host::archiveKindOf(file.path());
+    checkViewed(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto kind : {tz::host::ArchiveKind::Zip, tz::host::ArchiveKind::Lha}) {
         try {
             tz::host::ArchiveFolder archive(file.path(), kind);
