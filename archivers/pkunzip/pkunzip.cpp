@@ -664,6 +664,13 @@ ExitStatus run(const Command& command)
         }
     }
 
+    if (options.test) {
+        // Every member came out whole, its CRC checked: nothing is placed.
+        const auto files = std::count_if(entries.begin(), entries.end(),
+                                         [](const Unpacked& e) { return e.type == fs::file_type::regular; });
+        say("No errors: every member of " + shownArchive + " is whole (" + std::to_string(files) + " file(s) tested)");
+        return ExitStatus::Ok;
+    }
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
     // What unzip wrote joins the view the masks see, should its names differ from the stored ones.
@@ -705,10 +712,7 @@ ExitStatus run(const Command& command)
     }
     placer.commit();
 
-    if (options.test)
-        say("No errors: every member of " + shownArchive + " is whole (nothing was kept)");
-    else
-        say(placer.summary());
+    say(placer.summary());
     if (matched == 0)
         return ExitStatus::NothingToDo;
     return placer.status();
