@@ -7,6 +7,7 @@
 #include "common/dos_listing.h"
 #include "common/placement.h"
 #include "common/terminal_text.h"
+#include "tzhost.h"
 
 namespace tz::host {
 
@@ -91,6 +92,16 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
         plan.problem = "Nothing to copy: the chosen names keep nothing without their control characters.";
         return plan;
     }
+    // A folder comes out with the archive's directories above it, also one from inside a folder.
+    for (const auto& path : chosen)
+        if (path.size() > 1 && archive.hasFolder(path)) {
+            std::string shown;
+            for (const auto& part : path)
+                shown += "\\" + part;
+            plan.note = "Folders come out with the archive's directories above them: " + target +
+                        systemTextOf(arc::escapeControls(shown)) + ".";
+            break;
+        }
     if (lha) {
         const std::string dir = target.back() == '\\' ? target : target + "\\";
         plan.command = std::string("lharc e ") + (folders ? "/r " : "") + "/p " + archiveDos + " " + dir + joinedWords(masks);
@@ -208,7 +219,8 @@ std::string copyOutOfArchive(const Panel& from, const std::string& target, HINST
     if (!plan.problem.empty())
         return plan.problem;
     // The stand-in runs in the archive's directory.
-    return startStandIn(plan.command, plan.scrambled, archiveDos, from.path(), instance, dialog);
+    const std::string started = startStandIn(plan.command, plan.scrambled, archiveDos, from.path(), instance, dialog);
+    return started.empty() ? plan.note : started;
 }
 
 std::string testArchive(const Panel& panel, HINSTANCE instance, HWND dialog) {

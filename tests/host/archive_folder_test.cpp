@@ -170,8 +170,18 @@ TEST(ArchiveExtraction, MasksPickExactlyTheChosenMembersOrThePlanSaysWhyNot) {
             EXPECT_EQ(plan.command, c.command);
             EXPECT_EQ(plan.problem.substr(0, c.problem.size()), c.problem);
             EXPECT_FALSE(plan.scrambled);
+            EXPECT_EQ(plan.note, "");
         }
     }
+}
+
+TEST(ArchiveExtraction, AFolderFromInsideAFolderSaysWhereItLands) {
+    tz::arc::test::TempDir temp;
+    tz::arc::test::writeCrafted(Format::Lha, temp / "g.lzh", {{"DATA/SUB/DEEP.TXT", "d"}, {"DATA/TOP.TXT", "t"}}, temp.path());
+    const ArchiveFolder archive(temp / "g.lzh", ArchiveKind::Lha);
+    const auto plan = tz::host::planExtraction(archive, "D:\\G.LZH", {{"DATA", "SUB"}}, "E:\\OUT");
+    EXPECT_EQ(plan.command, "lharc e /r /p D:\\G.LZH E:\\OUT\\ DATA\\SUB\\DEEP.TXT");
+    EXPECT_EQ(plan.note, "Folders come out with the archive's directories above them: E:\\OUT\\DATA\\SUB.");
 }
 
 TEST(ArchiveExtraction, AScrambledMemberNeedsThePasswordWhichGoesAfterTheProgramsName) {
