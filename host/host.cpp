@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/archive_actions.h"
 #include "host/button_row.h"
 #include "host/edit_button.h"
 #include "host/file_commands.h"
@@ -13,9 +14,11 @@
 #include "host/hotkey_matrix.h"
 #include "host/launcher.h"
 #include "host/layout.h"
+#include "host/lent_selection.h"
 #include "host/panel.h"
 #include "host/panel_keys.h"
 #include "host/settings.h"
+#include "host/viewer.h"
 #include "tzhost.h"
 
 namespace tz::host {
@@ -25,10 +28,12 @@ namespace {
 constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
 constexpr WORD kRefreshKey = 'R';                // with Ctrl
 constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
-constexpr WORD kCopyKey = VK_F1 + 4;             // F5, F6, F7, F8: the panels' file work
-constexpr WORD kMoveKey = VK_F1 + 5;
+constexpr WORD kViewKey = VK_F1 + 2;             // F3: view the file under the caret
+constexpr WORD kCopyKey = VK_F1 + 4;             // F5, F6, F7, F8: the panels' file work (F5 in an
+constexpr WORD kMoveKey = VK_F1 + 5;             // archive: its chosen members out)
 constexpr WORD kMakeFolderKey = VK_F1 + 6;
 constexpr WORD kDeleteKey = VK_F1 + 7;
+constexpr WORD kTestKey = 'T';                   // with Alt: test the archive open or under the caret
 
 HostConfig gConfig;
 
@@ -63,8 +68,10 @@ private:
     bool isEditButtonKey(const MSG& msg) const;
     bool fileWork(const MSG& msg);
     bool panelKey(const MSG& msg);
+    bool archiveKey(const MSG& msg);
     bool hotKeyTakes(const MSG& msg) const;
     void goTo(int side);
+    void view(int side);
     int panelOf(HWND window) const;
     int focusedPanel() const;
     PanelChoice choiceOf(int side) const;
@@ -83,6 +90,7 @@ private:
     HotKeyMatrix matrix_;
     HotKeyLibrary hotKeys_;
     Launcher launcher_;
+    LentSelection lent_;
 };
 
 Host* Host::current_ = nullptr;
@@ -149,7 +157,11 @@ void Host::showPanels() {
 }
 
 void Host::refresh() {
+    lent_.takeBackWhenDone(panels_[0]);
+    const bool lent = panels_[0].takeBackCaret();
     panels_[1].refresh(panels_[0].refresh());
+    if (lent)
+        panels_[0].lendCaret();
     watchShown();
     showRow();   // the caret's item may be another one now
 }
@@ -178,7 +190,9 @@ void Host::runEntry(int row, int entry) {
     // The paths it gets name the directories shown, whatever aliases changed since they were listed.
     for (auto& panel : panels_)
         panel.followDirectory();
+    lent_.lend(panels_[0], e.command);
     launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
+    lent_.takeBackWhenDone(panels_[0]);
 }
 
 void Host::programEntry(int entry) {
@@ -349,6 +363,17 @@ bool Host::fileWork(const MSG& msg) {
         GetActiveWindow() != dialog_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
         return false;
     const int side = focusedPanel();
+    // Nothing is written into an archive, and what it holds is not the directory's.
+    if (panels_[static_cast<std::size_t>(side)].archive()) {
+        lastError_ = "Only F5 takes members out of an archive; they are not moved, made or deleted here.";
+        showRow();
+        return true;
+    }
+    if ((msg.wParam == kCopyKey || msg.wParam == kMoveKey) && panels_[static_cast<std::size_t>(1 - side)].archive()) {
+        lastError_ = "Not copied: the other panel shows an archive, not a directory.";
+        showRow();
+        return true;
+    }
     for (auto& panel : panels_)
         panel.followDirectory();
     FileCommands commands(instance_, dialog_, kDiskChanged);
@@ -443,6 +468,73 @@ void Host::goTo(int side) {
     SetFocus(GetDlgItem(dialog_, panel.listId()));
 }
 
+// F3 (view), F5 in an archive (copy out of it) and Alt+T (test an archive) in the panel with the
+// focus; false for any other message.
+bool Host::archiveKey(const MSG& msg) {
+    if (hotKeyTakes(msg) || !IsWindow(dialog_) || GetActiveWindow() != dialog_)
+        return false;
+    const int side = panelOf(GetFocus());
+    if (side >= 0 && msg.message == WM_SYSKEYDOWN && msg.wParam == kTestKey) {
+        lastPanel_ = side;
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        lastError_ = testArchive(panels_[static_cast<std::size_t>(side)], instance_, dialog_);
+        showRow();
+        return true;
+    }
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    if (side >= 0 && msg.wParam == kViewKey) {
+        lastPanel_ = side;
+        view(side);
+        return true;
+    }
+    if (side < 0 || !panels_[static_cast<std::size_t>(side)].archive() || msg.wParam != kCopyKey)
+        return false;
+    lastPanel_ = side;
+    if (panels_[static_cast<std::size_t>(1 - side)].archive()) {
+        lastError_ = "Not copied: the other panel shows an archive, not a directory.";
+        showRow();
+        return true;
+    }
+    const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+    lastError_ = copyOutOfArchive(panels_[static_cast<std::size_t>(side)], panels_[static_cast<std::size_t>(1 - side)].path(),
+                                  instance_, dialog_);
+    showRow();
+    return true;
+}
+
+// F3: the file under the caret, in a directory or taken out of the archive open.
+void Host::view(int side) {
+    const Panel& panel = panels_[static_cast<std::size_t>(side)];
+    std::string why, title;
+    std::optional<std::string> bytes;
+    if (const ArchiveFolder* archive = panel.archive()) {
+        const ArchiveItem* member = panel.caretMember();
+        if (!member)
+            return;
+        title = panel.archiveFolderDosPath() + "\\" + member->realName;
+        bytes = memberContents(*archive, member->storedPath, why);
+    } else {
+        const auto file = panel.caretFile();
+        if (file.empty())
+            return;
+        title = panel.caretName();
+        bytes = fileContents(file, why);
+    }
+    if (!bytes) {
+        lastError_ = "Cannot view " + title + ": " + why;
+        showRow();
+        return;
+    }
+    const std::vector<std::string> lines = viewLines(*bytes);
+    bytes.reset();
+    {
+        const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
+        showViewer(instance_, dialog_, title, lines);
+    }
+    SetFocus(GetDlgItem(dialog_, panel.listId()));
+}
+
 int Host::run() {
     current_ = this;
     HWND dlg = CreateDialog(instance_, "TAZLE", 0, AsFarProc(DialogProc));
@@ -453,6 +545,9 @@ int Host::run() {
     hotKeys_.registerHost(dlg, instance_, matrix_.handle(), rowCount());
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
+        lent_.takeBackWhenDone(panels_[0]);
+        if (archiveKey(msg))
+            continue;
         if (isRefreshKey(msg)) {
             refresh();
             continue;
@@ -482,8 +577,9 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
-const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), nameDialogTemplate(), overwriteTemplate(),
-                                   progressTemplate()};
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), nameDialogTemplate(),
+                                   overwriteTemplate(), progressTemplate(), passwordDialogTemplate(),
+                                   viewerTemplate(), viewerSearchTemplate()};
 
 const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
                              HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};

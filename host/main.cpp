@@ -82,6 +82,9 @@ int runGraphicalTazle(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without TZ the C library looks at /etc/localtime again for every local time it makes (each
+    // date of a panel, each member of an archive); named, the zone is read once.
+    ::setenv("TZ", ":/etc/localtime", 0);
     std::string optionError;
     auto given = tz::host::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &optionError);
     if (!given)

@@ -109,6 +109,8 @@ void Panel::followDirectory() {
 }
 
 SharedLines Panel::fill(SharedLines other) {
+    if (archive_ && fillArchive())
+        return nullptr;
     followDirectory();
     SetDlgItemText(dialog_, pathId_, path_.c_str());
     SendDlgItemMessage(dialog_, listId_, LB_RESETCONTENT, 0, 0);
@@ -210,9 +212,8 @@ SharedLines Panel::refresh(SharedLines other) {
     if (caret >= 0 && newCaret < 0)
         newCaret = std::min(caret, now - 1);   // its file went: the caret stays at its place
     SendDlgItemMessage(dialog_, listId_, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
-    if (newCaret < 0)
-        return lines;
-    placeCaret(newCaret);
+    if (newCaret >= 0)
+        placeCaret(newCaret);
     return lines;
 }
 
@@ -281,6 +282,8 @@ Panel::Entered Panel::enterCaretItem() {
     const LRESULT index = SendDlgItemMessage(dialog_, listId_, LB_GETCURSEL, 0, 0);
     if (index < 0)
         return Entered::No;
+    if (archive_)
+        return enterInArchive(index);
     char item[256] = {0};
     if (SendDlgItemMessage(dialog_, listId_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) >=
         static_cast<LRESULT>(sizeof item))
@@ -289,7 +292,7 @@ Panel::Entered Panel::enterCaretItem() {
     const std::string text = item;
     const std::string name = nameOf(text);
     if (text.find("\t<DIR>") == std::string::npos && name != "..")
-        return Entered::No;
+        return openArchive(index);
     std::string next;
     if (name == "..") {
         next = parentPath(path_);

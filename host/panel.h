@@ -7,11 +7,13 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "host/archive_folder.h"
 #include "tzhost.h"
 
 namespace tz::host {
@@ -44,7 +46,10 @@ public:
     // The path names the directory shown as the DOS names on its way are now (an alias may have
     // moved to another directory).
     void followDirectory();
-    void setPath(std::string dosPath) { path_ = std::move(dosPath); }
+    void setPath(std::string dosPath) {
+        path_ = std::move(dosPath);
+        archive_.reset();
+    }
     // Whether the items with the hidden attribute are listed (from the next listing on).
     void showHidden(bool shown) { showHidden_ = shown; }
     // The host directory the panel lists; empty when its path names none. When the directory goes
@@ -76,13 +81,51 @@ public:
     bool caretToPrefix(std::string_view prefix, bool past);
 
     enum class Entered { No, Yes, PathTooLong };
-    // Enter on the caret's item: a directory becomes the panel's path, ".." goes one up, and the
-    // panel lists it; anything else is left alone, as is a path that would grow too long.
+    // Enter on the caret's item: a directory becomes the panel's path, ".." goes one up, an
+    // archive (known by its content) opens as a folder, and the panel lists it; anything else is
+    // left alone, as is a path that would grow too long.
     Entered enterCaretItem();
+
+    // The archive open in the panel, or null.
+    const ArchiveFolder* archive() const { return archive_ ? &archive_->folder : nullptr; }
+    // The DOS path of the archive open ("D:\SRC\GAME.ZIP").
+    std::string archiveDosPath() const;
+    // The DOS path of the folder shown in it, as the path line shows it.
+    std::string archiveFolderDosPath() const;
+    // The items chosen in the archive: the marked ones, else the caret's (never ".." or a refused
+    // one); each as its path of host names from the archive's top.
+    std::vector<std::vector<std::string>> chosenArchiveItems() const;
+    // The file under the caret in an archive; null for "..", a folder or a refused member.
+    const ArchiveItem* caretMember() const;
+    // The DOS path of the item under the caret of a directory's listing.
+    std::string caretDosPath() const;
+    // The host file under the caret of a directory's listing; empty for "..", a directory or none.
+    std::filesystem::path caretFile() const;
+
+    // With nothing marked, the item under the caret (never "..") is selected in the list, for a
+    // reader of the list's selection; true when it was. takeBackCaret() takes it back.
+    bool lendCaret();
+    bool takeBackCaret();
 
 private:
     std::string itemText(LRESULT index) const;
     void placeCaret(LRESULT index);
+
+    struct OpenArchive {
+        ArchiveFolder folder;
+        std::string hostName;                // the archive's name in its directory
+        std::string dosName;
+        off_t size = 0;                      // as last read, to see a change
+        std::time_t modified = 0;
+        std::vector<std::string> inside;     // the folder shown, host names
+        std::vector<std::string> insideDos;  // the same, DOS names
+        std::vector<std::string> notes;      // for the status line, by list index
+    };
+    // Lists the open archive's folder; false when the archive is gone from its directory.
+    bool fillArchive();
+    Entered openArchive(LRESULT index);
+    Entered enterInArchive(LRESULT index);
+    LRESULT indexOfHostName(std::string_view name) const;
 
     int pathId_;
     int listId_;
@@ -99,6 +142,9 @@ private:
     // (aliases may shift when names come and go), and that name in the character set.
     std::vector<std::string_view> hostNames_;
     std::vector<std::string_view> realNames_;
+    std::unique_ptr<OpenArchive> archive_;
+    std::vector<const ArchiveItem*> archiveItems_;   // by index, in an archive (null for "..")
+    std::optional<std::string> lent_;                // the host name of the item lent its selection
 };
 
 }  // namespace tz::host

@@ -100,10 +100,12 @@ bool isHotKey(const HostSettings& settings, WORD key, bool alt, bool shift, bool
 
 std::string keyBarText(int width) {
     static constexpr std::string_view kTexts[] = {
-        "F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to",
-        "F4 Edit F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to",
-        "F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to",
-        "F5 Copy F6 Move F7 MkDir F8 Delete Ctrl+G Go to",
+        "F3 View  F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to  Alt+T Test",
+        "F3 View F4 Edit F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to Alt+T Test",
+        "F3 View F4 Edit F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to",
+        "F3 View F5 Copy F6 Move F7 MkDir F8 Delete Alt+. Hidden Ctrl+G Go to",
+        "F3 View F5 Copy F6 Move F7 MkDir F8 Delete Ctrl+G Go to",
+        "F3 View F5 Copy F6 Move F7 MkDir F8 Delete",
         "F5 Copy F6 Move F7 MkDir F8 Delete",
         "F5 Copy F6 Move F7 MkDir F8 Del",
         "F5 F6 F7 F8: files",

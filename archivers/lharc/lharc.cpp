@@ -54,7 +54,7 @@ Resolved resolveArchive(const DosView& view, const Options& options)
         throw Failure(ExitStatus::BadSwitches, "no archive name in " + r.shown);
     const auto mapped = view.map(dos);
     if (!mapped) {
-        if (options.action == Action::Extract || options.action == Action::Freshen)
+        if (options.action == Action::Extract || options.action == Action::Freshen || options.action == Action::Test)
             throw Failure(ExitStatus::ArchiveNotFound, "archive " + r.shown + " not found");
         throw Failure(ExitStatus::FileError, "cannot find the directory for archive " + r.shown);
     }
@@ -445,11 +445,35 @@ ExitStatus extract(const Options& options, const DosView& view)
 
 }  // namespace
 
+// Decodes every member, checking its length and CRC, and writes nothing.
+ExitStatus test(const Options& options, const DosView& view)
+{
+    const Resolved resolved = resolveArchive(view, options);
+    if (!resolved.archive.exists)
+        throw Failure(ExitStatus::ArchiveNotFound, "archive " + resolved.shown + " not found");
+    const Fd nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (nowhere.get() < 0)
+        throw Failure(statusForErrno(errno), std::string("cannot open /dev/null: ") + std::strerror(errno));
+    lha::ArchiveReader reader(resolved.archive.host, throwIfStopped);
+    say("Testing " + resolved.shown);
+    std::size_t files = 0;
+    while (const auto member = reader.next()) {
+        if (member->isDirectory || member->isSymlink)
+            continue;
+        reader.extractTo(nowhere.get());
+        ++files;
+    }
+    say("No errors: every member of " + resolved.shown + " is whole (" + std::to_string(files) + " file(s) tested)");
+    return ExitStatus::Ok;
+}
+
 ExitStatus run(const Command& command)
 {
     const Options options = parseCommand(command.words);
     const DosView view = DosView::fromEnvironment();
     try {
+        if (options.action == Action::Test)
+            return test(options, view);
         return options.action == Action::Extract ? extract(options, view) : addFiles(options, view);
     } catch (const lha::DamagedArchive& e) {
         const char* extracted = options.action == Action::Extract ? " (nothing was extracted)" : "";

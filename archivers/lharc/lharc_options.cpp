@@ -33,8 +33,9 @@ Options parseCommand(const std::vector<std::string>& words)
     case 'u': options.action = Action::Update; break;
     case 'm': options.action = Action::Move; break;
     case 'e': options.action = Action::Extract; break;
+    case 't': options.action = Action::Test; break;
     default:
-        bad("unknown command \"" + tz::dos::cp1252ToUtf8Lossy(verb) + "\": this lharc knows a, f, u, m and e");
+        bad("unknown command \"" + tz::dos::cp1252ToUtf8Lossy(verb) + "\": this lharc knows a, f, u, m, e and t");
     }
 
     std::vector<std::string> positional;
@@ -72,6 +73,8 @@ Options parseCommand(const std::vector<std::string>& words)
         }
     }
     options.masks.assign(positional.begin() + static_cast<std::ptrdiff_t>(next), positional.end());
+    if (options.action == Action::Test && !options.masks.empty())
+        bad("a test (t) takes the archive alone");
     return options;
 }
 

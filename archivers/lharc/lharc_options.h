@@ -11,7 +11,7 @@
 
 namespace tz::arc::lharc {
 
-enum class Action { Add, Freshen, Update, Move, Extract };
+enum class Action { Add, Freshen, Update, Move, Extract, Test };
 
 struct Options {
     Action action = Action::Add;

@@ -524,7 +524,15 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
 
 ExitStatus run(const Command& command)
 {
-    const Options options = parseCommand(command.words);
+    Options options = parseCommand(command.words);
+    // A test takes every member out into a private directory of its own, which goes after.
+    std::optional<TempDir> tested;
+    if (options.test) {
+        tested.emplace(fs::temp_directory_path(), ".pkunzip-");
+        options.createDirectories = true;
+        options.overwrite = true;
+        options.masks.clear();
+    }
     const DosView view = DosView::fromEnvironment();
 
     const std::string archiveDos = withDefaultExtension(options.archive, ".ZIP");
@@ -533,7 +541,7 @@ ExitStatus run(const Command& command)
     if (!archive || !archive->exists || archive->isDirectory)
         throw Failure(ExitStatus::ArchiveNotFound, "archive " + shownArchive + " not found");
 
-    fs::path target = view.currentHostDir();
+    fs::path target = tested ? tested->path() : view.currentHostDir();
     if (options.target) {
         const auto mapped = view.map(*options.target);
         if (!mapped || !mapped->exists || !mapped->isDirectory)
@@ -586,7 +594,7 @@ ExitStatus run(const Command& command)
         ++matched;
     }
 
-    say("Extracting from " + shownArchive + " to " + view.show(target));
+    say(options.test ? "Testing " + shownArchive : "Extracting from " + shownArchive + " to " + view.show(target));
     cleanUpStoppedRuns(target, view, kProgram);
     TempDir work(target, ".pkunzip-", view.show(target));
     const fs::path unpacked = work.path() / "files";
@@ -656,6 +664,13 @@ ExitStatus run(const Command& command)
         }
     }
 
+    if (options.test) {
+        // Every member came out whole, its CRC checked: nothing is placed.
+        const auto files = std::count_if(entries.begin(), entries.end(),
+                                         [](const Unpacked& e) { return e.type == fs::file_type::regular; });
+        say("No errors: every member of " + shownArchive + " is whole (" + std::to_string(files) + " file(s) tested)");
+        return ExitStatus::Ok;
+    }
     Asker asker;
     Placer placer(target, work.path(), view, asker, kProgram, {options.overwrite, options.newerOnly});
     // What unzip wrote joins the view the masks see, should its names differ from the stored ones.

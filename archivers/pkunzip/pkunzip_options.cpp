@@ -35,6 +35,8 @@ Options parseCommand(const std::vector<std::string>& words)
             options.newerOnly = true;
         } else if (word.size() == 2 && letter == 'o') {
             options.overwrite = true;
+        } else if (word.size() == 2 && letter == 't') {
+            options.test = true;
         } else {
             throw Failure(ExitStatus::BadSwitches, "unknown switch " + shown);
         }
@@ -44,6 +46,8 @@ Options parseCommand(const std::vector<std::string>& words)
     options.archive = positional[0];
     for (std::size_t i = 2; i < positional.size(); ++i)
         checkRelativeMask(words, positionalIndex[i], positionalIndex[0]);
+    if (options.test && positional.size() > 1)
+        throw Failure(ExitStatus::BadSwitches, "a test (-t) takes the archive alone");
     if (positional.size() > 1)
         options.target = positional[1];
     options.masks.assign(positional.begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(positional.size())),

@@ -82,6 +82,10 @@ bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem
 // runtime's own rule.
 bool startsSystemModule(std::string_view commandLine);
 
+// A host name or text (UTF-8, or any bytes) in the system's character set, '?' for what it has no
+// place for, as the DOS view gives a long name.
+std::string systemTextOf(std::string_view hostText);
+
 // Why the last start of a module failed ("" when none did, or nothing is known).
 std::string lastModuleLoadError();
 

@@ -53,6 +53,8 @@ DosEntryView entryAt(const DosListing& listing, std::size_t index) {
 
 bool isHiddenHostName(std::string_view hostName) { return hostName.starts_with('.'); }
 
+std::string systemTextOf(std::string_view hostText) { return dos::utf8To1252Lossy(hostText); }
+
 bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
     return Runtime::instance().watchForChanges(hwnd, message, directories);
 }

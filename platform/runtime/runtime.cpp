@@ -160,7 +160,7 @@ int Runtime::changeDescriptor() const { return changes_->descriptor(); }
 
 bool Runtime::deliverChanges() {
     bool posted = false;
-    for (const ChangeNotices::Notice& n : changes_->due(launcher_->endedCount(), ChangeNotices::Clock::now())) {
+    for (const ChangeNotices::Notice& n : changes_->due(launcher_->endedCount() + endedModuleTasks_, ChangeNotices::Clock::now())) {
         if (!windows_.get(n.hwnd)) {
             changes_->subscribe(n.hwnd, 0, {});   // the window is gone
             continue;

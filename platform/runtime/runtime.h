@@ -193,6 +193,7 @@ private:
     std::unique_ptr<dos::DriveTable> drives_;
     std::unique_ptr<ProcessLauncher> launcher_;
     std::unique_ptr<ChangeNotices> changes_;
+    std::size_t endedModuleTasks_ = 0;   // a program module's end is told as an outside program's is
     std::vector<MessageBoxRecord> messageBoxes_;
     std::vector<ProgramRecord> programs_;
     NullDriver nullDriver_;

@@ -36,6 +36,7 @@ void Runtime::endTask(Task& task) {
         modules_.dropInstance(task.instance);
         modules_.release(task.module);
         task.module = nullptr;
+        ++endedModuleTasks_;
     }
 }
 

@@ -77,7 +77,8 @@ TEST(KeyBar, TheLongestTextThatFits) {
         {18, "F5 F6 F7 F8: files"},
         {33, "F5 Copy F6 Move F7 MkDir F8 Del"},
         {34, "F5 Copy F6 Move F7 MkDir F8 Delete"},
-        {200, "F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to"},
+        {42, "F3 View F5 Copy F6 Move F7 MkDir F8 Delete"},
+        {200, "F3 View  F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to  Alt+T Test"},
     };
     for (const auto& [width, text] : cases)
         EXPECT_EQ(tz::host::keyBarText(width), text) << width;
