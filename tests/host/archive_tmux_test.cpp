@@ -69,6 +69,9 @@ protected:
         ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {"-p", "-r", "-x*SECRET*", "GAME.ZIP"}, options).exitCode, 0);
         ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {std::string("-s") + kPassword, "GAME.ZIP", "SECRET.TXT"}, options).exitCode, 0);
         fs::rename(dir / "tree" / "GAME.ZIP", dir / "src" / "GAME.ZIP");
+        // An LZH under another name: known by its content.
+        ASSERT_EQ(tz::arc::test::runArchiver("lharc", {"a", "/r", "GAME.LZH", "README.TXT", "DATA\\*.*"}, options).exitCode, 0);
+        fs::rename(dir / "tree" / "GAME.LZH", dir / "src" / "GAME.DAT");
         session.emplace(*tmux, dir);
         const std::vector<std::string> command = {
             "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", std::string(TAZLE_BIN_DIR) + "/tazle",
@@ -121,6 +124,24 @@ TEST_F(ArchiveInTmux, EnterOpensTheArchiveAndDotDotLeavesItWithTheCaretOnIt) {
     session->keys({"Home", "Enter"});
     ASSERT_TRUE(waitUntil([](const std::string& s) { return s.find("D:\\SRC\\GAME.ZIP") == std::string::npos; })) << last;
     EXPECT_NE(last.find("Row 1 of 4   GAME.ZIP"), std::string::npos) << last;
+}
+
+TEST_F(ArchiveInTmux, AnLzhUnderAnotherNameOpensAndF5CopiesAFolderOutWhole) {
+    ASSERT_TRUE(clickOn("GAME.DAT")) << last;
+    ASSERT_TRUE(waitFor({"Row 1 of 4   GAME.DAT"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.DAT", "DATA", "README.TXT"})) << last;
+    session->keys({"Down", "Enter"});
+    ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.DAT\\DATA", "LEVEL1.DAT", "3000", "LOGO.BIN"})) << last;
+    session->keys({"Home", "Enter"});   // back up: the caret on DATA, the folder left
+    ASSERT_TRUE(waitFor({"README.TXT"})) << last;
+    session->keys({"F5"});   // nothing marked: the caret's folder
+    ASSERT_TRUE(waitFor({"Exit status 0"})) << last;
+    ASSERT_EQ(tz::arc::test::listFiles(dir / "dst"), (std::vector<std::string>{"DATA/LEVEL1.DAT", "DATA/LOGO.BIN"})) << last;
+    session->keys({"Enter"});
+    EXPECT_EQ(readFile(dir / "dst" / "DATA" / "LEVEL1.DAT"), std::string(3000, 'q'));
+    EXPECT_EQ(readFile(dir / "dst" / "DATA" / "LOGO.BIN"), readFile(dir / "tree" / "DATA" / "LOGO.BIN"));
+    EXPECT_FALSE(fs::exists(dir / "dst" / "README.TXT"));
 }
 
 TEST_F(ArchiveInTmux, F5CopiesTwoMarkedMembersAndTheOverwriteQuestionIsAnswered) {
