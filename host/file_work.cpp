@@ -169,6 +169,27 @@ Overwrite FileJob::mayReplace(const fs::path& to, const AskOverwrite& ask) {
     return answer;
 }
 
+std::optional<bool> FileJob::settleStanding(Step& step, const AskOverwrite& ask) {
+    struct stat there {};
+    if (step.replace || !lookAt(step.to, there))
+        return std::nullopt;
+    if (S_ISDIR(there.st_mode))
+        return fail(step.to, EISDIR);
+    switch (mayReplace(step.to, ask)) {
+    case Overwrite::Yes:
+    case Overwrite::All:
+        step.replace = true;
+        return std::nullopt;
+    case Overwrite::Stop:
+        stop();
+        return false;
+    default:
+        ++skipped_;
+        skippedBytes_ += step.counts.bytes;
+        return true;
+    }
+}
+
 bool FileJob::fail(const fs::path& at, int error) {
     dropOpenCopy();
     state_ = State::Failed;
@@ -195,24 +216,8 @@ void FileJob::stop() {
 
 bool FileJob::copyFileStep(Step& step, const AskOverwrite& ask, Clock::time_point until) {
     if (!open_) {
-        struct stat there {};
-        if (lookAt(step.to, there) && !step.replace) {
-            if (S_ISDIR(there.st_mode))
-                return fail(step.to, EISDIR);
-            switch (mayReplace(step.to, ask)) {
-            case Overwrite::Yes:
-            case Overwrite::All:
-                step.replace = true;
-                break;
-            case Overwrite::Stop:
-                stop();
-                return false;
-            default:
-                ++skipped_;
-                skippedBytes_ += step.counts.bytes;
-                return true;
-            }
-        }
+        if (const auto done = settleStanding(step, ask))
+            return *done;
         auto open = std::make_unique<OpenCopy>();
         open->from = arc::Fd(::open(step.from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (open->from.get() < 0 || ::fstat(open->from.get(), &open->facts) != 0)
@@ -295,23 +300,8 @@ bool FileJob::copyLinkStep(Step& step, const AskOverwrite& ask) {
     const ssize_t n = ::readlink(step.from.c_str(), target.data(), target.size() - 1);
     if (n < 0)
         return fail(step.from, errno);
-    struct stat there {};
-    if (lookAt(step.to, there) && !step.replace) {
-        if (S_ISDIR(there.st_mode))
-            return fail(step.to, EISDIR);
-        switch (mayReplace(step.to, ask)) {
-        case Overwrite::Yes:
-        case Overwrite::All:
-            step.replace = true;
-            break;
-        case Overwrite::Stop:
-            stop();
-            return false;
-        default:
-            ++skipped_;
-            return true;
-        }
-    }
+    if (const auto done = settleStanding(step, ask))
+        return *done;
     // A link under a free temporary name, then renamed to its place as a file is.
     for (int tries = 0;; ++tries) {
         std::string name = partName(step.to).string();

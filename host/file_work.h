@@ -91,6 +91,9 @@ private:
     bool moveStep(Step& step, const AskOverwrite& ask);
     // Whether what stands at `to` may be replaced; the answer to All and None is kept.
     Overwrite mayReplace(const std::filesystem::path& to, const AskOverwrite& ask);
+    // What stands at a copy's place, settled by the question: nullopt to go on (replacing it where
+    // so answered), else the step's result (left as it is, or the job ended).
+    std::optional<bool> settleStanding(Step& step, const AskOverwrite& ask);
     bool fail(const std::filesystem::path& at, int error);
     void dropOpenCopy();
 

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "lha/lha_header.h"
 #include "lha/lha_writer.h"
 #include "test_support.h"
@@ -30,7 +32,7 @@ void writeZip(const fs::path& archive, const std::vector<CraftedMember>& members
                 name[i] = kStandIn;
         if (name != m.name)
             patches.emplace_back(name, m.name);
-        zipped.push_back({name, m.data, "stored", m.link, m.link ? 0777u : 0644u});
+        zipped.push_back({name, m.data, "stored", m.link, m.link ? 0777u : m.mode});
     }
     const auto r = writePythonZip(archive, zipped, scratch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -58,16 +60,29 @@ void writeLha(const fs::path& archive, const std::vector<CraftedMember>& members
             h.modified = 1577934246;
             const fs::path piece = scratch / ("piece" + std::to_string(++serial));
             if (m.link) {
+                // The writer takes no '/' in a name: the target goes in with '_', then is put back
+                // and the header's sum made again.
+                std::string target = m.data;
+                std::replace(target.begin(), target.end(), '/', '_');
                 h.method = "-lhd-";
-                h.name += "|" + m.data;  // a target without '/'
+                h.name += "|" + target;
                 h.unixMode = static_cast<std::uint16_t>(S_IFLNK | 0777);
-                const auto bytes = lha::encodeLevel1Header(h);
+                auto bytes = lha::encodeLevel1Header(h);
+                const auto at = std::search(bytes.begin(), bytes.end(), h.name.begin(), h.name.end());
+                ASSERT_NE(at, bytes.end());
+                const std::string real = h.name.substr(0, h.name.size() - target.size()) + m.data;
+                std::copy(real.begin(), real.end(), at);
+                const std::size_t baseSize = bytes[0] + 2u;
+                unsigned sum = 0;
+                for (std::size_t i = 2; i < baseSize; ++i)
+                    sum += bytes[i];
+                bytes[1] = static_cast<std::uint8_t>(sum);
                 writeFile(piece, std::string(bytes.begin(), bytes.end()));
                 const int in = ::open(piece.c_str(), O_RDONLY | O_CLOEXEC);
                 writer.addRaw(in, 0, bytes.size());
                 ::close(in);
             } else {
-                h.unixMode = static_cast<std::uint16_t>(S_IFREG | 0644);
+                h.unixMode = static_cast<std::uint16_t>(S_IFREG | m.mode);
                 writeFile(piece, m.data);
                 writer.addFile(piece, h);
             }

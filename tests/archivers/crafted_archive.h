@@ -12,7 +12,8 @@ namespace tz::arc::test {
 struct CraftedMember {
     std::string name;
     std::string data;
-    bool link = false;  // a symbolic link to `data` (a target without '/')
+    bool link = false;  // a symbolic link to `data`
+    unsigned mode = 0644;  // of a file
 };
 
 enum class Format { Zip, Lha };

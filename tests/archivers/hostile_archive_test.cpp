@@ -17,8 +17,7 @@
 #include <tuple>
 
 #include "archiver_fixture.h"
-#include "lha/lha_header.h"
-#include "lha/lha_writer.h"
+#include "crafted_archive.h"
 #include "test_support.h"
 
 namespace tz::arc::test {
@@ -41,62 +40,26 @@ Member file(std::string name, std::string data, unsigned mode = 0644)
 }
 Member link(std::string name, std::string target) { return {Kind::Link, std::move(name), std::move(target), 0777}; }
 
+// The members as the crafted archives take them.
+std::vector<CraftedMember> crafted(const std::vector<Member>& members)
+{
+    std::vector<CraftedMember> out;
+    for (const auto& m : members)
+        out.push_back({m.name, m.data, m.kind == Kind::Link, m.mode});
+    return out;
+}
+
 // A ZIP made by Python's zipfile (stored, Unix attributes), so that links and odd names get in.
 void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
 {
-    std::vector<PythonZipMember> zipped;
-    for (const auto& m : members)
-        zipped.push_back({m.name, m.data, "stored", m.kind == Kind::Link, m.mode});
-    const auto r = writePythonZip(archive, zipped, scratch);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    writeCrafted(Format::Zip, archive, crafted(members), scratch);
 }
 
 // An LHA archive by the project's writer; a link is a -lhd- member named "name|target", as LHA
 // programs on Unix store them.
 void writeLha(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
 {
-    const int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    {
-        lha::ArchiveWriter writer(fd);
-        int serial = 0;
-        for (const auto& m : members) {
-            lha::MemberHeader h;
-            const std::size_t cut = m.name.rfind('/');
-            h.directory = cut == std::string::npos ? "" : m.name.substr(0, cut + 1);
-            h.name = cut == std::string::npos ? m.name : m.name.substr(cut + 1);
-            h.modified = 1577934246;
-            const fs::path piece = scratch / ("piece" + std::to_string(++serial));
-            if (m.kind == Kind::Link) {
-                // The writer takes no '/' in a name: write the target with '_' and put them back.
-                std::string target = m.data;
-                std::replace(target.begin(), target.end(), '/', '_');
-                h.method = "-lhd-";
-                h.name += "|" + target;
-                h.unixMode = static_cast<std::uint16_t>(S_IFLNK | 0777);
-                auto bytes = lha::encodeLevel1Header(h);
-                const auto at = std::search(bytes.begin(), bytes.end(), h.name.begin(), h.name.end());
-                ASSERT_NE(at, bytes.end());
-                const std::string real = h.name.substr(0, h.name.size() - target.size()) + m.data;
-                std::copy(real.begin(), real.end(), at);
-                const std::size_t baseSize = bytes[0] + 2u;
-                unsigned sum = 0;
-                for (std::size_t i = 2; i < baseSize; ++i)
-                    sum += bytes[i];
-                bytes[1] = static_cast<std::uint8_t>(sum);
-                writeFile(piece, std::string(bytes.begin(), bytes.end()));
-                const int in = ::open(piece.c_str(), O_RDONLY | O_CLOEXEC);
-                writer.addRaw(in, 0, bytes.size());
-                ::close(in);
-            } else {
-                h.unixMode = static_cast<std::uint16_t>(S_IFREG | m.mode);
-                writeFile(piece, m.data);
-                writer.addFile(piece, h);
-            }
-        }
-        writer.finish();
-    }
-    ::close(fd);
+    writeCrafted(Format::Lha, archive, crafted(members), scratch);
 }
 
 struct Layout {
