@@ -24,6 +24,9 @@ namespace {
 // How far into a file the first header may stand (a self-extracting stub before it).
 constexpr std::uint64_t kFirstHeaderSearch = 1 << 16;
 
+// What liblhasa decodes at once.
+constexpr std::size_t kLhasaPiece = 1 << 16;
+
 // liblhasa reads a few bytes at a time; the stream's descriptor is read through a buffer.
 constexpr std::size_t kReadBufferSize = 1 << 16;
 
@@ -196,6 +199,7 @@ std::optional<ArchiveMember> ArchiveReader::next()
     if (header->compressed_length > fileSize_ - nextOffset_ - raw.size())
         throw DamagedArchive("archive is cut short");
     m.rawLength = raw.size() + header->compressed_length;
+    dataOffset_ = nextOffset_ + raw.size();
     nextOffset_ += m.rawLength;
     current_ = m;
     return m;
@@ -222,26 +226,56 @@ void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::si
 {
     if (!current_)
         throw std::logic_error("no current member");
-    buffer_.resize(kLargestWrite);
     Crc16 crc;
     std::uint64_t total = 0;
+    const auto checked = [&](const std::uint8_t* p, std::size_t n) {
+        // Never more than the header gives, whatever the data decode to.
+        if (n > current_->originalSize - total)
+            throw DamagedArchive("member '" + current_->path + "' decodes past its size");
+        crc.update({p, n});
+        total += n;
+        take(p, n);
+    };
+    if (const auto format = decodedFormat(current_->method))
+        decodeOwn(*format, checked);
+    else
+        decodeLhasa(checked);
+    if (total != current_->originalSize)
+        throw DamagedArchive("member '" + current_->path + "' is cut short or cannot be decoded");
+    if (crc.value() != current_->crc)
+        throw DamagedArchive("member '" + current_->path + "' fails its CRC check");
+}
+
+void ArchiveReader::decodeLhasa(const std::function<void(const std::uint8_t*, std::size_t)>& take)
+{
+    buffer_.resize(kLhasaPiece);
     for (;;) {
         if (checkpoint_)
             checkpoint_();
         const size_t n = lha_reader_read(lhasa_->reader, buffer_.data(), buffer_.size());
         if (n == 0)
             break;
-        // Never more than the header gives, whatever the data decode to.
-        if (n > current_->originalSize - total)
-            throw DamagedArchive("member '" + current_->path + "' decodes past its size");
-        crc.update({buffer_.data(), n});
-        total += n;
         take(buffer_.data(), n);
     }
-    if (total != current_->originalSize)
-        throw DamagedArchive("member '" + current_->path + "' is cut short or cannot be decoded");
-    if (crc.value() != current_->crc)
-        throw DamagedArchive("member '" + current_->path + "' fails its CRC check");
+}
+
+std::uint64_t ArchiveReader::decodeOwn(const Lh5Format& format,
+                                       const std::function<void(const std::uint8_t*, std::size_t)>& take)
+{
+    std::uint64_t at = dataOffset_;
+    const ByteSource source = [&](std::uint8_t* buffer, std::size_t size) -> std::size_t {
+        if (checkpoint_)
+            checkpoint_();
+        const std::size_t got = readFullyAt(fd_, buffer, size, at);
+        at += got;
+        return got;
+    };
+    return decodeMember(format, current_->compressedSize, current_->originalSize, source,
+                        [&](const std::uint8_t* p, std::size_t n) {
+                            if (checkpoint_)
+                                checkpoint_();
+                            take(p, n);
+                        });
 }
 
 }  // namespace tz::arc::lha

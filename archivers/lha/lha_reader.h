@@ -1,5 +1,6 @@
 // Reads LHA archives (any header level, any method liblhasa knows) through liblhasa, and
-// tells where each member lies in the file so that an update can copy it unchanged.
+// tells where each member lies in the file so that an update can copy it unchanged. Members of
+// the methods lh5_decoder.h takes are decoded there, the others by liblhasa.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "lha/checkpoint.h"
+#include "lha/lh5_decoder.h"
 
 namespace tz::arc::lha {
 
@@ -40,7 +42,7 @@ struct ArchiveMember {
 class ArchiveReader {
 public:
     // The most an extraction hands to one write.
-    static constexpr std::size_t kLargestWrite = 1 << 16;
+    static constexpr std::size_t kLargestWrite = kLargestPiece;
 
     // Throws std::system_error. `checkpoint` is called between chunks of an extraction.
     explicit ArchiveReader(const std::filesystem::path& archive, Checkpoint checkpoint = {});
@@ -64,11 +66,15 @@ private:
     struct Lhasa;
     // Decodes the current member, giving each piece to `take`; checks length and CRC.
     void decode(const std::function<void(const std::uint8_t*, std::size_t)>& take);
+    // Decodes the current member through liblhasa, or through our own decoder.
+    void decodeLhasa(const std::function<void(const std::uint8_t*, std::size_t)>& take);
+    std::uint64_t decodeOwn(const Lh5Format& format, const std::function<void(const std::uint8_t*, std::size_t)>& take);
 
     std::vector<std::uint8_t> buffer_;
     int fd_ = -1;
     std::uint64_t fileSize_ = 0;
     std::uint64_t nextOffset_ = 0;
+    std::uint64_t dataOffset_ = 0;  // of the current member's compressed data
     bool first_ = true;
     std::optional<ArchiveMember> current_;
     std::unique_ptr<Lhasa> lhasa_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -205,6 +206,19 @@ private:
     bool ready_ = false;
 };
 
+// libdeflate's decompressor, for members inflated in one go.
+class WholeInflater {
+public:
+    WholeInflater() : decompressor_(::libdeflate_alloc_decompressor()) {}
+    ~WholeInflater() { ::libdeflate_free_decompressor(decompressor_); }
+    WholeInflater(const WholeInflater&) = delete;
+    WholeInflater& operator=(const WholeInflater&) = delete;
+    libdeflate_decompressor* get() const { return decompressor_; }
+
+private:
+    libdeflate_decompressor* decompressor_;
+};
+
 // The archive read through one window: the members of a plain archive lie one after the other,
 // so most of them are already in it. A read that does not follow on from the window takes only
 // a page more than it needs, so that members listed out of order cost no more than a read each.
@@ -215,6 +229,7 @@ public:
 
     ArchiveWindow(int fd, std::uint64_t size) : fd_(fd), size_(size), buffer_(kSize) {}
     std::uint64_t size() const { return size_; }
+    int fd() const { return fd_; }
 
     // The `n` bytes at `at` (n at most kSize); nothing when the file has not that many.
     const unsigned char* bytes(std::uint64_t at, std::size_t n)
@@ -261,11 +276,63 @@ struct MemberReader {
     ArchiveWindow& archive;
     Inflater& inflater;
     std::vector<unsigned char>& unpacked;  // inflated data on its way out
+    WholeInflater& whole;
+    std::vector<unsigned char>& packed;    // a large member's data, read at once
+    std::vector<unsigned char>& inflated;  // a member inflated at once, on its way to a file
 };
+
+// Members up to this size (both sizes) are inflated in one go by libdeflate; larger ones
+// stream through zlib.
+constexpr std::uint64_t kWholeInflateLimit = 256ull << 20;
+// How the streaming path takes a member's data.
+constexpr std::size_t kChunk = 64 * 1024;
 
 [[noreturn]] void refuseDamaged(const std::string& why)
 {
     throw Failure(ExitStatus::DamagedArchive, "the archive is damaged: " + why + " (nothing was extracted)");
+}
+
+// A deflated member whose sizes are given, inflated in one go into a buffer of its size (the
+// file's contents where it waits in memory). As on the streaming path, the data must end
+// within their last 64 KiB and a member that would inflate past its size is refused.
+bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t dataAt, const Output& out)
+{
+    const auto inSize = static_cast<std::size_t>(m.compressedSize);
+    const auto size = static_cast<std::size_t>(m.size);
+    const unsigned char* in = nullptr;
+    if (inSize <= ArchiveWindow::kSize) {
+        in = reader.archive.bytes(dataAt, inSize);
+    } else {
+        reader.packed.resize(inSize);
+        if (readFullyAt(reader.archive.fd(), reader.packed.data(), inSize, dataAt) == inSize)
+            in = reader.packed.data();
+    }
+    if (in == nullptr)
+        return false;
+    unsigned char* into = nullptr;
+    if (out.memory != nullptr) {
+        out.memory->resize(size);
+        into = reinterpret_cast<unsigned char*>(out.memory->data());
+    } else {
+        reader.inflated.resize(size);
+        into = reader.inflated.data();
+    }
+    std::size_t used = 0, produced = 0;
+    const libdeflate_result rc =
+        ::libdeflate_deflate_decompress_ex(reader.whole.get(), in, inSize, into, size, &used, &produced);
+    // More than the directory says: damaged, or a bomb; nothing is written.
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE)
+        refuseDamaged("member " + m.name + " inflates past its size");
+    const std::size_t lastChunk = inSize == 0 ? 0 : (inSize - 1) / kChunk * kChunk;
+    if (rc != LIBDEFLATE_SUCCESS || produced != size || used <= lastChunk)
+        return false;
+    if (::libdeflate_crc32(0, into, size) != m.crc)
+        return false;
+    if (out.memory == nullptr && !writeFully(out.fd, into, size))
+        return false;
+    if (out.progress)
+        out.progress->update(size);
+    return true;
 }
 
 // Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
@@ -286,7 +353,8 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
         refuseDamaged("member " + m.name + " runs into the central directory");
     }
 
-    constexpr std::size_t kChunk = 64 * 1024;
+    if (m.method == kDeflated && m.size > 0 && m.size <= kWholeInflateLimit && m.compressedSize <= kWholeInflateLimit)
+        return inflateWhole(reader, m, local->dataAt, out);
     std::vector<unsigned char>& unpacked = reader.unpacked;
     if (m.method == kDeflated && !reader.inflater.reset())
         return false;
@@ -355,7 +423,9 @@ std::optional<std::vector<Unpacked>> unpackPlain(
     ArchiveWindow window(in.get(), static_cast<std::uint64_t>(st.st_size));
     Inflater inflater;
     std::vector<unsigned char> unpacked(64 * 1024);
-    MemberReader reader{window, inflater, unpacked};
+    WholeInflater whole;
+    std::vector<unsigned char> packed, inflated;
+    MemberReader reader{window, inflater, unpacked, whole, packed, inflated};
     const mode_t mask = ::umask(0);
     ::umask(mask);
     // Small files wait in memory, then files without a name, within their shares; the rest
