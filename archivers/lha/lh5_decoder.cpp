@@ -96,6 +96,26 @@ std::uint64_t loadBigEndian64(const std::uint8_t* p)
     return __builtin_bswap64(v);
 }
 
+// The input and output buffers, kept for the next member of the thread: a small member costs no
+// fresh quarter megabyte of each, zeroed.
+struct Buffers {
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out;
+};
+
+std::vector<std::uint8_t>& atLeast(std::vector<std::uint8_t>& buffer, std::size_t size)
+{
+    if (buffer.size() < size)
+        buffer.resize(size);
+    return buffer;
+}
+
+Buffers& threadBuffers()
+{
+    thread_local Buffers buffers;
+    return buffers;
+}
+
 class Decoder {
 public:
     Decoder(const Lh5Format& format, std::uint64_t inputSize, const ByteSource& source)
@@ -105,8 +125,8 @@ public:
           source_(source),
           inputSize_(inputSize),
           total_(inputSize),
-          in_(kInputCapacity + kInputPad),
-          out_(ring_ + kPiece + kMaxCopy + kOutputSlack),
+          in_(atLeast(threadBuffers().in, kInputCapacity + kInputPad)),
+          out_(atLeast(threadBuffers().out, ring_ + kPiece + kMaxCopy + kOutputSlack)),
           offsetTree_(2 * maxOffsetCodes_, kLeaf)
     {
         tempTree_.fill(kLeaf);
@@ -524,13 +544,13 @@ private:
     std::uint64_t read_ = 0;
     bool sourceDone_ = false;
 
-    std::vector<std::uint8_t> in_;
+    std::vector<std::uint8_t>& in_;
     std::uint64_t inStart_ = 0;  // stream offset of in_[0]
     std::size_t inHeld_ = 0;
     std::uint64_t pos_ = 0;  // bits taken
     int lbits_ = 0;
 
-    std::vector<std::uint8_t> out_;
+    std::vector<std::uint8_t>& out_;
     std::size_t outPos_ = 0;
     unsigned blockRemaining_ = 0;
 
@@ -544,11 +564,11 @@ private:
 std::uint64_t copyStored(std::uint64_t inputSize, std::uint64_t outputSize, const ByteSource& source,
                          const PieceSink& sink)
 {
-    std::vector<std::uint8_t> buffer(kLargestPiece);
+    std::vector<std::uint8_t>& buffer = atLeast(threadBuffers().out, kLargestPiece);
     std::uint64_t given = 0;
     const std::uint64_t wanted = std::min(inputSize, outputSize);
     while (given < wanted) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), wanted - given));
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kLargestPiece, wanted - given));
         const std::size_t got = std::min(source(buffer.data(), want), want);
         if (got == 0)
             break;
