@@ -938,13 +938,14 @@ WorkFiles::WorkFiles(int dir) : dir_(dir), unnamedLeft_(canNameUnnamedFiles() ? 
 WorkFile WorkFiles::open(const std::string& name, unsigned mode)
 {
     WorkFile file;
+    // Readable too, so that a large member may be inflated into a mapping of it.
     if (unnamedLeft_ > 0)
-        file.fd = Fd(::openat(dir_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+        file.fd = Fd(::openat(dir_, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode));
     file.unnamed = file.fd.get() >= 0;
     // Where the system makes no unnamed file, it makes none later either.
     unnamedLeft_ = file.unnamed ? unnamedLeft_ - 1 : 0;
     if (!file.unnamed)
-        file.fd = Fd(::openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        file.fd = Fd(::openat(dir_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <libdeflate.h>
@@ -292,6 +293,56 @@ constexpr std::size_t kChunk = 64 * 1024;
     throw Failure(ExitStatus::DamagedArchive, "the archive is damaged: " + why + " (nothing was extracted)");
 }
 
+// A mapping of part of a file, unmapped when it goes; data() is null where the system maps none.
+class Mapped {
+public:
+    // `length` bytes of `fd` from `at`, to read.
+    Mapped(int fd, std::uint64_t at, std::size_t length)
+    {
+        const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t start = at / page * page;
+        map(fd, start, static_cast<std::size_t>(at - start) + length, PROT_READ, MAP_PRIVATE);
+        if (map_ != nullptr)
+            data_ = map_ + (at - start);
+    }
+    // The whole of the empty file `fd`, made `length` bytes long, to write (shared: what is stored
+    // goes to the file). Its room on the disk is taken first: a store into the mapping cannot then
+    // meet a full disk (which would end the program by SIGBUS, not with a message).
+    Mapped(int fd, std::size_t length)
+    {
+        if (::fallocate(fd, 0, 0, static_cast<off_t>(length)) != 0)
+            return;
+        map(fd, 0, length, PROT_READ | PROT_WRITE, MAP_SHARED);
+        data_ = map_;
+    }
+    ~Mapped()
+    {
+        if (map_ != nullptr)
+            ::munmap(map_, length_);
+    }
+    Mapped(const Mapped&) = delete;
+    Mapped& operator=(const Mapped&) = delete;
+    unsigned char* data() const { return data_; }
+
+private:
+    void map(int fd, std::uint64_t start, std::size_t length, int protection, int flags)
+    {
+        void* mapped = ::mmap(nullptr, length, protection, flags, fd, static_cast<off_t>(start));
+        if (mapped == MAP_FAILED)
+            return;
+        map_ = static_cast<unsigned char*>(mapped);
+        length_ = length;
+    }
+
+    unsigned char* map_ = nullptr;
+    unsigned char* data_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+// From this size on, a member's data are read through a mapping of the archive and a file is
+// inflated straight into a mapping of itself: no buffer of the member's size is made and filled.
+constexpr std::size_t kMappedFrom = 8u << 20;
+
 // A deflated member whose sizes are given, inflated in one go into a buffer of its size (the
 // file's contents where it waits in memory). As on the streaming path, the data must end
 // within their last 64 KiB and a member that would inflate past its size is refused.
@@ -300,9 +351,14 @@ bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t da
     const auto inSize = static_cast<std::size_t>(m.compressedSize);
     const auto size = static_cast<std::size_t>(m.size);
     const unsigned char* in = nullptr;
+    std::optional<Mapped> packed;
     if (inSize <= ArchiveWindow::kSize) {
         in = reader.archive.bytes(dataAt, inSize);
+    } else if (inSize >= kMappedFrom && dataAt + inSize <= reader.archive.size() &&
+               (packed.emplace(reader.archive.fd(), dataAt, inSize), packed->data() != nullptr)) {
+        in = packed->data();
     } else {
+        packed.reset();
         reader.packed.resize(inSize);
         if (readFullyAt(reader.archive.fd(), reader.packed.data(), inSize, dataAt) == inSize)
             in = reader.packed.data();
@@ -310,10 +366,14 @@ bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t da
     if (in == nullptr)
         return false;
     unsigned char* into = nullptr;
+    std::optional<Mapped> file;
     if (out.memory != nullptr) {
         out.memory->resize(size);
         into = reinterpret_cast<unsigned char*>(out.memory->data());
+    } else if (size >= kMappedFrom && (file.emplace(out.fd, size), file->data() != nullptr)) {
+        into = file->data();
     } else {
+        file.reset();
         reader.inflated.resize(size);
         into = reader.inflated.data();
     }
@@ -328,7 +388,7 @@ bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t da
         return false;
     if (::libdeflate_crc32(0, into, size) != m.crc)
         return false;
-    if (out.memory == nullptr && !writeFully(out.fd, into, size))
+    if (out.memory == nullptr && !file && !writeFully(out.fd, into, size))
         return false;
     if (out.progress)
         out.progress->update(size);

@@ -76,6 +76,27 @@ TEST_F(DiskFull, PkunzipStopsAndLeavesNothing)
     EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
 }
 
+// A member large enough to be inflated straight into a mapping of its file: the room is taken
+// before a byte is stored, so a full disk ends with the message, not with SIGBUS; on a disk with
+// room the file comes out whole.
+TEST_F(DiskFull, PkunzipOfALargeMemberStopsWithItsMessageAndLeavesNothing)
+{
+    std::string text;
+    for (int i = 0; text.size() < (9u << 20); ++i)
+        text += "line " + std::to_string(i) + " of a large member that deflates well\n";
+    writeFile(src / "large.txt", text);
+    ASSERT_EQ(command("pkzip -a E:\\LARGE large.txt").exitCode, 0);
+    ASSERT_LT(std::filesystem::file_size(work / "LARGE.ZIP"), 4u << 20) << "the member must fit the disk deflated";
+    const auto r = onSmallDisk("pkunzip E:\\LARGE.ZIP D:\\");
+    EXPECT_EQ(r.exitCode, 5) << r.output;
+    EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
+
+    const auto whole = command("pkunzip E:\\LARGE.ZIP D:\\");
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    EXPECT_TRUE(readFile(dst / "large.txt") == text);
+}
+
 // On the unzip path (a scrambled archive) too: the message is pkunzip's own, says that nothing
 // was extracted, and unzip's question about the full disk is neither shown nor left waiting.
 TEST_F(DiskFull, UnzipPathSaysNothingWasExtracted)
