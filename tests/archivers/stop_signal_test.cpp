@@ -336,7 +336,9 @@ TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
     int placingUndone = 0;  // kills that left files placed, which the next run took back
     for (int i = 0; i < kRuns; ++i) {
         SCOPED_TRACE("run " + std::to_string(i));
-        const auto delay = runTime * (i + 1) / (kRuns + 1);
+        // Spread past the time measured, so that runs slower than the one measured (a busy
+        // machine) are also met while they place their files.
+        const auto delay = runTime * 8 * (i + 1) / (5 * (kRuns + 1));
         {
             Started pkunzip(commandArgv(line), commandOptions(line));
             std::this_thread::sleep_for(delay);
