@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -20,6 +24,7 @@
 #include "common/placement.h"
 #include "common/program.h"
 #include "common/stop_signals.h"
+#include "common/task_pool.h"
 #include "common/temp_dir.h"
 #include "common/terminal_text.h"
 #include "dos/cp1252.h"
@@ -32,6 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProgram[] = "lharc";
+// Files up to this size are compressed in memory on the worker threads.
+constexpr std::uint64_t kLargestOnPool = 16 << 20;
 
 std::string upper(std::string_view text)
 {
@@ -199,7 +206,41 @@ ExitStatus addFiles(const Options& options, const DosView& view)
             throwIfStopped();
             showProgress(progress, progressFd);
         });
-        auto add = [&](const SelectedFile& file, const char* verb) {
+        // The steps in the archive's order: a member kept as it is, or a file to compress.
+        struct Step {
+            std::size_t member = 0;
+            const SelectedFile* file = nullptr;
+            const char* verb = "Adding";
+        };
+        std::vector<Step> steps;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const auto it = replacements.find(i);
+            if (it != replacements.end())
+                steps.push_back({i, it->second, options.action == Action::Add ? "Replacing" : "Updating"});
+            else
+                steps.push_back({i, nullptr, nullptr});
+        }
+        for (const auto* file : additions)
+            steps.push_back({0, file, "Adding"});
+
+        auto failure = [&](const SelectedFile& file, std::exception_ptr error) -> Failure {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::length_error&) {
+                return Failure(ExitStatus::FileError, shown(file) + " is too large for an LHA archive (4 GiB or more)");
+            } catch (const std::system_error& e) {
+                if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+                    return Failure(ExitStatus::DiskFull, "the disk is full while writing " + resolved.shown);
+                return Failure(ExitStatus::FileError, "cannot archive " + shown(file) + ": " + e.code().message());
+            }
+        };
+        auto done = [&](const SelectedFile& file, const char* verb, const lha::MemberHeader& h) {
+            say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
+            archived.push_back(&file);
+        };
+        // Compressed here, as it is read: a file that shows its progress, or one too large to
+        // wait in memory.
+        auto addHere = [&](const SelectedFile& file, const char* verb) {
             try {
                 lha::MemberHeader h;
                 {
@@ -210,25 +251,85 @@ ExitStatus addFiles(const Options& options, const DosView& view)
                     const Watching watching(progress, progressFd, meter, in.get());
                     h = writer.addFile(in.get(), headerFor(file));
                 }
-                say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
-                archived.push_back(&file);
+                done(file, verb, h);
             } catch (const std::length_error&) {
-                throw Failure(ExitStatus::FileError, shown(file) + " is too large for an LHA archive (4 GiB or more)");
-            } catch (const std::system_error& e) {
-                if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-                    throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + resolved.shown);
-                throw Failure(ExitStatus::FileError, "cannot archive " + shown(file) + ": " + e.code().message());
+                throw failure(file, std::current_exception());
+            } catch (const std::system_error&) {
+                throw failure(file, std::current_exception());
             }
         };
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const auto it = replacements.find(i);
-            if (it != replacements.end())
-                add(*it->second, options.action == Action::Add ? "Replacing" : "Updating");
-            else
-                writer.addRaw(reader->fd(), members[i].rawOffset, members[i].rawLength);
+
+        // Other files are compressed ahead on the pool, a bounded number of bytes at a time, and
+        // written in their turn.
+        constexpr std::uint64_t kMostAhead = 256 << 20;
+        auto onPool = [&](const Step& step) {
+            return step.file != nullptr && step.file->size <= kLargestOnPool && !Progress::showsFor(step.file->size);
+        };
+        const unsigned threads = std::min<std::size_t>(usableCores(), steps.size());
+        std::optional<TaskPool> pool;
+        if (threads > 1)
+            pool.emplace(threads);
+        struct Ahead {
+            std::future<lha::PreparedMember> result;
+            std::uint64_t cost = 0;
+        };
+        std::deque<Ahead> ahead;
+        std::uint64_t aheadBytes = 0;
+        std::size_t next = 0;  // the first step not yet given to the pool
+        auto startAhead = [&](std::size_t upTo) {
+            for (; next < steps.size(); ++next) {
+                if (!pool || !onPool(steps[next]))
+                    continue;
+                const std::uint64_t cost = steps[next].file->size;
+                if (next > upTo && (ahead.size() >= 4 * pool->threads() || aheadBytes + cost > kMostAhead))
+                    return;
+                auto promise = std::make_shared<std::promise<lha::PreparedMember>>();
+                ahead.push_back({promise->get_future(), cost});
+                aheadBytes += cost;
+                pool->submit([promise, file = steps[next].file, &pool] {
+                    try {
+                        const Fd in(::open(file->host.c_str(), O_RDONLY | O_CLOEXEC));
+                        if (in.get() < 0)
+                            throw std::system_error(errno, std::generic_category(), "open file");
+                        promise->set_value(lha::prepareMember(in.get(), headerFor(*file), {}, [&pool] {
+                            if (pool->cancelled())
+                                throw std::system_error(ECANCELED, std::generic_category(), "stopped");
+                        }));
+                    } catch (...) {
+                        promise->set_exception(std::current_exception());
+                    }
+                });
+            }
+        };
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            startAhead(i);
+            if (step.file == nullptr) {
+                writer.addRaw(reader->fd(), members[step.member].rawOffset, members[step.member].rawLength);
+            } else if (!pool || !onPool(step)) {
+                addHere(*step.file, step.verb);
+            } else {
+                Ahead job = std::move(ahead.front());
+                ahead.pop_front();
+                aheadBytes -= job.cost;
+                while (job.result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                    throwIfStopped();
+                lha::PreparedMember member;
+                try {
+                    member = job.result.get();
+                } catch (const std::length_error&) {
+                    throw failure(*step.file, std::current_exception());
+                } catch (const std::system_error&) {
+                    throw failure(*step.file, std::current_exception());
+                }
+                try {
+                    writer.addPrepared(member);
+                } catch (const std::system_error&) {
+                    throw failure(*step.file, std::current_exception());
+                }
+                done(*step.file, step.verb, member.header);
+            }
         }
-        for (const auto* file : additions)
-            add(*file, "Adding");
         writer.finish();
         if (::fsync(out.get()) != 0)
             throw std::system_error(errno, std::generic_category(), "write archive");
