@@ -3,10 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +40,66 @@ private:
     std::atomic<bool> cancelled_{false};
     bool closing_ = false;
     std::vector<std::thread> threads_;
+};
+
+}  // namespace tz::arc
+
+namespace tz::arc {
+
+// Jobs given to a pool in order, their results taken back in the same order: at most `most`
+// jobs and `mostBytes` of their cost wait at a time (the first one always goes).
+template <class Result>
+class AheadQueue {
+public:
+    AheadQueue(TaskPool& pool, std::size_t most, std::uint64_t mostBytes)
+        : pool_(pool), most_(most), mostBytes_(mostBytes)
+    {
+    }
+
+    // Whether a job of `cost` would go now.
+    bool roomFor(std::uint64_t cost) const
+    {
+        return waiting_.empty() || (waiting_.size() < most_ && bytes_ + cost <= mostBytes_);
+    }
+
+    // Starts `job`, given the pool to see whether it is to stop early.
+    void start(std::uint64_t cost, std::function<Result(const TaskPool&)> job)
+    {
+        auto promise = std::make_shared<std::promise<Result>>();
+        waiting_.push_back({promise->get_future(), cost});
+        bytes_ += cost;
+        pool_.submit([promise, job = std::move(job), &pool = pool_] {
+            try {
+                promise->set_value(job(pool));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+
+    // The result of the oldest job, waited for (`whileWaiting` called now and then, and may
+    // throw); its exception thrown here.
+    Result take(const std::function<void()>& whileWaiting)
+    {
+        Waiting job = std::move(waiting_.front());
+        waiting_.pop_front();
+        bytes_ -= job.cost;
+        while (job.result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            whileWaiting();
+        return job.result.get();
+    }
+
+private:
+    struct Waiting {
+        std::future<Result> result;
+        std::uint64_t cost = 0;
+    };
+
+    TaskPool& pool_;
+    std::size_t most_;
+    std::uint64_t mostBytes_;
+    std::deque<Waiting> waiting_;
+    std::uint64_t bytes_ = 0;
 };
 
 }  // namespace tz::arc

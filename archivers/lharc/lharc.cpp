@@ -8,10 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -267,37 +264,27 @@ ExitStatus addFiles(const Options& options, const DosView& view)
         };
         const unsigned threads = std::min<std::size_t>(usableCores(), steps.size());
         std::optional<TaskPool> pool;
-        if (threads > 1)
+        std::optional<AheadQueue<lha::PreparedMember>> ahead;
+        if (threads > 1) {
             pool.emplace(threads);
-        struct Ahead {
-            std::future<lha::PreparedMember> result;
-            std::uint64_t cost = 0;
-        };
-        std::deque<Ahead> ahead;
-        std::uint64_t aheadBytes = 0;
-        std::size_t next = 0;  // the first step not yet given to the pool
+            ahead.emplace(*pool, 4 * threads, kMostAhead);
+        }
+        std::size_t next = 0;  // the first step not yet looked at for the pool
         auto startAhead = [&](std::size_t upTo) {
             for (; next < steps.size(); ++next) {
                 if (!pool || !onPool(steps[next]))
                     continue;
-                const std::uint64_t cost = steps[next].file->size;
-                if (next > upTo && (ahead.size() >= 4 * pool->threads() || aheadBytes + cost > kMostAhead))
+                const SelectedFile* file = steps[next].file;
+                if (next > upTo && !ahead->roomFor(file->size))
                     return;
-                auto promise = std::make_shared<std::promise<lha::PreparedMember>>();
-                ahead.push_back({promise->get_future(), cost});
-                aheadBytes += cost;
-                pool->submit([promise, file = steps[next].file, &pool] {
-                    try {
-                        const Fd in(::open(file->host.c_str(), O_RDONLY | O_CLOEXEC));
-                        if (in.get() < 0)
-                            throw std::system_error(errno, std::generic_category(), "open file");
-                        promise->set_value(lha::prepareMember(in.get(), headerFor(*file), {}, [&pool] {
-                            if (pool->cancelled())
-                                throw std::system_error(ECANCELED, std::generic_category(), "stopped");
-                        }));
-                    } catch (...) {
-                        promise->set_exception(std::current_exception());
-                    }
+                ahead->start(file->size, [file](const TaskPool& running) {
+                    const Fd in(::open(file->host.c_str(), O_RDONLY | O_CLOEXEC));
+                    if (in.get() < 0)
+                        throw std::system_error(errno, std::generic_category(), "open file");
+                    return lha::prepareMember(in.get(), headerFor(*file), {}, [&running] {
+                        if (running.cancelled())
+                            throw std::system_error(ECANCELED, std::generic_category(), "stopped");
+                    });
                 });
             }
         };
@@ -309,14 +296,9 @@ ExitStatus addFiles(const Options& options, const DosView& view)
             } else if (!pool || !onPool(step)) {
                 addHere(*step.file, step.verb);
             } else {
-                Ahead job = std::move(ahead.front());
-                ahead.pop_front();
-                aheadBytes -= job.cost;
-                while (job.result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-                    throwIfStopped();
                 lha::PreparedMember member;
                 try {
-                    member = job.result.get();
+                    member = ahead->take(throwIfStopped);
                 } catch (const std::length_error&) {
                     throw failure(*step.file, std::current_exception());
                 } catch (const std::system_error&) {
