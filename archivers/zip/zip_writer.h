@@ -1,6 +1,6 @@
-// Writes a new ZIP archive as Info-ZIP's zip -6 lays it out: deflated members (stored where
-// deflate does not make them smaller and that are small), sizes in the local headers, the extended time and Unix
-// owner fields, the central directory. No Zip64: callers keep to 4 GiB and 65,535 members.
+// Writes a new ZIP archive as Info-ZIP's zip -6 lays it out: deflated members (small ones that
+// deflate does not shrink stored), sizes in the local headers, the extended time and Unix owner
+// fields, the central directory. No Zip64: callers keep below 4 GiB and 65,535 members.
 // I/O failures throw std::system_error with the errno value.
 #pragma once
 
