@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tz::arc::lha {
@@ -17,6 +18,7 @@ class VectorSink final : public ByteSink {
 public:
     void write(std::span<const std::uint8_t> bytes) override { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
     const std::vector<std::uint8_t>& data() const { return data_; }
+    std::vector<std::uint8_t> take() { return std::move(data_); }
 
 private:
     std::vector<std::uint8_t> data_;

@@ -1,6 +1,7 @@
 #include "lha/lha_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +154,60 @@ MemberHeader ArchiveWriter::addFile(int sourceFd, MemberHeader header)
     header.crc = crc.value();
     sink_.patch(headerAt, encodeLevel1Header(header));
     return header;
+}
+
+PreparedMember prepareMember(int sourceFd, MemberHeader header, Lh5Settings settings, const Checkpoint& checkpoint)
+{
+    std::vector<std::uint8_t> contents;
+    struct stat st {};
+    if (::fstat(sourceFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) < kMaxMemberSize)
+        contents.reserve(static_cast<std::size_t>(st.st_size) + kChunk);
+    for (std::size_t n;;) {
+        if (checkpoint)
+            checkpoint();
+        const std::size_t at = contents.size();
+        contents.resize(at + kChunk);
+        n = readSome(sourceFd, contents.data() + at, kChunk);
+        contents.resize(at + n);
+        if (contents.size() > kMaxMemberSize)
+            throw std::length_error("file too large for an LHA archive");
+        if (n == 0)
+            break;
+    }
+    Crc16 crc;
+    VectorSink packed;
+    {
+        // Fed in the chunks addFile reads, so that the blocks come out the same.
+        Lh5Encoder encoder(packed, settings);
+        for (std::size_t at = 0; at < contents.size(); at += kChunk) {
+            if (checkpoint)
+                checkpoint();
+            const std::span<const std::uint8_t> chunk(contents.data() + at, std::min(kChunk, contents.size() - at));
+            crc.update(chunk);
+            encoder.write(chunk);
+        }
+        encoder.finish();
+    }
+    PreparedMember member{std::move(header), {}};
+    member.header.originalSize = static_cast<std::uint32_t>(contents.size());
+    member.header.crc = crc.value();
+    if (packed.data().size() >= contents.size()) {
+        member.header.method = kMethodStored;
+        member.data = std::move(contents);
+    } else {
+        member.header.method = kMethodLh5;
+        member.data = packed.take();
+    }
+    member.header.compressedSize = static_cast<std::uint32_t>(member.data.size());
+    return member;
+}
+
+void ArchiveWriter::addPrepared(const PreparedMember& member)
+{
+    checkpoint();
+    sink_.write(encodeLevel1Header(member.header));
+    sink_.write(member.data);
 }
 
 void ArchiveWriter::addRaw(int archiveFd, std::uint64_t offset, std::uint64_t length)

@@ -35,6 +35,17 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
+// A member compressed apart from any archive (on another thread), written later by
+// ArchiveWriter::addPrepared: the same bytes addFile writes for the same contents.
+struct PreparedMember {
+    MemberHeader header;
+    std::vector<std::uint8_t> data;
+};
+
+// Reads the rest of `sourceFd` and compresses it as addFile would. Throws as addFile does.
+PreparedMember prepareMember(int sourceFd, MemberHeader header, Lh5Settings settings = {},
+                             const Checkpoint& checkpoint = {});
+
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(int fd, Lh5Settings settings = {}, Checkpoint checkpoint = {});
@@ -44,6 +55,9 @@ public:
     // std::length_error for a file of 4 GiB or more, which a level-1 header cannot describe.
     MemberHeader addFile(int sourceFd, MemberHeader header);
     MemberHeader addFile(const std::filesystem::path& source, MemberHeader header);
+
+    // Writes a member prepared by prepareMember.
+    void addPrepared(const PreparedMember& member);
 
     // Copies a member (header and data) of another archive byte for byte.
     void addRaw(int archiveFd, std::uint64_t offset, std::uint64_t length);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "common/placement.h"
 #include "common/program.h"
 #include "common/stop_signals.h"
+#include "common/task_pool.h"
 #include "common/temp_dir.h"
 #include "common/terminal_text.h"
 #include "dos/cp1252.h"
@@ -32,6 +34,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProgram[] = "lharc";
+// Files up to this size are compressed in memory on the worker threads.
+constexpr std::uint64_t kLargestOnPool = 16 << 20;
 
 std::string upper(std::string_view text)
 {
@@ -199,7 +203,41 @@ ExitStatus addFiles(const Options& options, const DosView& view)
             throwIfStopped();
             showProgress(progress, progressFd);
         });
-        auto add = [&](const SelectedFile& file, const char* verb) {
+        // The steps in the archive's order: a member kept as it is, or a file to compress.
+        struct Step {
+            std::size_t member = 0;
+            const SelectedFile* file = nullptr;
+            const char* verb = "Adding";
+        };
+        std::vector<Step> steps;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const auto it = replacements.find(i);
+            if (it != replacements.end())
+                steps.push_back({i, it->second, options.action == Action::Add ? "Replacing" : "Updating"});
+            else
+                steps.push_back({i, nullptr, nullptr});
+        }
+        for (const auto* file : additions)
+            steps.push_back({0, file, "Adding"});
+
+        auto failure = [&](const SelectedFile& file, std::exception_ptr error) -> Failure {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::length_error&) {
+                return Failure(ExitStatus::FileError, shown(file) + " is too large for an LHA archive (4 GiB or more)");
+            } catch (const std::system_error& e) {
+                if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+                    return Failure(ExitStatus::DiskFull, "the disk is full while writing " + resolved.shown);
+                return Failure(ExitStatus::FileError, "cannot archive " + shown(file) + ": " + e.code().message());
+            }
+        };
+        auto done = [&](const SelectedFile& file, const char* verb, const lha::MemberHeader& h) {
+            say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
+            archived.push_back(&file);
+        };
+        // Compressed here, as it is read: a file that shows its progress, or one too large to
+        // wait in memory.
+        auto addHere = [&](const SelectedFile& file, const char* verb) {
             try {
                 lha::MemberHeader h;
                 {
@@ -210,25 +248,70 @@ ExitStatus addFiles(const Options& options, const DosView& view)
                     const Watching watching(progress, progressFd, meter, in.get());
                     h = writer.addFile(in.get(), headerFor(file));
                 }
-                say(std::string("  ") + verb + ": " + shown(file) + "  (" + ratio(h) + ")");
-                archived.push_back(&file);
+                done(file, verb, h);
             } catch (const std::length_error&) {
-                throw Failure(ExitStatus::FileError, shown(file) + " is too large for an LHA archive (4 GiB or more)");
-            } catch (const std::system_error& e) {
-                if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-                    throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + resolved.shown);
-                throw Failure(ExitStatus::FileError, "cannot archive " + shown(file) + ": " + e.code().message());
+                throw failure(file, std::current_exception());
+            } catch (const std::system_error&) {
+                throw failure(file, std::current_exception());
             }
         };
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const auto it = replacements.find(i);
-            if (it != replacements.end())
-                add(*it->second, options.action == Action::Add ? "Replacing" : "Updating");
-            else
-                writer.addRaw(reader->fd(), members[i].rawOffset, members[i].rawLength);
+
+        // Other files are compressed ahead on the pool, a bounded number of bytes at a time, and
+        // written in their turn.
+        constexpr std::uint64_t kMostAhead = 256 << 20;
+        auto onPool = [&](const Step& step) {
+            return step.file != nullptr && step.file->size <= kLargestOnPool && !Progress::showsFor(step.file->size);
+        };
+        const unsigned threads = std::min<std::size_t>(usableCores(), steps.size());
+        std::optional<TaskPool> pool;
+        std::optional<AheadQueue<lha::PreparedMember>> ahead;
+        if (threads > 1) {
+            pool.emplace(threads);
+            ahead.emplace(*pool, 4 * threads, kMostAhead);
         }
-        for (const auto* file : additions)
-            add(*file, "Adding");
+        std::size_t next = 0;  // the first step not yet looked at for the pool
+        auto startAhead = [&](std::size_t upTo) {
+            for (; next < steps.size(); ++next) {
+                if (!pool || !onPool(steps[next]))
+                    continue;
+                const SelectedFile* file = steps[next].file;
+                if (next > upTo && !ahead->roomFor(file->size))
+                    return;
+                ahead->start(file->size, [file](const TaskPool& running) {
+                    const Fd in(::open(file->host.c_str(), O_RDONLY | O_CLOEXEC));
+                    if (in.get() < 0)
+                        throw std::system_error(errno, std::generic_category(), "open file");
+                    return lha::prepareMember(in.get(), headerFor(*file), {}, [&running] {
+                        if (running.cancelled())
+                            throw std::system_error(ECANCELED, std::generic_category(), "stopped");
+                    });
+                });
+            }
+        };
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            startAhead(i);
+            if (step.file == nullptr) {
+                writer.addRaw(reader->fd(), members[step.member].rawOffset, members[step.member].rawLength);
+            } else if (!pool || !onPool(step)) {
+                addHere(*step.file, step.verb);
+            } else {
+                lha::PreparedMember member;
+                try {
+                    member = ahead->take(throwIfStopped);
+                } catch (const std::length_error&) {
+                    throw failure(*step.file, std::current_exception());
+                } catch (const std::system_error&) {
+                    throw failure(*step.file, std::current_exception());
+                }
+                try {
+                    writer.addPrepared(member);
+                } catch (const std::system_error&) {
+                    throw failure(*step.file, std::current_exception());
+                }
+                done(*step.file, step.verb, member.header);
+            }
+        }
         writer.finish();
         if (::fsync(out.get()) != 0)
             throw std::system_error(errno, std::generic_category(), "write archive");

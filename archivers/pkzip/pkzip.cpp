@@ -4,23 +4,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <map>
 #include <set>
 #include <system_error>
 
 #include "common/dos_mask.h"
 #include "common/dos_view.h"
+#include "common/fd.h"
 #include "common/file_select.h"
 #include "common/process.h"
 #include "common/program.h"
 #include "common/stop_signals.h"
+#include "common/task_pool.h"
 #include "common/temp_dir.h"
 #include "common/terminal_text.h"
 #include "dos/cp1252.h"
 #include "pkzip/pkzip_options.h"
 #include "zip/info_zip.h"
 #include "zip/zip_directory.h"
+#include "zip/zip_writer.h"
 
 namespace tz::arc::pkzip {
 namespace fs = std::filesystem;
@@ -101,6 +107,91 @@ std::vector<std::string> zipArguments(const Options& options, const fs::path& ou
     return argv;
 }
 
+// Files up to this size are read whole and compressed on the worker threads.
+constexpr std::uint64_t kLargestForWriter = 64 << 20;
+constexpr std::uint64_t kMostAhead = 256 << 20;
+
+// Whether our own writer makes the archive: a new one, without a password, at the usual
+// compression, of names of plain ASCII within the limits of a ZIP without Zip64. Everything
+// else goes to Info-ZIP.
+bool ownWriterTakes(const Options& options, bool archiveExists, const std::vector<Planned>& plan)
+{
+    if (archiveExists || options.password || options.compression != Compression::Default ||
+        options.date == DateMode::LatestFileDate || plan.size() >= 0xFFFF)
+        return false;
+    std::uint64_t total = 0;
+    for (const auto& p : plan) {
+        if (p.file->size > kLargestForWriter)
+            return false;
+        for (const char c : p.stored)
+            if (c < 0x20 || c > 0x7E)
+                return false;
+        total += p.file->size + zip::zipOverhead(p.stored.size());
+    }
+    return total < (std::uint64_t{3} << 30);
+}
+
+// Makes `output` with our writer: members compressed on the cores, written in their order.
+void writeOwnArchive(const std::vector<Planned>& plan, const fs::path& output, const std::string& shownArchive)
+{
+    const Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        throw Failure(statusForErrno(errno) == ExitStatus::DiskFull ? ExitStatus::DiskFull : ExitStatus::FileError,
+                      "cannot create " + shownArchive);
+    zip::ZipWriter writer(out.get());
+    auto prepare = [](const Planned& p, const std::function<void()>& checkpoint) {
+        return zip::prepareZipMember(p.file->host, p.stored, checkpoint);
+    };
+    const unsigned threads = std::min<std::size_t>(usableCores(), plan.size());
+    std::optional<TaskPool> pool;
+    std::optional<AheadQueue<zip::PreparedZipMember>> ahead;
+    if (threads > 1) {
+        pool.emplace(threads);
+        ahead.emplace(*pool, 4 * threads, kMostAhead);
+    }
+    std::size_t next = 0;
+    for (const auto& p : plan) {
+        zip::PreparedZipMember member;
+        try {
+            if (ahead) {
+                for (; next < plan.size() && ahead->roomFor(plan[next].file->size); ++next)
+                    ahead->start(plan[next].file->size, [&prepare, &planned = plan[next]](const TaskPool& running) {
+                        return prepare(planned, [&running] {
+                            if (running.cancelled())
+                                throw std::system_error(ECANCELED, std::generic_category(), "stopped");
+                        });
+                    });
+                member = ahead->take(throwIfStopped);
+            } else {
+                member = prepare(p, throwIfStopped);
+            }
+        } catch (const std::system_error&) {
+            throw Failure(ExitStatus::FileError, "cannot read " + shown(*p.file));
+        } catch (const std::length_error&) {
+            throw Failure(ExitStatus::FileError, "cannot read " + shown(*p.file));
+        }
+        try {
+            writer.add(member);
+        } catch (const std::system_error& e) {
+            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+                throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + shownArchive);
+            throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
+        } catch (const std::length_error&) {
+            throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
+        }
+        say("    adding: " + shown(*p.file) + " (" + zip::zipVerdict(member) + ")");
+    }
+    try {
+        writer.finish();
+    } catch (const std::system_error& e) {
+        if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+            throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + shownArchive);
+        throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
+    } catch (const std::length_error&) {
+        throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
+    }
+}
+
 }  // namespace
 
 ExitStatus run(const Command& command)
@@ -165,45 +256,50 @@ ExitStatus run(const Command& command)
     TempDir work(archive->host.parent_path(), ".pkzip-", view.show(archive->host.parent_path()));
     const fs::path output = work.path() / "new.zip";
 
-    ProcessOptions run;
-    run.password = options.password;
-    run.maxPasswordAnswers = 2;  // "Enter password", "Verify password"
-    std::map<std::string, std::string> shownByStored;
-    for (const auto& p : plan) {
-        shownByStored.emplace(p.stored, shown(*p.file));
-        shownByStored.emplace(escapeControls(p.stored), shown(*p.file));  // as zip prints it
+    if (ownWriterTakes(options, archive->exists, plan)) {
+        writeOwnArchive(plan, output, shownArchive);
+    } else {
+        ProcessOptions run;
+        run.password = options.password;
+        run.maxPasswordAnswers = 2;  // "Enter password", "Verify password"
+        std::map<std::string, std::string> shownByStored;
+        for (const auto& p : plan) {
+            shownByStored.emplace(p.stored, shown(*p.file));
+            shownByStored.emplace(escapeControls(p.stored), shown(*p.file));  // as zip prints it
+        }
+        // zip's lines about each file are shown with the file's DOS path; any other line of zip's is
+        // not shown, but counted (its errors are told in our words).
+        std::size_t otherLines = 0;
+        run.onLine = [&shownByStored, &otherLines](std::string_view line) {
+            if (const auto withName = withDosName(std::string(line), shownByStored))
+                say("  " + *withName);
+            else if (zip::isOtherZipLine(line))
+                ++otherLines;
+        };
+        std::map<std::string, std::string> shownByRelative;
+        for (const auto& p : plan)
+            shownByRelative.emplace(p.file->relative, shown(*p.file));
+        const zip::ShownName shownFile = [&](std::string_view name) -> std::optional<std::string> {
+            const auto it = shownByRelative.find(std::string(name));
+            return it == shownByRelative.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        // As many runs as the argument limit asks for: the first makes the new archive in the work
+        // directory (from the old one), the others add to it.
+        std::vector<std::string> names;
+        for (const auto& p : plan)
+            names.push_back(p.file->relative);
+        const auto batches = argumentBatches(names, argumentBudget());
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            const auto input = i == 0 && archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt;
+            const ProcessResult result = runProcess(zipArguments(options, output, input, batches[i]), run);
+            const zip::Outcome outcome = zip::zipOutcome(result, shownArchive, shownFile);
+            if (outcome.status != ExitStatus::Ok)
+                throw Failure(outcome.status, outcome.message);
+        }
+        if (otherLines > 0)
+            warn(kProgram, "zip gave " + std::to_string(otherLines) + " more message(s), not shown");
+
     }
-    // zip's lines about each file are shown with the file's DOS path; any other line of zip's is
-    // not shown, but counted (its errors are told in our words).
-    std::size_t otherLines = 0;
-    run.onLine = [&shownByStored, &otherLines](std::string_view line) {
-        if (const auto withName = withDosName(std::string(line), shownByStored))
-            say("  " + *withName);
-        else if (zip::isOtherZipLine(line))
-            ++otherLines;
-    };
-    std::map<std::string, std::string> shownByRelative;
-    for (const auto& p : plan)
-        shownByRelative.emplace(p.file->relative, shown(*p.file));
-    const zip::ShownName shownFile = [&](std::string_view name) -> std::optional<std::string> {
-        const auto it = shownByRelative.find(std::string(name));
-        return it == shownByRelative.end() ? std::nullopt : std::optional<std::string>(it->second);
-    };
-    // As many runs as the argument limit asks for: the first makes the new archive in the work
-    // directory (from the old one), the others add to it.
-    std::vector<std::string> names;
-    for (const auto& p : plan)
-        names.push_back(p.file->relative);
-    const auto batches = argumentBatches(names, argumentBudget());
-    for (std::size_t i = 0; i < batches.size(); ++i) {
-        const auto input = i == 0 && archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt;
-        const ProcessResult result = runProcess(zipArguments(options, output, input, batches[i]), run);
-        const zip::Outcome outcome = zip::zipOutcome(result, shownArchive, shownFile);
-        if (outcome.status != ExitStatus::Ok)
-            throw Failure(outcome.status, outcome.message);
-    }
-    if (otherLines > 0)
-        warn(kProgram, "zip gave " + std::to_string(otherLines) + " more message(s), not shown");
 
     std::error_code ec;
     if (archive->exists) {

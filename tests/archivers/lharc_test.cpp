@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "archiver_fixture.h"
 #include "test_support.h"
 
@@ -58,6 +60,48 @@ TEST_F(Lharc, AddMakesAnArchiveLhasaReadsBackByteForByte)
     EXPECT_TRUE(readFile(out / "noise.bin") == readFile(src / "noise.bin"));
     EXPECT_EQ(modifiedOf(out / "big.txt"), 1500000000);
     EXPECT_TRUE(leftovers(dst).empty());
+}
+
+// Files are compressed on several threads (one core under taskset) and written in their
+// order: both runs give the same bytes. Among them an empty file, incompressible ones, one
+// replaced and one kept from the old archive, and one too large to wait in memory.
+TEST_F(Lharc, AddGivesTheSameArchiveOnOneCoreAndOnAll)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core only";
+    for (int i = 0; i < 40; ++i)
+        writeFile(src / ("sub/file" + std::to_string(i) + ".txt"), makeText(1000 + 7919 * i, i));
+    writeFile(src / "noise.bin", makeRandom(300000, 5));
+    writeFile(src / "empty", "");
+    writeFile(src / "large.txt", makeText((16 << 20) + 12345, 6));
+    writeFile(src / "kept.txt", "kept as it was");
+    writeFile(src / "gone.txt", "only in the archive");
+    ASSERT_EQ(command("lharc a D:\\OLD gone.txt noise.bin").exitCode, 0);
+    std::filesystem::remove(src / "gone.txt");
+    writeFile(src / "noise.bin", makeRandom(200000, 7));
+    std::filesystem::copy_file(dst / "OLD.LZH", dst / "ONE.LZH");
+    std::filesystem::copy_file(dst / "OLD.LZH", dst / "ALL.LZH");
+
+    auto words = [](const std::string& archive) { return "lharc a /r D:\\" + archive + " noise.bin *.*"; };
+    const std::string one = words("ONE"), all = words("ALL");
+    auto oneArgv = commandArgv(one);
+    oneArgv.insert(oneArgv.begin(), {"/usr/bin/taskset", "-c", "0"});
+    const auto r1 = run(oneArgv, commandOptions(one));
+    ASSERT_EQ(r1.exitCode, 0) << r1.output;
+    const auto rn = command(all);
+    ASSERT_EQ(rn.exitCode, 0) << rn.output;
+    std::string shownOne = r1.output;
+    shownOne.replace(shownOne.find("ONE.LZH"), 7, "ALL.LZH");
+    EXPECT_EQ(rn.output, shownOne);
+    EXPECT_TRUE(readFile(dst / "ONE.LZH") == readFile(dst / "ALL.LZH"));
+    expectTested(dst / "ALL.LZH");
+    const auto out = lhasaExtracted(dst / "ALL.LZH");
+    EXPECT_EQ(listFiles(out).size(), 45u);
+    EXPECT_TRUE(readFile(out / "sub/file39.txt") == readFile(src / "sub/file39.txt"));
+    EXPECT_TRUE(readFile(out / "noise.bin") == readFile(src / "noise.bin"));
+    EXPECT_TRUE(readFile(out / "large.txt") == readFile(src / "large.txt"));
+    EXPECT_EQ(readFile(out / "kept.txt"), "kept as it was");
+    EXPECT_EQ(readFile(out / "gone.txt"), "only in the archive");
 }
 
 TEST_F(Lharc, RecursionStoresTheSubdirectories)

@@ -97,6 +97,92 @@ TEST_F(Pkzip, SecondFrontEndExampleWithAndWithoutPassword)
     EXPECT_TRUE(readFile(out / "big.txt") == big);
 }
 
+// Python's zipfile lists each member of both archives the way Info-ZIP writes its fields
+// (name, time, versions, flags, attributes, extra fields, method where the data is worth
+// compressing) and checks every CRC; it prints the lists, then a line per archive of problems.
+constexpr char kZipFields[] = R"(
+import sys, zipfile
+for path in sys.argv[1:]:
+    z = zipfile.ZipFile(path)
+    for i in z.infolist():
+        print(i.filename, i.date_time, i.create_system, i.create_version, i.extract_version, i.flag_bits,
+              i.internal_attr, hex(i.external_attr), i.extra.hex(), i.compress_type if i.file_size > 32768 else '')
+    print('bad:', z.testzip())
+)";
+
+// A new archive without a password is made by our own writer (members compressed on the cores
+// and written in order); it has the fields zip gives, every reader takes it, and it is no more
+// than 0.5% larger than zip -6's.
+TEST_F(Pkzip, ANewArchiveIsWhatZipWouldWrite)
+{
+    writeFile(src / "LETTER.TXT", "Dear reader.\n");
+    writeFile(src / "empty", "");
+    writeFile(src / "noise.bin", makeRandom(20000, 3));
+    writeFile(src / "more noise.bin", makeRandom(300000, 4));
+    writeFile(src / "A rather long name for a file.txt", makeText(200000, 5));
+    for (int i = 0; i < 30; ++i)
+        writeFile(src / ("sub dir/deeper/part" + std::to_string(i) + ".txt"), makeText(3000 + 977 * i, i));
+    std::filesystem::permissions(src / "LETTER.TXT", std::filesystem::perms::owner_read);
+    setModified(src / "noise.bin", 1500000001);
+
+    struct Case {
+        const char* line;
+        const char* archive;
+        std::vector<std::string> zipArgs;  // the same run by zip
+    };
+    const std::vector<Case> cases = {
+        {"pkzip -a D:\\FLAT ", "FLAT.ZIP", {"-j"}},
+        {"pkzip -a -p -r D:\\TREE ", "TREE.ZIP", {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = command(c.line);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("    adding: ARATHE~1.TXT (\"A rather long name for a file.txt\") (deflated 76%)"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("    adding: noise.bin (stored 0%)"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("    adding: MORENO~1.BIN (\"more noise.bin\") (deflated 0%)"), std::string::npos)
+            << r.output;
+        const auto ours = dst / c.archive;
+
+        // zip itself, on the names in our order.
+        const auto listed = run({"/usr/bin/unzip", "-Z1", ours.string()});
+        std::vector<std::string> names;
+        std::istringstream lines(listed.output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                names.push_back(std::filesystem::exists(src / line) ? line : "sub dir/deeper/" + line);
+        ASSERT_EQ(names.size(), std::string(c.archive) == "TREE.ZIP" ? 35u : 5u) << listed.output;
+        const auto theirs = root / "zip.zip";
+        std::filesystem::remove(theirs);
+        std::vector<std::string> argv{"/usr/bin/zip", "-q", "-nw"};
+        argv.insert(argv.end(), c.zipArgs.begin(), c.zipArgs.end());
+        argv.push_back(theirs.string());
+        argv.push_back("--");
+        argv.insert(argv.end(), names.begin(), names.end());
+        ASSERT_EQ(run(argv, {.directory = src}).exitCode, 0);
+
+        const auto fields = run({"/usr/bin/python3", "-c", kZipFields, ours.string(), theirs.string()});
+        ASSERT_EQ(fields.exitCode, 0) << fields.output;
+        const std::size_t half = fields.output.find("bad: None\n");
+        ASSERT_NE(half, std::string::npos) << fields.output;
+        EXPECT_EQ(fields.output.substr(0, half + 10), fields.output.substr(half + 10)) << fields.output;
+        EXPECT_LE(std::filesystem::file_size(ours), std::filesystem::file_size(theirs) * 1005 / 1000);
+
+        const auto tested = run({"/usr/bin/unzip", "-t", ours.string()});
+        EXPECT_EQ(tested.exitCode, 0) << tested.output;
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directories(work);
+        const std::string extract = std::string("pkunzip -d D:\\") + c.archive + " E:\\";
+        const auto x = command(extract);
+        ASSERT_EQ(x.exitCode, 0) << x.output;
+        const auto out = unzipped(ours);
+        EXPECT_EQ(snapshotTree(out), snapshotTree(work));
+        for (const auto& name : names)
+            EXPECT_TRUE(readFile(src / name) ==
+                        readFile(work / (std::string(c.archive) == "TREE.ZIP" ? name : std::filesystem::path(name).filename().string())))
+                << name;
+    }
+}
+
 TEST_F(Pkzip, DateModes)
 {
     writeFile(src / "a.txt", "a");

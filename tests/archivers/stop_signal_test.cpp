@@ -224,7 +224,7 @@ TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
 TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
 {
     writeFile(src / "a.txt", "first");
-    const std::string line = "pkzip -a D:\\new ";
+    const std::string line = "pkzip -a -ex D:\\new ";  // Info-ZIP's work, not our writer's
     std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""};
     const auto pkzipArgv = commandArgv(line);
     argv.insert(argv.end(), pkzipArgv.begin(), pkzipArgv.end());
