@@ -14,13 +14,11 @@
 
 namespace {
 
-std::string describe(const std::vector<tz::dos::PinnedDirectory>& dirs)
-{
+std::string describe(const std::vector<tz::dos::PinnedDirectory>& dirs) {
     return tz::dos::formatAliasPins(dirs);
 }
 
-bool samePins(const std::vector<tz::dos::PinnedDirectory>& a, const std::vector<tz::dos::PinnedDirectory>& b)
-{
+bool samePins(const std::vector<tz::dos::PinnedDirectory>& a, const std::vector<tz::dos::PinnedDirectory>& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -36,8 +34,7 @@ bool samePins(const std::vector<tz::dos::PinnedDirectory>& a, const std::vector<
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto dirs = tz::dos::parseAliasPins(text);
     std::set<std::string> paths;
@@ -62,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(count <= tz::dos::kMaxAliasPins, std::to_string(count));
 
     const auto again = tz::dos::parseAliasPins(describe(dirs));
-    FUZZ_CHECK(samePins(dirs, again), tzfuzz::shown(describe(dirs)) + "\nread back as\n" + tzfuzz::shown(describe(again)));
+    FUZZ_CHECK(samePins(dirs, again),
+               tzfuzz::shown(describe(dirs)) + "\nread back as\n" + tzfuzz::shown(describe(again)));
 
     // A directory of every second pin's host name and a few more, named around the pins.
     for (const auto& dir : dirs) {
         std::vector<tz::dos::HostDirName> names{{"My Documents", false}, {"README.TXT", false}, {"readme.txt", true}};
-        for (std::size_t j = 0; j < dir.pins.size(); j += 2)
-            names.push_back({dir.pins[j].hostName, false});
+        for (std::size_t j = 0; j < dir.pins.size(); j += 2) names.push_back({dir.pins[j].hostName, false});
         const auto entries = tz::dos::nameDosEntries(names, dir.pins);
         std::set<std::string> given;
         for (const auto& entry : entries) {

@@ -15,23 +15,20 @@
 
 namespace {
 
-bool holdsControls(const std::string& text)
-{
+bool holdsControls(const std::string& text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return true;
     return false;
 }
 
-void checkViewed(std::string_view bytes)
-{
+void checkViewed(std::string_view bytes) {
     for (const auto& line : tz::host::viewLines(bytes))
         FUZZ_CHECK(!holdsControls(line), "a viewer's line with a control: " + tzfuzz::shown(line));
 }
 
 // Walks the folders below `path`, at most `budget` of them and their members.
-void walk(tz::host::ArchiveFolder& archive, std::vector<std::string>& path, int& budget)
-{
+void walk(tz::host::ArchiveFolder& archive, std::vector<std::string>& path, int& budget) {
     const auto* items = archive.itemsIn(path);
     FUZZ_CHECK(items != nullptr, "a listed folder cannot be entered");
     std::vector<std::string> folders;
@@ -65,8 +62,7 @@ void walk(tz::host::ArchiveFolder& archive, std::vector<std::string>& path, int&
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static tzfuzz::MemoryFile file("archive");
     file.assign(data, size);
     (void)tz::host::archiveKindOf(file.path());
@@ -74,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto kind : {tz::host::ArchiveKind::Zip, tz::host::ArchiveKind::Lha}) {
         try {
             tz::host::ArchiveFolder archive(file.path(), kind);
-            FUZZ_CHECK(!holdsControls(archive.problem()), "a problem with a control: " + tzfuzz::shown(archive.problem()));
+            FUZZ_CHECK(!holdsControls(archive.problem()),
+                       "a problem with a control: " + tzfuzz::shown(archive.problem()));
             std::vector<std::string> path;
             int budget = 200;
             walk(archive, path, budget);

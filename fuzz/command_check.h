@@ -19,8 +19,7 @@ struct Built {
 
 // Runs build twice: into a guarded buffer and into a block of exactly BUFSIZE bytes, which must
 // give the same.
-inline Built BuildBoth(const std::function<int(LPSTR)>& build)
-{
+inline Built BuildBoth(const std::function<int(LPSTR)>& build) {
     Guarded<BUFSIZE> guarded;
     int result = build(guarded.data);
     FUZZ_CHECK(guarded.intact(), "the command builder wrote past its 128 bytes");
@@ -36,8 +35,7 @@ inline Built BuildBoth(const std::function<int(LPSTR)>& build)
 // expected: the whole command as the rules give it. password: the password piece, empty when
 // none is written; passwordAt: where it stands in expected.
 inline void CheckCommand(const Built& built, int okResult, int tooLong, const std::string& expected,
-                         const std::string& password, std::size_t passwordAt, const std::string& inputs)
-{
+                         const std::string& password, std::size_t passwordAt, const std::string& inputs) {
     if (expected.size() <= static_cast<std::size_t>(BUFSIZE - 1)) {
         FUZZ_CHECK(built.result == okResult && built.command == expected,
                    inputs + "\nbuilt  " + shown(built.command) + " result " + std::to_string(built.result) +
@@ -53,16 +51,14 @@ inline void CheckCommand(const Built& built, int okResult, int tooLong, const st
     if (password.empty()) {
         FUZZ_CHECK(iCmdPassword == -1, inputs + "\na password place without a password");
     } else {
-        FUZZ_CHECK(iCmdPassword == static_cast<int>(passwordAt) &&
-                       cbCmdPassword == static_cast<int>(password.size()),
-                   inputs + "\npassword at " + std::to_string(iCmdPassword) + " length " +
-                       std::to_string(cbCmdPassword));
+        FUZZ_CHECK(
+            iCmdPassword == static_cast<int>(passwordAt) && cbCmdPassword == static_cast<int>(password.size()),
+            inputs + "\npassword at " + std::to_string(iCmdPassword) + " length " + std::to_string(cbCmdPassword));
     }
 }
 
 // The failure message of a start that failed, into a buffer of cbMsg bytes (0 to 200).
-inline void CheckFailureMessage(const std::string& command, int cbMsg)
-{
+inline void CheckFailureMessage(const std::string& command, int cbMsg) {
     std::string masked = command.substr(0, BUFSIZE - 1);
     if (iCmdPassword >= 0)
         for (int i = iCmdPassword; i < iCmdPassword + cbCmdPassword && i < static_cast<int>(masked.size()); i++)

@@ -26,53 +26,46 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 tz::Runtime* gRuntime;
-fs::path gModuleDir;      // host directory of the module whose file the frame asks for
-fs::path gFile;           // the settings file there
-fs::path gFileDir;        // its directory (gModuleDir, or its tzlcfg)
-std::string gDosPath;     // the settings file's DOS path, as the frame must build it
-bool gFits;               // whether that path fits 127 characters
+fs::path gModuleDir;   // host directory of the module whose file the frame asks for
+fs::path gFile;        // the settings file there
+fs::path gFileDir;     // its directory (gModuleDir, or its tzlcfg)
+std::string gDosPath;  // the settings file's DOS path, as the frame must build it
+bool gFits;            // whether that path fits 127 characters
 std::unique_ptr<char[]> gScratch;
 fs::path gRoot;
 
-void RemoveTree()
-{
+void RemoveTree() {
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(gRoot, ec))
         fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(gRoot, ec);
 }
 
-Bytes ReadFile(const fs::path& p)
-{
+Bytes ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const fs::path& p, const Bytes& b)
-{
+void WriteFile(const fs::path& p, const Bytes& b) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-Bytes Record()
-{
+Bytes Record() {
     const auto* p = static_cast<const std::uint8_t*>(CfgInfo.lpConfig);
     return Bytes(p, p + CfgInfo.wSize);
 }
 
-void SetRecord(const Bytes& b)
-{
+void SetRecord(const Bytes& b) {
     std::memcpy(CfgInfo.lpConfig, b.data(), CfgInfo.wSize);
 }
 
-Bytes Defaults()
-{
+Bytes Defaults() {
     const auto* p = static_cast<const std::uint8_t*>(CfgInfo.lpDefaults);
     return Bytes(p, p + CfgInfo.wSize);
 }
 
-std::string Hex(const Bytes& b)
-{
+std::string Hex(const Bytes& b) {
     std::string s;
     char h[4];
     for (auto c : b) {
@@ -83,8 +76,7 @@ std::string Hex(const Bytes& b)
 }
 
 // Nothing but the module, the settings directory and the file itself in the module's directory.
-void CheckNoStrayFiles()
-{
+void CheckNoStrayFiles() {
     for (const auto& e : fs::recursive_directory_iterator(gModuleDir)) {
         const fs::path& p = e.path();
         bool known = p == gFile || p == gFileDir || p.filename() == "fz.dll";
@@ -92,8 +84,7 @@ void CheckNoStrayFiles()
     }
 }
 
-void Reset()
-{
+void Reset() {
     std::error_code ec;
     fs::permissions(gFileDir, fs::perms::owner_all, fs::perm_options::add, ec);
     if (fs::is_directory(gFile, ec))
@@ -104,8 +95,7 @@ void Reset()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = (fs::temp_directory_path() / "tzfuzzcfg-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         std::abort();
@@ -116,12 +106,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // C: is the root of the tree, so the DOS path is "C:" and the directories below it. Their
     // names are eight capitals or fewer, which DOS holds as they stand.
     const std::string tail = std::string(CfgInfo.lpszDirPart) + CfgInfo.lpszFileName;
-    const std::size_t want = BUFSIZE - 1 + TZFUZZ_PATH_SLACK;   // characters of the whole path
-    std::size_t dirLen = want - tail.size();                    // "C:" and the directories
+    const std::size_t want = BUFSIZE - 1 + TZFUZZ_PATH_SLACK;  // characters of the whole path
+    std::size_t dirLen = want - tail.size();                   // "C:" and the directories
     gModuleDir = root;
     std::string dosDir = "C:";
     while (dosDir.size() < dirLen) {
-        std::size_t left = dirLen - dosDir.size();   // at least 2: a backslash and one letter
+        std::size_t left = dirLen - dosDir.size();  // at least 2: a backslash and one letter
         std::size_t n = left > 9 ? (left - 9 >= 2 ? 8 : left - 3) : left - 1;
         std::string name(n, 'A');
         gModuleDir /= name;
@@ -138,7 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     opts.moduleDir = gModuleDir;
     opts.drives = {{'C', root}};
     opts.moveOnUnlock = true;
-    gRuntime = new tz::Runtime(opts);   // kept for the whole run
+    gRuntime = new tz::Runtime(opts);  // kept for the whole run
     hInstTazleApp = LoadLibrary("FZ");
     if (hInstTazleApp < 32) {
         std::fprintf(stderr, "cannot load %s\n", (gModuleDir / "fz.dll").c_str());
@@ -156,8 +146,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     enum Mode { LoadMissing, LoadPresent, LoadReadOnly, SaveMissing, SavePresent, SaveReadOnly, Unreachable, Modes };
     const int mode = in.ConsumeIntegralInRange<int>(0, Modes - 1);

@@ -13,23 +13,21 @@
 
 namespace tzfuzz {
 
-[[noreturn]] inline void fail(const char* file, int line, const char* what, const std::string& detail)
-{
+[[noreturn]] inline void fail(const char* file, int line, const char* what, const std::string& detail) {
     std::fprintf(stderr, "%s:%d: check failed: %s\n%s\n", file, line, what, detail.c_str());
     std::fflush(stderr);
     std::abort();
 }
 
 // Stops the run when cond does not hold; detail is a std::string shown with it.
-#define FUZZ_CHECK(cond, detail)                                   \
-    do {                                                           \
-        if (!(cond))                                               \
-            ::tzfuzz::fail(__FILE__, __LINE__, #cond, (detail));   \
+#define FUZZ_CHECK(cond, detail)                                 \
+    do {                                                         \
+        if (!(cond))                                             \
+            ::tzfuzz::fail(__FILE__, __LINE__, #cond, (detail)); \
     } while (0)
 
 // Shows a text with its unprintable bytes escaped.
-inline std::string shown(const std::string& s)
-{
+inline std::string shown(const std::string& s) {
     std::string out = "\"";
     char hex[8];
     for (unsigned char c : s) {
@@ -46,8 +44,7 @@ inline std::string shown(const std::string& s)
 // A zero-terminated text in a heap block of exactly its size.
 class ExactText {
 public:
-    explicit ExactText(const std::string& s) : size_(s.size() + 1), data_(new char[s.size() + 1])
-    {
+    explicit ExactText(const std::string& s) : size_(s.size() + 1), data_(new char[s.size() + 1]) {
         std::memcpy(data_.get(), s.c_str(), size_);
     }
     char* get() { return data_.get(); }
@@ -61,8 +58,7 @@ private:
 
 // A heap block of exactly n bytes filled with a byte that is not zero, so a routine that reads
 // what it did not write sees garbage.
-inline std::unique_ptr<char[]> ExactBlock(std::size_t n, unsigned char fill = 0xCC)
-{
+inline std::unique_ptr<char[]> ExactBlock(std::size_t n, unsigned char fill = 0xCC) {
     std::unique_ptr<char[]> p(new char[n]);
     std::memset(p.get(), fill, n);
     return p;
@@ -77,14 +73,12 @@ struct Guarded {
     char data[N];
     unsigned char after[kGuard];
 
-    explicit Guarded(unsigned char fill = 0xCC)
-    {
+    explicit Guarded(unsigned char fill = 0xCC) {
         std::memset(before, kGuardByte, kGuard);
         std::memset(data, fill, N);
         std::memset(after, kGuardByte, kGuard);
     }
-    bool intact() const
-    {
+    bool intact() const {
         for (std::size_t i = 0; i < kGuard; i++)
             if (before[i] != kGuardByte || after[i] != kGuardByte)
                 return false;
@@ -95,8 +89,7 @@ struct Guarded {
 };
 
 // A text of at most max characters with no zero inside (a C text ends at its first zero).
-inline std::string ConsumeText(FuzzedDataProvider& in, std::size_t max)
-{
+inline std::string ConsumeText(FuzzedDataProvider& in, std::size_t max) {
     std::string s = in.ConsumeRandomLengthString(max);
     return s.substr(0, s.find('\0'));
 }

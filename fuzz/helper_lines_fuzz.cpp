@@ -9,8 +9,7 @@
 
 namespace {
 
-bool ownWords(const std::string& message)
-{
+bool ownWords(const std::string& message) {
     for (const char c : message)
         if (c < 0x20 || c > 0x7E)
             return false;
@@ -19,8 +18,7 @@ bool ownWords(const std::string& message)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     tz::arc::ProcessResult result;

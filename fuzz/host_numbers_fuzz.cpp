@@ -10,11 +10,9 @@
 namespace {
 
 // One number: blanks and tabs, one sign, decimal digits; the low 16 bits with the sign applied.
-WORD ExpectedNumber(const std::string& s)
-{
+WORD ExpectedNumber(const std::string& s) {
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        i++;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) i++;
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
         negative = s[i] == '-';
@@ -28,8 +26,7 @@ WORD ExpectedNumber(const std::string& s)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
 
@@ -49,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hDlgTazle = 0xBEEF;
     tzfuzz::ExactText line(text);
     ReadHostNumbers(line.get());
-    FUZZ_CHECK(hInstTazle == wInst && hDlgTazle == wDlg,
-               tzfuzz::shown(text) + " gave " + std::to_string(hInstTazle) + " " + std::to_string(hDlgTazle) +
-                   ", expected " + std::to_string(wInst) + " " + std::to_string(wDlg));
+    FUZZ_CHECK(hInstTazle == wInst && hDlgTazle == wDlg, tzfuzz::shown(text) + " gave " + std::to_string(hInstTazle) +
+                                                             " " + std::to_string(hDlgTazle) + ", expected " +
+                                                             std::to_string(wInst) + " " + std::to_string(wDlg));
     // The command line is the host's: it is read, never changed.
     FUZZ_CHECK(std::string(line.c_str()) == text, "the command line was changed: " + tzfuzz::shown(line.c_str()));
     return 0;

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     tz::host::HostSettings s;
     try {
@@ -23,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int changed = 0; changed < 2; changed++) {
         if (changed)
             for (auto& row : s.rows)
-                for (auto& e : row)
-                    e.flags = static_cast<WORD>((e.flags + 1) & 7);
+                for (auto& e : row) e.flags = static_cast<WORD>((e.flags + 1) & 7);
         const std::string saved = s.format();
         auto again = tz::host::HostSettings::parse(saved);
         FUZZ_CHECK(again.problems.size() == s.problems.size(), "the kept lines changed\n" + saved);

@@ -32,15 +32,13 @@ std::vector<Notice> gPassed;
 int gPassedCode;
 LRESULT gNextResult;
 
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND)
         gNotices.push_back({wParam, lParam});
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-LRESULT NextHook(int code, WPARAM wParam, LPARAM lParam)
-{
+LRESULT NextHook(int code, WPARAM wParam, LPARAM lParam) {
     gPassedCode = code;
     gPassed.push_back({wParam, lParam});
     return gNextResult;
@@ -49,8 +47,7 @@ LRESULT NextHook(int code, WPARAM wParam, LPARAM lParam)
 bool gShift, gCtrl;
 int gAskedShift, gAskedCtrl, gAskedOther;
 
-SHORT FakeKeyState(int vk)
-{
+SHORT FakeKeyState(int vk) {
     if (vk == VK_SHIFT) {
         gAskedShift++;
         return gShift ? static_cast<SHORT>(0x8000) : 0;
@@ -70,8 +67,7 @@ struct Match {
 
 // The rule as written: rows below the count (never more than the 100 the copy holds), entries
 // in order, the first that passes all six tests.
-Match Reference(const Matrix& m, unsigned rows, WORD key, DWORD data, bool shift, bool ctrl)
-{
+Match Reference(const Matrix& m, unsigned rows, WORD key, DWORD data, bool shift, bool ctrl) {
     Match r;
     for (unsigned i = 0; i < rows && i < HK_MAXROWS; i++)
         for (unsigned j = 0; j < HK_ENTRIES; j++) {
@@ -96,8 +92,7 @@ Match Reference(const Matrix& m, unsigned rows, WORD key, DWORD data, bool shift
     return r;
 }
 
-bool Needs(const Matrix& m, unsigned rows, WORD flag)
-{
+bool Needs(const Matrix& m, unsigned rows, WORD flag) {
     for (unsigned i = 0; i < rows && i < HK_MAXROWS; i++)
         for (unsigned j = 0; j < HK_ENTRIES; j++)
             if (m[i][j][HK_INUSE] && (m[i][j][HK_FLAGS] & flag))
@@ -107,12 +102,11 @@ bool Needs(const Matrix& m, unsigned rows, WORD flag)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tz::RuntimeOptions opts;
     opts.moduleDir = "/nonexistent-module-dir";
     opts.moveOnUnlock = true;
-    gRuntime = new tz::Runtime(opts);   // kept for the whole run
+    gRuntime = new tz::Runtime(opts);  // kept for the whole run
     gRuntime->registerBuiltinModule(*TazleModuleDescriptor());
     WNDCLASS wc{};
     wc.lpfnWndProc = HostProc;
@@ -126,8 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const WORD rows = in.ConsumeBool() ? in.ConsumeIntegralInRange<WORD>(0, 101) : in.ConsumeIntegral<WORD>();
     const bool enabled = in.ConsumeIntegralInRange<int>(0, 7) != 0;
@@ -138,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DWORD keyData = in.ConsumeIntegral<DWORD>();
     // The matrix: entries drawn from a few keys, so that matches are common, or any words.
     const bool anyWords = in.ConsumeBool();
-    const WORD keys[4] = {in.ConsumeIntegral<WORD>(), static_cast<WORD>(in.ConsumeIntegralInRange<int>(0, 255)), 116, 65};
+    const WORD keys[4] = {in.ConsumeIntegral<WORD>(), static_cast<WORD>(in.ConsumeIntegralInRange<int>(0, 255)), 116,
+                          65};
     WORD key = in.ConsumeBool() ? keys[in.ConsumeIntegralInRange<int>(0, 3)] : in.ConsumeIntegral<WORD>();
 
     // A block of exactly the 100 rows, so a read past them is seen.
@@ -180,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(gAskedShift <= 1 && gAskedCtrl <= 1 && gAskedOther == 0, what + ": asked too often");
     FUZZ_CHECK(gAskedShift == 0 || Needs(*m, rows, HK_SHIFT), what + ": asked for Shift without an entry needing it");
     FUZZ_CHECK(gAskedCtrl == 0 || Needs(*m, rows, HK_CTRL), what + ": asked for Ctrl without an entry needing it");
-    FUZZ_CHECK(((keyData & KF_RELEASE_BIT) || (gAskedShift == 0 && gAskedCtrl == 0)), what + ": a press asked the keys");
+    FUZZ_CHECK(((keyData & KF_RELEASE_BIT) || (gAskedShift == 0 && gAskedCtrl == 0)),
+               what + ": a press asked the keys");
 
     // The library's own copy, the runtime's key state and the trap hook.
     std::memcpy(hotmatrix, m, sizeof(Matrix));

@@ -20,8 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Place {
-    Place()
-    {
+    Place() {
         char pattern[] = "/tmp/tzjournal-fuzz-XXXXXX";
         if (::mkdtemp(pattern) == nullptr)
             std::abort();
@@ -34,14 +33,13 @@ struct Place {
 
     // The target as each run starts: files and a directory of the user's, a link out, the work
     // directory with a set-aside file; and files outside.
-    void reset()
-    {
+    void reset() {
         fs::remove_all(root);
         fs::create_directories(target / "sub");
         fs::create_directories(work / tz::arc::kSetAsideDirectory);
         fs::create_directories(outside);
-        for (const auto& p : {target / "a.txt", target / "sub" / "b.txt", outside / "o.txt",
-                              work / tz::arc::kSetAsideDirectory / "1"})
+        for (const auto& p :
+             {target / "a.txt", target / "sub" / "b.txt", outside / "o.txt", work / tz::arc::kSetAsideDirectory / "1"})
             std::ofstream(p) << p.filename().string();
         std::ofstream(target / "empty");
         fs::create_directory_symlink(outside, target / "out");
@@ -50,8 +48,7 @@ struct Place {
     fs::path root, target, work, outside;
 };
 
-std::set<ino_t> inodesIn(const std::string& text)
-{
+std::set<ino_t> inodesIn(const std::string& text) {
     std::set<ino_t> found;
     std::string number;
     for (const char c : text + ' ') {
@@ -68,8 +65,7 @@ std::set<ino_t> inodesIn(const std::string& text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Place place;
     place.reset();
     const std::string journal(reinterpret_cast<const char*>(data), size);

@@ -29,8 +29,7 @@ struct Input {
     std::size_t at = 0;
 };
 
-std::size_t readInput(void* buffer, std::size_t length, void* handle)
-{
+std::size_t readInput(void* buffer, std::size_t length, void* handle) {
     auto& in = *static_cast<Input*>(handle);
     const std::size_t n = std::min(length, in.size - in.at);
     if (n > 0)
@@ -40,8 +39,7 @@ std::size_t readInput(void* buffer, std::size_t length, void* handle)
 }
 
 // As the reader drives liblhasa: pieces of 64 KiB until one gives nothing.
-std::vector<std::uint8_t> lhasaDecode(const char* method, const std::vector<std::uint8_t>& data, std::size_t length)
-{
+std::vector<std::uint8_t> lhasaDecode(const char* method, const std::vector<std::uint8_t>& data, std::size_t length) {
     Input in{data.data(), data.size()};
     LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(method)), readInput, &in, length);
     FUZZ_CHECK(decoder != nullptr, std::string("liblhasa has no decoder for ") + method);
@@ -57,8 +55,7 @@ std::vector<std::uint8_t> lhasaDecode(const char* method, const std::vector<std:
     return out;
 }
 
-std::vector<std::uint8_t> ourDecode(const char* method, const std::vector<std::uint8_t>& data, std::size_t length)
-{
+std::vector<std::uint8_t> ourDecode(const char* method, const std::vector<std::uint8_t>& data, std::size_t length) {
     std::size_t at = 0;
     std::vector<std::uint8_t> out;
     const tz::arc::lha::ByteSource source = [&](std::uint8_t* buffer, std::size_t n) {
@@ -82,21 +79,18 @@ std::vector<std::uint8_t> ourDecode(const char* method, const std::vector<std::u
 }
 
 void checkSame(const char* method, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-               const char* what)
-{
+               const char* what) {
     if (a == b)
         return;
     std::size_t first = 0;
-    while (first < a.size() && first < b.size() && a[first] == b[first])
-        ++first;
+    while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
     FUZZ_CHECK(false, std::string(method) + " " + what + ": " + std::to_string(a.size()) + " bytes beside " +
                           std::to_string(b.size()) + ", first difference at " + std::to_string(first));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4)
         return 0;
     const unsigned mode = data[0] % 4;

@@ -18,8 +18,7 @@ constexpr std::uint64_t kFirstHeaderReach = 1 << 16;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static tzfuzz::MemoryFile archive("archive.lzh");
     static tzfuzz::BoundedSink sink(kOutputCap);
     archive.assign(data, size);
@@ -47,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string where = tzfuzz::shown(m->path) + " at " + std::to_string(m->rawOffset) + ", " +
                                   std::to_string(m->rawLength) + " bytes, file " + std::to_string(size);
         FUZZ_CHECK(first ? m->rawOffset <= kFirstHeaderReach : m->rawOffset == end, "a gap before " + where);
-        FUZZ_CHECK(m->rawLength > m->compressedSize && m->rawOffset + m->rawLength <= size, "outside the file: " + where);
-        FUZZ_CHECK(m->path.size() >= m->name.size() && m->path.compare(m->path.size() - m->name.size(), m->name.size(), m->name) == 0,
+        FUZZ_CHECK(m->rawLength > m->compressedSize && m->rawOffset + m->rawLength <= size,
+                   "outside the file: " + where);
+        FUZZ_CHECK(m->path.size() >= m->name.size() &&
+                       m->path.compare(m->path.size() - m->name.size(), m->name.size(), m->name) == 0,
                    "name " + tzfuzz::shown(m->name) + " of " + where);
         FUZZ_CHECK(!(m->isDirectory && m->isSymlink), "a directory and a link: " + where);
         first = false;
@@ -59,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t before = sink.written();
         try {
             reader->extractTo(sink.fd());
-            FUZZ_CHECK(sink.written() - before == m->originalSize,
-                       std::to_string(sink.written() - before) + " bytes decoded of " + std::to_string(m->originalSize) +
-                           ": " + where);
+            FUZZ_CHECK(sink.written() - before == m->originalSize, std::to_string(sink.written() - before) +
+                                                                       " bytes decoded of " +
+                                                                       std::to_string(m->originalSize) + ": " + where);
         } catch (const tz::arc::lha::DamagedArchive&) {
             // As lharc does: the member is reported and the next one read.
         } catch (const std::system_error& e) {

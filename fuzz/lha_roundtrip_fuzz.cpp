@@ -15,8 +15,7 @@ namespace {
 // header or liblhasa takes for one.
 const std::string kNameBytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-~!#$%&()+,;=@[]^{} '";
 
-std::string namePart(FuzzedDataProvider& in, std::size_t max)
-{
+std::string namePart(FuzzedDataProvider& in, std::size_t max) {
     const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(1, max);
     std::string part;
     for (std::size_t i = 0; i < n; i++)
@@ -27,8 +26,7 @@ std::string namePart(FuzzedDataProvider& in, std::size_t max)
     return part;
 }
 
-std::vector<std::uint8_t> readAll(int fd)
-{
+std::vector<std::uint8_t> readAll(int fd) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
     FUZZ_CHECK(::pread(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size()), "reading back");
     return out;
@@ -36,14 +34,12 @@ std::vector<std::uint8_t> readAll(int fd)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tz::arc::lha;
     FuzzedDataProvider in(data, size);
     MemberHeader header;
     const auto depth = in.ConsumeIntegralInRange<int>(0, 3);
-    for (int i = 0; i < depth; i++)
-        header.directory += namePart(in, 24) + "/";
+    for (int i = 0; i < depth; i++) header.directory += namePart(in, 24) + "/";
     // Past 230 bytes the name goes into an extended header.
     header.name = namePart(in, in.ConsumeBool() ? 300 : 12);
     header.modified = in.ConsumeIntegral<std::uint32_t>();
@@ -76,12 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ArchiveReader reader(archive.path());
         const auto m = reader.next();
         FUZZ_CHECK(m.has_value(), "no member in the archive of " + tzfuzz::shown(path));
-        FUZZ_CHECK(m->path == path && m->name == header.name, tzfuzz::shown(m->path) + " came back for " + tzfuzz::shown(path));
+        FUZZ_CHECK(m->path == path && m->name == header.name,
+                   tzfuzz::shown(m->path) + " came back for " + tzfuzz::shown(path));
         FUZZ_CHECK(m->method == written.method && m->originalSize == content.size() && m->crc == written.crc,
                    m->method + " " + std::to_string(m->originalSize) + " bytes came back, was " + written.method + " " +
                        std::to_string(content.size()));
-        FUZZ_CHECK(m->modified == header.modified, std::to_string(m->modified) + " came back for " +
-                                                       std::to_string(header.modified));
+        FUZZ_CHECK(m->modified == header.modified,
+                   std::to_string(m->modified) + " came back for " + std::to_string(header.modified));
         FUZZ_CHECK(m->unixMode.has_value() == header.unixMode.has_value() &&
                        (!header.unixMode || (*m->unixMode & 0177777) == *header.unixMode),
                    "the mode of " + tzfuzz::shown(path));

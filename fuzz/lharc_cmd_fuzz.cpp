@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     config c{};
     c.lha_recur = in.ConsumeBool() ? in.ConsumeIntegral<SHORT>() : 0;
     c.lha_selfx = in.ConsumeIntegral<SHORT>();
-    c.lha_files = in.ConsumeBool() ? static_cast<SHORT>(in.ConsumeIntegralInRange<int>(99, 104))
-                                   : in.ConsumeIntegral<SHORT>();
+    c.lha_files =
+        in.ConsumeBool() ? static_cast<SHORT>(in.ConsumeIntegralInRange<int>(99, 104)) : in.ConsumeIntegral<SHORT>();
     int cbMsg = in.ConsumeIntegralInRange<int>(0, 200);
     std::string dst = tzfuzz::ConsumeText(in, 200);
     std::string arc = tzfuzz::ConsumeText(in, 40);
@@ -28,11 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string s = "lharc ";
     switch (c.lha_files) {
-    case 100: s += "a "; break;
-    case 101: s += "f "; break;
-    case 102: s += "u "; break;
-    case 103: s += "m "; break;
-    default: break;
+        case 100:
+            s += "a ";
+            break;
+        case 101:
+            s += "f ";
+            break;
+        case 102:
+            s += "u ";
+            break;
+        case 103:
+            s += "m ";
+            break;
+        default:
+            break;
     }
     if (c.lha_recur)
         s += "/r ";

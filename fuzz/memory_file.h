@@ -17,8 +17,7 @@ namespace tzfuzz {
 
 class MemoryFile {
 public:
-    explicit MemoryFile(const char* name, unsigned flags = MFD_CLOEXEC) : fd_(::memfd_create(name, flags))
-    {
+    explicit MemoryFile(const char* name, unsigned flags = MFD_CLOEXEC) : fd_(::memfd_create(name, flags)) {
         if (fd_ < 0) {
             std::perror("memfd_create");
             std::abort();
@@ -32,8 +31,7 @@ public:
     std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
     // Makes the file hold exactly these bytes.
-    void assign(const std::uint8_t* data, std::size_t size)
-    {
+    void assign(const std::uint8_t* data, std::size_t size) {
         if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) {
             std::perror("memfd write");
             std::abort();
@@ -47,8 +45,7 @@ private:
 // A sink of at most `capacity` bytes, written from offset 0 after each rewind.
 class BoundedSink {
 public:
-    explicit BoundedSink(std::size_t capacity) : file_("sink", MFD_CLOEXEC | MFD_ALLOW_SEALING), capacity_(capacity)
-    {
+    explicit BoundedSink(std::size_t capacity) : file_("sink", MFD_CLOEXEC | MFD_ALLOW_SEALING), capacity_(capacity) {
         if (::ftruncate(file_.fd(), static_cast<off_t>(capacity)) != 0 ||
             ::fcntl(file_.fd(), F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK) != 0) {
             std::perror("sealing the sink");
@@ -63,8 +60,7 @@ public:
     // writes are at most `largestWrite` bytes. A kernel refuses such a write (EPERM) either in
     // part, up to the end, or as a whole, writing nothing of it: either way what stands written
     // is within one write of the end. A refusal further from the end is no cap but a fault.
-    bool refusedAtEnd(int error, std::size_t largestWrite) const
-    {
+    bool refusedAtEnd(int error, std::size_t largestWrite) const {
         return error == EPERM && written() + largestWrite > capacity_;
     }
 

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     config c{};
     c.pku_dirs = in.ConsumeBool() ? in.ConsumeIntegral<SHORT>() : 0;
@@ -20,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string pass = tzfuzz::ConsumeText(in, 40);
 
     tzfuzz::ExactText tSrc(src), tDst(dst), tZip(zip), tPass(pass);
-    auto built = tzfuzz::BuildBoth([&](LPSTR lpCmd) {
-        return BuildUnzipCmd(lpCmd, &c, tSrc.c_str(), tDst.c_str(), tZip.c_str(), tPass.c_str());
-    });
+    auto built = tzfuzz::BuildBoth(
+        [&](LPSTR lpCmd) { return BuildUnzipCmd(lpCmd, &c, tSrc.c_str(), tDst.c_str(), tZip.c_str(), tPass.c_str()); });
     std::string inputs = "record " + std::to_string(c.pku_dirs) + " " + std::to_string(c.pku_newer) + " " +
                          std::to_string(c.pku_overwrite) + " " + std::to_string(c.pku_unscramble) + "\nsrc " +
                          tzfuzz::shown(src) + "\ndst " + tzfuzz::shown(dst) + "\nzip " + tzfuzz::shown(zip) +

@@ -30,8 +30,7 @@ constexpr std::size_t kNameMax = 255;
 // A directory of the run's own, removed at its end; each input's work directory is made in it.
 class PrivateDir {
 public:
-    PrivateDir()
-    {
+    PrivateDir() {
         std::string pattern = (fs::temp_directory_path() / "tzfuzz-pkunzip-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
@@ -39,8 +38,7 @@ public:
         }
         path_ = pattern;
     }
-    ~PrivateDir()
-    {
+    ~PrivateDir() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -51,17 +49,14 @@ private:
 };
 
 // The names in `dir`.
-std::vector<std::string> namesIn(const fs::path& dir)
-{
+std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     return names;
 }
 
 // The bytes of the named files in the work directory, each checked to be a plain file.
-std::uint64_t namedFiles(const fs::path& work)
-{
+std::uint64_t namedFiles(const fs::path& work) {
     std::uint64_t total = 0;
     for (const auto& name : namesIn(work)) {
         struct stat st {};
@@ -72,16 +67,14 @@ std::uint64_t namedFiles(const fs::path& work)
     return total;
 }
 
-bool safePart(const std::string& part)
-{
+bool safePart(const std::string& part) {
     return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos &&
            part.find('\0') == std::string::npos;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static tzfuzz::MemoryFile archive("archive.zip");
     static PrivateDir base;
     archive.assign(data, size);
@@ -153,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const auto it = sizeOf.find(entry.parts);
             FUZZ_CHECK(it != sizeOf.end(), "a file no member names: " + tzfuzz::shown(where));
-            FUZZ_CHECK(bytes == it->second, tzfuzz::shown(where) + ": " + std::to_string(bytes) + " bytes of " +
-                                                std::to_string(it->second));
+            FUZZ_CHECK(bytes == it->second,
+                       tzfuzz::shown(where) + ": " + std::to_string(bytes) + " bytes of " + std::to_string(it->second));
         }
     }
     FUZZ_CHECK(total <= declared, std::to_string(total) + " bytes written, the directory gives " +

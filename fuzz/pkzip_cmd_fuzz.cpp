@@ -8,8 +8,7 @@
 namespace {
 
 std::string Expected(const config& c, const std::string& dst, const std::string& zip, const std::string& pass,
-                     const std::string& excl, const std::string& incl, std::size_t* passAt, bool* withPass)
-{
+                     const std::string& excl, const std::string& incl, std::size_t* passAt, bool* withPass) {
     std::string s = "pkzip ";
     if (c.pkz_path)
         s += "-p ";
@@ -34,8 +33,7 @@ std::string Expected(const config& c, const std::string& dst, const std::string&
     return s;
 }
 
-SHORT Mode(FuzzedDataProvider& in, SHORT first, SHORT count)
-{
+SHORT Mode(FuzzedDataProvider& in, SHORT first, SHORT count) {
     // Mostly the dialog's ids, sometimes anything a settings file written elsewhere may hold.
     if (in.ConsumeBool())
         return static_cast<SHORT>(first + in.ConsumeIntegralInRange<SHORT>(-1, count));
@@ -44,8 +42,7 @@ SHORT Mode(FuzzedDataProvider& in, SHORT first, SHORT count)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     config c{};
     c.pkz_path = in.ConsumeBool() ? in.ConsumeIntegral<SHORT>() : 0;

@@ -18,8 +18,7 @@ namespace {
 
 constexpr char kHostClass[] = "FUZZHOST";
 
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -29,11 +28,10 @@ tz::Runtime* gRuntime;
 HWND gInner;
 UINT gTrigger;
 bool gChanged;
-int gChangeAt;           // the item replaced; -1: every item removed
+int gChangeAt;  // the item replaced; -1: every item removed
 std::string gNewText;
 
-LRESULT ChangingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT ChangingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message < LB_ADDSTRING || message > LB_SETTOPINDEX)
         return DefWindowProc(hwnd, message, wParam, lParam);
     LRESULT r = SendMessage(gInner, message, wParam, lParam);
@@ -51,8 +49,7 @@ LRESULT ChangingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return r;
 }
 
-std::string ItemText(HWND list, int i)
-{
+std::string ItemText(HWND list, int i) {
     LRESULT len = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
     std::string s(static_cast<std::size_t>(len < 0 ? 0 : len) + 1, '\0');
     SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
@@ -61,12 +58,11 @@ std::string ItemText(HWND list, int i)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tz::RuntimeOptions opts;
     opts.moduleDir = "/nonexistent-module-dir";
     opts.moveOnUnlock = true;
-    gRuntime = new tz::Runtime(opts);   // kept for the whole run
+    gRuntime = new tz::Runtime(opts);  // kept for the whole run
     WNDCLASS wc{};
     wc.lpfnWndProc = HostProc;
     wc.lpszClassName = kHostClass;
@@ -78,16 +74,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     // 0 no list, 1 one selection, 2 several, 3 sorted several, 4 several that change while read
     const int kind = in.ConsumeIntegralInRange<int>(0, 4);
     const bool sorted = kind == 3;
     const int count = in.ConsumeIntegralInRange<int>(0, 12);
     std::vector<std::string> items;
-    for (int i = 0; i < count; i++)
-        items.push_back(tzfuzz::ConsumeText(in, 300));
+    for (int i = 0; i < count; i++) items.push_back(tzfuzz::ConsumeText(in, 300));
     const std::uint16_t marks = in.ConsumeIntegral<std::uint16_t>();
     const int cursel = in.ConsumeIntegralInRange<int>(-1, 12);
     const UINT triggers[] = {LB_GETSELCOUNT, LB_GETSEL, LB_GETTEXTLEN, LB_GETTEXT};
@@ -110,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             nullptr);
         gInner = list;
         FUZZ_CHECK(list != 0, "no list box");
-        for (const auto& item : items)
-            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        for (const auto& item : items) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
         if (kind >= 2) {
             for (int i = 0; i < count; i++)
                 if (marks & (1u << i))
@@ -137,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> allowed = {expected};
     if (front) {
         allowed.push_back("tmp");
-        for (const auto& item : items)
-            allowed.push_back(tzfuzz::ExpectedArchiveName(item.substr(0, BUFSIZE - 1)));
+        for (const auto& item : items) allowed.push_back(tzfuzz::ExpectedArchiveName(item.substr(0, BUFSIZE - 1)));
         allowed.push_back(tzfuzz::ExpectedArchiveName(gNewText.substr(0, BUFSIZE - 1)));
     }
 

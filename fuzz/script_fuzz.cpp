@@ -15,13 +15,12 @@
 namespace {
 
 const std::map<std::string, std::size_t> kArity = {
-    {"key", 1}, {"press", 1}, {"release", 1}, {"type", 1}, {"set", 2},     {"focus", 1},
-    {"click", 1}, {"pick", 2}, {"wait", 0},   {"screen", 0}, {"expect", 1},
+    {"key", 1},   {"press", 1}, {"release", 1}, {"type", 1},   {"set", 2},    {"focus", 1},
+    {"click", 1}, {"pick", 2},  {"wait", 0},    {"screen", 0}, {"expect", 1},
 };
 
 // A decimal number from 0 to 65535 (leading zeros, and "-0", read as the number they write).
-bool IsId(std::string w)
-{
+bool IsId(std::string w) {
     bool negative = !w.empty() && w[0] == '-';
     if (negative)
         w.erase(0, 1);
@@ -34,8 +33,7 @@ bool IsId(std::string w)
     return w.size() <= 5 && std::stoi(w) <= 0xFFFF && (!negative || w == "0");
 }
 
-std::string Quoted(const std::string& w)
-{
+std::string Quoted(const std::string& w) {
     std::string s = "\"";
     for (char c : w) {
         if (c == '"' || c == '\\')
@@ -47,15 +45,13 @@ std::string Quoted(const std::string& w)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t lines = 0;
     {
         std::istringstream count(text);
         std::string l;
-        while (std::getline(count, l))
-            lines++;
+        while (std::getline(count, l)) lines++;
     }
 
     std::istringstream in(text);
@@ -96,11 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         std::string back;
-        for (const auto& w : *words)
-            back += Quoted(w) + " ";
+        for (const auto& w : *words) back += Quoted(w) + " ";
         auto again = tz::splitQuotedWords(back, &why);
-        FUZZ_CHECK(again && *again == *words, "the words of " + tzfuzz::shown(line) + " do not come back from " +
-                                                  tzfuzz::shown(back));
+        FUZZ_CHECK(again && *again == *words,
+                   "the words of " + tzfuzz::shown(line) + " do not come back from " + tzfuzz::shown(back));
     }
     return 0;
 }

@@ -15,8 +15,7 @@ enum class Control { None, Character, StrayByte };
 
 // The first control in `text`: a C0 control or DEL, a C1 character in UTF-8, or a byte 0x80-0x9F
 // that is part of no UTF-8 character.
-Control firstControl(const std::string& text, std::size_t& at)
-{
+Control firstControl(const std::string& text, std::size_t& at) {
     std::mbstate_t state{};
     for (at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
@@ -47,8 +46,7 @@ Control firstControl(const std::string& text, std::size_t& at)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
     FUZZ_CHECK(utf8, std::string("no C.UTF-8 locale"));
     const std::string text(reinterpret_cast<const char*>(data), size);

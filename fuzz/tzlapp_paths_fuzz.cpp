@@ -14,21 +14,19 @@ namespace {
 
 tz::Runtime* gRuntime;
 
-std::optional<std::string> ConsumePiece(FuzzedDataProvider& in)
-{
+std::optional<std::string> ConsumePiece(FuzzedDataProvider& in) {
     if (in.ConsumeIntegralInRange<int>(0, 9) == 0)
-        return std::nullopt;   // a null pointer: before any SETTAZLEPATHS they are all null
+        return std::nullopt;  // a null pointer: before any SETTAZLEPATHS they are all null
     return tzfuzz::ConsumeText(in, in.ConsumeBool() ? 200 : 20);
 }
 
 struct Block {
     HGLOBAL h = 0;
     DWORD size = 0;
-    bool bad = false;   // a handle that names no block
+    bool bad = false;  // a handle that names no block
 };
 
-Block MakeBlock(FuzzedDataProvider& in)
-{
+Block MakeBlock(FuzzedDataProvider& in) {
     Block b;
     int kind = in.ConsumeIntegralInRange<int>(0, 9);
     if (kind == 0) {
@@ -51,14 +49,12 @@ Block MakeBlock(FuzzedDataProvider& in)
     return b;
 }
 
-std::string Joined(const std::optional<std::string>& head, const std::optional<std::string>& tail, DWORD size)
-{
+std::string Joined(const std::optional<std::string>& head, const std::optional<std::string>& tail, DWORD size) {
     std::string s = head.value_or("") + tail.value_or("");
     return s.substr(0, size - 1);
 }
 
-void Check(const Block& b, const std::string& want, unsigned locksBefore, const std::string& what)
-{
+void Check(const Block& b, const std::string& want, unsigned locksBefore, const std::string& what) {
     if (b.bad)
         return;
     FUZZ_CHECK(gRuntime->heap().lockCount(b.h) == locksBefore, what + ": the lock count changed");
@@ -70,17 +66,15 @@ void Check(const Block& b, const std::string& want, unsigned locksBefore, const 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tz::RuntimeOptions opts;
     opts.moduleDir = "/nonexistent-module-dir";
     opts.moveOnUnlock = true;
-    gRuntime = new tz::Runtime(opts);   // kept for the whole run
+    gRuntime = new tz::Runtime(opts);  // kept for the whole run
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     auto srcTail = ConsumePiece(in), dstTail = ConsumePiece(in), srcHead = ConsumePiece(in), dstHead = ConsumePiece(in);
     Block src = MakeBlock(in), dst = MakeBlock(in);
@@ -109,11 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (*pieces[i])
             FUZZ_CHECK(std::string(t[i]->c_str()) == **pieces[i], what + ": a host text was changed");
 
-    SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);   // the texts go away with this input
+    SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);  // the texts go away with this input
     for (Block* b : {&src, &dst})
         if (!b->bad) {
-            while (gRuntime->heap().lockCount(b->h) > 0)
-                GlobalUnlock(b->h);
+            while (gRuntime->heap().lockCount(b->h) > 0) GlobalUnlock(b->h);
             GlobalFree(b->h);
         }
     FUZZ_CHECK(gRuntime->heap().blockCount() == 0, "a block was left");

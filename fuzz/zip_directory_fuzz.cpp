@@ -17,23 +17,23 @@ constexpr std::size_t kEntrySize = 46;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static tzfuzz::MemoryFile archive("archive.zip");
     archive.assign(data, size);
     std::vector<tz::arc::zip::ZipEntry> entries;
     try {
         entries = tz::arc::zip::readZipDirectory(archive.path());
     } catch (const tz::arc::Failure& e) {
-        FUZZ_CHECK(e.status() == tz::arc::ExitStatus::DamagedArchive,
-                   std::string("a readable file refused with status ") + tz::arc::describe(e.status()) + ": " + e.what());
+        FUZZ_CHECK(
+            e.status() == tz::arc::ExitStatus::DamagedArchive,
+            std::string("a readable file refused with status ") + tz::arc::describe(e.status()) + ": " + e.what());
         FUZZ_CHECK(std::string(e.what()).rfind("not a readable ZIP archive: ", 0) == 0, std::string(e.what()));
         return 0;
     } catch (const std::exception& e) {
         FUZZ_CHECK(false, std::string("the reader threw: ") + e.what());
     }
-    FUZZ_CHECK(entries.size() * kEntrySize <= size, std::to_string(entries.size()) + " entries in " +
-                                                        std::to_string(size) + " bytes");
+    FUZZ_CHECK(entries.size() * kEntrySize <= size,
+               std::to_string(entries.size()) + " entries in " + std::to_string(size) + " bytes");
     std::size_t names = 0;
     for (const auto& e : entries) {
         FUZZ_CHECK(e.isDirectory == (!e.name.empty() && e.name.back() == '/'), tzfuzz::shown(e.name));

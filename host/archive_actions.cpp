@@ -32,8 +32,7 @@ std::string upper(std::string text) {
 
 std::string joinedWords(const std::vector<std::string>& words) {
     std::string line;
-    for (const auto& w : words)
-        line += " " + w;
+    for (const auto& w : words) line += " " + w;
     return line;
 }
 
@@ -43,11 +42,10 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
                            const std::vector<std::vector<std::string>>& chosen, const std::string& target) {
     ExtractPlan plan;
     bool folders = false;
-    std::set<std::string> wanted;   // stored paths
+    std::set<std::string> wanted;  // stored paths
     for (const auto& path : chosen) {
         folders = folders || archive.hasFolder(path);
-        for (const auto& file : archive.filesAt(path))
-            wanted.insert(file.storedPath);
+        for (const auto& file : archive.filesAt(path)) wanted.insert(file.storedPath);
     }
     if (wanted.empty()) {
         plan.problem = "Nothing to copy: no file is chosen.";
@@ -72,8 +70,9 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
     for (std::size_t i = 0; i < all.size(); ++i)
         if (wanted.count(all[i].storedPath) > 0 && !landings[i].empty()) {
             // LHA's /p matches the whole stored path; a ZIP mask matches the name where it lands.
-            std::string mask = lha ? arc::PathsDosView({landedParts(all[i].storedPath)}).dosPath(landedParts(all[i].storedPath))
-                                   : lastPart(names.dosPath(landings[i]));
+            std::string mask =
+                lha ? arc::PathsDosView({landedParts(all[i].storedPath)}).dosPath(landedParts(all[i].storedPath))
+                    : lastPart(names.dosPath(landings[i]));
             if (maskSet.insert(upper(mask)).second)
                 masks.push_back(std::move(mask));
         }
@@ -96,17 +95,18 @@ ExtractPlan planExtraction(const ArchiveFolder& archive, const std::string& arch
     for (const auto& path : chosen)
         if (path.size() > 1 && archive.hasFolder(path)) {
             std::string shown;
-            for (const auto& part : path)
-                shown += "\\" + part;
+            for (const auto& part : path) shown += "\\" + part;
             plan.note = "Folders come out with the archive's directories above them: " + target +
                         systemTextOf(arc::escapeControls(shown)) + ".";
             break;
         }
     if (lha) {
         const std::string dir = target.back() == '\\' ? target : target + "\\";
-        plan.command = std::string("lharc e ") + (folders ? "/r " : "") + "/p " + archiveDos + " " + dir + joinedWords(masks);
+        plan.command =
+            std::string("lharc e ") + (folders ? "/r " : "") + "/p " + archiveDos + " " + dir + joinedWords(masks);
     } else {
-        plan.command = std::string("pkunzip ") + (folders ? "-d " : "") + archiveDos + " " + target + joinedWords(masks);
+        plan.command =
+            std::string("pkunzip ") + (folders ? "-d " : "") + archiveDos + " " + target + joinedWords(masks);
     }
     return plan;
 }
@@ -122,7 +122,7 @@ struct PasswordAsk {
     std::string prompt;
     std::string* password = nullptr;
 };
-PasswordAsk* gAsk = nullptr;   // the one dialog open
+PasswordAsk* gAsk = nullptr;  // the one dialog open
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
@@ -133,49 +133,60 @@ const DialogItemTemplate kPasswordItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", 104, 40, 40, 8, kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-const DialogTemplate kPasswordTemplate{"ARCHIVEPASSWORD", "Password", 40, 24, 192, 56, WS_POPUP | WS_VISIBLE | WS_CAPTION,
-                                       nullptr, 0, kPasswordItems, std::size(kPasswordItems)};
+const DialogTemplate kPasswordTemplate{"ARCHIVEPASSWORD",
+                                       "Password",
+                                       40,
+                                       24,
+                                       192,
+                                       56,
+                                       WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                                       nullptr,
+                                       0,
+                                       kPasswordItems,
+                                       std::size(kPasswordItems)};
 
 BOOL PasswordProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     if (!gAsk)
         return FALSE;
     switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemText(hDlg, kPasswordPrompt, gAsk->prompt.c_str());
-        SendDlgItemMessage(hDlg, kPasswordField, EM_LIMITTEXT, kPasswordLimit, 0);
-        SetFocus(GetDlgItem(hDlg, kPasswordField));
-        return FALSE;
-    case WM_COMMAND:
-        if (wParam == IDOK) {
-            char text[kPasswordLimit + 1] = {0};
-            GetDlgItemText(hDlg, kPasswordField, text, sizeof text);
-            gAsk->password->assign(text);
-            std::fill(std::begin(text), std::end(text), '\0');
-            SetDlgItemText(hDlg, kPasswordField, "");
-            EndDialog(hDlg, 1);
-            return TRUE;
-        }
-        if (wParam == IDCANCEL) {
-            SetDlgItemText(hDlg, kPasswordField, "");
-            EndDialog(hDlg, 0);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_INITDIALOG:
+            SetDlgItemText(hDlg, kPasswordPrompt, gAsk->prompt.c_str());
+            SendDlgItemMessage(hDlg, kPasswordField, EM_LIMITTEXT, kPasswordLimit, 0);
+            SetFocus(GetDlgItem(hDlg, kPasswordField));
+            return FALSE;
+        case WM_COMMAND:
+            if (wParam == IDOK) {
+                char text[kPasswordLimit + 1] = {0};
+                GetDlgItemText(hDlg, kPasswordField, text, sizeof text);
+                gAsk->password->assign(text);
+                std::fill(std::begin(text), std::end(text), '\0');
+                SetDlgItemText(hDlg, kPasswordField, "");
+                EndDialog(hDlg, 1);
+                return TRUE;
+            }
+            if (wParam == IDCANCEL) {
+                SetDlgItemText(hDlg, kPasswordField, "");
+                EndDialog(hDlg, 0);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
 }  // namespace
 
-const DialogTemplate& passwordDialogTemplate() { return kPasswordTemplate; }
+const DialogTemplate& passwordDialogTemplate() {
+    return kPasswordTemplate;
+}
 
 namespace {
 
 // Starts a stand-in's command in `dir` (a DOS directory), in a window of its own; a scrambled
 // archive's password asked first. What the status line should say ("" for nothing).
-std::string startStandIn(const std::string& command, bool scrambled, const std::string& archiveDos, const std::string& dir,
-                         HINSTANCE instance, HWND dialog) {
+std::string startStandIn(const std::string& command, bool scrambled, const std::string& archiveDos,
+                         const std::string& dir, HINSTANCE instance, HWND dialog) {
     std::string line = command;
     if (scrambled) {
         std::string password;
@@ -225,15 +236,15 @@ std::string copyOutOfArchive(const Panel& from, const std::string& target, HINST
 
 std::string testArchive(const Panel& panel, HINSTANCE instance, HWND dialog) {
     if (const ArchiveFolder* open = panel.archive())
-        return startStandIn(testCommand(open->kind(), panel.archiveDosPath()), holdsScrambled(*open), panel.archiveDosPath(),
-                            panel.path(), instance, dialog);
+        return startStandIn(testCommand(open->kind(), panel.archiveDosPath()), holdsScrambled(*open),
+                            panel.archiveDosPath(), panel.path(), instance, dialog);
     const auto file = panel.caretFile();
     const auto kind = file.empty() ? std::nullopt : archiveKindOf(file);
     if (!kind)
         return "Alt+T tests an archive: the file under the caret is none.";
     const std::string archiveDos = panel.caretDosPath();
-    return startStandIn(testCommand(*kind, archiveDos), holdsScrambled(ArchiveFolder(file, *kind)), archiveDos, panel.path(),
-                        instance, dialog);
+    return startStandIn(testCommand(*kind, archiveDos), holdsScrambled(ArchiveFolder(file, *kind)), archiveDos,
+                        panel.path(), instance, dialog);
 }
 
 bool askArchivePassword(HINSTANCE instance, HWND owner, const std::string& archiveName, std::string& password) {

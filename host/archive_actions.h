@@ -12,10 +12,10 @@
 namespace tz::host {
 
 struct ExtractPlan {
-    std::string command;    // without a password; empty when `problem` says why nothing can go
+    std::string command;  // without a password; empty when `problem` says why nothing can go
     std::string problem;
-    bool scrambled = false; // the archive holds a scrambled member: the command needs the password
-    std::string note;       // for the status line once it started: where a folder from inside lands
+    bool scrambled = false;  // the archive holds a scrambled member: the command needs the password
+    std::string note;        // for the status line once it started: where a folder from inside lands
 };
 
 // The stand-in's command that takes the chosen items (paths of host names from the archive's top)

@@ -61,8 +61,7 @@ std::vector<std::string> partsOf(const std::string& stored, bool& leaves) {
 
 std::string joined(const std::vector<std::string>& parts, std::size_t count) {
     std::string path;
-    for (std::size_t i = 0; i < count; ++i)
-        path += (i ? "/" : "") + parts[i];
+    for (std::size_t i = 0; i < count; ++i) path += (i ? "/" : "") + parts[i];
     return path;
 }
 
@@ -114,7 +113,8 @@ ArchiveFolder::ArchiveFolder(const fs::path& file, ArchiveKind kind) : file_(fil
             }
             // Members that overlap or lie outside the archive are listed, and told: no
             // extraction takes them.
-            if (std::none_of(archive.entries.begin(), archive.entries.end(), [](const auto& e) { return e.diskStart != 0; }))
+            if (std::none_of(archive.entries.begin(), archive.entries.end(),
+                             [](const auto& e) { return e.diskStart != 0; }))
                 arc::zip::memberRooms(archive);
         } else {
             arc::lha::ArchiveReader reader(file);
@@ -198,8 +198,7 @@ void ArchiveFolder::name(Folder& folder) {
             names.push_back({item.hostName, item.isDirectory});
     const arc::DosListing listing = arc::DosListing::ofNames(std::move(names));
     std::map<std::string_view, const dos::DosDirEntry*> byHost;
-    for (const auto& e : listing.entries())
-        byHost.emplace(e.hostName, &e);
+    for (const auto& e : listing.entries()) byHost.emplace(e.hostName, &e);
     for (auto& item : folder.items) {
         if (item.refused) {
             item.dosName = "<REFUSED>";
@@ -269,7 +268,7 @@ std::vector<ArchiveFolder::MemberFile> ArchiveFolder::filesAt(const std::vector<
 std::string archiveItemLine(const ArchiveItem& item) {
     std::string line = item.dosName + "\t";
     if (item.refused) {
-        line += "\t\t" + item.realName;   // the whole stored path
+        line += "\t\t" + item.realName;  // the whole stored path
     } else if (item.isDirectory) {
         line += "<DIR>";
         if (item.aliased)
@@ -281,7 +280,8 @@ std::string archiveItemLine(const ArchiveItem& item) {
         std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
         line += std::to_string(item.size) + (item.encrypted ? " #" : "") + "\t" + date + "\t";
         // The packed size as a share of the size.
-        const std::uint64_t percent = item.size == 0 ? 100 : std::min<std::uint64_t>(999, item.packed * 100 / item.size);
+        const std::uint64_t percent =
+            item.size == 0 ? 100 : std::min<std::uint64_t>(999, item.packed * 100 / item.size);
         line += std::to_string(percent) + "%";
         if (item.aliased)
             line += " " + item.realName;

@@ -20,14 +20,14 @@ enum class ArchiveKind { Zip, Lha };
 std::optional<ArchiveKind> archiveKindOf(const std::filesystem::path& file);
 
 struct ArchiveItem {
-    std::string hostName;      // the stored name's last part, as stored
-    std::string dosName;       // in the system's character set
-    std::string realName;      // the stored name for the screen: in the character set, controls escaped
-    std::string storedPath;    // the whole stored path ("" for a folder no member names)
+    std::string hostName;    // the stored name's last part, as stored
+    std::string dosName;     // in the system's character set
+    std::string realName;    // the stored name for the screen: in the character set, controls escaped
+    std::string storedPath;  // the whole stored path ("" for a folder no member names)
     bool aliased = false;
     bool isDirectory = false;
     bool encrypted = false;
-    bool refused = false;      // its path leaves the archive's top: shown, never followed
+    bool refused = false;  // its path leaves the archive's top: shown, never followed
     std::uint64_t size = 0;
     std::uint64_t packed = 0;
     std::time_t modified = 0;
@@ -61,7 +61,7 @@ private:
     struct Folder {
         std::vector<ArchiveItem> items;
         std::map<std::string, std::size_t, std::less<>> byName;
-        bool named = false;   // DOS names given and items in order
+        bool named = false;  // DOS names given and items in order
     };
     void add(ArchiveItem item, const std::string& stored);
     Folder& folderAt(const std::vector<std::string>& parts);
@@ -72,7 +72,7 @@ private:
     std::string problem_;
     std::size_t members_ = 0;
     std::vector<MemberFile> files_;
-    std::map<std::string, Folder, std::less<>> folders_;   // by '/' joined path; "" is the top
+    std::map<std::string, Folder, std::less<>> folders_;  // by '/' joined path; "" is the top
 };
 
 // The list line of an item: DOS name, size (or <DIR>), date, packed size and a mark for a

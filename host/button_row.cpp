@@ -7,7 +7,7 @@ namespace tz::host {
 
 namespace {
 
-constexpr WORD kModifierBits = HK_ALT | HK_SHIFT | HK_CTRL;   // the trap ignores the others
+constexpr WORD kModifierBits = HK_ALT | HK_SHIFT | HK_CTRL;  // the trap ignores the others
 constexpr std::size_t kLongestName = 16;
 
 const ButtonEntry& entryAt(const HostSettings& settings, int row, int entry) {
@@ -32,7 +32,8 @@ void ButtonRow::show(HWND dialog, const HostSettings& settings) const {
         // Tab passes over a button with nothing to start; a click still chooses it.
         const HWND button = GetDlgItem(dialog, kFirstButton + j);
         const auto style = static_cast<DWORD>(GetWindowLong(button, GWL_STYLE));
-        SetWindowLong(button, GWL_STYLE, static_cast<LONG>(e.command.empty() ? style & ~WS_TABSTOP : style | WS_TABSTOP));
+        SetWindowLong(button, GWL_STYLE,
+                      static_cast<LONG>(e.command.empty() ? style & ~WS_TABSTOP : style | WS_TABSTOP));
     }
 }
 

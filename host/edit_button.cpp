@@ -27,8 +27,9 @@ const DialogItemTemplate kItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", 100, 56, 40, 8, kPush},
 };
 
-const DialogTemplate kTemplate{"EDITBUTTON", "Edit Button", 40, 24, 200, 72, WS_POPUP | WS_VISIBLE | WS_CAPTION,
-                               nullptr, 0, kItems, std::size(kItems)};
+const DialogTemplate kTemplate{
+    "EDITBUTTON", "Edit Button",    40, 24, 200, 72, WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0,
+    kItems,       std::size(kItems)};
 
 // What the open dialog edits: one dialog at a time, as the host runs one at a time.
 ButtonEntry* gEdited = nullptr;
@@ -58,46 +59,48 @@ BOOL EditButtonProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
         return FALSE;
     ButtonEntry& e = *gEdited;
     switch (message) {
-    case WM_INITDIALOG:
-        // A longer text from the settings file is kept whole.
-        SendDlgItemMessage(hDlg, kEditLabel, EM_LIMITTEXT, static_cast<WPARAM>(limitFor(e.label, kLabelLimit)), 0);
-        SendDlgItemMessage(hDlg, kEditCommand, EM_LIMITTEXT,
-                           static_cast<WPARAM>(limitFor(e.command, kCommandLimit)), 0);
-        SetDlgItemText(hDlg, kEditLabel, e.label.c_str());
-        SetDlgItemText(hDlg, kEditCommand, e.command.c_str());
-        showHotKey(hDlg, e);
-        return TRUE;
-    case WM_COMMAND:
-        switch (wParam) {
-        case kEditClearHotKey:
-            e.inUse = false;
-            e.key = 0;
-            e.flags = 0;
+        case WM_INITDIALOG:
+            // A longer text from the settings file is kept whole.
+            SendDlgItemMessage(hDlg, kEditLabel, EM_LIMITTEXT, static_cast<WPARAM>(limitFor(e.label, kLabelLimit)), 0);
+            SendDlgItemMessage(hDlg, kEditCommand, EM_LIMITTEXT,
+                               static_cast<WPARAM>(limitFor(e.command, kCommandLimit)), 0);
+            SetDlgItemText(hDlg, kEditLabel, e.label.c_str());
+            SetDlgItemText(hDlg, kEditCommand, e.command.c_str());
             showHotKey(hDlg, e);
             return TRUE;
-        case IDOK:
-            e.label = fieldText(hDlg, kEditLabel, limitFor(e.label, kLabelLimit));
-            e.command = trimmed(fieldText(hDlg, kEditCommand, limitFor(e.command, kCommandLimit)));
-            EndDialog(hDlg, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(hDlg, 0);
-            return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case kEditClearHotKey:
+                    e.inUse = false;
+                    e.key = 0;
+                    e.flags = 0;
+                    showHotKey(hDlg, e);
+                    return TRUE;
+                case IDOK:
+                    e.label = fieldText(hDlg, kEditLabel, limitFor(e.label, kLabelLimit));
+                    e.command = trimmed(fieldText(hDlg, kEditCommand, limitFor(e.command, kCommandLimit)));
+                    EndDialog(hDlg, 1);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(hDlg, 0);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
         default:
             return FALSE;
-        }
-    default:
-        return FALSE;
     }
 }
 
 }  // namespace
 
-const DialogTemplate& editButtonTemplate() { return kTemplate; }
+const DialogTemplate& editButtonTemplate() {
+    return kTemplate;
+}
 
 bool editButton(HINSTANCE instance, HWND owner, ButtonEntry& entry) {
     if (gEdited)
-        return false;   // one at a time
+        return false;  // one at a time
     ButtonEntry edited = entry;
     gEdited = &edited;
     const int result = DialogBox(instance, kTemplate.name, owner, AsFarProc(EditButtonProc));

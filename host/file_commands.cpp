@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kSlice = std::chrono::milliseconds(100);   // work between two looks at the keys
+constexpr auto kSlice = std::chrono::milliseconds(100);  // work between two looks at the keys
 constexpr int kBarWidth = 58;
 
 std::string plural(std::uint64_t n, const char* one, const char* many) {
@@ -41,7 +41,8 @@ std::string itemsText(const PanelChoice& choice) {
 }
 
 bool isInput(UINT message) {
-    return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) || (message >= WM_LBUTTONDOWN && message <= WM_LBUTTONDBLCLK);
+    return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) ||
+           (message >= WM_LBUTTONDOWN && message <= WM_LBUTTONDBLCLK);
 }
 
 std::string countsText(const FileJob& job) {
@@ -88,7 +89,8 @@ void FileCommands::tell(const std::string& text) const {
     MessageBox(dialog_, text.c_str(), "Tazle", MB_OK | MB_ICONEXCLAMATION);
 }
 
-std::string FileCommands::run(FileJob& job, const std::string& doing, const std::string& verb, const std::string& where) {
+std::string FileCommands::run(FileJob& job, const std::string& doing, const std::string& verb,
+                              const std::string& where) {
     std::unique_ptr<ProgressWindow> progress;
     const FileJob::AskOverwrite ask = [&](const fs::path& to) {
         return askOverwrite(instance_, progress ? progress->handle() : dialog_, dosNameOf(to));
@@ -120,30 +122,31 @@ std::string FileCommands::run(FileJob& job, const std::string& doing, const std:
         progress.reset();
         EnableWindow(dialog_, TRUE);
     }
-    const std::string done = plural(job.done().files, "file", "files") +
-                             (job.done().folders ? ", " + plural(job.done().folders, "folder", "folders") : std::string());
+    const std::string done =
+        plural(job.done().files, "file", "files") +
+        (job.done().folders ? ", " + plural(job.done().folders, "folder", "folders") : std::string());
     const std::string skipped = job.skipped() ? " (" + std::to_string(job.skipped()) + " left as they were)" : "";
     switch (job.state()) {
-    case FileJob::State::Finished:
-        return verb + ": " + done + where + skipped;
-    case FileJob::State::Stopped: {
-        const std::string text = "Stopped: " + verb + " " + done + " of " + std::to_string(job.total().files) +
-                                 where + skipped + "; nothing half written is left.";
-        tell(text);
-        return text;
-    }
-    default: {
-        std::string why = job.problem();
-        if (job.error() == ENOSPC || job.error() == EDQUOT)
-            why = "the disk is full";
-        else if (job.error() == EROFS)
-            why = "the disk is read-only";
-        const std::string text = doing + " stopped at " + dosNameOf(job.problemPath()) + ": " + why + ". Done: " + done +
-                                 " of " + std::to_string(job.total().files) + where + skipped +
-                                 "; nothing half written is left.";
-        tell(text);
-        return text;
-    }
+        case FileJob::State::Finished:
+            return verb + ": " + done + where + skipped;
+        case FileJob::State::Stopped: {
+            const std::string text = "Stopped: " + verb + " " + done + " of " + std::to_string(job.total().files) +
+                                     where + skipped + "; nothing half written is left.";
+            tell(text);
+            return text;
+        }
+        default: {
+            std::string why = job.problem();
+            if (job.error() == ENOSPC || job.error() == EDQUOT)
+                why = "the disk is full";
+            else if (job.error() == EROFS)
+                why = "the disk is read-only";
+            const std::string text = doing + " stopped at " + dosNameOf(job.problemPath()) + ": " + why +
+                                     ". Done: " + done + " of " + std::to_string(job.total().files) + where + skipped +
+                                     "; nothing half written is left.";
+            tell(text);
+            return text;
+        }
     }
 }
 
@@ -176,8 +179,7 @@ std::string FileCommands::copyOrMove(const PanelChoice& from, const PanelChoice&
         }
     }
     std::vector<fs::path> sources;
-    for (const auto& name : from.names)
-        sources.push_back(from.dir / name);
+    for (const auto& name : from.names) sources.push_back(from.dir / name);
     FileJob job(move ? FileJobKind::Move : FileJobKind::Copy, sources, target, newName);
     if (!job.plan()) {
         tell(dosNameOf(job.problemPath()) + " " + job.problem() + ".");
@@ -218,15 +220,14 @@ std::string FileCommands::remove(const PanelChoice& from) {
     if (from.names.empty() || from.dir.empty())
         return {};
     bool folders = false;
-    for (const auto& name : from.names)
-        folders = folders || isDirectory(from.dir / name);
-    const std::string what = from.names.size() == 1 ? dosNameOf(from.dir / from.names[0]) : itemsText(from) + " in " + from.dosPath;
+    for (const auto& name : from.names) folders = folders || isDirectory(from.dir / name);
+    const std::string what =
+        from.names.size() == 1 ? dosNameOf(from.dir / from.names[0]) : itemsText(from) + " in " + from.dosPath;
     const std::string question = "Delete " + what + (folders ? " with all in it" : "") + "?";
     if (MessageBox(dialog_, question.c_str(), "Delete", MB_YESNO) != IDYES)
         return {};
     std::vector<fs::path> sources;
-    for (const auto& name : from.names)
-        sources.push_back(from.dir / name);
+    for (const auto& name : from.names) sources.push_back(from.dir / name);
     FileJob job(FileJobKind::Delete, sources, {});
     if (!job.plan()) {
         tell(dosNameOf(job.problemPath()) + " " + job.problem() + ".");

@@ -17,7 +17,7 @@ namespace tz::host {
 struct PanelChoice {
     std::string dosPath;
     std::filesystem::path dir;
-    std::vector<std::string> names;   // host names in dir
+    std::vector<std::string> names;  // host names in dir
 };
 
 class FileCommands {

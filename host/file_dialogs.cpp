@@ -20,8 +20,8 @@ const DialogItemTemplate kNameItems[] = {
     {IDOK, "BUTTON", "OK", 64, 36, 40, 8, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
     {IDCANCEL, "BUTTON", "Cancel", 152, 36, 40, 8, kPush},
 };
-const DialogTemplate kNameTemplate{"FILENAME", "", 24, 48, 256, 52, WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0,
-                                   kNameItems, std::size(kNameItems)};
+const DialogTemplate kNameTemplate{
+    "FILENAME", "", 24, 48, 256, 52, WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0, kNameItems, std::size(kNameItems)};
 
 const DialogItemTemplate kOverwriteItems[] = {
     {kOverwriteText, "STATIC", "", 8, 8, 240, 8, kChild | SS_LEFT},
@@ -31,8 +31,17 @@ const DialogItemTemplate kOverwriteItems[] = {
     {kOverwriteAll, "BUTTON", "&All", 128, 36, 48, 8, kPush},
     {kOverwriteNone, "BUTTON", "N&one", 188, 36, 48, 8, kPush},
 };
-const DialogTemplate kOverwriteTemplate{"OVERWRITE", "Replace", 24, 48, 256, 52, WS_POPUP | WS_VISIBLE | WS_CAPTION,
-                                        nullptr, 0, kOverwriteItems, std::size(kOverwriteItems)};
+const DialogTemplate kOverwriteTemplate{"OVERWRITE",
+                                        "Replace",
+                                        24,
+                                        48,
+                                        256,
+                                        52,
+                                        WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                                        nullptr,
+                                        0,
+                                        kOverwriteItems,
+                                        std::size(kOverwriteItems)};
 
 const DialogItemTemplate kProgressItems[] = {
     {kProgressWhat, "STATIC", "", 8, 8, 240, 8, kChild | SS_LEFT},
@@ -40,8 +49,17 @@ const DialogItemTemplate kProgressItems[] = {
     {kProgressBar, "STATIC", "", 8, 32, 240, 8, kChild | SS_LEFT},
     {IDCANCEL, "BUTTON", "Stop", 104, 48, 48, 8, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
-const DialogTemplate kProgressTemplate{"PROGRESS", "", 24, 48, 256, 64, WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0,
-                                       kProgressItems, std::size(kProgressItems)};
+const DialogTemplate kProgressTemplate{"PROGRESS",
+                                       "",
+                                       24,
+                                       48,
+                                       256,
+                                       64,
+                                       WS_POPUP | WS_VISIBLE | WS_CAPTION,
+                                       nullptr,
+                                       0,
+                                       kProgressItems,
+                                       std::size(kProgressItems)};
 
 // What the open dialog shows and answers: one at a time, as the host runs one at a time.
 struct NameRequest {
@@ -55,50 +73,51 @@ BOOL NameProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     if (!gName)
         return FALSE;
     switch (message) {
-    case WM_INITDIALOG:
-        SetWindowText(hDlg, gName->caption.c_str());
-        SetDlgItemText(hDlg, kNamePrompt, gName->prompt.c_str());
-        SendDlgItemMessage(hDlg, kNameField, EM_LIMITTEXT, kFieldLimit, 0);
-        SetDlgItemText(hDlg, kNameField, gName->text.c_str());
-        SendDlgItemMessage(hDlg, kNameField, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-        return TRUE;
-    case WM_COMMAND:
-        if (wParam == IDOK) {
-            std::vector<char> text(kFieldLimit + 1, '\0');
-            GetDlgItemText(hDlg, kNameField, text.data(), kFieldLimit + 1);
-            gName->text = text.data();
-            EndDialog(hDlg, IDOK);
+        case WM_INITDIALOG:
+            SetWindowText(hDlg, gName->caption.c_str());
+            SetDlgItemText(hDlg, kNamePrompt, gName->prompt.c_str());
+            SendDlgItemMessage(hDlg, kNameField, EM_LIMITTEXT, kFieldLimit, 0);
+            SetDlgItemText(hDlg, kNameField, gName->text.c_str());
+            SendDlgItemMessage(hDlg, kNameField, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
             return TRUE;
-        }
-        if (wParam == IDCANCEL) {
-            EndDialog(hDlg, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_COMMAND:
+            if (wParam == IDOK) {
+                std::vector<char> text(kFieldLimit + 1, '\0');
+                GetDlgItemText(hDlg, kNameField, text.data(), kFieldLimit + 1);
+                gName->text = text.data();
+                EndDialog(hDlg, IDOK);
+                return TRUE;
+            }
+            if (wParam == IDCANCEL) {
+                EndDialog(hDlg, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
 BOOL OverwriteProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        SetDlgItemText(hDlg, kOverwriteText, ((gOverwritten ? *gOverwritten : std::string()) + " is there already.").c_str());
-        return TRUE;
-    case WM_COMMAND:
-        switch (wParam) {
-        case IDYES:
-        case IDNO:
-        case kOverwriteAll:
-        case kOverwriteNone:
-        case IDCANCEL:
-            EndDialog(hDlg, static_cast<int>(wParam));
+        case WM_INITDIALOG:
+            SetDlgItemText(hDlg, kOverwriteText,
+                           ((gOverwritten ? *gOverwritten : std::string()) + " is there already.").c_str());
             return TRUE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDYES:
+                case IDNO:
+                case kOverwriteAll:
+                case kOverwriteNone:
+                case IDCANCEL:
+                    EndDialog(hDlg, static_cast<int>(wParam));
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
         default:
             return FALSE;
-        }
-    default:
-        return FALSE;
     }
 }
 
@@ -114,12 +133,18 @@ BOOL ProgressProc(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-const DialogTemplate& nameDialogTemplate() { return kNameTemplate; }
-const DialogTemplate& overwriteTemplate() { return kOverwriteTemplate; }
-const DialogTemplate& progressTemplate() { return kProgressTemplate; }
+const DialogTemplate& nameDialogTemplate() {
+    return kNameTemplate;
+}
+const DialogTemplate& overwriteTemplate() {
+    return kOverwriteTemplate;
+}
+const DialogTemplate& progressTemplate() {
+    return kProgressTemplate;
+}
 
-std::optional<std::string> askName(HINSTANCE instance, HWND owner, const std::string& caption, const std::string& prompt,
-                                   const std::string& initial) {
+std::optional<std::string> askName(HINSTANCE instance, HWND owner, const std::string& caption,
+                                   const std::string& prompt, const std::string& initial) {
     if (gName)
         return std::nullopt;
     NameRequest request{caption, prompt, initial};
@@ -136,16 +161,16 @@ Overwrite askOverwrite(HINSTANCE instance, HWND owner, const std::string& what) 
     const int result = DialogBox(instance, kOverwriteTemplate.name, owner, AsFarProc(OverwriteProc));
     gOverwritten = nullptr;
     switch (result) {
-    case IDYES:
-        return Overwrite::Yes;
-    case IDNO:
-        return Overwrite::No;
-    case kOverwriteAll:
-        return Overwrite::All;
-    case kOverwriteNone:
-        return Overwrite::None;
-    default:
-        return Overwrite::Stop;
+        case IDYES:
+            return Overwrite::Yes;
+        case IDNO:
+            return Overwrite::No;
+        case kOverwriteAll:
+            return Overwrite::All;
+        case kOverwriteNone:
+            return Overwrite::None;
+        default:
+            return Overwrite::Stop;
     }
 }
 
@@ -173,6 +198,8 @@ void ProgressWindow::show(const std::string& what, const std::string& counts, co
     SetDlgItemText(window_, kProgressBar, bar.c_str());
 }
 
-bool ProgressWindow::stopAsked() const { return gStopAsked; }
+bool ProgressWindow::stopAsked() const {
+    return gStopAsked;
+}
 
 }  // namespace tz::host

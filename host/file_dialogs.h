@@ -26,8 +26,8 @@ const DialogTemplate& overwriteTemplate();
 const DialogTemplate& progressTemplate();
 
 // The text typed after `prompt` (the field starting with `initial`); nothing for Cancel.
-std::optional<std::string> askName(HINSTANCE instance, HWND owner, const std::string& caption, const std::string& prompt,
-                                   const std::string& initial);
+std::optional<std::string> askName(HINSTANCE instance, HWND owner, const std::string& caption,
+                                   const std::string& prompt, const std::string& initial);
 
 // "`what` is there already": Yes, No, All, None; Esc stops the job.
 Overwrite askOverwrite(HINSTANCE instance, HWND owner, const std::string& what);

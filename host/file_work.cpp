@@ -19,10 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 8u << 20;    // between two looks at the clock
-constexpr std::size_t kBufferSize = 1u << 20;   // where the kernel cannot copy by itself
+constexpr std::size_t kCopyChunk = 8u << 20;   // between two looks at the clock
+constexpr std::size_t kBufferSize = 1u << 20;  // where the kernel cannot copy by itself
 
-bool lookAt(const fs::path& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
+bool lookAt(const fs::path& p, struct stat& st) {
+    return ::lstat(p.c_str(), &st) == 0;
+}
 
 // The names in a directory, in byte order; false with errno when it cannot be read.
 bool namesIn(const fs::path& dir, std::vector<std::string>& names) {
@@ -57,7 +59,9 @@ bool within(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameEntry(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // A free temporary name beside `to`, made as an empty file (or, for a link, only chosen).
 fs::path partName(const fs::path& to) {
@@ -85,7 +89,9 @@ struct FileJob::OpenCopy {
 FileJob::FileJob(FileJobKind kind, std::vector<fs::path> sources, fs::path target, std::string newName)
     : kind_(kind), sources_(std::move(sources)), target_(std::move(target)), newName_(std::move(newName)) {}
 
-FileJob::~FileJob() { dropOpenCopy(); }
+FileJob::~FileJob() {
+    dropOpenCopy();
+}
 
 void FileJob::planTree(const fs::path& from, const fs::path& to, std::vector<Step>& into, FileCounts& counts,
                        bool forDelete) {
@@ -97,16 +103,15 @@ void FileJob::planTree(const fs::path& from, const fs::path& to, std::vector<Ste
         if (!forDelete)
             into.push_back({Op::MakeDir, from, to, {0, 1, 0}, st.st_mode});
         std::vector<std::string> names;
-        namesIn(from, names);   // one that cannot be read fails at its step
-        for (const auto& name : names)
-            planTree(from / name, to / name, into, counts, forDelete);
+        namesIn(from, names);  // one that cannot be read fails at its step
+        for (const auto& name : names) planTree(from / name, to / name, into, counts, forDelete);
         if (forDelete)
             into.push_back({Op::RemoveDir, from, {}, {0, 1, 0}, st.st_mode});
         return;
     }
     const bool link = S_ISLNK(st.st_mode);
     if (!link && !S_ISREG(st.st_mode))
-        return;   // devices, pipes and sockets are not copied
+        return;  // devices, pipes and sockets are not copied
     const std::uint64_t size = link ? 0 : static_cast<std::uint64_t>(st.st_size);
     ++counts.files;
     counts.bytes += size;
@@ -176,17 +181,17 @@ std::optional<bool> FileJob::settleStanding(Step& step, const AskOverwrite& ask)
     if (S_ISDIR(there.st_mode))
         return fail(step.to, EISDIR);
     switch (mayReplace(step.to, ask)) {
-    case Overwrite::Yes:
-    case Overwrite::All:
-        step.replace = true;
-        return std::nullopt;
-    case Overwrite::Stop:
-        stop();
-        return false;
-    default:
-        ++skipped_;
-        skippedBytes_ += step.counts.bytes;
-        return true;
+        case Overwrite::Yes:
+        case Overwrite::All:
+            step.replace = true;
+            return std::nullopt;
+        case Overwrite::Stop:
+            stop();
+            return false;
+        default:
+            ++skipped_;
+            skippedBytes_ += step.counts.bytes;
+            return true;
     }
 }
 
@@ -242,13 +247,15 @@ bool FileJob::copyFileStep(Step& step, const AskOverwrite& ask, Clock::time_poin
         ssize_t n = -1;
         if (c.kernelCopy) {
             n = ::copy_file_range(c.from.get(), nullptr, c.part.get(), nullptr, want, 0);
-            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM)) {
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM)) {
                 c.kernelCopy = false;
                 c.buffer.resize(kBufferSize);
                 continue;
             }
         } else {
-            const std::size_t got = arc::readFullyAt(c.from.get(), c.buffer.data(), std::min(want, c.buffer.size()), c.copied);
+            const std::size_t got =
+                arc::readFullyAt(c.from.get(), c.buffer.data(), std::min(want, c.buffer.size()), c.copied);
             if (got == 0) {
                 n = 0;
             } else if (!arc::writeFully(c.part.get(), c.buffer.data(), got)) {
@@ -262,11 +269,11 @@ bool FileJob::copyFileStep(Step& step, const AskOverwrite& ask, Clock::time_poin
         if (n < 0)
             return fail(errno == ENOSPC || errno == EROFS || errno == EDQUOT ? step.to : step.from, errno);
         if (n == 0)
-            break;   // it shrank meanwhile: what there is
+            break;  // it shrank meanwhile: what there is
         c.copied += static_cast<std::uint64_t>(n);
         done_.bytes += static_cast<std::uint64_t>(n);
         if (Clock::now() >= until && c.copied < size)
-            return true;   // more of it at the next slice
+            return true;  // more of it at the next slice
     }
     const struct timespec times[2] = {c.facts.st_atim, c.facts.st_mtim};
     if (::fchmod(c.part.get(), c.facts.st_mode & 07777) != 0 || ::futimens(c.part.get(), times) != 0)
@@ -326,7 +333,8 @@ bool FileJob::copyLinkStep(Step& step, const AskOverwrite& ask) {
 }
 
 bool FileJob::moveStep(Step& step, const AskOverwrite& ask) {
-    struct stat from {}, there {};
+    struct stat from {
+    }, there{};
     if (!lookAt(step.from, from))
         return fail(step.from, ENOENT);
     const bool fromDir = S_ISDIR(from.st_mode);
@@ -349,17 +357,17 @@ bool FileJob::moveStep(Step& step, const AskOverwrite& ask) {
         if (fromDir != toDir)
             return fail(step.to, toDir ? EISDIR : ENOTDIR);
         switch (mayReplace(step.to, ask)) {
-        case Overwrite::Yes:
-        case Overwrite::All:
-            step.replace = true;
-            break;
-        case Overwrite::Stop:
-            stop();
-            return false;
-        default:
-            ++skipped_;
-            skippedBytes_ += step.counts.bytes;
-            return true;
+            case Overwrite::Yes:
+            case Overwrite::All:
+                step.replace = true;
+                break;
+            case Overwrite::Stop:
+                stop();
+                return false;
+            default:
+                ++skipped_;
+                skippedBytes_ += step.counts.bytes;
+                return true;
         }
     }
     if (renameInto(step.from, step.to, step.replace)) {
@@ -375,52 +383,48 @@ bool FileJob::moveStep(Step& step, const AskOverwrite& ask) {
     FileCounts counts;
     planTree(step.from, step.to, copies, counts, false);
     planTree(step.from, {}, removals, counts, true);
-    for (auto& s : copies)
-        s.replace = step.replace;
-    for (auto& s : removals)
-        s.counts = {};   // the copies count
-    for (auto s = removals.rbegin(); s != removals.rend(); ++s)
-        steps_.push_front(*s);
-    for (auto s = copies.rbegin(); s != copies.rend(); ++s)
-        steps_.push_front(*s);
+    for (auto& s : copies) s.replace = step.replace;
+    for (auto& s : removals) s.counts = {};  // the copies count
+    for (auto s = removals.rbegin(); s != removals.rend(); ++s) steps_.push_front(*s);
+    for (auto s = copies.rbegin(); s != copies.rend(); ++s) steps_.push_front(*s);
     return true;
 }
 
 bool FileJob::runStep(Step& step, const AskOverwrite& ask, Clock::time_point until) {
     current_ = step.from;
     switch (step.op) {
-    case Op::MakeDir: {
-        if (::mkdir(step.to.c_str(), (step.mode & 07777) | S_IRWXU) == 0) {
-            ++done_.folders;
-            return true;
+        case Op::MakeDir: {
+            if (::mkdir(step.to.c_str(), (step.mode & 07777) | S_IRWXU) == 0) {
+                ++done_.folders;
+                return true;
+            }
+            struct stat there {};
+            if (errno == EEXIST && lookAt(step.to, there) && S_ISDIR(there.st_mode)) {
+                ++done_.folders;  // the items go into the one that is there
+                return true;
+            }
+            return fail(step.to, errno == EEXIST ? ENOTDIR : errno);
         }
-        struct stat there {};
-        if (errno == EEXIST && lookAt(step.to, there) && S_ISDIR(there.st_mode)) {
-            ++done_.folders;   // the items go into the one that is there
-            return true;
-        }
-        return fail(step.to, errno == EEXIST ? ENOTDIR : errno);
-    }
-    case Op::CopyFile:
-        return copyFileStep(step, ask, until);
-    case Op::CopyLink:
-        return copyLinkStep(step, ask);
-    case Op::Move:
-        return moveStep(step, ask);
-    case Op::RemoveFile:
-        if (::unlink(step.from.c_str()) != 0 && errno != ENOENT)
-            return fail(step.from, errno);
-        done_.files += step.counts.files;
-        return true;
-    case Op::RemoveDir:
-        if (::rmdir(step.from.c_str()) != 0) {
-            if (kind_ == FileJobKind::Move && (errno == ENOTEMPTY || errno == EEXIST))
-                return true;   // what was not moved stays in it
-            if (errno != ENOENT)
+        case Op::CopyFile:
+            return copyFileStep(step, ask, until);
+        case Op::CopyLink:
+            return copyLinkStep(step, ask);
+        case Op::Move:
+            return moveStep(step, ask);
+        case Op::RemoveFile:
+            if (::unlink(step.from.c_str()) != 0 && errno != ENOENT)
                 return fail(step.from, errno);
-        }
-        done_.folders += step.counts.folders;
-        return true;
+            done_.files += step.counts.files;
+            return true;
+        case Op::RemoveDir:
+            if (::rmdir(step.from.c_str()) != 0) {
+                if (kind_ == FileJobKind::Move && (errno == ENOTEMPTY || errno == EEXIST))
+                    return true;  // what was not moved stays in it
+                if (errno != ENOENT)
+                    return fail(step.from, errno);
+            }
+            done_.folders += step.counts.folders;
+            return true;
     }
     return true;
 }
@@ -430,13 +434,13 @@ bool FileJob::work(Clock::time_point until, const AskOverwrite& ask) {
         if (!underWay_) {
             if (steps_.empty())
                 break;
-            underWay_ = std::move(steps_.front());   // a move may plan steps in front of the rest
+            underWay_ = std::move(steps_.front());  // a move may plan steps in front of the rest
             steps_.pop_front();
         }
         if (!runStep(*underWay_, ask, until))
             return false;
         if (open_)
-            return true;   // the file under way goes on at the next slice
+            return true;  // the file under way goes on at the next slice
         underWay_.reset();
         if (Clock::now() >= until)
             break;

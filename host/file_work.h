@@ -27,7 +27,7 @@ enum class FileJobKind { Copy, Move, Delete };
 enum class Overwrite { Yes, No, All, None, Stop };
 
 struct FileCounts {
-    std::uint64_t files = 0;     // files and links
+    std::uint64_t files = 0;  // files and links
     std::uint64_t folders = 0;
     std::uint64_t bytes = 0;
 };
@@ -77,11 +77,11 @@ private:
     struct Step {
         Op op;
         std::filesystem::path from, to;
-        FileCounts counts;   // what the step accounts for, when done
+        FileCounts counts;  // what the step accounts for, when done
         mode_t mode = 0;
-        bool replace = false;   // what stands at `to` may go: the user said so
+        bool replace = false;  // what stands at `to` may go: the user said so
     };
-    struct OpenCopy;   // the file being copied
+    struct OpenCopy;  // the file being copied
 
     void planTree(const std::filesystem::path& from, const std::filesystem::path& to, std::vector<Step>& into,
                   FileCounts& counts, bool forDelete);
@@ -107,7 +107,7 @@ private:
     FileCounts done_;
     std::uint64_t skipped_ = 0;
     std::uint64_t skippedBytes_ = 0;
-    Overwrite always_ = Overwrite::Yes;   // Yes: ask each time; All or None once answered so
+    Overwrite always_ = Overwrite::Yes;  // Yes: ask each time; All or None once answered so
     State state_ = State::Running;
     std::filesystem::path current_;
     std::string problem_;

@@ -25,15 +25,15 @@ namespace tz::host {
 
 namespace {
 
-constexpr UINT kDiskChanged = WM_USER + 0x100;   // a shown directory changed, or a program ended
-constexpr WORD kRefreshKey = 'R';                // with Ctrl
-constexpr WORD kEditButtonKey = VK_F1 + 3;       // F4: the next button chosen gets edited
-constexpr WORD kViewKey = VK_F1 + 2;             // F3: view the file under the caret
-constexpr WORD kCopyKey = VK_F1 + 4;             // F5, F6, F7, F8: the panels' file work (F5 in an
-constexpr WORD kMoveKey = VK_F1 + 5;             // archive: its chosen members out)
+constexpr UINT kDiskChanged = WM_USER + 0x100;  // a shown directory changed, or a program ended
+constexpr WORD kRefreshKey = 'R';               // with Ctrl
+constexpr WORD kEditButtonKey = VK_F1 + 3;      // F4: the next button chosen gets edited
+constexpr WORD kViewKey = VK_F1 + 2;            // F3: view the file under the caret
+constexpr WORD kCopyKey = VK_F1 + 4;            // F5, F6, F7, F8: the panels' file work (F5 in an
+constexpr WORD kMoveKey = VK_F1 + 5;            // archive: its chosen members out)
 constexpr WORD kMakeFolderKey = VK_F1 + 6;
 constexpr WORD kDeleteKey = VK_F1 + 7;
-constexpr WORD kTestKey = 'T';                   // with Alt: test the archive open or under the caret
+constexpr WORD kTestKey = 'T';  // with Alt: test the archive open or under the caret
 
 HostConfig gConfig;
 
@@ -50,7 +50,7 @@ public:
 
 private:
     static BOOL DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-    static Host* current_;   // the dialog procedure's host: one host runs at a time
+    static Host* current_;  // the dialog procedure's host: one host runs at a time
 
     SHORT rowCount() const { return static_cast<SHORT>(settings_.rows.size()); }
     void readSettings();
@@ -79,11 +79,12 @@ private:
     HINSTANCE instance_;
     HWND dialog_ = 0;
     HostSettings settings_;
-    std::string notSaved_;    // why the settings file is left alone: it could not be read
+    std::string notSaved_;  // why the settings file is left alone: it could not be read
     std::string lastError_;
     bool toldPolled_ = false;  // the status line said once that the panels are polled
-    std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true), Panel(kDestinationPath, kDestinationList, false)};
-    int lastPanel_ = 0;       // the panel whose caret item the status line names
+    std::array<Panel, 2> panels_{Panel(kSourcePath, kSourceList, true),
+                                 Panel(kDestinationPath, kDestinationList, false)};
+    int lastPanel_ = 0;  // the panel whose caret item the status line names
     bool hiddenShown_ = false;
     TypeAhead typeAhead_;
     ButtonRow buttons_;
@@ -147,7 +148,8 @@ void Host::watchShown() {
             dirs.push_back(panel.shownDirectory());
     if (!watchDirectories(dialog_, kDiskChanged, dirs) && !toldPolled_) {
         toldPolled_ = true;
-        lastError_ = "Not told of changes: the panels are read again every " + std::to_string(kDirectoryPollSeconds) + " s";
+        lastError_ =
+            "Not told of changes: the panels are read again every " + std::to_string(kDirectoryPollSeconds) + " s";
     }
 }
 
@@ -163,20 +165,20 @@ void Host::refresh() {
     if (lent)
         panels_[0].lendCaret();
     watchShown();
-    showRow();   // the caret's item may be another one now
+    showRow();  // the caret's item may be another one now
 }
 
 void Host::enter(int side) {
     switch (panels_[static_cast<std::size_t>(side)].enterCaretItem()) {
-    case Panel::Entered::No:
-        return;
-    case Panel::Entered::PathTooLong:
-        lastError_ = "That path would be longer than 127 characters.";
-        break;
-    case Panel::Entered::Yes:
-        lastPanel_ = side;
-        watchShown();
-        break;
+        case Panel::Entered::No:
+            return;
+        case Panel::Entered::PathTooLong:
+            lastError_ = "That path would be longer than 127 characters.";
+            break;
+        case Panel::Entered::Yes:
+            lastPanel_ = side;
+            watchShown();
+            break;
     }
     showRow();
 }
@@ -188,8 +190,7 @@ void Host::runEntry(int row, int entry) {
     if (e.command.empty())
         return;
     // The paths it gets name the directories shown, whatever aliases changed since they were listed.
-    for (auto& panel : panels_)
-        panel.followDirectory();
+    for (auto& panel : panels_) panel.followDirectory();
     lent_.lend(panels_[0], e.command);
     launcher_.start(e.command, panels_[0].path(), panels_[1].path(), instance_, dialog_);
     lent_.takeBackWhenDone(panels_[0]);
@@ -229,7 +230,7 @@ void Host::editEntry(int entry) {
         const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
         if (editButton(instance_, dialog_, edited) && !(edited == at())) {
             at() = edited;
-            matrix_.write(settings_);   // the trap reads it when it is on again
+            matrix_.write(settings_);  // the trap reads it when it is on again
             changed = true;
         }
     }
@@ -256,89 +257,88 @@ BOOL Host::command(WPARAM id, LPARAM lParam) {
         return TRUE;
     }
     switch (id) {
-    case kSourceList:
-    case kDestinationList: {
-        const int side = id == kSourceList ? 0 : 1;
-        const WORD notification = HIWORD(static_cast<std::uintptr_t>(lParam));
-        if (notification == LBN_DBLCLK) {
-            enter(side);
-        } else if (notification == LBN_SELCHANGE) {
-            lastPanel_ = side;
-            showRow();
-        }
-        return TRUE;
-    }
-    case IDOK:
-        for (int side = 0; side < 2; ++side)
-            if (GetFocus() == GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId())) {
+        case kSourceList:
+        case kDestinationList: {
+            const int side = id == kSourceList ? 0 : 1;
+            const WORD notification = HIWORD(static_cast<std::uintptr_t>(lParam));
+            if (notification == LBN_DBLCLK) {
                 enter(side);
-                break;
+            } else if (notification == LBN_SELCHANGE) {
+                lastPanel_ = side;
+                showRow();
             }
-        return TRUE;
-    case kSetHotKey:
-        buttons_.toggleChoosing(ButtonRow::Choosing::HotKey);
-        lastError_.clear();
-        showRow();
-        return TRUE;
-    case kPreviousRow:
-        buttons_.previous(rowCount());
-        showRow();
-        return TRUE;
-    case kNextRow:
-        buttons_.next(rowCount());
-        showRow();
-        return TRUE;
-    case kSwap: {
-        std::string source = panels_[0].path();
-        panels_[0].setPath(panels_[1].path());
-        panels_[1].setPath(std::move(source));
-        showPanels();
-        showRow();
-        return TRUE;
-    }
-    case kQuit:
-        DestroyWindow(dialog_);
-        return TRUE;
-    default:
-        return FALSE;
+            return TRUE;
+        }
+        case IDOK:
+            for (int side = 0; side < 2; ++side)
+                if (GetFocus() == GetDlgItem(dialog_, panels_[static_cast<std::size_t>(side)].listId())) {
+                    enter(side);
+                    break;
+                }
+            return TRUE;
+        case kSetHotKey:
+            buttons_.toggleChoosing(ButtonRow::Choosing::HotKey);
+            lastError_.clear();
+            showRow();
+            return TRUE;
+        case kPreviousRow:
+            buttons_.previous(rowCount());
+            showRow();
+            return TRUE;
+        case kNextRow:
+            buttons_.next(rowCount());
+            showRow();
+            return TRUE;
+        case kSwap: {
+            std::string source = panels_[0].path();
+            panels_[0].setPath(panels_[1].path());
+            panels_[1].setPath(std::move(source));
+            showPanels();
+            showRow();
+            return TRUE;
+        }
+        case kQuit:
+            DestroyWindow(dialog_);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
 BOOL Host::DialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     Host* host = current_;
     if (!host && message != WM_SIZE)
-        return FALSE;   // a message after the host's run
+        return FALSE;  // a message after the host's run
     switch (message) {
-    case WM_SIZE:
-        layOut(hDlg, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
-        return TRUE;
-    case WM_INITDIALOG:
-        host->dialog_ = hDlg;
-        for (auto& panel : host->panels_)
-            panel.attach(hDlg);
-        host->showPanels();
-        host->showRow();
-        return TRUE;
-    case WM_COMMAND:
-        return host->command(wParam, lParam);
-    case kDiskChanged:
-        host->refresh();
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(hDlg);
-        return TRUE;
-    case WM_DESTROY:
-        watchDirectories(hDlg, 0, {});
-        PostQuitMessage(0);
-        return TRUE;
-    default:
-        return FALSE;
+        case WM_SIZE:
+            layOut(hDlg, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+            return TRUE;
+        case WM_INITDIALOG:
+            host->dialog_ = hDlg;
+            for (auto& panel : host->panels_) panel.attach(hDlg);
+            host->showPanels();
+            host->showRow();
+            return TRUE;
+        case WM_COMMAND:
+            return host->command(wParam, lParam);
+        case kDiskChanged:
+            host->refresh();
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(hDlg);
+            return TRUE;
+        case WM_DESTROY:
+            watchDirectories(hDlg, 0, {});
+            PostQuitMessage(0);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
 bool Host::isRefreshKey(const MSG& msg) const {
-    return msg.message == WM_KEYDOWN && msg.wParam == kRefreshKey && GetKeyState(VK_CONTROL) < 0 &&
-           IsWindow(dialog_) && GetActiveWindow() == dialog_;
+    return msg.message == WM_KEYDOWN && msg.wParam == kRefreshKey && GetKeyState(VK_CONTROL) < 0 && IsWindow(dialog_) &&
+           GetActiveWindow() == dialog_;
 }
 
 bool Host::isEditButtonKey(const MSG& msg) const {
@@ -347,9 +347,9 @@ bool Host::isEditButtonKey(const MSG& msg) const {
 }
 
 int Host::focusedPanel() const {
-    return GetFocus() == GetDlgItem(dialog_, panels_[1].listId()) ? 1
+    return GetFocus() == GetDlgItem(dialog_, panels_[1].listId())   ? 1
            : GetFocus() == GetDlgItem(dialog_, panels_[0].listId()) ? 0
-                                                                      : lastPanel_;
+                                                                    : lastPanel_;
 }
 
 PanelChoice Host::choiceOf(int side) const {
@@ -359,8 +359,8 @@ PanelChoice Host::choiceOf(int side) const {
 
 // F5 to F8 on the panel with the focus; false for any other message.
 bool Host::fileWork(const MSG& msg) {
-    if (hotKeyTakes(msg) || msg.message != WM_KEYDOWN || msg.wParam < kCopyKey || msg.wParam > kDeleteKey || !IsWindow(dialog_) ||
-        GetActiveWindow() != dialog_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
+    if (hotKeyTakes(msg) || msg.message != WM_KEYDOWN || msg.wParam < kCopyKey || msg.wParam > kDeleteKey ||
+        !IsWindow(dialog_) || GetActiveWindow() != dialog_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)
         return false;
     const int side = focusedPanel();
     // Nothing is written into an archive, and what it holds is not the directory's.
@@ -374,8 +374,7 @@ bool Host::fileWork(const MSG& msg) {
         showRow();
         return true;
     }
-    for (auto& panel : panels_)
-        panel.followDirectory();
+    for (auto& panel : panels_) panel.followDirectory();
     FileCommands commands(instance_, dialog_, kDiskChanged);
     std::string made;
     std::string note;
@@ -405,8 +404,7 @@ bool Host::panelKey(const MSG& msg) {
         return false;
     if (isShowHiddenKey(msg)) {
         hiddenShown_ = !hiddenShown_;
-        for (auto& panel : panels_)
-            panel.showHidden(hiddenShown_);
+        for (auto& panel : panels_) panel.showHidden(hiddenShown_);
         lastError_ = hiddenShown_ ? "Hidden files shown (Alt+. hides them)" : "Hidden files hidden (Alt+. shows them)";
         refresh();
         return true;
@@ -497,8 +495,8 @@ bool Host::archiveKey(const MSG& msg) {
         return true;
     }
     const HotKeyLibrary::Paused paused(hotKeys_, dialog_, rowCount());
-    lastError_ = copyOutOfArchive(panels_[static_cast<std::size_t>(side)], panels_[static_cast<std::size_t>(1 - side)].path(),
-                                  instance_, dialog_);
+    lastError_ = copyOutOfArchive(panels_[static_cast<std::size_t>(side)],
+                                  panels_[static_cast<std::size_t>(1 - side)].path(), instance_, dialog_);
     showRow();
     return true;
 }
@@ -563,7 +561,7 @@ int Host::run() {
         if (!IsWindow(dialog_) || !IsDialogMessage(dialog_, &msg))
             DispatchMessage(&msg);
     }
-    hotKeys_.unregister();   // before the matrix block goes
+    hotKeys_.unregister();  // before the matrix block goes
     current_ = nullptr;
     return 0;
 }
@@ -577,16 +575,21 @@ int HostWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR, int) {
 
 const char* const kImports[] = {"TZLAPP", "TZHOTKEY"};
 
-const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(), nameDialogTemplate(),
-                                   overwriteTemplate(), progressTemplate(), passwordDialogTemplate(),
-                                   viewerTemplate(), viewerSearchTemplate()};
+const DialogTemplate kDialogs[] = {hostDialogTemplate(), editButtonTemplate(),  nameDialogTemplate(),
+                                   overwriteTemplate(),  progressTemplate(),    passwordDialogTemplate(),
+                                   viewerTemplate(),     viewerSearchTemplate()};
 
-const ModuleDescriptor kHost{"TAZLE", "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2,
-                             HostWinMain, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs)};
+const ModuleDescriptor kHost{
+    "TAZLE",  "Tazle reference host", ModuleKind::Program, nullptr, 0, kImports, 2, HostWinMain, nullptr, 0, nullptr, 0,
+    kDialogs, std::size(kDialogs)};
 
 }  // namespace
 
-void setHostConfig(HostConfig config) { gConfig = std::move(config); }
-const ModuleDescriptor& hostDescriptor() { return kHost; }
+void setHostConfig(HostConfig config) {
+    gConfig = std::move(config);
+}
+const ModuleDescriptor& hostDescriptor() {
+    return kHost;
+}
 
 }  // namespace tz::host

@@ -60,8 +60,8 @@ HotKeyLibrary::Paused::~Paused() {
 }
 
 std::string HotKeyLibrary::keyText(WORD key, WORD flags) {
-    constexpr int kFirstNamedKeyId = 536;    // keys 1 to 47
-    constexpr int kFirstKeypadKeyId = 487;   // keys 96 to 144
+    constexpr int kFirstNamedKeyId = 536;   // keys 1 to 47
+    constexpr int kFirstKeypadKeyId = 487;  // keys 96 to 144
     std::string name;
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
         name = std::string(1, static_cast<char>(key));

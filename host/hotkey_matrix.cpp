@@ -10,7 +10,9 @@ void putWord(BYTE* entry, int word, WORD value) {
     entry[2 * word + 1] = static_cast<BYTE>(value >> 8);
 }
 
-WORD getWord(const BYTE* entry, int word) { return static_cast<WORD>(entry[2 * word] | (entry[2 * word + 1] << 8)); }
+WORD getWord(const BYTE* entry, int word) {
+    return static_cast<WORD>(entry[2 * word] | (entry[2 * word + 1] << 8));
+}
 
 }  // namespace
 

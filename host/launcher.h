@@ -24,7 +24,7 @@ private:
     // The texts handed to TZLAPP, which keeps pointers to them: they stay until the next start.
     void handOver(const std::string& source, const std::string& destination);
 
-    decltype(&SETTAZLEPATHS) setPaths_ = nullptr;   // found in TZLAPP's export table
+    decltype(&SETTAZLEPATHS) setPaths_ = nullptr;  // found in TZLAPP's export table
     std::string sourceHead_, sourceTail_, destinationHead_, destinationTail_;
 };
 

@@ -14,8 +14,12 @@ namespace {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 // Client area 78 by 23 cells: a cell is 4 dialog units across and 8 down.
-constexpr short cx(int cells) { return static_cast<short>(cells * 4); }
-constexpr short cy(int cells) { return static_cast<short>(cells * 8); }
+constexpr short cx(int cells) {
+    return static_cast<short>(cells * 4);
+}
+constexpr short cy(int cells) {
+    return static_cast<short>(cells * 8);
+}
 
 // The button row: two lines of buttons, each with its hot key under it.
 constexpr int kButtonsPerLine = HK_ENTRIES / 2;
@@ -49,9 +53,11 @@ std::vector<DialogItemTemplate> makeItems() {
 // The smallest client area the host lays out in; a smaller screen shows part of it.
 constexpr int kMinClientWidth = 60;
 constexpr int kMinClientHeight = 10;
-constexpr int kBottomRows = 6;   // the status line, the row of tools, two rows of buttons with their keys
+constexpr int kBottomRows = 6;  // the status line, the row of tools, two rows of buttons with their keys
 
-void place(HWND dlg, int id, int x, int y, int w, int h) { MoveWindow(GetDlgItem(dlg, id), x, y, w, h, TRUE); }
+void place(HWND dlg, int id, int x, int y, int w, int h) {
+    MoveWindow(GetDlgItem(dlg, id), x, y, w, h, TRUE);
+}
 
 // The columns of a panel's items, in cells from the name: the name (8.3, with room for the wider
 // letters of a proportional font), the size, the date, and for a name shown under its alias the
@@ -63,7 +69,7 @@ constexpr int kRealNameRoom = 6;
 constexpr int kOutOfSight = 1000;
 
 void setColumns(HWND dlg, int list, int width) {
-    const int textWidth = width - 2;   // the mark in front, the scroll bar behind
+    const int textWidth = width - 2;  // the mark in front, the scroll bar behind
     const int realName = textWidth >= kRealNameColumn + kRealNameRoom ? kRealNameColumn : kOutOfSight;
     const int stops[] = {cx(kSizeColumn), cx(kDateColumn), cx(realName)};
     SendDlgItemMessage(dlg, list, LB_SETTABSTOPS, std::size(stops), reinterpret_cast<LPARAM>(stops));
@@ -73,8 +79,16 @@ void setColumns(HWND dlg, int list, int width) {
 
 const DialogTemplate& hostDialogTemplate() {
     static const std::vector<DialogItemTemplate> items = makeItems();
-    static const DialogTemplate dialog{"TAZLE", "Tazle", 0, 0, cx(78), cy(23),
-                                       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE, nullptr, 0, items.data(),
+    static const DialogTemplate dialog{"TAZLE",
+                                       "Tazle",
+                                       0,
+                                       0,
+                                       cx(78),
+                                       cy(23),
+                                       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MAXIMIZE,
+                                       nullptr,
+                                       0,
+                                       items.data(),
                                        items.size()};
     return dialog;
 }

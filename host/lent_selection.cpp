@@ -1,6 +1,5 @@
 #include "host/lent_selection.h"
 
-
 namespace tz::host {
 
 std::string moduleNameOf(const std::string& command) {

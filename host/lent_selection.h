@@ -18,7 +18,7 @@ public:
     bool active() const { return !module_.empty(); }
 
 private:
-    std::string module_;   // the module that may read the list
+    std::string module_;  // the module that may read the list
 };
 
 // The module a command line starts: its first word without path or extension, in upper case.

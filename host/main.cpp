@@ -46,7 +46,7 @@ std::optional<std::string> dosPathOf(const tz::dos::DriveTable& drives, const st
             *error = "no such directory: " + given;
             return std::nullopt;
         }
-        return absolute;   // as the person wrote it, made absolute
+        return absolute;  // as the person wrote it, made absolute
     }
     std::error_code ec;
     auto host = std::filesystem::weakly_canonical(std::filesystem::absolute(given, ec), ec);

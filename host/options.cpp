@@ -44,7 +44,7 @@ using Apply = std::optional<std::string> (*)(CommandLine&, const std::string& va
 struct OptionRule {
     std::string_view name;
     bool CommandLine::*flag = nullptr;
-    std::string_view takes{};   // what the value is, as a message names it
+    std::string_view takes{};  // what the value is, as a message names it
     Apply apply = nullptr;
 };
 
@@ -56,7 +56,9 @@ std::optional<std::filesystem::path> existingDirectory(const std::string& given)
     return dir;
 }
 
-bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::optional<std::string> drive(CommandLine& line, const std::string& value) {
     if (value.size() < 3 || value[1] != '=' || !isDriveLetter(value[0]))
@@ -111,7 +113,9 @@ const OptionRule* ruleFor(std::string_view word) {
 
 }  // namespace
 
-std::string_view usageText() { return kUsage; }
+std::string_view usageText() {
+    return kUsage;
+}
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
     CommandLine line;

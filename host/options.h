@@ -11,15 +11,15 @@
 namespace tz::host {
 
 struct CommandLine {
-    bool help = false;          // --help came first of anything wrong: show the usage, nothing else
+    bool help = false;  // --help came first of anything wrong: show the usage, nothing else
     bool headless = false;
-    bool gui = false;           // the graphical driver, rather than the terminal
+    bool gui = false;  // the graphical driver, rather than the terminal
     bool checkMemory = false;
     std::string script;
     std::string settings;
     std::filesystem::path moduleDir;
-    std::vector<std::pair<char, std::filesystem::path>> drives;   // the letter upper case, the directory canonical
-    std::vector<std::string> panels;                              // SOURCE and DESTINATION as given
+    std::vector<std::pair<char, std::filesystem::path>> drives;  // the letter upper case, the directory canonical
+    std::vector<std::string> panels;                             // SOURCE and DESTINATION as given
 };
 
 // The text of --help.

@@ -26,8 +26,7 @@ SharedLines linesOf(const std::filesystem::path& dir) {
     auto& order = lines->order;
     const std::size_t count = entryCount(*lines->listing);
     order.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order.push_back(entryAt(*lines->listing, i));
+    for (std::size_t i = 0; i < count; ++i) order.push_back(entryAt(*lines->listing, i));
     std::stable_partition(order.begin(), order.end(), [](const DosEntryView& e) { return e.isDirectory; });
     lines->facts.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -49,7 +48,7 @@ std::string itemColumns(const DosEntryView& e, const FileFacts& facts) {
         std::tm tm{};
         localtime_r(&facts.modified, &tm);
         char date[20];
-        std::strftime(date, sizeof date, "%Y-%m-%d", &tm);   // fits the panel after the name and the size
+        std::strftime(date, sizeof date, "%Y-%m-%d", &tm);  // fits the panel after the name and the size
         item += std::to_string(facts.size) + "\t" + date;
     }
     return item;
@@ -86,7 +85,9 @@ std::string unreadable(const std::filesystem::path& dir) {
     return error != 0 ? std::strerror(error) : std::string();
 }
 
-std::string nameOf(const std::string& item) { return item.substr(0, item.find('\t')); }
+std::string nameOf(const std::string& item) {
+    return item.substr(0, item.find('\t'));
+}
 
 // "D:\A\B" -> "D:\A", "D:\A" -> "D:\".
 std::string parentPath(const std::string& dosPath) {
@@ -159,9 +160,10 @@ SharedLines Panel::fill(SharedLines other) {
                                               reinterpret_cast<LPARAM>(itemLine(e, lines_->facts[i]).c_str()));
         // On the screen the real name is whole, in its own characters.
         if (e.aliased)
-            SendDlgItemMessage(dialog_, listId_, kListSetShownText, static_cast<WPARAM>(at),
-                               reinterpret_cast<LPARAM>((hostNameOfText(itemColumns(e, lines_->facts[i])) + "\t" +
-                                                         shownHostName(e.hostName)).c_str()));
+            SendDlgItemMessage(
+                dialog_, listId_, kListSetShownText, static_cast<WPARAM>(at),
+                reinterpret_cast<LPARAM>(
+                    (hostNameOfText(itemColumns(e, lines_->facts[i])) + "\t" + shownHostName(e.hostName)).c_str()));
         hostNames_.push_back(e.hostName);
         realNames_.push_back(e.longName);
     }
@@ -210,7 +212,7 @@ SharedLines Panel::refresh(SharedLines other) {
     if (now <= 0)
         return lines;
     if (caret >= 0 && newCaret < 0)
-        newCaret = std::min(caret, now - 1);   // its file went: the caret stays at its place
+        newCaret = std::min(caret, now - 1);  // its file went: the caret stays at its place
     SendDlgItemMessage(dialog_, listId_, LB_SETTOPINDEX, static_cast<WPARAM>(std::clamp<LRESULT>(top, 0, now - 1)), 0);
     if (newCaret >= 0)
         placeCaret(newCaret);
@@ -234,8 +236,9 @@ void Panel::placeCaret(LRESULT index) {
 
 std::string Panel::caretName() const {
     const LRESULT i = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
-    return i >= 0 && static_cast<std::size_t>(i) < realNames_.size() ? std::string(realNames_[static_cast<std::size_t>(i)])
-                                                                       : std::string();
+    return i >= 0 && static_cast<std::size_t>(i) < realNames_.size()
+               ? std::string(realNames_[static_cast<std::size_t>(i)])
+               : std::string();
 }
 
 std::vector<std::string> Panel::chosenNames() const {
@@ -248,7 +251,8 @@ std::vector<std::string> Panel::chosenNames() const {
     if (!names.empty())
         return names;
     const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
-    if (caret >= 0 && static_cast<std::size_t>(caret) < hostNames_.size() && !hostNames_[static_cast<std::size_t>(caret)].empty())
+    if (caret >= 0 && static_cast<std::size_t>(caret) < hostNames_.size() &&
+        !hostNames_[static_cast<std::size_t>(caret)].empty())
         names.emplace_back(hostNames_[static_cast<std::size_t>(caret)]);
     return names;
 }
@@ -268,8 +272,7 @@ bool Panel::caretToPrefix(std::string_view prefix, bool past) {
         dosNames.push_back(hostNames_[i].empty() ? std::string() : nameOf(itemText(static_cast<LRESULT>(i))));
     std::vector<ItemNames> items;
     items.reserve(dosNames.size());
-    for (std::size_t i = 0; i < dosNames.size(); ++i)
-        items.push_back({dosNames[i], realNames_[i]});
+    for (std::size_t i = 0; i < dosNames.size(); ++i) items.push_back({dosNames[i], realNames_[i]});
     const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
     const int found = findByPrefix(items, static_cast<int>(std::max<LRESULT>(caret, 0)) + (past ? 1 : 0), prefix);
     if (found < 0)
@@ -305,7 +308,7 @@ Panel::Entered Panel::enterCaretItem() {
     path_ = next;
     fill();
     if (!left.empty())
-        caretTo(left);   // on the folder just left
+        caretTo(left);  // on the folder just left
     return Entered::Yes;
 }
 

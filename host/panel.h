@@ -28,9 +28,9 @@ struct FileFacts {
 // What a panel on a directory shows below its "..", looked at once for both panels on it.
 struct PanelLines {
     std::filesystem::path dir;
-    std::shared_ptr<const DosListing> listing;   // holds the entries' texts
-    std::vector<DosEntryView> order;             // directories first
-    std::vector<FileFacts> facts;                // of each file, by its place in order
+    std::shared_ptr<const DosListing> listing;  // holds the entries' texts
+    std::vector<DosEntryView> order;            // directories first
+    std::vector<FileFacts> facts;               // of each file, by its place in order
 };
 using SharedLines = std::shared_ptr<const PanelLines>;
 
@@ -113,9 +113,9 @@ private:
 
     struct OpenArchive {
         ArchiveFolder folder;
-        std::string hostName;                // the archive's name in its directory
+        std::string hostName;  // the archive's name in its directory
         std::string dosName;
-        off_t size = 0;                      // as last read, to see a change
+        off_t size = 0;  // as last read, to see a change
         std::time_t modified = 0;
         std::vector<std::string> inside;     // the folder shown, host names
         std::vector<std::string> insideDos;  // the same, DOS names
@@ -132,19 +132,19 @@ private:
     bool marks_;
     bool showHidden_ = false;
     HWND dialog_ = 0;
-    std::string path_;                    // a DOS path
+    std::string path_;  // a DOS path
     std::filesystem::path shown_;
-    std::string shownPath_;               // the path shown_ was found for
+    std::string shownPath_;  // the path shown_ was found for
     std::string problem_;
     std::string movedNote_;
-    SharedLines lines_;                        // what the panel shows
+    SharedLines lines_;  // what the panel shows
     // Of each item, by index, in lines_ ("" for ".."): its host name, which a refresh follows
     // (aliases may shift when names come and go), and that name in the character set.
     std::vector<std::string_view> hostNames_;
     std::vector<std::string_view> realNames_;
     std::unique_ptr<OpenArchive> archive_;
-    std::vector<const ArchiveItem*> archiveItems_;   // by index, in an archive (null for "..")
-    std::optional<std::string> lent_;                // the host name of the item lent its selection
+    std::vector<const ArchiveItem*> archiveItems_;  // by index, in an archive (null for "..")
+    std::optional<std::string> lent_;               // the host name of the item lent its selection
 };
 
 }  // namespace tz::host

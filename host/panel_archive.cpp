@@ -34,8 +34,7 @@ std::string Panel::archiveDosPath() const {
 std::string Panel::archiveFolderDosPath() const {
     std::string path = archiveDosPath();
     if (archive_)
-        for (const auto& part : archive_->insideDos)
-            path += "\\" + part;
+        for (const auto& part : archive_->insideDos) path += "\\" + part;
     return path;
 }
 
@@ -103,7 +102,8 @@ bool Panel::fillArchive() {
 }
 
 Panel::Entered Panel::openArchive(LRESULT index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= hostNames_.size() || hostNames_[static_cast<std::size_t>(index)].empty())
+    if (index < 0 || static_cast<std::size_t>(index) >= hostNames_.size() ||
+        hostNames_[static_cast<std::size_t>(index)].empty())
         return Entered::No;
     const std::string hostName(hostNames_[static_cast<std::size_t>(index)]);
     const std::filesystem::path file = shown_ / hostName;
@@ -117,8 +117,8 @@ Panel::Entered Panel::openArchive(LRESULT index) {
     const std::string dosName = text.substr(0, text.find('\t'));
     if (joinedDos(path_, dosName).size() > kMaxDosPathLength)
         return Entered::PathTooLong;
-    archive_ = std::make_unique<OpenArchive>(OpenArchive{ArchiveFolder(file, *kind), hostName, dosName, st.st_size,
-                                                         st.st_mtime, {}, {}, {}});
+    archive_ = std::make_unique<OpenArchive>(
+        OpenArchive{ArchiveFolder(file, *kind), hostName, dosName, st.st_size, st.st_mtime, {}, {}, {}});
     fill();
     return Entered::Yes;
 }
@@ -197,7 +197,8 @@ std::filesystem::path Panel::caretFile() const {
     if (archive_)
         return {};
     const LRESULT caret = SendDlgItemMessage(dialog_, listId_, marks_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
-    if (caret < 0 || static_cast<std::size_t>(caret) >= hostNames_.size() || hostNames_[static_cast<std::size_t>(caret)].empty())
+    if (caret < 0 || static_cast<std::size_t>(caret) >= hostNames_.size() ||
+        hostNames_[static_cast<std::size_t>(caret)].empty())
         return {};
     const std::filesystem::path file = shown_ / std::string(hostNames_[static_cast<std::size_t>(caret)]);
     struct stat st {};
@@ -208,7 +209,8 @@ bool Panel::lendCaret() {
     if (!marks_ || archive_ || lent_ || SendDlgItemMessage(dialog_, listId_, LB_GETSELCOUNT, 0, 0) != 0)
         return false;
     const LRESULT caret = SendDlgItemMessage(dialog_, listId_, LB_GETCARETINDEX, 0, 0);
-    if (caret < 0 || static_cast<std::size_t>(caret) >= hostNames_.size() || hostNames_[static_cast<std::size_t>(caret)].empty())
+    if (caret < 0 || static_cast<std::size_t>(caret) >= hostNames_.size() ||
+        hostNames_[static_cast<std::size_t>(caret)].empty())
         return false;
     SendDlgItemMessage(dialog_, listId_, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(caret), 0));
     lent_ = std::string(hostNames_[static_cast<std::size_t>(caret)]);

@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr WORD kPeriodKey = 0xBE;   // the '.' key of a US keyboard
-constexpr WORD kGoToKey = 'G';      // with Ctrl
+constexpr WORD kPeriodKey = 0xBE;  // the '.' key of a US keyboard
+constexpr WORD kGoToKey = 'G';     // with Ctrl
 
 std::string upper(std::string_view text) {
     std::string s(text);
@@ -51,7 +51,9 @@ GoToPlace hostPlace(const std::string& typed) {
     const fs::path dir = isDirectory ? real : real.parent_path();
     const auto dosPath = dosPathOf(dir);
     if (!dosPath)
-        return {{}, {}, typed + " is on no drive of tazle's (--drive), or its DOS path would be longer than 127 characters."};
+        return {{},
+                {},
+                typed + " is on no drive of tazle's (--drive), or its DOS path would be longer than 127 characters."};
     return {*dosPath, isDirectory ? std::string() : real.filename().string(), {}};
 }
 
@@ -130,19 +132,19 @@ bool endsTypeAhead(const MSG& msg) {
     if (msg.message != WM_KEYDOWN)
         return msg.message == WM_LBUTTONDOWN;
     switch (msg.wParam) {
-    case VK_UP:
-    case VK_DOWN:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_HOME:
-    case VK_END:
-    case VK_TAB:
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_SPACE:
-        return true;
-    default:
-        return false;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
+        case VK_TAB:
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_SPACE:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -62,9 +62,9 @@ int findByPrefix(const std::vector<ItemNames>& items, int from, std::string_view
 // "SUB" or ".." from the panel's path) or a host path ("/home/me/work", "~/work"). A file's path
 // leads to its folder, the caret on it.
 struct GoToPlace {
-    std::string dosPath;    // the folder's, as the DOS view names it
-    std::string hostName;   // of the file to put the caret on ("" for none)
-    std::string problem;    // why it leads nowhere ("" when it leads somewhere)
+    std::string dosPath;   // the folder's, as the DOS view names it
+    std::string hostName;  // of the file to put the caret on ("" for none)
+    std::string problem;   // why it leads nowhere ("" when it leads somewhere)
 };
 GoToPlace goToPlace(std::string_view typed, std::string_view panelPath);
 

@@ -1,6 +1,5 @@
 #include "host/settings.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -53,8 +52,7 @@ std::string commandText(const std::string& command) {
     auto words = splitQuotedWords(command, &why);
     std::string joined;
     if (words)
-        for (std::size_t i = 0; i < words->size(); ++i)
-            joined += (i > 0 ? " " : "") + (*words)[i];
+        for (std::size_t i = 0; i < words->size(); ++i) joined += (i > 0 ? " " : "") + (*words)[i];
     return words && joined == command ? command : quoted(command);
 }
 
@@ -78,8 +76,7 @@ HostSettings HostSettings::parse(const std::string& text) {
     // The line that holds each entry and the row count: a later line for the same one wins, and
     // the earlier is kept as it stands.
     std::vector<std::array<std::size_t, kEntriesPerRow>> entryLine(kMaxRows);
-    for (auto& row : entryLine)
-        row.fill(kNone);
+    for (auto& row : entryLine) row.fill(kNone);
     std::size_t rowsLine = kNone, declaredRows = 0, neededRows = 1;
 
     std::istringstream in(text);
@@ -133,8 +130,7 @@ HostSettings HostSettings::parse(const std::string& text) {
             e.key = static_cast<WORD>(*key);
             e.flags = static_cast<WORD>(*flags);
             e.label = w[6];
-            for (std::size_t i = 7; i < w.size(); ++i)
-                e.command += (i > 7 ? " " : "") + w[i];
+            for (std::size_t i = 7; i < w.size(); ++i) e.command += (i > 7 ? " " : "") + w[i];
             std::size_t& owner = entryLine[read.row][read.entry];
             if (owner != kNone)
                 s.lines_[owner].kind = LineKind::Kept;
@@ -164,28 +160,28 @@ std::string HostSettings::format() const {
         out << "# tazle settings: entry ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND\n";
     for (const FileLine& l : lines_) {
         switch (l.kind) {
-        case LineKind::Kept:
-            out << l.text << "\n";
-            break;
-        case LineKind::Rows:
-            out << (l.rowCount == rows.size() ? l.text : rowsText) << "\n";
-            rowsWritten = true;
-            break;
-        case LineKind::Entry: {
-            if (!hasRowsLine && !rowsWritten) {
-                out << rowsText << "\n";
-                rowsWritten = true;
-            }
-            if (l.row >= rows.size())
-                break;   // the row is gone, and its entries with it
-            const ButtonEntry& e = rows[l.row][l.entry];
-            written[l.row][l.entry] = true;
-            if (e == l.value)
+            case LineKind::Kept:
                 out << l.text << "\n";
-            else if (!e.blank())
-                out << entryText(l.row, l.entry, e) << "\n";
-            break;
-        }
+                break;
+            case LineKind::Rows:
+                out << (l.rowCount == rows.size() ? l.text : rowsText) << "\n";
+                rowsWritten = true;
+                break;
+            case LineKind::Entry: {
+                if (!hasRowsLine && !rowsWritten) {
+                    out << rowsText << "\n";
+                    rowsWritten = true;
+                }
+                if (l.row >= rows.size())
+                    break;  // the row is gone, and its entries with it
+                const ButtonEntry& e = rows[l.row][l.entry];
+                written[l.row][l.entry] = true;
+                if (e == l.value)
+                    out << l.text << "\n";
+                else if (!e.blank())
+                    out << entryText(l.row, l.entry, e) << "\n";
+                break;
+            }
         }
     }
     if (!rowsWritten)
@@ -220,8 +216,8 @@ std::string problemSummary(const HostSettings& settings, const std::filesystem::
     if (settings.problems.empty())
         return {};
     const SettingsProblem& first = settings.problems.front();
-    std::string text = file.filename().string() + " line " + std::to_string(first.line) +
-                       " kept as it stands: " + first.why;
+    std::string text =
+        file.filename().string() + " line " + std::to_string(first.line) + " kept as it stands: " + first.why;
     if (const std::size_t more = settings.problems.size() - 1; more > 0)
         text += " (and " + std::to_string(more) + " more)";
     return text;

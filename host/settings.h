@@ -32,7 +32,7 @@ struct ButtonEntry {
     WORD key = 0;
     WORD flags = 0;
     std::string label;
-    std::string command;   // a module of the system (TZLPKZ) or an outside program
+    std::string command;  // a module of the system (TZLPKZ) or an outside program
 
     bool blank() const { return !inUse && !key && !flags && label.empty() && command.empty(); }
     bool operator==(const ButtonEntry&) const = default;
@@ -47,7 +47,7 @@ struct SettingsProblem {
 
 struct HostSettings {
     std::vector<std::array<ButtonEntry, kEntriesPerRow>> rows;
-    std::vector<SettingsProblem> problems;   // the lines kept unread
+    std::vector<SettingsProblem> problems;  // the lines kept unread
 
     // Row 0 holds the four front-ends; four rows in all.
     static HostSettings defaults();
@@ -61,10 +61,10 @@ private:
     enum class LineKind { Kept, Rows, Entry };
     struct FileLine {
         LineKind kind = LineKind::Kept;
-        std::string text;    // as read
+        std::string text;  // as read
         std::size_t row = 0, entry = 0;
-        ButtonEntry value;   // an entry line's entry, as read
-        std::size_t rowCount = 0;   // a rows line's count, as read
+        ButtonEntry value;         // an entry line's entry, as read
+        std::size_t rowCount = 0;  // a rows line's count, as read
     };
     std::vector<FileLine> lines_;
 };

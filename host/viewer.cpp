@@ -26,8 +26,8 @@ namespace {
 constexpr std::size_t kTextSample = 64 * 1024;
 constexpr int kTabWidth = 8;
 constexpr int kSearchLimit = 63;
-constexpr WORD kCloseKey = VK_F1 + 2;    // F3, as it opened the window
-constexpr WORD kSearchKey = VK_F1 + 6;   // F7
+constexpr WORD kCloseKey = VK_F1 + 2;   // F3, as it opened the window
+constexpr WORD kSearchKey = VK_F1 + 6;  // F7
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 
@@ -181,7 +181,8 @@ std::optional<std::string> fileContents(const fs::path& file, std::string& why) 
     return bytes;
 }
 
-std::optional<std::string> memberContents(const ArchiveFolder& archive, const std::string& storedPath, std::string& why) {
+std::optional<std::string> memberContents(const ArchiveFolder& archive, const std::string& storedPath,
+                                          std::string& why) {
     const std::string shown = archive.file().filename().string();
     try {
         if (archive.kind() == ArchiveKind::Lha) {
@@ -219,7 +220,7 @@ std::optional<std::string> memberContents(const ArchiveFolder& archive, const st
             why = "only pkunzip with unzip takes it out (F5)";
             return std::nullopt;
         }
-        arc::zip::memberRooms(zip);   // members that overlap are refused
+        arc::zip::memberRooms(zip);  // members that overlap are refused
         if (auto bytes = unpackZipMember(archive.file(), *entry))
             return bytes;
         why = "it cannot be decoded";
@@ -242,8 +243,17 @@ const DialogItemTemplate kViewerItems[] = {
     {kViewerList, "LISTBOX", "", 0, 0, 312, 176, kChild | WS_VSCROLL | WS_TABSTOP},
     {kViewerStatus, "STATIC", "", 0, 176, 312, 8, kChild | SS_LEFT},
 };
-const DialogTemplate kViewerTemplate{"VIEWER", "View", 0, 0, 312, 184, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MAXIMIZE,
-                                     nullptr, 0, kViewerItems, std::size(kViewerItems)};
+const DialogTemplate kViewerTemplate{"VIEWER",
+                                     "View",
+                                     0,
+                                     0,
+                                     312,
+                                     184,
+                                     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MAXIMIZE,
+                                     nullptr,
+                                     0,
+                                     kViewerItems,
+                                     std::size(kViewerItems)};
 
 const DialogItemTemplate kSearchItems[] = {
     {kNoControlId, "STATIC", "Find:", 8, 8, 24, 8, kChild | SS_LEFT},
@@ -251,14 +261,15 @@ const DialogItemTemplate kSearchItems[] = {
     {IDOK, "BUTTON", "OK", 48, 24, 40, 8, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
     {IDCANCEL, "BUTTON", "Cancel", 104, 24, 40, 8, kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
-const DialogTemplate kSearchTemplate{"VIEWSEARCH", "Find", 40, 24, 192, 40, WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0,
-                                     kSearchItems, std::size(kSearchItems)};
+const DialogTemplate kSearchTemplate{
+    "VIEWSEARCH",           "Find", 40, 24, 192, 40, WS_POPUP | WS_VISIBLE | WS_CAPTION, nullptr, 0, kSearchItems,
+    std::size(kSearchItems)};
 
 // The one viewer open: the host runs one at a time.
 struct Viewing {
     const std::vector<std::string>* lines = nullptr;
     std::string title;
-    std::string search;   // the last text looked for
+    std::string search;  // the last text looked for
     bool open = false;
 };
 Viewing* gViewing = nullptr;
@@ -275,27 +286,28 @@ BOOL ViewerProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!gViewing)
         return FALSE;
     switch (message) {
-    case WM_SIZE: {
-        const int width = LOWORD(static_cast<std::uintptr_t>(lParam)), height = HIWORD(static_cast<std::uintptr_t>(lParam));
-        MoveWindow(GetDlgItem(hDlg, kViewerList), 0, 0, width, std::max(1, height - 1), TRUE);
-        MoveWindow(GetDlgItem(hDlg, kViewerStatus), 0, std::max(1, height - 1), width, 1, TRUE);
-        return TRUE;
-    }
-    case WM_INITDIALOG:
-        for (const auto& line : *gViewing->lines)
-            SendDlgItemMessage(hDlg, kViewerList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        SendDlgItemMessage(hDlg, kViewerList, LB_SETCURSEL, 0, 0);
-        SetFocus(GetDlgItem(hDlg, kViewerList));
-        showStatus(hDlg, "");
-        return FALSE;
-    case WM_COMMAND:
-        if (wParam == IDCANCEL || wParam == IDOK) {
-            gViewing->open = false;
+        case WM_SIZE: {
+            const int width = LOWORD(static_cast<std::uintptr_t>(lParam)),
+                      height = HIWORD(static_cast<std::uintptr_t>(lParam));
+            MoveWindow(GetDlgItem(hDlg, kViewerList), 0, 0, width, std::max(1, height - 1), TRUE);
+            MoveWindow(GetDlgItem(hDlg, kViewerStatus), 0, std::max(1, height - 1), width, 1, TRUE);
             return TRUE;
         }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_INITDIALOG:
+            for (const auto& line : *gViewing->lines)
+                SendDlgItemMessage(hDlg, kViewerList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+            SendDlgItemMessage(hDlg, kViewerList, LB_SETCURSEL, 0, 0);
+            SetFocus(GetDlgItem(hDlg, kViewerList));
+            showStatus(hDlg, "");
+            return FALSE;
+        case WM_COMMAND:
+            if (wParam == IDCANCEL || wParam == IDOK) {
+                gViewing->open = false;
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -303,26 +315,26 @@ BOOL SearchProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     if (!gViewing)
         return FALSE;
     switch (message) {
-    case WM_INITDIALOG:
-        SendDlgItemMessage(hDlg, kViewerSearchField, EM_LIMITTEXT, kSearchLimit, 0);
-        SetDlgItemText(hDlg, kViewerSearchField, gViewing->search.c_str());
-        SetFocus(GetDlgItem(hDlg, kViewerSearchField));
-        return FALSE;
-    case WM_COMMAND:
-        if (wParam == IDOK) {
-            char text[kSearchLimit + 1] = {0};
-            GetDlgItemText(hDlg, kViewerSearchField, text, sizeof text);
-            gViewing->search = text;
-            EndDialog(hDlg, 1);
-            return TRUE;
-        }
-        if (wParam == IDCANCEL) {
-            EndDialog(hDlg, 0);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_INITDIALOG:
+            SendDlgItemMessage(hDlg, kViewerSearchField, EM_LIMITTEXT, kSearchLimit, 0);
+            SetDlgItemText(hDlg, kViewerSearchField, gViewing->search.c_str());
+            SetFocus(GetDlgItem(hDlg, kViewerSearchField));
+            return FALSE;
+        case WM_COMMAND:
+            if (wParam == IDOK) {
+                char text[kSearchLimit + 1] = {0};
+                GetDlgItemText(hDlg, kViewerSearchField, text, sizeof text);
+                gViewing->search = text;
+                EndDialog(hDlg, 1);
+                return TRUE;
+            }
+            if (wParam == IDCANCEL) {
+                EndDialog(hDlg, 0);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -342,8 +354,12 @@ void search(HINSTANCE instance, HWND dlg) {
 
 }  // namespace
 
-const DialogTemplate& viewerTemplate() { return kViewerTemplate; }
-const DialogTemplate& viewerSearchTemplate() { return kSearchTemplate; }
+const DialogTemplate& viewerTemplate() {
+    return kViewerTemplate;
+}
+const DialogTemplate& viewerSearchTemplate() {
+    return kSearchTemplate;
+}
 
 void showViewer(HINSTANCE instance, HWND owner, const std::string& title, const std::vector<std::string>& lines) {
     if (gViewing)
@@ -367,7 +383,8 @@ void showViewer(HINSTANCE instance, HWND owner, const std::string& title, const 
         const bool mine = msg.hwnd == dlg || GetParent(msg.hwnd) == dlg;
         if (mine && msg.message == WM_KEYDOWN && msg.wParam == kCloseKey)
             break;
-        if (mine && ((msg.message == WM_KEYDOWN && msg.wParam == kSearchKey) || (msg.message == WM_CHAR && msg.wParam == '/'))) {
+        if (mine && ((msg.message == WM_KEYDOWN && msg.wParam == kSearchKey) ||
+                     (msg.message == WM_CHAR && msg.wParam == '/'))) {
             search(instance, dlg);
             continue;
         }

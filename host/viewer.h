@@ -33,7 +33,8 @@ std::optional<std::string> fileContents(const std::filesystem::path& file, std::
 // A member's bytes (its stored path), taken out in memory by the stand-ins' readers (zlib's inflate
 // for a ZIP, never past the size its directory gives); nothing, and why, for one that cannot be
 // (scrambled, damaged, too large).
-std::optional<std::string> memberContents(const ArchiveFolder& archive, const std::string& storedPath, std::string& why);
+std::optional<std::string> memberContents(const ArchiveFolder& archive, const std::string& storedPath,
+                                          std::string& why);
 
 // Shows the lines in a window over `owner` until Esc or F3: the arrows, PgUp, PgDn, Home and End
 // move in it, / or F7 asks for a text and goes to the next line that holds it.

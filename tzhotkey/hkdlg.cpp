@@ -3,15 +3,13 @@
 
 // The entry the dialog edits: entry wCustom of row wUser - 1. Null when that is not a place in
 // the rows in force (wUser is shared with the trap, which stores its matches there).
-static WORD* EditedEntry(void)
-{
+static WORD* EditedEntry(void) {
     if (wUser < 1 || wUser > wCNum || wCustom >= HK_ENTRIES)
         return nullptr;
     return hotmatrix[wUser - 1][wCustom];
 }
 
-static void ShowHotKey(HWND hDlg)
-{
+static void ShowHotKey(HWND hDlg) {
     if (!buf || !buf2)
         return;
     BuildHKString(buf2, wTmpHotKey, wTmpOtherReqd, hInstHK);
@@ -20,8 +18,7 @@ static void ShowHotKey(HWND hDlg)
 
 // Ends dialog hDlg with nResult, the capture hook removed. Only once: a dialog already ended
 // (by TZHotKeyOut) keeps the result it was given.
-static void EndSetHKDlg(HWND hDlg, int nResult)
-{
+static void EndSetHKDlg(HWND hDlg, int nResult) {
     if (hDlg != hProgHKDlg)
         return;
     RemoveGetKH();
@@ -29,14 +26,12 @@ static void EndSetHKDlg(HWND hDlg, int nResult)
     EndDialog(hDlg, nResult);
 }
 
-void CancelSetHKDlg(void)
-{
+void CancelSetHKDlg(void) {
     if (hProgHKDlg)
         EndSetHKDlg(hProgHKDlg, 0);
 }
 
-int DoSetHK(HWND hWnd, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
-{
+int DoSetHK(HWND hWnd, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels) {
     int nResult;
 
     // A second dialog while one is open would share its entry, its copy and its capture hook:
@@ -67,53 +62,51 @@ int DoSetHK(HWND hWnd, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
     return nResult;
 }
 
-BOOL SetHKDlg(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL SetHKDlg(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     WORD* lpEntry;
 
     switch (message) {
-    case WM_INITDIALOG:
-        lpEntry = EditedEntry();
-        wTmpHotKey = lpEntry ? lpEntry[HK_KEY] : 0;
-        wTmpOtherReqd = lpEntry ? lpEntry[HK_FLAGS] : 0;
-        ShowHotKey(hDlg);
-        hProgHKDlg = hDlg;
-        MakeGetKH(hInstHK);
-        return TRUE;
-
-    case WM_COMMAND:
-        switch (wParam) {
-        case IDOK:
-            // An OK still queued when TZHotKeyOut ended the dialog writes nothing.
-            if (hDlg != hProgHKDlg)
-                return TRUE;
+        case WM_INITDIALOG:
             lpEntry = EditedEntry();
-            if (!lpEntry) {
-                EndSetHKDlg(hDlg, 0);
-                return TRUE;
-            }
-            lpEntry[HK_KEY] = wTmpHotKey;
-            lpEntry[HK_FLAGS] = wTmpOtherReqd;
-            EndSetHKDlg(hDlg, HKCopyToBlock(hspeed, wCNum) ? 1 : 0);
-            return TRUE;
-
-        case IDCANCEL:
-            EndSetHKDlg(hDlg, 0);
-            return TRUE;
-
-        case HK_KEYCAPTURED:
-            wTmpHotKey = LOWORD(static_cast<std::uintptr_t>(lParam));
-            wTmpOtherReqd = HIWORD(static_cast<std::uintptr_t>(lParam));
+            wTmpHotKey = lpEntry ? lpEntry[HK_KEY] : 0;
+            wTmpOtherReqd = lpEntry ? lpEntry[HK_FLAGS] : 0;
             ShowHotKey(hDlg);
+            hProgHKDlg = hDlg;
+            MakeGetKH(hInstHK);
             return TRUE;
-        }
-        return FALSE;
+
+        case WM_COMMAND:
+            switch (wParam) {
+                case IDOK:
+                    // An OK still queued when TZHotKeyOut ended the dialog writes nothing.
+                    if (hDlg != hProgHKDlg)
+                        return TRUE;
+                    lpEntry = EditedEntry();
+                    if (!lpEntry) {
+                        EndSetHKDlg(hDlg, 0);
+                        return TRUE;
+                    }
+                    lpEntry[HK_KEY] = wTmpHotKey;
+                    lpEntry[HK_FLAGS] = wTmpOtherReqd;
+                    EndSetHKDlg(hDlg, HKCopyToBlock(hspeed, wCNum) ? 1 : 0);
+                    return TRUE;
+
+                case IDCANCEL:
+                    EndSetHKDlg(hDlg, 0);
+                    return TRUE;
+
+                case HK_KEYCAPTURED:
+                    wTmpHotKey = LOWORD(static_cast<std::uintptr_t>(lParam));
+                    wTmpOtherReqd = HIWORD(static_cast<std::uintptr_t>(lParam));
+                    ShowHotKey(hDlg);
+                    return TRUE;
+            }
+            return FALSE;
     }
     return FALSE;
 }
 
-int BuildHKString(LPSTR buffer, WORD key, WORD flags, HINSTANCE hInst)
-{
+int BuildHKString(LPSTR buffer, WORD key, WORD flags, HINSTANCE hInst) {
     char szName[HK_BUFSIZE];
 
     buffer[0] = '\0';

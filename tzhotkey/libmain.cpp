@@ -31,8 +31,7 @@ static_assert(sizeof(hotmatrix) == HK_MAXROWS * HK_ROWBYTES);
 // The block is copied as it lies: its words are low byte first, as the copy's are here.
 static_assert(std::endian::native == std::endian::little);
 
-int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine)
-{
+int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine) {
     (void)wDataSeg;
     (void)lpszCmdLine;
     hInstHK = hModule;
@@ -41,8 +40,7 @@ int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine
     return 1;
 }
 
-int HKBlockHolds(HGLOBAL h, int nRows)
-{
+int HKBlockHolds(HGLOBAL h, int nRows) {
     if (nRows < 0 || nRows > HK_MAXROWS)
         return 0;
     if (nRows == 0)
@@ -53,8 +51,7 @@ int HKBlockHolds(HGLOBAL h, int nRows)
 enum class CopyTo { Matrix, Block };
 
 // Copies nRows rows between the start of block h and hotmatrix, the block locked for the copy only.
-static int CopyRows(HGLOBAL h, int nRows, CopyTo to)
-{
+static int CopyRows(HGLOBAL h, int nRows, CopyTo to) {
     if (!HKBlockHolds(h, nRows))
         return 0;
     if (nRows == 0)
@@ -71,16 +68,14 @@ static int CopyRows(HGLOBAL h, int nRows, CopyTo to)
     return 1;
 }
 
-int HKCopyFromBlock(HGLOBAL h, int nRows)
-{
+int HKCopyFromBlock(HGLOBAL h, int nRows) {
     if (!CopyRows(h, nRows, CopyTo::Matrix))
         return 0;
     IndexHotKeys(hotmatrix, &hotindex);
     return 1;
 }
 
-int HKCopyToBlock(HGLOBAL h, int nRows)
-{
+int HKCopyToBlock(HGLOBAL h, int nRows) {
     // The copy has been edited: the trap takes the edit whether or not the block takes it too.
     IndexHotKeys(hotmatrix, &hotindex);
     return CopyRows(h, nRows, CopyTo::Block);

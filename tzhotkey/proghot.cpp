@@ -2,15 +2,13 @@
 // system and reports each released key, with the modifiers held, to the dialog.
 #include "tzhk.h"
 
-int AcceptedKey(WORD wKey)
-{
+int AcceptedKey(WORD wKey) {
     if (wKey >= 1 && wKey <= 57)
         return wKey != VK_SHIFT && wKey != VK_CONTROL && wKey != VK_MENU && wKey != VK_CAPITAL;
     return (wKey >= 'A' && wKey <= 'Z') || (wKey >= VK_NUMPAD0 && wKey <= VK_NUMLOCK);
 }
 
-int MakeGetKH(HINSTANCE hInst)
-{
+int MakeGetKH(HINSTANCE hInst) {
     lpGetKHProc = GetProcAddress(hInst, "GetKHProc");
     if (!lpGetKHProc)
         return 0;
@@ -18,8 +16,7 @@ int MakeGetKH(HINSTANCE hInst)
     return 1;
 }
 
-LRESULT GetKHProc(int nCode, WPARAM wParam, LPARAM lParam)
-{
+LRESULT GetKHProc(int nCode, WPARAM wParam, LPARAM lParam) {
     if (nCode != HC_ACTION)
         return DefHookProc(nCode, wParam, lParam, &lpOldKH);
 
@@ -37,7 +34,6 @@ LRESULT GetKHProc(int nCode, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-int RemoveGetKH(void)
-{
+int RemoveGetKH(void) {
     return UnhookWindowsHook(WH_KEYBOARD, lpGetKHProc) ? 1 : 0;
 }

@@ -2,8 +2,7 @@
 #include "tzhk.h"
 
 // Gives back what is held of the two text buffers: both unlocked, then both freed.
-static void FreeHKBuffers(void)
-{
+static void FreeHKBuffers(void) {
     if (buf)
         GlobalUnlock(hbuf);
     if (buf2)
@@ -17,8 +16,7 @@ static void FreeHKBuffers(void)
 }
 
 // Takes the two text buffers, locked. Either both are held afterwards or neither.
-static void GetHKBuffers(void)
-{
+static void GetHKBuffers(void) {
     hbuf = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HK_BUFSIZE);
     hbuf2 = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HK_BUFSIZE);
     buf = hbuf ? static_cast<LPSTR>(GlobalLock(hbuf)) : nullptr;
@@ -27,8 +25,7 @@ static void GetHKBuffers(void)
         FreeHKBuffers();
 }
 
-HINSTANCE TZHotKeyIn(HWND hWnd, HINSTANCE hInst, HGLOBAL hmatrix, SHORT nPanels)
-{
+HINSTANCE TZHotKeyIn(HWND hWnd, HINSTANCE hInst, HGLOBAL hmatrix, SHORT nPanels) {
     (void)hInst;
     // A row count or block that cannot be copied changes nothing.
     if (!HKBlockHolds(hmatrix, nPanels))
@@ -47,8 +44,7 @@ HINSTANCE TZHotKeyIn(HWND hWnd, HINSTANCE hInst, HGLOBAL hmatrix, SHORT nPanels)
     return bMade ? hInstHK : 0;
 }
 
-int TZHotKeyOut(void)
-{
+int TZHotKeyOut(void) {
     // An open setup dialog shows its text in the buffers and writes into the host's block: it
     // ends first, so that nothing of the registration is used after it is given back.
     CancelSetHKDlg();
@@ -57,8 +53,7 @@ int TZHotKeyOut(void)
     return 0;
 }
 
-int WEP(int bSystemExit)
-{
+int WEP(int bSystemExit) {
     (void)bSystemExit;
     return 1;
 }

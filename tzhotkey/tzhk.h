@@ -7,33 +7,33 @@
 #include "tzhotkey.h"
 #include "tzmodule.h"
 
-inline constexpr int HK_BUFSIZE = 80;           // the two text buffers of a registration
-inline constexpr WORD HK_KEYCAPTURED = 1026;     // WM_COMMAND from the capture hook to the dialog
-inline constexpr int IDC_HOTKEYTEXT = 205;       // the dialog's hot key text
+inline constexpr int HK_BUFSIZE = 80;         // the two text buffers of a registration
+inline constexpr WORD HK_KEYCAPTURED = 1026;  // WM_COMMAND from the capture hook to the dialog
+inline constexpr int IDC_HOTKEYTEXT = 205;    // the dialog's hot key text
 
 // ---- Library state (libmain) -------------------------------------------------------------------
 
-extern HINSTANCE hInstHK;       // the library's own instance
-extern HWND hWndParent;         // the host window that gets the notifications
-extern HGLOBAL hspeed;          // the host's matrix block, as given last
-extern WORD wCNum;              // rows of hotmatrix in force
+extern HINSTANCE hInstHK;  // the library's own instance
+extern HWND hWndParent;    // the host window that gets the notifications
+extern HGLOBAL hspeed;     // the host's matrix block, as given last
+extern WORD wCNum;         // rows of hotmatrix in force
 extern WORD hotmatrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
-extern WORD bHotOn;             // the trap hook is installed
-extern WORD bDoHotKey;          // matching is on
-extern FARPROC lpfnHook;        // the trap hook as installed
-extern FARPROC lpfnOldHook;     // the hook after it
-extern WORD wUser;              // row of the last match; the dialog's row, counted from 1
-extern WORD wVButton;           // entry of the last match
-extern HGLOBAL hbuf, hbuf2;     // the registration's text buffers
-extern LPSTR buf, buf2;         // ... locked while held
+extern WORD bHotOn;          // the trap hook is installed
+extern WORD bDoHotKey;       // matching is on
+extern FARPROC lpfnHook;     // the trap hook as installed
+extern FARPROC lpfnOldHook;  // the hook after it
+extern WORD wUser;           // row of the last match; the dialog's row, counted from 1
+extern WORD wVButton;        // entry of the last match
+extern HGLOBAL hbuf, hbuf2;  // the registration's text buffers
+extern LPSTR buf, buf2;      // ... locked while held
 
-extern WORD wCustom;            // entry the dialog edits
-extern WORD wTmpHotKey;         // key chosen in the dialog
-extern WORD wTmpOtherReqd;      // modifiers chosen in the dialog
-extern HWND hProgHKDlg;         // the open dialog; 0 once it is ended
-extern WORD bInSetHK;           // a DoSetHK has not returned yet
-extern FARPROC lpGetKHProc;     // the capture hook as installed
-extern FARPROC lpOldKH;         // the hook after it
+extern WORD wCustom;         // entry the dialog edits
+extern WORD wTmpHotKey;      // key chosen in the dialog
+extern WORD wTmpOtherReqd;   // modifiers chosen in the dialog
+extern HWND hProgHKDlg;      // the open dialog; 0 once it is ended
+extern WORD bInSetHK;        // a DoSetHK has not returned yet
+extern FARPROC lpGetKHProc;  // the capture hook as installed
+extern FARPROC lpOldKH;      // the hook after it
 
 // ---- The trap's index of hotmatrix (libmain) -----------------------------------------------------
 // For each key code, where its in-use entries stand, as places row * 12 + entry. The first entry in
@@ -41,25 +41,25 @@ extern FARPROC lpOldKH;         // the hook after it
 // keeps it for each of the eight sets; and, to ask Shift and Ctrl only where an entry needs them,
 // the first entry needing each, for the modifiers tested before it.
 
-inline constexpr int HK_MODSETS = 8;          // sets of Alt, Shift and Ctrl
-inline constexpr int HK_DIRECTKEYS = 256;     // key codes indexed by their value; the rest searched
+inline constexpr int HK_MODSETS = 8;       // sets of Alt, Shift and Ctrl
+inline constexpr int HK_DIRECTKEYS = 256;  // key codes indexed by their value; the rest searched
 inline constexpr int HK_PLACES = HK_MAXROWS * HK_ENTRIES;
 inline constexpr WORD HK_NOPLACE = 0xFFFF;
 
 typedef struct tagHKKEYINDEX {
-    WORD wFirst[HK_MODSETS];   // first entry whose modifiers are all in the set
-    WORD wFirstShift[2];       // first needing Shift, by Alt held
-    WORD wFirstCtrl[4];        // first needing Ctrl, by Alt and Shift held
+    WORD wFirst[HK_MODSETS];  // first entry whose modifiers are all in the set
+    WORD wFirstShift[2];      // first needing Shift, by Alt held
+    WORD wFirstCtrl[4];       // first needing Ctrl, by Alt and Shift held
 } HKKEYINDEX;
 
 typedef struct tagHKINDEX {
     HKKEYINDEX keys[HK_DIRECTKEYS];
-    WORD cOtherKeys;                    // key codes from HK_DIRECTKEYS up that are in use
-    WORD wOtherKey[HK_PLACES];          // ... ascending
+    WORD cOtherKeys;            // key codes from HK_DIRECTKEYS up that are in use
+    WORD wOtherKey[HK_PLACES];  // ... ascending
     HKKEYINDEX otherKeys[HK_PLACES];
 } HKINDEX;
 
-extern HKINDEX hotindex;        // the index of hotmatrix, rebuilt with every copy of it
+extern HKINDEX hotindex;  // the index of hotmatrix, rebuilt with every copy of it
 
 // Builds the index of all HK_MAXROWS rows of lpMatrix; the rows in force are chosen when matching.
 void IndexHotKeys(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], HKINDEX* lpIndex);

@@ -4,8 +4,7 @@
 
 #include "tzhk.h"
 
-int MakeHotKeyHook(HWND hWnd, SHORT nPanels)
-{
+int MakeHotKeyHook(HWND hWnd, SHORT nPanels) {
     hWndParent = hWnd;
     if (bHotOn)
         return 0;
@@ -22,8 +21,7 @@ int MakeHotKeyHook(HWND hWnd, SHORT nPanels)
     return 1;
 }
 
-int RemoveHotKeyHook(void)
-{
+int RemoveHotKeyHook(void) {
     if (bHotOn)
         UnhookWindowsHook(WH_KEYBOARD, lpfnHook);
     bDoHotKey = 0;
@@ -31,8 +29,7 @@ int RemoveHotKeyHook(void)
     return 0;
 }
 
-LRESULT CBHook(int nCode, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CBHook(int nCode, WPARAM wParam, LPARAM lParam) {
     if (nCode == HC_ACTION && ProgrammedHotKey(wParam, lParam)) {
         SendMessage(hWndParent, WM_COMMAND, static_cast<WPARAM>(HK_NOTIFY + wVButton), MAKELPARAM(wUser, 0));
         return 1;
@@ -40,19 +37,19 @@ LRESULT CBHook(int nCode, WPARAM wParam, LPARAM lParam)
     return DefHookProc(nCode, wParam, lParam, &lpfnOldHook);
 }
 
-int ProgrammedHotKey(WPARAM wParam, LPARAM lParam)
-{
+int ProgrammedHotKey(WPARAM wParam, LPARAM lParam) {
     if (!bDoHotKey)
         return 0;
     return MatchHotKey(&hotindex, wCNum, wParam, static_cast<DWORD>(lParam), GetKeyState, &wUser, &wVButton);
 }
 
-static void ClearKey(HKKEYINDEX* lpKey) { std::memset(lpKey, 0xFF, sizeof(*lpKey)); }
+static void ClearKey(HKKEYINDEX* lpKey) {
+    std::memset(lpKey, 0xFF, sizeof(*lpKey));
+}
 
 // Takes in place wPlace of modifiers wMods where nothing came before it (places arrive in
 // row-major order).
-static void AddToKey(HKKEYINDEX* lpKey, WORD wPlace, WORD wMods)
-{
+static void AddToKey(HKKEYINDEX* lpKey, WORD wPlace, WORD wMods) {
     wMods &= HK_ALT | HK_SHIFT | HK_CTRL;
     for (WORD wHeld = 0; wHeld < HK_MODSETS; wHeld++)
         if ((wMods & ~wHeld) == 0 && lpKey->wFirst[wHeld] == HK_NOPLACE)
@@ -67,13 +64,11 @@ static void AddToKey(HKKEYINDEX* lpKey, WORD wPlace, WORD wMods)
                 lpKey->wFirstCtrl[wHeld] = wPlace;
 }
 
-void IndexHotKeys(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], HKINDEX* lpIndex)
-{
-    static DWORD dwOther[HK_PLACES];   // key code above, place below, of the other key codes
+void IndexHotKeys(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], HKINDEX* lpIndex) {
+    static DWORD dwOther[HK_PLACES];  // key code above, place below, of the other key codes
     WORD cOther = 0;
 
-    for (int k = 0; k < HK_DIRECTKEYS; k++)
-        ClearKey(&lpIndex->keys[k]);
+    for (int k = 0; k < HK_DIRECTKEYS; k++) ClearKey(&lpIndex->keys[k]);
     for (WORD wPlace = 0; wPlace < HK_PLACES; wPlace++) {
         const WORD* lpEntry = lpMatrix[wPlace / HK_ENTRIES][wPlace % HK_ENTRIES];
         if (lpEntry[HK_INUSE] == 0)
@@ -102,8 +97,7 @@ void IndexHotKeys(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], HKINDEX* lpIndex
 }
 
 // The index of key wKey; null when no in-use entry has that key.
-static const HKKEYINDEX* KeyIndex(const HKINDEX* lpIndex, WPARAM wKey)
-{
+static const HKKEYINDEX* KeyIndex(const HKINDEX* lpIndex, WPARAM wKey) {
     if (wKey < HK_DIRECTKEYS)
         return &lpIndex->keys[wKey];
     WORD wLow = 0;
@@ -124,8 +118,7 @@ static const HKKEYINDEX* KeyIndex(const HKINDEX* lpIndex, WPARAM wKey)
 // all, and Alt comes with the event. Shift, then Ctrl, is asked only when an entry needing it
 // stands before the match found without it; each at most once an event.
 int MatchHotKey(const HKINDEX* lpIndex, WORD wRows, WPARAM wKey, DWORD dwKeyData, KEYSTATEPROC lpfnKeyState,
-                WORD* lpwRow, WORD* lpwEntry)
-{
+                WORD* lpwRow, WORD* lpwEntry) {
     if (!(dwKeyData & KF_RELEASE_BIT))
         return 0;
     if (wRows > HK_MAXROWS)
@@ -134,7 +127,7 @@ int MatchHotKey(const HKINDEX* lpIndex, WORD wRows, WPARAM wKey, DWORD dwKeyData
     if (!lpKey)
         return 0;
 
-    const WORD wEnd = static_cast<WORD>(wRows * HK_ENTRIES);   // places of the rows in force
+    const WORD wEnd = static_cast<WORD>(wRows * HK_ENTRIES);  // places of the rows in force
     WORD wHeld = (dwKeyData & KF_ALTDOWN_BIT) ? HK_ALT : 0;
     WORD wBest = std::min(lpKey->wFirst[wHeld], wEnd);
     if (lpKey->wFirstShift[wHeld] < wBest && lpfnKeyState(VK_SHIFT) < 0) {

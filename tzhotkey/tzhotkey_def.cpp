@@ -4,7 +4,7 @@
 #include "tzhk.h"
 
 static const tz::ExportEntry HKExports[] = {
-    {"WEP", 1, AsFarProc(WEP)},   // resident name
+    {"WEP", 1, AsFarProc(WEP)},  // resident name
     {"TZHOTKEYIN", 2, AsFarProc(TZHotKeyIn)},
     {"TZHOTKEYOUT", 3, AsFarProc(TZHotKeyOut)},
     {"MAKEGETKH", 4, AsFarProc(MakeGetKH)},
@@ -27,7 +27,7 @@ static const tz::ModuleDescriptor HKDescriptor = {
     0,
     nullptr,
     LibMain,
-    1024,   // local heap, unused; LibMain unlocks the data segment it leaves locked
+    1024,  // local heap, unused; LibMain unlocks the data segment it leaves locked
     HKStrings,
     cHKStrings,
     HKDialogs,

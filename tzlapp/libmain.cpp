@@ -2,8 +2,7 @@
 // locked is unlocked again.
 #include "tzlapp_int.h"
 
-int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine)
-{
+int LibMain(HINSTANCE hModule, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine) {
     (void)hModule;
     (void)lpszCmdLine;
     if (cbHeapSize != 0)

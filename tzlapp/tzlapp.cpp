@@ -10,19 +10,16 @@ static LPCSTR lpDstHead;
 
 // Copies as much of lpText as still fits behind the first `used` bytes of a block of cbBlock bytes,
 // keeping room for the zero; returns the new length.
-static DWORD AppendCut(LPSTR lpBlock, DWORD cbBlock, DWORD used, LPCSTR lpText)
-{
+static DWORD AppendCut(LPSTR lpBlock, DWORD cbBlock, DWORD used, LPCSTR lpText) {
     if (!lpText)
         return used;
-    while (*lpText && used + 1 < cbBlock)
-        lpBlock[used++] = *lpText++;
+    while (*lpText && used + 1 < cbBlock) lpBlock[used++] = *lpText++;
     lpBlock[used] = 0;
     return used;
 }
 
 // Writes head and tail into the block, cut at its size. A block that cannot be locked is left.
-static void JoinInto(HGLOBAL hBlock, LPCSTR lpHead, LPCSTR lpTail)
-{
+static void JoinInto(HGLOBAL hBlock, LPCSTR lpHead, LPCSTR lpTail) {
     LPSTR lpBlock = static_cast<LPSTR>(GlobalLock(hBlock));
     if (!lpBlock)
         return;
@@ -35,15 +32,13 @@ static void JoinInto(HGLOBAL hBlock, LPCSTR lpHead, LPCSTR lpTail)
     GlobalUnlock(hBlock);
 }
 
-WORD GETTAZLEPATHS(HGLOBAL hSrcPath, HGLOBAL hDstPath)
-{
+WORD GETTAZLEPATHS(HGLOBAL hSrcPath, HGLOBAL hDstPath) {
     JoinInto(hSrcPath, lpSrcHead, lpSrcTail);
     JoinInto(hDstPath, lpDstHead, lpDstTail);
     return 0;
 }
 
-WORD SETTAZLEPATHS(LPCSTR lpNewSrcTail, LPCSTR lpNewDstTail, LPCSTR lpNewSrcHead, LPCSTR lpNewDstHead)
-{
+WORD SETTAZLEPATHS(LPCSTR lpNewSrcTail, LPCSTR lpNewDstTail, LPCSTR lpNewSrcHead, LPCSTR lpNewDstHead) {
     lpSrcTail = lpNewSrcTail;
     lpDstTail = lpNewDstTail;
     lpSrcHead = lpNewSrcHead;

@@ -18,7 +18,7 @@ static const tz::ModuleDescriptor AppDescriptor = {
     0,
     nullptr,
     LibMain,
-    1024,   // local heap, unused
+    1024,  // local heap, unused
     nullptr,
     0,
     nullptr,

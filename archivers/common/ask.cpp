@@ -12,12 +12,9 @@
 namespace tz::arc {
 
 Asker::Asker(int inputFd, std::FILE* out, std::chrono::milliseconds wait)
-    : input_(inputFd), out_(out), wait_(wait), terminal_(::isatty(inputFd) == 1)
-{
-}
+    : input_(inputFd), out_(out), wait_(wait), terminal_(::isatty(inputFd) == 1) {}
 
-Asker::Line Asker::readLine(std::string& line)
-{
+Asker::Line Asker::readLine(std::string& line) {
     line.clear();
     const auto deadline = std::chrono::steady_clock::now() + wait_;
     for (;;) {
@@ -46,8 +43,7 @@ Asker::Line Asker::readLine(std::string& line)
     }
 }
 
-Answer Asker::ask(const std::string& question)
-{
+Answer Asker::ask(const std::string& question) {
     std::fprintf(out_, "%s (yes/no/all/none)? ", escapeControls(question).c_str());
     std::fflush(out_);
     std::string answer;
@@ -56,7 +52,9 @@ Answer Asker::ask(const std::string& question)
     if (got != Line::Read) {
         gaveUp_ = true;
         std::fprintf(out_, "no\n  no answer (%s): taken as no\n",
-                     before ? "none came before" : got == Line::Timeout ? "none came in time" : "end of input");
+                     before                 ? "none came before"
+                     : got == Line::Timeout ? "none came in time"
+                                            : "end of input");
         std::fflush(out_);
         return Answer::No;
     }
@@ -64,8 +62,7 @@ Answer Asker::ask(const std::string& question)
         std::fprintf(out_, "%s\n", escapeControls(answer).c_str());
     std::fflush(out_);
     std::size_t start = 0;
-    while (start < answer.size() && answer[start] == ' ')
-        ++start;
+    while (start < answer.size() && answer[start] == ' ') ++start;
     std::string word;
     for (std::size_t i = start; i < answer.size() && answer[i] != ' '; ++i)
         word += static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i])));

@@ -10,37 +10,31 @@ extern char** environ;
 
 namespace tz::arc {
 
-std::vector<std::string> splitAtBlanks(std::string_view line)
-{
+std::vector<std::string> splitAtBlanks(std::string_view line) {
     std::vector<std::string> words;
     std::size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && line[at] == ' ')
-            ++at;
+        while (at < line.size() && line[at] == ' ') ++at;
         const std::size_t start = at;
-        while (at < line.size() && line[at] != ' ')
-            ++at;
+        while (at < line.size() && line[at] != ' ') ++at;
         if (at > start)
             words.emplace_back(line.substr(start, at - start));
     }
     return words;
 }
 
-bool isPasswordWord(std::string_view word)
-{
+bool isPasswordWord(std::string_view word) {
     return word.size() > 2 && word[0] == '-' && (word[1] == 's' || word[1] == 'S');
 }
 
-std::string shownWord(std::string_view word)
-{
+std::string shownWord(std::string_view word) {
     std::string shown(word);
     if (isPasswordWord(word))
         std::fill(shown.begin() + 2, shown.end(), '*');
     return shown;
 }
 
-void checkPassword(const std::string& password)
-{
+void checkPassword(const std::string& password) {
     constexpr std::size_t kMaxPassword = 79;
     if (password.size() > kMaxPassword)
         throw Failure(ExitStatus::BadSwitches, "the password is longer than 79 characters");
@@ -49,13 +43,11 @@ void checkPassword(const std::string& password)
             throw Failure(ExitStatus::BadSwitches, "the password holds a control character");
 }
 
-bool isAbsoluteDosPath(std::string_view word)
-{
+bool isAbsoluteDosPath(std::string_view word) {
     return word.find(':') != std::string_view::npos || (!word.empty() && (word[0] == '\\' || word[0] == '/'));
 }
 
-void checkRelativeMask(const std::vector<std::string>& words, std::size_t maskIndex, std::size_t archiveIndex)
-{
+void checkRelativeMask(const std::vector<std::string>& words, std::size_t maskIndex, std::size_t archiveIndex) {
     const std::string& mask = words.at(maskIndex);
     if (!isAbsoluteDosPath(mask))
         return;
@@ -69,24 +61,20 @@ void checkRelativeMask(const std::vector<std::string>& words, std::size_t maskIn
     throw Failure(ExitStatus::BadSwitches, message);
 }
 
-void wipePasswords(char* text, PasswordSwitch passwords)
-{
+void wipePasswords(char* text, PasswordSwitch passwords) {
     if (passwords == PasswordSwitch::None || text == nullptr)
         return;
     char* p = text;
     while (*p) {
-        while (*p == ' ')
-            ++p;
+        while (*p == ' ') ++p;
         char* start = p;
-        while (*p && *p != ' ')
-            ++p;
+        while (*p && *p != ' ') ++p;
         if (isPasswordWord(std::string_view(start, static_cast<std::size_t>(p - start))))
             std::memset(start + 2, '*', static_cast<std::size_t>(p - start - 2));
     }
 }
 
-Command takeCommand(int argc, char** argv, PasswordSwitch passwords)
-{
+Command takeCommand(int argc, char** argv, PasswordSwitch passwords) {
     Command command;
     const std::size_t nameLength = std::strlen(kCommandLineVariable);
     char* line = nullptr;
@@ -104,11 +92,9 @@ Command takeCommand(int argc, char** argv, PasswordSwitch passwords)
         wipePasswords(line, passwords);
         ::unsetenv(kCommandLineVariable);
     } else {
-        for (int i = 1; i < argc; ++i)
-            command.words.emplace_back(argv[i]);
+        for (int i = 1; i < argc; ++i) command.words.emplace_back(argv[i]);
     }
-    for (int i = 1; i < argc; ++i)
-        wipePasswords(argv[i], passwords);
+    for (int i = 1; i < argc; ++i) wipePasswords(argv[i], passwords);
     return command;
 }
 

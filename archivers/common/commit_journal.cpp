@@ -21,15 +21,13 @@ namespace {
 
 // The journal's text: one record a line, its fields parted by a blank; a name keeps every byte
 // but those that would part it (blanks, line breaks, other controls, '%'), written %XX.
-bool needsEscape(char c)
-{
+bool needsEscape(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == 0x7f || byte == '%';
 }
 
 // Appends `text` escaped to `out`: the runs between bytes to escape go in whole.
-void appendEscaped(std::string& out, const std::string& text)
-{
+void appendEscaped(std::string& out, const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     auto from = text.begin();
     for (auto at = std::find_if(from, text.end(), needsEscape); at != text.end();
@@ -43,16 +41,14 @@ void appendEscaped(std::string& out, const std::string& text)
     out.append(from, text.end());
 }
 
-std::string escaped(const std::string& text)
-{
+std::string escaped(const std::string& text) {
     std::string out;
     out.reserve(text.size() + 16);
     appendEscaped(out, text);
     return out;
 }
 
-std::optional<std::string> unescaped(const std::string& text)
-{
+std::optional<std::string> unescaped(const std::string& text) {
     auto digit = [](char c) -> int {
         if (c >= '0' && c <= '9')
             return c - '0';
@@ -78,8 +74,7 @@ std::optional<std::string> unescaped(const std::string& text)
     return out;
 }
 
-std::string stampNow()
-{
+std::string stampNow() {
     // The coarse clock is the one file times are taken from, so a file made after this moment
     // never has an earlier change time.
     timespec now{};
@@ -90,8 +85,7 @@ std::string stampNow()
 }
 
 // A relative path below the target: parts that are no "." or "..", none empty.
-bool safeKey(const std::string& key)
-{
+bool safeKey(const std::string& key) {
     if (key.empty())
         return false;
     std::size_t start = 0;
@@ -106,22 +100,19 @@ bool safeKey(const std::string& key)
     }
 }
 
-bool safeName(const std::string& name)
-{
+bool safeName(const std::string& name) {
     return safeKey(name) && name.find('/') == std::string::npos;
 }
 
 // The generation of the open file `fd`'s inode; 0 where the file system keeps none.
-unsigned generationOf(int fd)
-{
+unsigned generationOf(int fd) {
     int generation = 0;
     if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
         return 0;
     return static_cast<unsigned>(generation);
 }
 
-std::uint64_t birthOf(const struct statx& sx)
-{
+std::uint64_t birthOf(const struct statx& sx) {
     return static_cast<std::uint64_t>(sx.stx_btime.tv_sec) * 1000000000ULL + sx.stx_btime.tv_nsec;
 }
 
@@ -136,8 +127,7 @@ struct Record {
     std::string name;
 };
 
-std::vector<std::string> fieldsOf(const std::string& line)
-{
+std::vector<std::string> fieldsOf(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (start <= line.size()) {
@@ -148,8 +138,7 @@ std::vector<std::string> fieldsOf(const std::string& line)
     return fields;
 }
 
-std::optional<unsigned long long> number(const std::string& text)
-{
+std::optional<unsigned long long> number(const std::string& text) {
     if (text.empty() || text.size() > 20)
         return std::nullopt;
     unsigned long long value = 0;
@@ -161,8 +150,7 @@ std::optional<unsigned long long> number(const std::string& text)
     return value;
 }
 
-std::optional<timespec> stampOf(const std::string& text)
-{
+std::optional<timespec> stampOf(const std::string& text) {
     const std::size_t dot = text.find('.');
     if (dot == std::string::npos)
         return std::nullopt;
@@ -176,8 +164,7 @@ std::optional<timespec> stampOf(const std::string& text)
     return stamp;
 }
 
-std::optional<Record> parse(const std::string& line)
-{
+std::optional<Record> parse(const std::string& line) {
     const auto fields = fieldsOf(line);
     if (fields.empty() || fields[0].size() != 1)
         return std::nullopt;
@@ -192,63 +179,63 @@ std::optional<Record> parse(const std::string& line)
         return std::nullopt;
     r.key = *key;
     switch (r.kind) {
-    case 'd':
-    case 'w': {
-        const auto stamp = stampOf(fields[2]);
-        if (fields.size() != 3 || !stamp)
+        case 'd':
+        case 'w': {
+            const auto stamp = stampOf(fields[2]);
+            if (fields.size() != 3 || !stamp)
+                return std::nullopt;
+            r.stamp = *stamp;
+            return r;
+        }
+        case 'D': {
+            const auto inode = number(fields[2]);
+            if (fields.size() != 3 || !inode)
+                return std::nullopt;
+            r.inode = static_cast<ino_t>(*inode);
+            return r;
+        }
+        case 'p': {
+            // The inode, then "b" and the birth time, or the generation, or neither.
+            const auto inode = number(fields[2]);
+            const bool born = fields.size() == 4 && !fields[3].empty() && fields[3][0] == 'b';
+            const auto mark = fields.size() == 4 ? number(born ? fields[3].substr(1) : fields[3])
+                                                 : std::optional<unsigned long long>(0);
+            if (fields.size() > 4 || !inode || !mark || (!born && *mark > 0xffffffffULL) || (born && *mark == 0))
+                return std::nullopt;
+            r.inode = static_cast<ino_t>(*inode);
+            if (born)
+                r.birth = *mark;
+            else
+                r.generation = static_cast<unsigned>(*mark);
+            return r;
+        }
+        case 'c': {
+            const auto part = unescaped(fields[2]);
+            if (fields.size() != 3 || !part || !safeName(*part) || !part->starts_with(kBesidePrefix))
+                return std::nullopt;
+            r.name = *part;
+            return r;
+        }
+        case 'k': {
+            const auto inode = number(fields[2]);
+            if (fields.size() != 5 || !inode || (fields[3] != "w" && fields[3] != "b"))
+                return std::nullopt;
+            const auto name = unescaped(fields[4]);
+            r.inode = static_cast<ino_t>(*inode);
+            r.beside = fields[3] == "b";
+            if (!name || !safeName(*name) || (r.beside && !name->starts_with(kBesidePrefix)))
+                return std::nullopt;
+            r.name = *name;
+            return r;
+        }
+        default:
             return std::nullopt;
-        r.stamp = *stamp;
-        return r;
-    }
-    case 'D': {
-        const auto inode = number(fields[2]);
-        if (fields.size() != 3 || !inode)
-            return std::nullopt;
-        r.inode = static_cast<ino_t>(*inode);
-        return r;
-    }
-    case 'p': {
-        // The inode, then "b" and the birth time, or the generation, or neither.
-        const auto inode = number(fields[2]);
-        const bool born = fields.size() == 4 && !fields[3].empty() && fields[3][0] == 'b';
-        const auto mark = fields.size() == 4 ? number(born ? fields[3].substr(1) : fields[3])
-                                             : std::optional<unsigned long long>(0);
-        if (fields.size() > 4 || !inode || !mark || (!born && *mark > 0xffffffffULL) || (born && *mark == 0))
-            return std::nullopt;
-        r.inode = static_cast<ino_t>(*inode);
-        if (born)
-            r.birth = *mark;
-        else
-            r.generation = static_cast<unsigned>(*mark);
-        return r;
-    }
-    case 'c': {
-        const auto part = unescaped(fields[2]);
-        if (fields.size() != 3 || !part || !safeName(*part) || !part->starts_with(kBesidePrefix))
-            return std::nullopt;
-        r.name = *part;
-        return r;
-    }
-    case 'k': {
-        const auto inode = number(fields[2]);
-        if (fields.size() != 5 || !inode || (fields[3] != "w" && fields[3] != "b"))
-            return std::nullopt;
-        const auto name = unescaped(fields[4]);
-        r.inode = static_cast<ino_t>(*inode);
-        r.beside = fields[3] == "b";
-        if (!name || !safeName(*name) || (r.beside && !name->starts_with(kBesidePrefix)))
-            return std::nullopt;
-        r.name = *name;
-        return r;
-    }
-    default: return std::nullopt;
     }
 }
 
 // The records of the journal; nothing when there is none. A last line without its line break
 // was cut short by the kill, before its step began: it is left out.
-std::optional<std::vector<Record>> readRecords(int workDir)
-{
+std::optional<std::vector<Record>> readRecords(int workDir) {
     std::vector<Record> records;
     Fd fd(::openat(workDir, kJournalName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
@@ -281,8 +268,7 @@ std::optional<std::vector<Record>> readRecords(int workDir)
 
 // Whether the plain file `name` in `dir` is the one of the record: its inode, and its birth time
 // or generation where the record has one. One whose generation cannot be told counts by its inode.
-bool isFile(int dir, const std::string& name, const Record& r)
-{
+bool isFile(int dir, const std::string& name, const Record& r) {
     struct statx sx {};
     if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0 ||
         !S_ISREG(sx.stx_mode) || sx.stx_ino != r.inode)
@@ -299,8 +285,7 @@ bool isFile(int dir, const std::string& name, const Record& r)
     return ::fstat(fd.get(), &st) == 0 && st.st_ino == r.inode && (now == 0 || now == r.generation);
 }
 
-bool notEarlier(const timespec& t, const timespec& than)
-{
+bool notEarlier(const timespec& t, const timespec& than) {
     return t.tv_sec > than.tv_sec || (t.tv_sec == than.tv_sec && t.tv_nsec >= than.tv_nsec);
 }
 
@@ -311,8 +296,7 @@ public:
     explicit Directories(int target) : target_(target) {}
 
     // The open directory that holds `key`, and the last part; -1 when the way is not there.
-    int parentOf(const std::string& key, std::string& name)
-    {
+    int parentOf(const std::string& key, std::string& name) {
         const std::size_t slash = key.rfind('/');
         name = slash == std::string::npos ? key : key.substr(slash + 1);
         const std::string parent = slash == std::string::npos ? std::string() : key.substr(0, slash);
@@ -335,8 +319,7 @@ public:
         return last_.get();
     }
 
-    void forget()
-    {
+    void forget() {
         last_ = Fd(-1);
         lastKey_.clear();
     }
@@ -351,8 +334,7 @@ private:
 
 CommitJournal::CommitJournal(int workDir, std::function<std::string()> shownWork)
     : fd_(::openat(workDir, kJournalName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)),
-      shownWork_(std::move(shownWork))
-{
+      shownWork_(std::move(shownWork)) {
     if (fd_.get() < 0) {
         const int err = errno;
         const ExitStatus status = statusForErrno(err);
@@ -362,28 +344,25 @@ CommitJournal::CommitJournal(int workDir, std::function<std::string()> shownWork
     }
 }
 
-CommitJournal::~CommitJournal()
-{
+CommitJournal::~CommitJournal() {
     if (mapped_ > 0)
         ::munmap(map_, mapped_);
 }
 
-bool CommitJournal::roomFor(std::size_t size)
-{
+bool CommitJournal::roomFor(std::size_t size) {
     if (used_ + size <= mapped_)
         return true;
     if (!mappable_)
         return false;
     // Room made on the disk first, so that a full disk is an error here and no SIGBUS later.
     std::size_t want = std::max<std::size_t>(mapped_ * 2, kFirstRoom);
-    while (want < used_ + size)
-        want *= 2;
+    while (want < used_ + size) want *= 2;
     void* map = MAP_FAILED;
     if (::fallocate(fd_.get(), 0, 0, static_cast<off_t>(want)) == 0)
         map = mapped_ > 0 ? ::mremap(map_, mapped_, want, MREMAP_MAYMOVE)
                           : ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), 0);
     if (map == MAP_FAILED) {
-        mappable_ = false;   // written record by record from here on
+        mappable_ = false;  // written record by record from here on
         return false;
     }
     map_ = static_cast<char*>(map);
@@ -391,8 +370,7 @@ bool CommitJournal::roomFor(std::size_t size)
     return true;
 }
 
-void CommitJournal::append(std::string line)
-{
+void CommitJournal::append(std::string line) {
     line += '\n';
     // A store into the shared mapping is in the file as soon as it is made, also for a process
     // killed right after: a record costs no system call. A record cut short by the kill lies at
@@ -402,7 +380,8 @@ void CommitJournal::append(std::string line)
         used_ += line.size();
         return;
     }
-    if (::lseek(fd_.get(), static_cast<off_t>(used_), SEEK_SET) >= 0 && writeFully(fd_.get(), line.data(), line.size())) {
+    if (::lseek(fd_.get(), static_cast<off_t>(used_), SEEK_SET) >= 0 &&
+        writeFully(fd_.get(), line.data(), line.size())) {
         used_ += line.size();
         return;
     }
@@ -412,23 +391,19 @@ void CommitJournal::append(std::string line)
                               shownWork_() + ": " + std::strerror(err) + " (nothing was extracted)");
 }
 
-void CommitJournal::makingDirectory(const std::string& key)
-{
+void CommitJournal::makingDirectory(const std::string& key) {
     append("d " + escaped(key) + " " + stampNow());
 }
 
-void CommitJournal::madeDirectory(const std::string& key, ino_t inode)
-{
+void CommitJournal::madeDirectory(const std::string& key, ino_t inode) {
     append("D " + escaped(key) + " " + std::to_string(inode));
 }
 
-void CommitJournal::settingAside(const std::string& key, ino_t inode, bool beside, const std::string& name)
-{
+void CommitJournal::settingAside(const std::string& key, ino_t inode, bool beside, const std::string& name) {
     append("k " + escaped(key) + " " + std::to_string(inode) + (beside ? " b " : " w ") + escaped(name));
 }
 
-void CommitJournal::placing(const std::string& key, const FileIdentity& who)
-{
+void CommitJournal::placing(const std::string& key, const FileIdentity& who) {
     std::string line;
     line.reserve(key.size() + 64);
     line += "p ";
@@ -445,13 +420,11 @@ void CommitJournal::placing(const std::string& key, const FileIdentity& who)
     append(std::move(line));
 }
 
-void CommitJournal::writing(const std::string& key)
-{
+void CommitJournal::writing(const std::string& key) {
     append("w " + escaped(key) + " " + stampNow());
 }
 
-void CommitJournal::writingAll(const std::vector<std::string>& keys)
-{
+void CommitJournal::writingAll(const std::vector<std::string>& keys) {
     if (keys.empty())
         return;
     const std::string stamp = stampNow();
@@ -468,13 +441,11 @@ void CommitJournal::writingAll(const std::vector<std::string>& keys)
     append(std::move(lines));
 }
 
-void CommitJournal::made(const std::string& key, const FileIdentity& who)
-{
+void CommitJournal::made(const std::string& key, const FileIdentity& who) {
     placing(key, who);
 }
 
-std::optional<FileIdentity> identityAt(int dir, const std::string& name)
-{
+std::optional<FileIdentity> identityAt(int dir, const std::string& name) {
     struct statx sx {};
     if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
         return std::nullopt;
@@ -485,8 +456,7 @@ std::optional<FileIdentity> identityAt(int dir, const std::string& name)
     return who;
 }
 
-std::optional<FileIdentity> identityOf(int fd)
-{
+std::optional<FileIdentity> identityOf(int fd) {
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0)
         return std::nullopt;
@@ -499,23 +469,19 @@ std::optional<FileIdentity> identityOf(int fd)
     return who;
 }
 
-void CommitJournal::copying(const std::string& key, const std::string& part)
-{
+void CommitJournal::copying(const std::string& key, const std::string& part) {
     append("c " + escaped(key) + " " + escaped(part));
 }
 
-void CommitJournal::finished()
-{
+void CommitJournal::finished() {
     append("e");
 }
 
-void CommitJournal::takenBack()
-{
+void CommitJournal::takenBack() {
     append("r");
 }
 
-Replayed replayJournal(int targetDir, int workDir)
-{
+Replayed replayJournal(int targetDir, int workDir) {
     Replayed done;
     const auto records = readRecords(workDir);
     if (!records) {
@@ -541,45 +507,46 @@ Replayed replayJournal(int targetDir, int workDir)
         const int dir = dirs.parentOf(r.key, name);
         struct stat st {};
         switch (r.kind) {
-        case 'p':
-            if (dir >= 0 && isFile(dir, name, r) && ::unlinkat(dir, name.c_str(), 0) == 0)
-                ++done.removed;
-            break;
-        case 'w':
-            // Unrecorded intent: only what the create made, an empty new file.
-            if (!resolved && dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && notEarlier(st.st_ctim, r.stamp) &&
-                ::unlinkat(dir, name.c_str(), 0) == 0)
-                ++done.removed;
-            break;
-        case 'D':
-        case 'd':
-            // A directory goes only while empty; one the user filled since stays.
-            if (dir >= 0 && !(r.kind == 'd' && resolved) &&
-                ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-                (r.kind == 'D' ? st.st_ino == r.inode : notEarlier(st.st_ctim, r.stamp)) &&
-                ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
-                dirs.forget();
-            break;
-        case 'c':
-            if (dir >= 0 && ::fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                ::unlinkat(dir, r.name.c_str(), 0);
-            break;
-        case 'k': {
-            const int kept = r.beside ? dir : setAside.get();
-            if (kept < 0 || ::fstatat(kept, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != r.inode)
-                break;  // never set aside, or back already
-            if (done.finished) {
-                if (::unlinkat(kept, r.name.c_str(), 0) == 0)
-                    ++done.dropped;
-            } else if (dir >= 0 && renameNoReplace(kept, r.name.c_str(), dir, name.c_str()) == 0) {
-                ++done.putBack;
-            } else {
-                done.notPutBack.push_back(r.key);
+            case 'p':
+                if (dir >= 0 && isFile(dir, name, r) && ::unlinkat(dir, name.c_str(), 0) == 0)
+                    ++done.removed;
+                break;
+            case 'w':
+                // Unrecorded intent: only what the create made, an empty new file.
+                if (!resolved && dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && notEarlier(st.st_ctim, r.stamp) &&
+                    ::unlinkat(dir, name.c_str(), 0) == 0)
+                    ++done.removed;
+                break;
+            case 'D':
+            case 'd':
+                // A directory goes only while empty; one the user filled since stays.
+                if (dir >= 0 && !(r.kind == 'd' && resolved) &&
+                    ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+                    (r.kind == 'D' ? st.st_ino == r.inode : notEarlier(st.st_ctim, r.stamp)) &&
+                    ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0)
+                    dirs.forget();
+                break;
+            case 'c':
+                if (dir >= 0 && ::fstatat(dir, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                    ::unlinkat(dir, r.name.c_str(), 0);
+                break;
+            case 'k': {
+                const int kept = r.beside ? dir : setAside.get();
+                if (kept < 0 || ::fstatat(kept, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != r.inode)
+                    break;  // never set aside, or back already
+                if (done.finished) {
+                    if (::unlinkat(kept, r.name.c_str(), 0) == 0)
+                        ++done.dropped;
+                } else if (dir >= 0 && renameNoReplace(kept, r.name.c_str(), dir, name.c_str()) == 0) {
+                    ++done.putBack;
+                } else {
+                    done.notPutBack.push_back(r.key);
+                }
+                break;
             }
-            break;
-        }
-        default: break;
+            default:
+                break;
         }
     }
     return done;

@@ -14,10 +14,10 @@
 // Undo never removes what is not ours. A placed file or a made directory is removed only while
 // the inode recorded for it still stands at its name; for a file, also its birth time or, where
 // the file system keeps none, its generation (so an inode number given again to a new file of the
-// user's is told apart). A file written from memory has an inode only once it is made (O_EXCL), so its record comes in two: the intent (with the time before
-// the create), then, right after the create and before any byte is written, the inode. An
-// intent without its inode removes only an empty plain file of one link, changed no earlier
-// than the intent: what the create made and nothing else. A directory is made the same way.
+// user's is told apart). A file written from memory has an inode only once it is made (O_EXCL), so its record comes in
+// two: the intent (with the time before the create), then, right after the create and before any byte is written, the
+// inode. An intent without its inode removes only an empty plain file of one link, changed no earlier than the intent:
+// what the create made and nothing else. A directory is made the same way.
 #pragma once
 
 #include <sys/types.h>
@@ -43,7 +43,7 @@ inline constexpr char kSetAsideDirectory[] = "replaced";
 // birth time where the file system keeps one, else its generation; neither: 0).
 struct FileIdentity {
     ino_t inode = 0;
-    std::uint64_t birth = 0;   // nanoseconds since the epoch
+    std::uint64_t birth = 0;  // nanoseconds since the epoch
     unsigned generation = 0;
 };
 
@@ -102,12 +102,12 @@ private:
 
 // What a replay did.
 struct Replayed {
-    bool finished = false;        // the journal said the commit was done
-    unsigned putBack = 0;         // the user's files put back at their names
-    unsigned removed = 0;         // our files and directories taken out of the target
-    unsigned dropped = 0;         // set-aside files dropped (the commit was done)
+    bool finished = false;                // the journal said the commit was done
+    unsigned putBack = 0;                 // the user's files put back at their names
+    unsigned removed = 0;                 // our files and directories taken out of the target
+    unsigned dropped = 0;                 // set-aside files dropped (the commit was done)
     std::vector<std::string> notPutBack;  // keys of set-aside files that could not go back
-    bool unreadable = false;      // a record in the middle was no record: nothing was undone
+    bool unreadable = false;              // a record in the middle was no record: nothing was undone
     // Everything that needed undoing is undone: the work directory may go.
     bool clean() const { return notPutBack.empty() && !unreadable; }
 };

@@ -5,13 +5,11 @@
 namespace tz::arc {
 namespace {
 
-bool same(char a, char b)
-{
+bool same(char a, char b) {
     return tz::dos::toUpper1252(a) == tz::dos::toUpper1252(b);
 }
 
-bool matchPart(std::string_view mask, std::string_view name)
-{
+bool matchPart(std::string_view mask, std::string_view name) {
     // Backtracking over the last '*' is enough for '*' and '?'.
     std::size_t m = 0, n = 0;
     std::size_t starMask = std::string_view::npos, starName = 0;
@@ -30,15 +28,13 @@ bool matchPart(std::string_view mask, std::string_view name)
         }
     }
     // What is left of the mask must match nothing: stars, and question marks at the end.
-    while (m < mask.size() && (mask[m] == '*' || mask[m] == '?'))
-        ++m;
+    while (m < mask.size() && (mask[m] == '*' || mask[m] == '?')) ++m;
     return m == mask.size();
 }
 
 }  // namespace
 
-std::vector<std::string> maskParts(std::string_view mask)
-{
+std::vector<std::string> maskParts(std::string_view mask) {
     std::vector<std::string> parts;
     std::string part;
     for (char c : mask) {
@@ -55,13 +51,11 @@ std::vector<std::string> maskParts(std::string_view mask)
     return parts;
 }
 
-bool hasWildcards(std::string_view mask)
-{
+bool hasWildcards(std::string_view mask) {
     return mask.find_first_of("*?") != std::string_view::npos;
 }
 
-bool matchesDosMask(std::string_view mask, std::string_view name)
-{
+bool matchesDosMask(std::string_view mask, std::string_view name) {
     if (mask.empty() || name.empty())
         return false;
     if (mask.back() == '.') {

@@ -23,8 +23,7 @@ namespace {
 
 // The text of a file that only this user can read, at most kMaxAliasesText of it; empty for
 // anything else.
-std::string privateFileText(const char* path)
-{
+std::string privateFileText(const char* path) {
     const Fd fd(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
@@ -46,8 +45,7 @@ std::string privateFileText(const char* path)
 
 }  // namespace
 
-void takeAliasPins()
-{
+void takeAliasPins() {
     std::string text;
     if (const char* given = std::getenv(tz::dos::kAliasesVariable))
         text.assign(given, ::strnlen(given, tz::dos::kMaxAliasesText));
@@ -59,8 +57,7 @@ void takeAliasPins()
         tz::dos::pinAliases(tz::dos::parseAliasPins(text));
 }
 
-DosView DosView::fromEnvironment()
-{
+DosView DosView::fromEnvironment() {
     takeAliasPins();
     tz::dos::DriveTable drives;
     if (const char* text = std::getenv(kDrivesVariable)) {
@@ -77,8 +74,7 @@ DosView DosView::fromEnvironment()
 }
 
 DosView::DosView(tz::dos::DriveTable drives, const fs::path& currentHostDir)
-    : drives_(std::move(drives)), current_(currentHostDir)
-{
+    : drives_(std::move(drives)), current_(currentHostDir) {
     // Relative DOS paths start from the current host directory: find its DOS path, or lend it
     // a free drive letter when no drive covers it.
     auto dos = drives_.toDosPath(current_);
@@ -96,8 +92,7 @@ DosView::DosView(tz::dos::DriveTable drives, const fs::path& currentHostDir)
     }
 }
 
-std::optional<HostPath> DosView::map(std::string_view dosPath) const
-{
+std::optional<HostPath> DosView::map(std::string_view dosPath) const {
     if (auto resolved = tz::dos::resolvePath(drives_, state_, dosPath))
         return HostPath{resolved->host, resolved->exists, resolved->isDirectory};
 
@@ -118,8 +113,7 @@ std::optional<HostPath> DosView::map(std::string_view dosPath) const
     return HostPath{host, exists, exists && fs::is_directory(host, ec)};
 }
 
-std::string DosView::show(const fs::path& host) const
-{
+std::string DosView::show(const fs::path& host) const {
     const std::string hostName = host.filename().string();
     if (auto dos = drives_.toDosPath(host))
         return shownName(*dos, hostName.empty() ? lastDosPart(*dos) : std::string_view(hostName));
@@ -135,8 +129,7 @@ std::string DosView::show(const fs::path& host) const
     return host.string();
 }
 
-std::string ShownPaths::show(const fs::path& host)
-{
+std::string ShownPaths::show(const fs::path& host) {
     // Most files are named in a directory already seen, spelt as before: no path to normalise.
     const std::string& raw = host.native();
     const std::size_t slash = raw.rfind('/');
@@ -160,8 +153,7 @@ std::string ShownPaths::show(const fs::path& host)
     return showIn(dir, host, &path, path.filename().string());
 }
 
-const ShownPaths::Directory& ShownPaths::directory(const fs::path& dir)
-{
+const ShownPaths::Directory& ShownPaths::directory(const fs::path& dir) {
     auto it = dirs_.find(dir.native());
     if (it != dirs_.end())
         return it->second;
@@ -178,8 +170,7 @@ const ShownPaths::Directory& ShownPaths::directory(const fs::path& dir)
 }
 
 std::string ShownPaths::showIn(const Directory& dir, const fs::path& host, const fs::path* normal,
-                               const std::string& name)
-{
+                               const std::string& name) {
     // A drive whose root is the path itself names it more closely than its directory's drive.
     if (!dir.driveRoots.empty()) {
         const fs::path path = normal ? *normal : host.lexically_normal();
@@ -189,15 +180,14 @@ std::string ShownPaths::showIn(const Directory& dir, const fs::path& host, const
     }
     const tz::dos::DosDirEntry* entry = dir.listing ? dir.listing->findHostName(name) : nullptr;
     if (!entry)
-        return view_.show(host);   // not there: the name it would get
+        return view_.show(host);  // not there: the name it would get
     const std::string dos = *dir.dosPath + entry->dosName;
     if (dos.size() > tz::dos::kMaxDosPath)
         return view_.show(host);
     return shownName(dos, name);
 }
 
-std::string shownName(std::string_view dos, std::string_view hostName)
-{
+std::string shownName(std::string_view dos, std::string_view hostName) {
     const std::string shown = tz::dos::cp1252ToUtf8Lossy(dos);
     const std::string_view name = lastDosPart(hostName);
     // A drive's root has no name of its own to tell apart from the host directory's.
@@ -206,14 +196,12 @@ std::string shownName(std::string_view dos, std::string_view hostName)
     return shown + " (\"" + std::string(name) + "\")";
 }
 
-std::string_view lastDosPart(std::string_view dosPath)
-{
+std::string_view lastDosPart(std::string_view dosPath) {
     const std::size_t cut = dosPath.find_last_of("\\/:");
     return cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
 }
 
-std::string withDefaultExtension(std::string_view dosPath, std::string_view extension)
-{
+std::string withDefaultExtension(std::string_view dosPath, std::string_view extension) {
     const std::string_view name = lastDosPart(dosPath);
     std::string result(dosPath);
     if (!name.empty() && name.find('.') == std::string_view::npos)

@@ -8,15 +8,15 @@ namespace tz::arc {
 
 enum class ExitStatus : int {
     Ok = 0,
-    NothingToDo = 1,      // no file matched, or everything was up to date; nothing changed
-    BadSwitches = 2,      // unknown or conflicting switches, a missing or unusable argument
+    NothingToDo = 1,  // no file matched, or everything was up to date; nothing changed
+    BadSwitches = 2,  // unknown or conflicting switches, a missing or unusable argument
     ArchiveNotFound = 3,
-    BadPassword = 4,      // wrong password, or a scrambled archive without one
+    BadPassword = 4,  // wrong password, or a scrambled archive without one
     DiskFull = 5,
-    DamagedArchive = 6,   // not an archive of its kind, cut short, or a failed CRC check
-    FileError = 7,        // a file or directory could not be read, written or found
-    ToolFailed = 8,       // zip or unzip is missing or failed in an unexpected way
-    NotOverwritten = 9,   // done, but the user kept some existing files (answered no or none)
+    DamagedArchive = 6,  // not an archive of its kind, cut short, or a failed CRC check
+    FileError = 7,       // a file or directory could not be read, written or found
+    ToolFailed = 8,      // zip or unzip is missing or failed in an unexpected way
+    NotOverwritten = 9,  // done, but the user kept some existing files (answered no or none)
 };
 
 class Failure : public std::runtime_error {

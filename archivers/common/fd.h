@@ -18,16 +18,14 @@ namespace tz::arc {
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
+    ~Fd() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
+    Fd& operator=(Fd&& other) noexcept {
         if (this != &other) {
             if (fd_ >= 0)
                 ::close(fd_);
@@ -36,15 +34,13 @@ public:
         return *this;
     }
     int get() const { return fd_; }
-    int release()
-    {
+    int release() {
         const int fd = fd_;
         fd_ = -1;
         return fd;
     }
     // Closes now, reporting a failed close (delayed write errors show up here).
-    void close()
-    {
+    void close() {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
@@ -57,8 +53,7 @@ private:
 
 // Reads up to `length` bytes at `offset` through interruptions and short reads; gives how many
 // came (fewer at the end of the file or on an error).
-inline std::size_t readFullyAt(int fd, void* into, std::size_t length, std::uint64_t offset)
-{
+inline std::size_t readFullyAt(int fd, void* into, std::size_t length, std::uint64_t offset) {
     auto* bytes = static_cast<unsigned char*>(into);
     std::size_t got = 0;
     while (got < length) {
@@ -74,8 +69,7 @@ inline std::size_t readFullyAt(int fd, void* into, std::size_t length, std::uint
 
 // Writes all `size` bytes through interruptions and short writes; false with errno set when it
 // cannot (EIO for a write that takes nothing).
-inline bool writeFully(int fd, const void* data, std::size_t size)
-{
+inline bool writeFully(int fd, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);
@@ -92,12 +86,10 @@ inline bool writeFully(int fd, const void* data, std::size_t size)
     return true;
 }
 
-
 // Gives the unnamed file `fd` (O_TMPFILE) the name `name` in `dir`; fails with EEXIST when the
 // name is taken. By the descriptor itself where the system lets its opener do so (it saves a walk
 // through /proc), else through /proc/self/fd.
-inline int linkUnnamed(int fd, int dir, const char* name)
-{
+inline int linkUnnamed(int fd, int dir, const char* name) {
     static bool byDescriptor = true;
     if (byDescriptor) {
         if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0)
@@ -112,8 +104,7 @@ inline int linkUnnamed(int fd, int dir, const char* name)
 
 // Renames without replacing what stands at `to`; where the file system cannot promise that, a
 // look first, then the plain rename.
-inline int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
-{
+inline int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
     if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)

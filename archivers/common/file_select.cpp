@@ -20,8 +20,7 @@ struct Mask {
     std::vector<std::string> parts;  // one part: a name mask; more: a path mask
 };
 
-std::vector<Mask> parseMasks(const std::vector<std::string>& texts)
-{
+std::vector<Mask> parseMasks(const std::vector<std::string>& texts) {
     std::vector<Mask> masks;
     for (const auto& text : texts) {
         if (text.find(':') != std::string::npos || (!text.empty() && (text[0] == '\\' || text[0] == '/')))
@@ -41,13 +40,11 @@ struct PathPart {
 };
 using PathParts = std::vector<PathPart>;
 
-bool partMatches(const std::string& mask, const PathPart& part)
-{
+bool partMatches(const std::string& mask, const PathPart& part) {
     return part.directory->picks(mask, part.hostName);
 }
 
-bool maskMatches(const Mask& mask, const PathParts& path, bool anyDepth)
-{
+bool maskMatches(const Mask& mask, const PathParts& path, bool anyDepth) {
     const std::size_t depth = path.size();
     if (mask.parts.size() == 1)
         return (anyDepth || depth == 1) && partMatches(mask.parts[0], path[depth - 1]);
@@ -59,17 +56,17 @@ bool maskMatches(const Mask& mask, const PathParts& path, bool anyDepth)
     return true;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
+bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 class Walker {
 public:
     Walker(const Selection& selection, SelectionResult& result)
-        : selection_(selection), result_(result), includes_(parseMasks(selection.includes)),
-          excludes_(parseMasks(selection.excludes))
-    {
+        : selection_(selection),
+          result_(result),
+          includes_(parseMasks(selection.includes)),
+          excludes_(parseMasks(selection.excludes)) {
         for (const auto& mask : includes_)
             deepestPathMask_ = std::max(deepestPathMask_, mask.parts.size() > 1 ? mask.parts.size() : 1);
         for (const auto& path : selection.skip) {
@@ -79,16 +76,14 @@ public:
         }
     }
 
-    void walk(const fs::path& dir, PathParts& parts, const std::string& relative, const std::string& dosRelative)
-    {
+    void walk(const fs::path& dir, PathParts& parts, const std::string& relative, const std::string& dosRelative) {
         throwIfStopped();  // a large tree takes a while
         std::error_code ec;
         fs::directory_iterator probe(dir, ec);  // only to tell an unreadable directory
         if (ec) {
-            const std::string shown = dosRelative.empty()
-                                          ? std::string(".")
-                                          : shownName(dosRelative.substr(0, dosRelative.size() - 1),
-                                                      relative.substr(0, relative.size() - 1));
+            const std::string shown = dosRelative.empty() ? std::string(".")
+                                                          : shownName(dosRelative.substr(0, dosRelative.size() - 1),
+                                                                      relative.substr(0, relative.size() - 1));
             result_.warnings.push_back("cannot read directory " + shown + ": " + ec.message());
             return;
         }
@@ -133,11 +128,9 @@ public:
     }
 
 private:
-    bool chosen(const PathParts& path) const
-    {
+    bool chosen(const PathParts& path) const {
         bool included = includes_.empty() ? (selection_.recurse || path.size() == 1) : false;
-        for (const auto& mask : includes_)
-            included = included || maskMatches(mask, path, selection_.recurse);
+        for (const auto& mask : includes_) included = included || maskMatches(mask, path, selection_.recurse);
         if (!included)
             return false;
         for (const auto& mask : excludes_)
@@ -146,8 +139,7 @@ private:
         return true;
     }
 
-    bool skipped(const struct stat& st) const
-    {
+    bool skipped(const struct stat& st) const {
         return std::any_of(skip_.begin(), skip_.end(), [&](const struct stat& s) { return sameFile(s, st); });
     }
 
@@ -161,8 +153,7 @@ private:
 
 }  // namespace
 
-SelectionResult selectFiles(const fs::path& root, const Selection& selection)
-{
+SelectionResult selectFiles(const fs::path& root, const Selection& selection) {
     SelectionResult result;
     Walker walker(selection, result);
     PathParts parts;

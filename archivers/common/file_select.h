@@ -19,8 +19,8 @@ namespace tz::arc {
 
 struct SelectedFile {
     std::filesystem::path host;
-    std::string relative;  // host names below the root, '/' separated
-    std::string name;      // the last part of relative
+    std::string relative;     // host names below the root, '/' separated
+    std::string name;         // the last part of relative
     std::string dosRelative;  // the same path under its DOS names, '\\' separated (system's set)
     std::time_t modified = 0;
     std::uint64_t size = 0;

@@ -41,8 +41,7 @@ namespace {
 
 constexpr char kNothingDone[] = " (nothing was extracted)";
 
-std::string joined(const std::vector<std::string>& parts, std::size_t count)
-{
+std::string joined(const std::vector<std::string>& parts, std::size_t count) {
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0)
@@ -52,8 +51,7 @@ std::string joined(const std::vector<std::string>& parts, std::size_t count)
     return path;
 }
 
-Failure errnoFailure(int err, const std::string& what)
-{
+Failure errnoFailure(int err, const std::string& what) {
     if (err == ENAMETOOLONG)
         return Failure(ExitStatus::FileError, what + ": the name is too long" + kNothingDone);
     const ExitStatus status = statusForErrno(err);
@@ -64,8 +62,7 @@ Failure errnoFailure(int err, const std::string& what)
 class UniqueFd {
 public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd()
-    {
+    ~UniqueFd() {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -87,8 +84,7 @@ public:
     static constexpr std::size_t kMost = 16;
 
     // The open directory `key`, -1 when it is not open.
-    int find(const std::string& key)
-    {
+    int find(const std::string& key) {
         const auto it = index_.find(key);
         if (it == index_.end())
             return -1;
@@ -96,8 +92,7 @@ public:
         return it->second->second.get();
     }
     // Keeps `fd` open as `key`; the least used one is closed when too many are.
-    int put(const std::string& key, UniqueFd fd)
-    {
+    int put(const std::string& key, UniqueFd fd) {
         drop(key);
         if (order_.size() >= kMost) {
             index_.erase(order_.back().first);
@@ -107,15 +102,13 @@ public:
         index_[key] = order_.begin();
         return order_.front().second.get();
     }
-    void drop(const std::string& key)
-    {
+    void drop(const std::string& key) {
         if (const auto it = index_.find(key); it != index_.end()) {
             order_.erase(it->second);
             index_.erase(it);
         }
     }
-    void clear()
-    {
+    void clear() {
         index_.clear();
         order_.clear();
     }
@@ -126,8 +119,7 @@ private:
 };
 
 // The parts of a relative path.
-std::vector<std::string> partsOf(const std::string& key)
-{
+std::vector<std::string> partsOf(const std::string& key) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= key.size() && !key.empty()) {
@@ -150,12 +142,14 @@ using MayReplace = std::function<bool(const struct stat&)>;
 class Moves {
 public:
     Moves(const fs::path& target, const fs::path& work, const DosView& view, const char* program)
-        : target_(target), work_(work), view_(view), program_(program),
+        : target_(target),
+          work_(work),
+          view_(view),
+          program_(program),
           root_(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
           // Named only in a message: listing the target for it now would cost a read of it.
           journal_(UniqueFd(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)).get(),
-                   [&view, work] { return view.show(work); })
-    {
+                   [&view, work] { return view.show(work); }) {
         if (root_.get() < 0)
             throw errnoFailure(errno, "cannot open " + view.show(target));
     }
@@ -164,8 +158,7 @@ public:
 
     // The directory of the first `count` parts, made where missing. The descriptor stays valid
     // until the next call.
-    int directory(const std::vector<std::string>& parts, std::size_t count)
-    {
+    int directory(const std::vector<std::string>& parts, std::size_t count) {
         int parent = root_.get();
         std::size_t i = count;
         for (; i > 0; --i)
@@ -205,8 +198,7 @@ public:
 
     // The directory that holds the relative path `key`, opened again part by part without
     // following links where it was closed; -1 when it cannot be.
-    int holder(const std::string& key) noexcept
-    {
+    int holder(const std::string& key) noexcept {
         const std::size_t slash = key.rfind('/');
         if (slash == std::string::npos)
             return root_.get();
@@ -234,8 +226,7 @@ public:
     // still free takes the file at once, and one taken since is replaced only when `mayReplace`
     // says so. False when the file was not placed.
     bool placeFile(const fs::path& source, int unnamed, const std::vector<std::string>& parts, bool there,
-                   const MayReplace& mayReplace)
-    {
+                   const MayReplace& mayReplace) {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
@@ -279,8 +270,7 @@ public:
     // placeFile() moves one in: what stood there is kept, a name still free is taken at once, one
     // taken since only when `mayReplace` says so. False when the file was not written.
     bool writeFile(const std::string& contents, unsigned mode, std::time_t modified,
-                   const std::vector<std::string>& parts, bool there, const MayReplace& mayReplace)
-    {
+                   const std::vector<std::string>& parts, bool there, const MayReplace& mayReplace) {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
         const std::string key = joined(parts, parts.size());
@@ -292,15 +282,17 @@ public:
                 return false;
             fd = createFile(dir, name, mode, key);
             if (fd < 0 && errno == EEXIST)
-                throw Failure(ExitStatus::FileError, "cannot put " + shown(key) +
-                                                         " in place: another file of that name is there" + kNothingDone);
+                throw Failure(
+                    ExitStatus::FileError,
+                    "cannot put " + shown(key) + " in place: another file of that name is there" + kNothingDone);
             if (fd < 0)
                 throw errnoFailure(errno, "cannot extract " + key);
         }
         UniqueFd file(fd);
         // Who it is goes to the journal before any byte is written.
         const auto who = identityOf(fd);
-        steps_.push_back({Step::Placed, dir, name, -1, {}, key, who ? who->inode : 0});  // a file half written goes back too
+        steps_.push_back(
+            {Step::Placed, dir, name, -1, {}, key, who ? who->inode : 0});  // a file half written goes back too
         if (!who)
             throw errnoFailure(errno, "cannot extract " + key);
         journal_.made(key, *who);
@@ -314,16 +306,13 @@ public:
     }
 
     // Notes the intents of the files from memory to come, in the order they come, in one record.
-    void announceWrites(std::vector<std::string> keys)
-    {
+    void announceWrites(std::vector<std::string> keys) {
         journal_.writingAll(keys);
-        for (auto& key : keys)
-            announced_.push_back(std::move(key));
+        for (auto& key : keys) announced_.push_back(std::move(key));
     }
 
     // Takes every step back, the last first; what cannot be put back is reported.
-    void rollBack() noexcept
-    {
+    void rollBack() noexcept {
         bool failed = false;
         for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
             // The step's directory may have been closed since: it is opened again.
@@ -338,31 +327,32 @@ public:
             }
             struct stat st {};
             switch (it->kind) {
-            case Step::Placed:
-                // Only the file placed: one that took its name since stays.
-                if (it->inode == 0 || (::fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                       st.st_ino == it->inode))
-                    rc = ::unlinkat(dir, it->name.c_str(), 0);
-                break;
-            case Step::Kept:
-                // Never over a file that took the name since; then it stays beside that name
-                // rather than go with the work directory.
-                rc = renameNoReplace(keptDir, it->keptName.c_str(), dir, it->name.c_str());
-                if (rc != 0 && errno == EEXIST && keptDir != dir) {
-                    const std::string beside = besideName("old");
-                    if (renameNoReplace(keptDir, it->keptName.c_str(), dir, beside.c_str()) == 0) {
-                        warn(program_, "could not put back " + shown(it->key) + " (another file has its name): it is kept as " +
-                                           view_.show(target_ / fs::path(it->key).parent_path() / beside));
-                        failed = true;
-                        continue;
+                case Step::Placed:
+                    // Only the file placed: one that took its name since stays.
+                    if (it->inode == 0 ||
+                        (::fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_ino == it->inode))
+                        rc = ::unlinkat(dir, it->name.c_str(), 0);
+                    break;
+                case Step::Kept:
+                    // Never over a file that took the name since; then it stays beside that name
+                    // rather than go with the work directory.
+                    rc = renameNoReplace(keptDir, it->keptName.c_str(), dir, it->name.c_str());
+                    if (rc != 0 && errno == EEXIST && keptDir != dir) {
+                        const std::string beside = besideName("old");
+                        if (renameNoReplace(keptDir, it->keptName.c_str(), dir, beside.c_str()) == 0) {
+                            warn(program_, "could not put back " + shown(it->key) +
+                                               " (another file has its name): it is kept as " +
+                                               view_.show(target_ / fs::path(it->key).parent_path() / beside));
+                            failed = true;
+                            continue;
+                        }
+                        errno = EEXIST;
                     }
-                    errno = EEXIST;
-                }
-                break;
-            case Step::MadeDirectory:
-                dirs_.drop(it->key);
-                rc = ::unlinkat(dir, it->name.c_str(), AT_REMOVEDIR);
-                break;
+                    break;
+                case Step::MadeDirectory:
+                    dirs_.drop(it->key);
+                    rc = ::unlinkat(dir, it->name.c_str(), AT_REMOVEDIR);
+                    break;
             }
             if (rc != 0) {
                 warn(program_, "could not put back " + shown(it->key) + ": " + std::strerror(errno));
@@ -381,8 +371,7 @@ public:
 
     // Marks the commit done in the journal, then drops the replaced files that had to be kept
     // beside their names. Throws Failure, nothing dropped, when the mark cannot be written.
-    void finish()
-    {
+    void finish() {
         journal_.finished();
         for (const auto& step : steps_)
             if (step.kind == Step::Kept && !step.keptInWork)
@@ -396,16 +385,15 @@ private:
         enum Kind { MadeDirectory, Kept, Placed } kind;
         int dir;
         std::string name;
-        int keptDir;            // where a replaced file waits (Kept)
+        int keptDir;  // where a replaced file waits (Kept)
         std::string keptName;
-        std::string key;        // the relative path, for messages
-        ino_t inode = 0;        // what was placed or made (Placed, MadeDirectory); 0 unknown
+        std::string key;          // the relative path, for messages
+        ino_t inode = 0;          // what was placed or made (Placed, MadeDirectory); 0 unknown
         bool keptInWork = false;  // the replaced file waits in the work directory, not beside its name
     };
 
     // Makes the file `name` from memory, its intent in the journal first (announced, or now).
-    int createFile(int dir, const std::string& name, unsigned mode, const std::string& key)
-    {
+    int createFile(int dir, const std::string& name, unsigned mode, const std::string& key) {
         if (!announced_.empty() && announced_.front() == key)
             announced_.pop_front();
         else
@@ -413,32 +401,28 @@ private:
         return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     }
 
-    FileIdentity identityAt(int dir, const std::string& name, const std::string& key) const
-    {
+    FileIdentity identityAt(int dir, const std::string& name, const std::string& key) const {
         const auto who = arc::identityAt(dir, name);
         if (!who)
             throw errnoFailure(errno, "cannot put " + shown(key) + " in place");
         return *who;
     }
 
-    static int openDirectory(int parent, const std::string& name)
-    {
+    static int openDirectory(int parent, const std::string& name) {
         return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
 
     std::string shown(const std::string& key) const { return view_.show(target_ / key); }
 
     // A hidden name beside the target's files, of the kind the stand-ins clean up after.
-    std::string besideName(const char* kind)
-    {
+    std::string besideName(const char* kind) {
         return ".tazle-" + std::string(kind) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_);
     }
 
     // Moves what stands at `name` aside, when anything does; a directory there stops the move.
     // What the questions did not see is asked about through `mayReplace` (when given); false
     // when it stays.
-    bool setAside(int dir, const std::string& name, const std::string& key, const MayReplace* mayReplace)
-    {
+    bool setAside(int dir, const std::string& name, const std::string& key, const MayReplace* mayReplace) {
         struct stat st {};
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(st.st_mode))
@@ -455,8 +439,7 @@ private:
 
     // Moves the file at `name` aside: into the work directory, or, on another file system,
     // to a hidden name beside it.
-    void keep(int dir, const std::string& name, const std::string& key, ino_t inode)
-    {
+    void keep(int dir, const std::string& name, const std::string& key, ino_t inode) {
         if (!kept_) {
             const fs::path keptPath = work_ / kSetAsideDirectory;
             if (::mkdir(keptPath.c_str(), 0700) != 0 && errno != EEXIST)
@@ -483,8 +466,7 @@ private:
 
     // The open directory that holds `source` and its name there; the last directory of the work
     // directory stays open, as the files come in the order of their paths.
-    std::pair<int, std::string> sourceOf(const fs::path& source)
-    {
+    std::pair<int, std::string> sourceOf(const fs::path& source) {
         const fs::path parent = source.parent_path();
         if (!source_ || sourceDir_ != parent.native()) {
             source_.reset();
@@ -498,8 +480,7 @@ private:
 
     // Renames `source` to the free name `name`; a name taken meanwhile stops the move. Gives
     // the inode placed.
-    ino_t moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
-    {
+    ino_t moveIn(const fs::path& source, int dir, const std::string& name, const std::string& key) {
         const auto [from, fromName] = sourceOf(source);
         const FileIdentity who = identityAt(from, fromName, key);
         journal_.placing(key, who);
@@ -514,8 +495,7 @@ private:
     }
 
     // Across file systems: a copy under a fresh hidden name beside `name`, then the rename.
-    ino_t copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key)
-    {
+    ino_t copyIn(const fs::path& source, int dir, const std::string& name, const std::string& key) {
         const std::string part = besideName("part");
         journal_.copying(key, part);
         const std::string what = "cannot put " + shown(key) + " in place";
@@ -575,7 +555,7 @@ private:
     const DosView& view_;
     const char* program_;
     UniqueFd root_;
-    OpenDirectories dirs_;  // relative path -> open directory, a few of them
+    OpenDirectories dirs_;   // relative path -> open directory, a few of them
     std::string sourceDir_;  // the directory of the work files open as source_
     std::optional<UniqueFd> source_;
     std::optional<UniqueFd> kept_;
@@ -590,20 +570,18 @@ private:
 namespace {
 
 // File systems that hold names without regard to case, by their statfs type.
-bool caseBlindFileSystem(long type)
-{
+bool caseBlindFileSystem(long type) {
     constexpr long kExfat = 0x2011BAB0, kCifs = static_cast<long>(0xFF534D42), kSmb2 = static_cast<long>(0xFE534D42),
                    kSmb = 0x517B, kNtfs = 0x5346544E, kNtfs3 = 0x7366746E, kHfsPlus = 0x482B, kVboxsf = 0x786F4256;
-    for (const long blind : {static_cast<long>(MSDOS_SUPER_MAGIC), kExfat, kCifs, kSmb2, kSmb, kNtfs, kNtfs3, kHfsPlus,
-                             kVboxsf})
+    for (const long blind :
+         {static_cast<long>(MSDOS_SUPER_MAGIC), kExfat, kCifs, kSmb2, kSmb, kNtfs, kNtfs3, kHfsPlus, kVboxsf})
         if (type == blind)
             return true;
     return false;
 }
 
 // The name with the case of its ASCII letters turned round.
-std::string flippedCase(const std::string& name)
-{
+std::string flippedCase(const std::string& name) {
     std::string flipped = name;
     for (char& c : flipped) {
         if (c >= 'a' && c <= 'z')
@@ -614,19 +592,17 @@ std::string flippedCase(const std::string& name)
     return flipped;
 }
 
-bool hasLetter(const std::string& name)
-{
-    return std::any_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+bool hasLetter(const std::string& name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-bool isAscii(const std::string& name)
-{
+bool isAscii(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Reads the names of the open directory `fd` (without "." and ".."); false when it cannot.
-bool listNames(int fd, std::vector<std::string>& names)
-{
+bool listNames(int fd, std::vector<std::string>& names) {
     const int copy = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* stream = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (stream == nullptr) {
@@ -647,8 +623,7 @@ bool everyDirectoryCaseBlind = false;
 
 }  // namespace
 
-CaseRule caseRuleOf(int dir)
-{
+CaseRule caseRuleOf(int dir) {
     if (everyDirectoryCaseBlind)
         return CaseRule::Blind;
     struct statfs fsInfo {};
@@ -667,7 +642,8 @@ CaseRule caseRuleOf(int dir)
         if (!hasLetter(name))
             continue;
         const std::string flipped = flippedCase(name);
-        struct stat st {}, other {};
+        struct stat st {
+        }, other{};
         if (::fstatat(dir, flipped.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
                 return CaseRule::Exact;
@@ -684,13 +660,11 @@ CaseRule caseRuleOf(int dir)
     return CaseRule::Unsure;
 }
 
-void treatEveryDirectoryAsCaseBlind(bool blind)
-{
+void treatEveryDirectoryAsCaseBlind(bool blind) {
     everyDirectoryCaseBlind = blind;
 }
 
-std::string caseFolded(const std::string& name)
-{
+std::string caseFolded(const std::string& name) {
     std::string folded = name;
     if (isAscii(name)) {
         for (char& c : folded)
@@ -704,7 +678,11 @@ std::string caseFolded(const std::string& name)
     std::size_t i = 0;
     while (i < name.size()) {
         const auto lead = static_cast<unsigned char>(name[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
         char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
         bool valid = length > 0 && i + length <= name.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
@@ -752,8 +730,7 @@ public:
     // 0 and `st` filled when something stands at parts[0..count); ENOENT when nothing does;
     // another errno when it cannot be told (a directory on the way that is missing, a link or
     // a file counts as ENOENT, ELOOP or ENOTDIR).
-    int look(const std::vector<std::string>& parts, std::size_t count, struct stat& st)
-    {
+    int look(const std::vector<std::string>& parts, std::size_t count, struct stat& st) {
         int error = 0;
         const int fd = open(parts, count - 1, error);
         if (fd < 0)
@@ -769,8 +746,7 @@ public:
 
     // Whether the directory parts[0..count) holds names without regard to case; one still to be
     // made, or one that cannot tell, follows the directory it is in.
-    bool caseBlind(const std::vector<std::string>& parts, std::size_t count)
-    {
+    bool caseBlind(const std::vector<std::string>& parts, std::size_t count) {
         const std::string key = joined(parts, count);
         if (const auto it = rules_.find(key); it != rules_.end() && it->second != CaseRule::Unsure)
             return it->second == CaseRule::Blind;
@@ -782,8 +758,7 @@ public:
         return count > 0 && caseBlind(parts, count - 1);
     }
 
-    void forget()
-    {
+    void forget() {
         dirs_.clear();
         fds_.clear();
     }
@@ -799,29 +774,26 @@ private:
         std::optional<std::unordered_set<std::string>> names;
     };
 
-    CaseRule rule(const std::string& key, int fd)
-    {
+    CaseRule rule(const std::string& key, int fd) {
         if (const auto it = rules_.find(key); it != rules_.end())
             return it->second;
         return rules_.emplace(key, caseRuleOf(fd)).first->second;
     }
 
     // Whether the listing shows that nothing stands at `name`.
-    static bool ruledOut(const Directory& dir, const std::string& name)
-    {
+    static bool ruledOut(const Directory& dir, const std::string& name) {
         if (!dir.blind)
             return dir.names->count(name) == 0;
         // Folded as the file system folds, which for other than ASCII, a short alias (FAT's
         // NAME~1.TXT) or a name with trailing dots or blanks only the disk knows.
-        const bool plain = isAscii(name) && name.find('~') == std::string::npos && name.back() != '.' &&
-                           name.back() != ' ';
+        const bool plain =
+            isAscii(name) && name.find('~') == std::string::npos && name.back() != '.' && name.back() != ' ';
         return plain && dir.names->count(caseFolded(name)) == 0;
     }
 
     // The directory parts[0..count), opened part by part without following links; -1 and
     // `error` set when it cannot be.
-    int open(const std::vector<std::string>& parts, std::size_t count, int& error)
-    {
+    int open(const std::vector<std::string>& parts, std::size_t count, int& error) {
         const std::string key = joined(parts, count);
         if (const int fd = fds_.find(key); fd >= 0)
             return fd;
@@ -837,7 +809,8 @@ private:
             fd = root_->get();
             error = errno;
         } else if (const int parent = open(parts, count - 1, error); parent >= 0) {
-            const int opened = ::openat(parent, parts[count - 1].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int opened =
+                ::openat(parent, parts[count - 1].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             error = errno;
             if (opened >= 0)
                 fd = fds_.put(key, UniqueFd(opened));
@@ -847,8 +820,7 @@ private:
         return fd;
     }
 
-    static void readNames(int fd, Directory& dir, CaseRule rule)
-    {
+    static void readNames(int fd, Directory& dir, CaseRule rule) {
         // A directory whose rule of case is unknown cannot rule out a name.
         std::vector<std::string> listed;
         if (rule == CaseRule::Unsure || !listNames(fd, listed)) {
@@ -857,20 +829,18 @@ private:
         }
         dir.blind = rule == CaseRule::Blind;
         std::unordered_set<std::string> names;
-        for (auto& name : listed)
-            names.insert(dir.blind ? caseFolded(name) : std::move(name));
+        for (auto& name : listed) names.insert(dir.blind ? caseFolded(name) : std::move(name));
         dir.names = std::move(names);
     }
 
     fs::path target_;
     std::optional<UniqueFd> root_;
-    OpenDirectories fds_;                                  // below the target, a few at a time
-    std::unordered_map<std::string, Directory> dirs_;      // relative path ("" the target) -> seen
-    std::unordered_map<std::string, CaseRule> rules_;      // relative path -> its rule of case, kept
+    OpenDirectories fds_;                              // below the target, a few at a time
+    std::unordered_map<std::string, Directory> dirs_;  // relative path ("" the target) -> seen
+    std::unordered_map<std::string, CaseRule> rules_;  // relative path -> its rule of case, kept
 };
 
-std::vector<std::string> safeParts(const std::string& storedPath)
-{
+std::vector<std::string> safeParts(const std::string& storedPath) {
     std::vector<std::string> parts;
     std::string part;
     auto take = [&] {
@@ -894,10 +864,8 @@ std::vector<std::string> safeParts(const std::string& storedPath)
     return parts;
 }
 
-Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker, const char* program,
-               PlaceRules rules)
-    : target_(std::move(target)), work_(std::move(work)), view_(view), asker_(asker), program_(program), rules_(rules)
-{
+Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker, const char* program, PlaceRules rules)
+    : target_(std::move(target)), work_(std::move(work)), view_(view), asker_(asker), program_(program), rules_(rules) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     umask_ = mask;
@@ -905,20 +873,17 @@ Placer::Placer(fs::path target, fs::path work, const DosView& view, Asker& asker
     standing_ = std::make_unique<StandingNames>(target_);
 }
 
-Placer::~Placer()
-{
+Placer::~Placer() {
     for (const auto& item : items_)
         if (item.fd >= 0)
             ::close(item.fd);
 }
 
-bool canNameUnnamedFiles()
-{
+bool canNameUnnamedFiles() {
     return ::access("/proc/self/fd", X_OK) == 0;
 }
 
-std::size_t unnamedBudget()
-{
+std::size_t unnamedBudget() {
     constexpr rlim_t kMost = rlim_t{1} << 20;
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
@@ -935,8 +900,7 @@ std::size_t unnamedBudget()
 
 WorkFiles::WorkFiles(int dir) : dir_(dir), unnamedLeft_(canNameUnnamedFiles() ? unnamedBudget() : 0) {}
 
-WorkFile WorkFiles::open(const std::string& name, unsigned mode)
-{
+WorkFile WorkFiles::open(const std::string& name, unsigned mode) {
     WorkFile file;
     // Readable too, so that a large member may be inflated into a mapping of it.
     if (unnamedLeft_ > 0)
@@ -949,8 +913,7 @@ WorkFile WorkFiles::open(const std::string& name, unsigned mode)
     return file;
 }
 
-int WorkFiles::finish(WorkFile file, std::time_t modified)
-{
+int WorkFiles::finish(WorkFile file, std::time_t modified) {
     const struct timespec times[2] = {{modified, 0}, {modified, 0}};
     ::futimens(file.fd.get(), times);
     if (file.unnamed)
@@ -959,14 +922,12 @@ int WorkFiles::finish(WorkFile file, std::time_t modified)
     return -1;
 }
 
-std::size_t longestName(const fs::path& directory)
-{
+std::size_t longestName(const fs::path& directory) {
     const long max = ::pathconf(directory.c_str(), _PC_NAME_MAX);
     return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
 }
 
-fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t count) const
-{
+fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t count) const {
     // Parts hold no separator, so one string makes the path.
     std::string path = target_.native();
     for (std::size_t i = 0; i < count; ++i) {
@@ -977,13 +938,11 @@ fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t cou
     return path;
 }
 
-void Placer::refuse(const std::vector<std::string>& parts, const std::string& why) const
-{
+void Placer::refuse(const std::vector<std::string>& parts, const std::string& why) const {
     throw Failure(ExitStatus::FileError, "cannot extract " + joined(parts, parts.size()) + ": " + why + kNothingDone);
 }
 
-void Placer::check(const std::vector<std::string>& parts, bool directory)
-{
+void Placer::check(const std::vector<std::string>& parts, bool directory) {
     if (parts.empty())
         throw Failure(ExitStatus::FileError,
                       std::string("a member's name leads outside the target directory") + kNothingDone);
@@ -991,8 +950,7 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
         if (part.size() > nameMax_)
             refuse(parts, "the name is too long");
     std::size_t length = target_.native().size();
-    for (const auto& part : parts)
-        length += 1 + part.size();
+    for (const auto& part : parts) length += 1 + part.size();
     if (length >= PATH_MAX)
         refuse(parts, "the name is too long");
 
@@ -1034,8 +992,7 @@ void Placer::check(const std::vector<std::string>& parts, bool directory)
     planned_.emplace(key, false);
 }
 
-std::optional<std::vector<std::string>> Placer::foldedParts(const std::vector<std::string>& parts)
-{
+std::optional<std::vector<std::string>> Placer::foldedParts(const std::vector<std::string>& parts) {
     std::optional<std::vector<std::string>> folded;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (!standing_->caseBlind(parts, i))
@@ -1047,8 +1004,7 @@ std::optional<std::vector<std::string>> Placer::foldedParts(const std::vector<st
     return folded;
 }
 
-void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts)
-{
+void Placer::add(const fs::path& extracted, const std::vector<std::string>& parts) {
     check(parts, false);
     struct stat st {};
     if (::lstat(extracted.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -1056,8 +1012,7 @@ void Placer::add(const fs::path& extracted, const std::vector<std::string>& part
     note({extracted, static_cast<unsigned>(st.st_mode & 07777), st.st_mtime}, parts);
 }
 
-void Placer::add(ExtractedFile extracted, std::vector<std::string> parts)
-{
+void Placer::add(ExtractedFile extracted, std::vector<std::string> parts) {
     try {
         check(parts, false);
     } catch (...) {
@@ -1068,29 +1023,26 @@ void Placer::add(ExtractedFile extracted, std::vector<std::string> parts)
     note(std::move(extracted), std::move(parts));
 }
 
-void Placer::note(ExtractedFile extracted, std::vector<std::string> parts)
-{
+void Placer::note(ExtractedFile extracted, std::vector<std::string> parts) {
     const mode_t mode = extracted.mode & 0777 & ~umask_;
     items_.push_back(Item{std::move(extracted.path), std::move(parts), extracted.modified, false, false, extracted.fd,
                           std::move(extracted.contents), mode});
     const Item& item = items_.back();  // owns the descriptor from here on
     if (item.contents)
-        return;   // made with its permissions when it is written
+        return;  // made with its permissions when it is written
     if ((extracted.mode & 07777) != mode &&
         (item.fd >= 0 ? ::fchmod(item.fd, mode) : ::chmod(item.source.c_str(), mode)) != 0)
         throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
 }
 
-void Placer::addDirectory(const std::vector<std::string>& parts)
-{
+void Placer::addDirectory(const std::vector<std::string>& parts) {
     if (parts.empty())
         return;
     check(parts, true);
     items_.push_back({{}, parts, 0, false});
 }
 
-void Placer::decide()
-{
+void Placer::decide() {
     // What stands in the target now, looked at afresh before the first question.
     standing_->forget();
     std::vector<std::optional<std::time_t>> standing(items_.size());
@@ -1130,8 +1082,7 @@ void Placer::decide()
     }
 }
 
-bool Placer::replaces(Item& item, std::time_t existing)
-{
+bool Placer::replaces(Item& item, std::time_t existing) {
     const std::string shown = view_.show(hostPath(item.parts, item.parts.size()));
     if (rules_.newerOnly && item.modified <= existing) {
         say("  Skipping: " + shown + " (the file there is not older)");
@@ -1147,39 +1098,41 @@ bool Placer::replaces(Item& item, std::time_t existing)
     return true;
 }
 
-bool Placer::overwrites(const std::string& shown)
-{
+bool Placer::overwrites(const std::string& shown) {
     if (rules_.overwrite || overwriteAll_)
         return true;
     if (overwriteNone_)
         return false;
     switch (asker_.ask("  " + shown + " exists. Overwrite")) {
-    case Answer::Yes: return true;
-    case Answer::No: return false;
-    case Answer::All: overwriteAll_ = true; return true;
-    case Answer::None: overwriteNone_ = true; return false;
+        case Answer::Yes:
+            return true;
+        case Answer::No:
+            return false;
+        case Answer::All:
+            overwriteAll_ = true;
+            return true;
+        case Answer::None:
+            overwriteNone_ = true;
+            return false;
     }
     return false;
 }
 
-std::string Placer::summary() const
-{
-    std::string line = "Done: " + std::to_string(written_) + " file(s) extracted, " + std::to_string(skipped_) + " skipped";
+std::string Placer::summary() const {
+    std::string line =
+        "Done: " + std::to_string(written_) + " file(s) extracted, " + std::to_string(skipped_) + " skipped";
     if (!notOverwritten_.empty()) {
         line += "; not overwritten: ";
-        for (std::size_t i = 0; i < notOverwritten_.size(); ++i)
-            line += (i > 0 ? ", " : "") + notOverwritten_[i];
+        for (std::size_t i = 0; i < notOverwritten_.size(); ++i) line += (i > 0 ? ", " : "") + notOverwritten_[i];
     }
     return line + ".";
 }
 
-ExitStatus Placer::status() const
-{
+ExitStatus Placer::status() const {
     return notOverwritten_.empty() ? ExitStatus::Ok : ExitStatus::NotOverwritten;
 }
 
-void Placer::commit()
-{
+void Placer::commit() {
     decide();
     Moves moves(target_, work_, view_, program_);
     // The runtime that started us waits while files are placed or taken back before it kills.

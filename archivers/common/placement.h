@@ -33,8 +33,8 @@
 namespace tz::arc {
 
 struct PlaceRules {
-    bool overwrite = false;   // replace existing files without asking
-    bool newerOnly = false;   // replace only files older than the member
+    bool overwrite = false;  // replace existing files without asking
+    bool newerOnly = false;  // replace only files older than the member
 };
 
 // A finished plain file in the work directory, as the program that made or looked at it knows
@@ -59,8 +59,7 @@ public:
     static constexpr std::uint64_t kTotal = 64 * 1024 * 1024;
 
     // Whether a file of `size` bytes may wait in memory; its share is taken when it may.
-    bool take(std::uint64_t size)
-    {
+    bool take(std::uint64_t size) {
         if (size > kLargestFile || size > left_)
             return false;
         left_ -= size;
@@ -146,9 +145,9 @@ private:
         std::filesystem::path source;  // empty for a directory
         std::vector<std::string> parts;
         std::time_t modified = 0;
-        bool chosen = false;           // a file to move in, after the questions
-        bool there = false;            // something stood at its name when the questions were asked
-        int fd = -1;                   // an unnamed file, owned
+        bool chosen = false;                  // a file to move in, after the questions
+        bool there = false;                   // something stood at its name when the questions were asked
+        int fd = -1;                          // an unnamed file, owned
         std::optional<std::string> contents;  // a file waiting in memory
         unsigned mode = 0;                    // its permissions, the umask off
     };

@@ -28,8 +28,8 @@ constexpr int kExecFailed = 127;
 // How long a helper asked to end may take before it is killed.
 constexpr std::chrono::seconds kEndGrace{2};
 // Variables through which zip and unzip take options: the helpers get none from the user.
-constexpr const char* kDroppedVariables[] = {"ZIPOPT", "ZIP", "UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT",
-                                             "LC_ALL", "LANG", "LANGUAGE"};
+constexpr const char* kDroppedVariables[] = {"ZIPOPT",     "ZIP",    "UNZIP", "UNZIPOPT", "ZIPINFO",
+                                             "ZIPINFOOPT", "LC_ALL", "LANG",  "LANGUAGE"};
 
 class Fd {
 public:
@@ -39,14 +39,12 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    void reset(int fd = -1)
-    {
+    void reset(int fd = -1) {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = fd;
     }
-    int release()
-    {
+    int release() {
         const int fd = fd_;
         fd_ = -1;
         return fd;
@@ -56,8 +54,7 @@ private:
     int fd_ = -1;
 };
 
-void makePipe(Fd& readEnd, Fd& writeEnd)
-{
+void makePipe(Fd& readEnd, Fd& writeEnd) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw Failure(ExitStatus::ToolFailed, std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -67,8 +64,7 @@ void makePipe(Fd& readEnd, Fd& writeEnd)
 
 // A terminal that only carries lines: no signals, no line editing, no flow control, so that
 // every byte of a password arrives as it is.
-void openPasswordTerminal(Fd& master, std::string& slaveName)
-{
+void openPasswordTerminal(Fd& master, std::string& slaveName) {
     master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
         throw Failure(ExitStatus::ToolFailed, std::string("cannot open a pseudo-terminal: ") + std::strerror(errno));
@@ -89,24 +85,20 @@ void openPasswordTerminal(Fd& master, std::string& slaveName)
     ::tcsetattr(slave.get(), TCSANOW, &t);
 }
 
-bool endsWithPrompt(const std::string& text)
-{
+bool endsWithPrompt(const std::string& text) {
     // zip: "Enter password: ", "Verify password: "; unzip: "... password: ", "...reenter: "
     std::string tail = text.substr(text.size() > 40 ? text.size() - 40 : 0);
-    for (auto& c : tail)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail.ends_with("password: ") || tail.ends_with("reenter: ");
 }
 
-std::vector<std::string> childEnvironment()
-{
+std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         bool dropped = false;
-        for (const char* d : kDroppedVariables)
-            dropped = dropped || name == d;
+        for (const char* d : kDroppedVariables) dropped = dropped || name == d;
         if (!dropped)
             env.push_back(entry);
     }
@@ -119,16 +111,14 @@ std::vector<std::string> childEnvironment()
 class Helper {
 public:
     explicit Helper(pid_t pid) : pid_(pid) {}
-    ~Helper()
-    {
+    ~Helper() {
         if (pid_ > 0)
             end();
     }
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
 
-    int wait()
-    {
+    int wait() {
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -138,8 +128,7 @@ public:
 
     // Asks the helper's group to end, kills it after a grace period, and takes whatever the
     // helper started with it.
-    void end()
-    {
+    void end() {
         ::kill(-pid_, SIGTERM);
         ::kill(pid_, SIGTERM);  // the group is not there yet when the child has not reached setsid
         const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
@@ -169,8 +158,7 @@ private:
 
 }  // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options)
-{
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
     throwIfStopped();
     Fd inRead, inWrite, outRead, outWrite, errRead, errWrite, master, report, reportWrite;
     makePipe(inRead, inWrite);
@@ -183,13 +171,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 
     std::vector<std::string> env = childEnvironment();
     std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
+    for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
-    for (auto& a : args)
-        argp.push_back(a.data());
+    for (auto& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
 
     ::signal(SIGPIPE, SIG_IGN);
@@ -209,7 +195,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         ::signal(SIGPIPE, SIG_DFL);
         restoreSignalMaskInChild();
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
-            const int err = -errno;   // negative: the directory, not the program
+            const int err = -errno;  // negative: the directory, not the program
             [[maybe_unused]] ssize_t ignored = ::write(reportWrite.get(), &err, sizeof err);
             ::_exit(kExecFailed);
         }
@@ -237,7 +223,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
         inWrite.reset();
     else
         ::fcntl(inWrite.get(), F_SETFL, O_NONBLOCK);  // a full pipe must not stop us reading
-    std::string partial[2];  // unfinished line of stdout, of stderr
+    std::string partial[2];                           // unfinished line of stdout, of stderr
     std::string errSincePrompt;
     bool promptPending = false;
     bool outOpen = true, errOpen = true;
@@ -335,8 +321,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     return result;
 }
 
-std::vector<std::vector<std::string>> argumentBatches(const std::vector<std::string>& items, std::size_t budget)
-{
+std::vector<std::vector<std::string>> argumentBatches(const std::vector<std::string>& items, std::size_t budget) {
     std::vector<std::vector<std::string>> batches;
     std::size_t used = 0;
     for (const auto& item : items) {
@@ -351,16 +336,14 @@ std::vector<std::vector<std::string>> argumentBatches(const std::vector<std::str
     return batches;
 }
 
-std::size_t argumentBudget()
-{
+std::size_t argumentBudget() {
     constexpr std::size_t kLeast = 16 << 10;
     constexpr std::size_t kMost = 1 << 20;  // fewer runs, but each run rewrites the archive
     constexpr std::size_t kLinuxLeast = 128 << 10;
     const long max = ::sysconf(_SC_ARG_MAX);
     const std::size_t limit = max > 0 ? static_cast<std::size_t>(max) : kLinuxLeast;
     std::size_t environment = 0;
-    for (char** e = environ; e && *e; ++e)
-        environment += std::strlen(*e) + 1 + sizeof(char*);
+    for (char** e = environ; e && *e; ++e) environment += std::strlen(*e) + 1 + sizeof(char*);
     const std::size_t half = limit / 2;
     return std::clamp(half > environment ? half - environment : 0, kLeast, kMost);
 }

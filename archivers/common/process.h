@@ -18,12 +18,12 @@
 namespace tz::arc {
 
 struct ProcessOptions {
-    std::string input;                      // standard input, then end of input
-    std::optional<std::string> password;    // answer for each password prompt
-    unsigned maxPasswordAnswers = 2;        // more prompts than this end the helper
+    std::string input;                             // standard input, then end of input
+    std::optional<std::string> password;           // answer for each password prompt
+    unsigned maxPasswordAnswers = 2;               // more prompts than this end the helper
     std::function<void(std::string_view)> onLine;  // each line of output as it comes
-    std::filesystem::path workingDirectory;  // where the helper starts; empty: ours
-    std::function<void()> onTick;            // called about ten times a second while it runs
+    std::filesystem::path workingDirectory;        // where the helper starts; empty: ours
+    std::function<void()> onTick;                  // called about ten times a second while it runs
 };
 
 struct ProcessResult {

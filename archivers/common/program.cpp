@@ -13,15 +13,13 @@
 
 namespace tz::arc {
 
-void say(const std::string& line)
-{
+void say(const std::string& line) {
     std::fputs(escapeControls(line).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-void SaidLines::add(const std::string& line)
-{
+void SaidLines::add(const std::string& line) {
     constexpr std::size_t kPiece = 64 * 1024;
     pending_ += escapeControls(line);
     pending_ += '\n';
@@ -29,8 +27,7 @@ void SaidLines::add(const std::string& line)
         flush();
 }
 
-void SaidLines::flush()
-{
+void SaidLines::flush() {
     if (pending_.empty())
         return;
     std::fwrite(pending_.data(), 1, pending_.size(), stdout);
@@ -39,19 +36,16 @@ void SaidLines::flush()
 }
 
 Progress::Progress(std::uint64_t total, const std::function<std::string()>& label)
-    : shown_(showsFor(total)), total_(total)
-{
+    : shown_(showsFor(total)), total_(total) {
     if (shown_)
         label_ = escapeControls(label());
 }
 
-bool Progress::showsFor(std::uint64_t total)
-{
+bool Progress::showsFor(std::uint64_t total) {
     return total > kLeast && ::isatty(STDOUT_FILENO) == 1;
 }
 
-Progress::~Progress()
-{
+Progress::~Progress() {
     if (width_ == 0)
         return;
     // Blanks over the line, the cursor back at its start: the next line is written over it.
@@ -62,8 +56,7 @@ Progress::~Progress()
     std::fflush(stdout);
 }
 
-void Progress::update(std::uint64_t done)
-{
+void Progress::update(std::uint64_t done) {
     if (!shown_ || done > total_)
         return;
     const auto percent = static_cast<unsigned>(done * 100 / total_);
@@ -77,17 +70,14 @@ void Progress::update(std::uint64_t done)
 namespace {
 
 // The characters of UTF-8 text, as many columns as a terminal gives most of them.
-std::size_t characters(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
 
-void Progress::print(unsigned percent)
-{
+void Progress::print(unsigned percent) {
     percent_ = percent;
     // Our own carriage return: the label, a name among it, was escaped.
     const std::string line = label_ + "  " + std::to_string(percent) + "%";
@@ -100,16 +90,14 @@ void Progress::print(unsigned percent)
     std::fflush(stdout);
 }
 
-void warn(const char* program, const std::string& line)
-{
+void warn(const char* program, const std::string& line) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: warning: %s\n", program, escapeControls(line).c_str());
     std::fflush(stderr);
 }
 
 int runProgram(const char* program, PasswordSwitch passwords, int argc, char** argv,
-               const std::function<ExitStatus(const Command&)>& body)
-{
+               const std::function<ExitStatus(const Command&)>& body) {
     catchStopSignals();
     const Command command = takeCommand(argc, argv, passwords);
     auto fail = [&](ExitStatus status, const std::string& message) {

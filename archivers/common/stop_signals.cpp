@@ -26,8 +26,7 @@ bool g_maskSaved = false;
 
 }  // namespace
 
-void catchStopSignals()
-{
+void catchStopSignals() {
     if (g_fd >= 0)
         return;
     openStageChannel();
@@ -50,13 +49,11 @@ void catchStopSignals()
     }
 }
 
-int stopSignalFd()
-{
+int stopSignalFd() {
     return g_fd;
 }
 
-int stopSignal()
-{
+int stopSignal() {
     if (g_signal == 0 && g_fd >= 0) {
         signalfd_siginfo info{};
         if (::read(g_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
@@ -65,14 +62,12 @@ int stopSignal()
     return g_signal;
 }
 
-void throwIfStopped()
-{
+void throwIfStopped() {
     if (const int sig = stopSignal())
         throw Stopped{sig};
 }
 
-void throwIfStoppedLately()
-{
+void throwIfStoppedLately() {
     // The coarse clock costs no call into the kernel.
     constexpr long kGapNs = 1000000;
     static timespec last{};
@@ -84,14 +79,12 @@ void throwIfStoppedLately()
     throwIfStopped();
 }
 
-void restoreSignalMaskInChild()
-{
+void restoreSignalMaskInChild() {
     if (g_maskSaved)
         ::sigprocmask(SIG_SETMASK, &g_startMask, nullptr);
 }
 
-void endBySignal(int signal)
-{
+void endBySignal(int signal) {
     std::fflush(nullptr);
     ::signal(signal, SIG_DFL);
     ::raise(signal);  // pending while blocked, delivered when unblocked
@@ -102,8 +95,7 @@ void endBySignal(int signal)
     ::_exit(128 + signal);  // not reached for a signal whose default action ends the program
 }
 
-void openStageChannel()
-{
+void openStageChannel() {
     const char* value = std::getenv(kStageVariable);
     if (value == nullptr || g_stageFd >= 0)
         return;
@@ -119,8 +111,7 @@ void openStageChannel()
     g_stageFd = static_cast<int>(fd);
 }
 
-void tellStage(Stage stage)
-{
+void tellStage(Stage stage) {
     if (g_stageFd < 0)
         return;
     const char byte = static_cast<char>(stage);

@@ -6,8 +6,7 @@
 
 namespace tz::arc {
 
-unsigned usableCores()
-{
+unsigned usableCores() {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -16,15 +15,12 @@ unsigned usableCores()
     return cores;
 }
 
-TaskPool::TaskPool(unsigned threads)
-{
+TaskPool::TaskPool(unsigned threads) {
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
-TaskPool::~TaskPool()
-{
+TaskPool::~TaskPool() {
     {
         const std::lock_guard lock(mutex_);
         closing_ = true;
@@ -32,12 +28,10 @@ TaskPool::~TaskPool()
     }
     cancelled_ = true;
     ready_.notify_all();
-    for (auto& t : threads_)
-        t.join();
+    for (auto& t : threads_) t.join();
 }
 
-void TaskPool::submit(std::function<void()> job)
-{
+void TaskPool::submit(std::function<void()> job) {
     {
         const std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -45,8 +39,7 @@ void TaskPool::submit(std::function<void()> job)
     ready_.notify_one();
 }
 
-void TaskPool::work()
-{
+void TaskPool::work() {
     for (;;) {
         std::function<void()> job;
         {

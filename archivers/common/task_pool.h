@@ -52,19 +52,15 @@ template <class Result>
 class AheadQueue {
 public:
     AheadQueue(TaskPool& pool, std::size_t most, std::uint64_t mostBytes)
-        : pool_(pool), most_(most), mostBytes_(mostBytes)
-    {
-    }
+        : pool_(pool), most_(most), mostBytes_(mostBytes) {}
 
     // Whether a job of `cost` would go now.
-    bool roomFor(std::uint64_t cost) const
-    {
+    bool roomFor(std::uint64_t cost) const {
         return waiting_.empty() || (waiting_.size() < most_ && bytes_ + cost <= mostBytes_);
     }
 
     // Starts `job`, given the pool to see whether it is to stop early.
-    void start(std::uint64_t cost, std::function<Result(const TaskPool&)> job)
-    {
+    void start(std::uint64_t cost, std::function<Result(const TaskPool&)> job) {
         auto promise = std::make_shared<std::promise<Result>>();
         waiting_.push_back({promise->get_future(), cost});
         bytes_ += cost;
@@ -79,13 +75,11 @@ public:
 
     // The result of the oldest job, waited for (`whileWaiting` called now and then, and may
     // throw); its exception thrown here.
-    Result take(const std::function<void()>& whileWaiting)
-    {
+    Result take(const std::function<void()>& whileWaiting) {
         Waiting job = std::move(waiting_.front());
         waiting_.pop_front();
         bytes_ -= job.cost;
-        while (job.result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            whileWaiting();
+        while (job.result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) whileWaiting();
         return job.result.get();
     }
 

@@ -26,8 +26,7 @@ constexpr char kLockName[] = "lock";
 
 // The lock file of `dir`, locked before it has its name; -1 where none can be made (the
 // directory is then never taken for dead).
-Fd makeLock(const fs::path& dir)
-{
+Fd makeLock(const fs::path& dir) {
     const Fd parent(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (parent.get() < 0)
         return Fd(-1);
@@ -52,8 +51,7 @@ Fd makeLock(const fs::path& dir)
 }
 
 // The names in `dir` that the programs' private directories have.
-std::vector<std::string> workNames(int dir)
-{
+std::vector<std::string> workNames(int dir) {
     std::vector<std::string> names;
     const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* stream = fd >= 0 ? ::fdopendir(fd) : nullptr;
@@ -77,8 +75,7 @@ std::vector<std::string> workNames(int dir)
 
 }  // namespace
 
-TempDir::TempDir(const fs::path& parent, const char* prefix, const std::string& shownParent)
-{
+TempDir::TempDir(const fs::path& parent, const char* prefix, const std::string& shownParent) {
     // An empty directory without its lock may be taken away by another run's clean-up: then
     // another one is made.
     constexpr int kTries = 4;
@@ -86,8 +83,9 @@ TempDir::TempDir(const fs::path& parent, const char* prefix, const std::string& 
         std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             const int err = errno;
-            throw Failure(statusForErrno(err), "cannot write in " + (shownParent.empty() ? parent.string() : shownParent) +
-                                                   ": " + std::strerror(err));
+            throw Failure(
+                statusForErrno(err),
+                "cannot write in " + (shownParent.empty() ? parent.string() : shownParent) + ": " + std::strerror(err));
         }
         path_ = pattern;
         lock_ = makeLock(path_);
@@ -96,8 +94,7 @@ TempDir::TempDir(const fs::path& parent, const char* prefix, const std::string& 
     }
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     // The lock goes last: some file systems (FAT through FUSE) keep an open file from being
     // removed, and until it goes no other run takes the directory for a stopped one.
     std::error_code ec;
@@ -108,8 +105,7 @@ TempDir::~TempDir()
     fs::remove_all(path_, ec);
 }
 
-void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* program)
-{
+void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* program) {
     const Fd parent(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0)
         return;
@@ -155,8 +151,7 @@ void cleanUpStoppedRuns(const fs::path& dir, const DosView& view, const char* pr
     }
 }
 
-void moveIntoPlace(const fs::path& from, const fs::path& to, const std::string& shownTo)
-{
+void moveIntoPlace(const fs::path& from, const fs::path& to, const std::string& shownTo) {
     std::error_code ec;
     fs::rename(from, to, ec);
     if (!ec)

@@ -7,8 +7,7 @@ namespace {
 
 // The length of the well-formed UTF-8 sequence at the start of `text` (no overlong form, no
 // surrogate, nothing past U+10FFFF), 0 when there is none; `code` its code point.
-std::size_t utf8Sequence(std::string_view text, char32_t& code)
-{
+std::size_t utf8Sequence(std::string_view text, char32_t& code) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     std::size_t length = 0;
@@ -41,14 +40,17 @@ std::size_t utf8Sequence(std::string_view text, char32_t& code)
 // The first byte of every C1 control in UTF-8.
 constexpr char kC1Lead = '\xC2';
 
-bool isC0(unsigned char c) { return c < 0x20 || c == 0x7F; }
-bool isC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+bool isC0(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+bool isC1(char32_t c) {
+    return c >= 0x80 && c <= 0x9F;
+}
 
 // Calls `plain(run)` for each run of bytes that holds no control and `control(code, bytes)` for
 // each control (a C1 one by its code, whether it came as UTF-8 or as a byte of its own).
 template <typename Plain, typename Control>
-void split(std::string_view text, Plain plain, Control control)
-{
+void split(std::string_view text, Plain plain, Control control) {
     std::size_t start = 0, i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -73,8 +75,7 @@ void split(std::string_view text, Plain plain, Control control)
 
 }  // namespace
 
-std::string escapeControls(std::string_view text)
-{
+std::string escapeControls(std::string_view text) {
     // Most lines are plain ASCII without a control: nothing to look at closer.
     if (std::all_of(text.begin(), text.end(), [](char c) {
             const auto byte = static_cast<unsigned char>(c);
@@ -96,16 +97,14 @@ std::string escapeControls(std::string_view text)
     return out;
 }
 
-bool mayHoldControls(std::string_view text)
-{
+bool mayHoldControls(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7f || byte == static_cast<unsigned char>(kC1Lead);
     });
 }
 
-std::string withoutControls(std::string_view text)
-{
+std::string withoutControls(std::string_view text) {
     if (!mayHoldControls(text))
         return std::string(text);
     std::string out;
@@ -121,8 +120,7 @@ std::string withoutControls(std::string_view text)
     return out;
 }
 
-std::vector<std::string> partsWithoutControls(std::vector<std::string> parts)
-{
+std::vector<std::string> partsWithoutControls(std::vector<std::string> parts) {
     if (std::none_of(parts.begin(), parts.end(), [](const std::string& part) {
             return part.empty() || part == "." || part == ".." || mayHoldControls(part);
         }))

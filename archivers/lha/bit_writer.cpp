@@ -7,8 +7,7 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 15;
 }
 
-void BitWriter::put(unsigned count, std::uint32_t value)
-{
+void BitWriter::put(unsigned count, std::uint32_t value) {
     assert(count <= 24);
     if (count == 0)
         return;
@@ -23,15 +22,13 @@ void BitWriter::put(unsigned count, std::uint32_t value)
         drain();
 }
 
-void BitWriter::finish()
-{
+void BitWriter::finish() {
     if (pendingBits_ > 0)
         put(8 - pendingBits_, 0);
     drain();
 }
 
-void BitWriter::drain()
-{
+void BitWriter::drain() {
     if (!buffer_.empty()) {
         sink_.write(buffer_);
         buffer_.clear();

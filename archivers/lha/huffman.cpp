@@ -8,8 +8,7 @@
 
 namespace tz::arc::lha {
 
-SymbolUse symbolUse(std::span<const std::uint32_t> frequencies)
-{
+SymbolUse symbolUse(std::span<const std::uint32_t> frequencies) {
     SymbolUse use;
     for (unsigned i = 0; i < frequencies.size(); ++i) {
         if (frequencies[i] != 0) {
@@ -20,8 +19,7 @@ SymbolUse symbolUse(std::span<const std::uint32_t> frequencies)
     return use;
 }
 
-std::vector<std::uint8_t> huffmanLengths(std::span<const std::uint32_t> frequencies, unsigned maxLength)
-{
+std::vector<std::uint8_t> huffmanLengths(std::span<const std::uint32_t> frequencies, unsigned maxLength) {
     assert(maxLength >= 1 && maxLength <= 31);
     const std::size_t n = frequencies.size();
     std::vector<std::uint8_t> lengths(n, 0);
@@ -58,17 +56,14 @@ std::vector<std::uint8_t> huffmanLengths(std::span<const std::uint32_t> frequenc
 
     // Depth of each leaf; inner nodes were made after their children, so walk downwards.
     std::vector<unsigned> depth(2 * m - 1, 0);
-    for (std::size_t node = root; node-- > 0;)
-        depth[node] = depth[parent[node]] + 1;
+    for (std::size_t node = root; node-- > 0;) depth[node] = depth[parent[node]] + 1;
 
     // Count leaves per length, folding everything deeper than the limit into the limit, then
     // restore the Kraft sum by moving leaves down from shorter lengths.
     std::vector<std::uint64_t> count(maxLength + 1, 0);
-    for (std::size_t i = 0; i < m; ++i)
-        ++count[std::min<unsigned>(depth[i], maxLength)];
+    for (std::size_t i = 0; i < m; ++i) ++count[std::min<unsigned>(depth[i], maxLength)];
     std::uint64_t kraft = 0;
-    for (unsigned len = 1; len <= maxLength; ++len)
-        kraft += count[len] << (maxLength - len);
+    for (unsigned len = 1; len <= maxLength; ++len) kraft += count[len] << (maxLength - len);
     const std::uint64_t full = std::uint64_t{1} << maxLength;
     while (kraft > full) {
         --count[maxLength];
@@ -88,14 +83,12 @@ std::vector<std::uint8_t> huffmanLengths(std::span<const std::uint32_t> frequenc
                      [&](unsigned a, unsigned b) { return frequencies[a] > frequencies[b]; });
     std::size_t k = 0;
     for (unsigned len = 1; len <= maxLength; ++len)
-        for (std::uint64_t c = 0; c < count[len]; ++c)
-            lengths[order[k++]] = static_cast<std::uint8_t>(len);
+        for (std::uint64_t c = 0; c < count[len]; ++c) lengths[order[k++]] = static_cast<std::uint8_t>(len);
     assert(k == m);
     return lengths;
 }
 
-std::vector<std::uint16_t> canonicalCodes(std::span<const std::uint8_t> lengths)
-{
+std::vector<std::uint16_t> canonicalCodes(std::span<const std::uint8_t> lengths) {
     std::vector<std::uint32_t> count(kMaxCodeLength + 2, 0);
     for (auto len : lengths) {
         assert(len <= kMaxCodeLength);
@@ -103,8 +96,7 @@ std::vector<std::uint16_t> canonicalCodes(std::span<const std::uint8_t> lengths)
     }
     count[0] = 0;
     std::vector<std::uint32_t> start(kMaxCodeLength + 2, 0);
-    for (unsigned len = 1; len <= kMaxCodeLength; ++len)
-        start[len + 1] = (start[len] + count[len]) << 1;
+    for (unsigned len = 1; len <= kMaxCodeLength; ++len) start[len + 1] = (start[len] + count[len]) << 1;
     std::vector<std::uint16_t> codes(lengths.size(), 0);
     for (std::size_t i = 0; i < lengths.size(); ++i)
         if (lengths[i] != 0)

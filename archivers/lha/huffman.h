@@ -14,7 +14,8 @@ inline constexpr unsigned kMaxCodeLength = 16;
 // Code lengths for the given symbol frequencies, none longer than `maxLength`. Symbols of
 // frequency 0 get length 0. With fewer than two used symbols every length is 0: the block
 // format then names the one symbol instead of sending a table.
-std::vector<std::uint8_t> huffmanLengths(std::span<const std::uint32_t> frequencies, unsigned maxLength = kMaxCodeLength);
+std::vector<std::uint8_t> huffmanLengths(std::span<const std::uint32_t> frequencies,
+                                         unsigned maxLength = kMaxCodeLength);
 
 // Canonical codes for a set of lengths (a symbol of length 0 gets code 0).
 std::vector<std::uint16_t> canonicalCodes(std::span<const std::uint8_t> lengths);

@@ -39,8 +39,7 @@ constexpr std::size_t kOutputSlack = 16;
 
 // Fills in `tree` from code lengths as liblhasa does: level by level, each length's symbols
 // in order taking the next free slots, nodes left over keeping what they held.
-void buildTree(TreeElement* tree, unsigned treeLength, const std::uint8_t* lengths, unsigned count)
-{
+void buildTree(TreeElement* tree, unsigned treeLength, const std::uint8_t* lengths, unsigned count) {
     unsigned allocated = 1;  // slots used; the root is slot 0
     unsigned next = 0;       // the first slot waiting for a node
     unsigned length = 0;
@@ -70,8 +69,7 @@ void buildTree(TreeElement* tree, unsigned treeLength, const std::uint8_t* lengt
 
 // The table entries under `node`, reached by `depth` bits that spell `prefix`.
 void fillTable(const TreeElement* tree, unsigned treeLength, std::uint32_t* table, unsigned bits, TreeElement node,
-               unsigned depth, unsigned prefix)
-{
+               unsigned depth, unsigned prefix) {
     if ((node & kLeaf) != 0) {
         const std::uint32_t entry = static_cast<std::uint32_t>(node & ~kLeaf) | (depth << 16);
         const unsigned first = prefix << (bits - depth);
@@ -89,8 +87,7 @@ void fillTable(const TreeElement* tree, unsigned treeLength, std::uint32_t* tabl
     fillTable(tree, treeLength, table, bits, tree[node + 1], depth + 1, (prefix << 1) | 1);
 }
 
-std::uint64_t loadBigEndian64(const std::uint8_t* p)
-{
+std::uint64_t loadBigEndian64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return __builtin_bswap64(v);
@@ -103,15 +100,13 @@ struct Buffers {
     std::vector<std::uint8_t> out;
 };
 
-std::vector<std::uint8_t>& atLeast(std::vector<std::uint8_t>& buffer, std::size_t size)
-{
+std::vector<std::uint8_t>& atLeast(std::vector<std::uint8_t>& buffer, std::size_t size) {
     if (buffer.size() < size)
         buffer.resize(size);
     return buffer;
 }
 
-Buffers& threadBuffers()
-{
+Buffers& threadBuffers() {
     thread_local Buffers buffers;
     return buffers;
 }
@@ -127,8 +122,7 @@ public:
           total_(inputSize),
           in_(atLeast(threadBuffers().in, kInputCapacity + kInputPad)),
           out_(atLeast(threadBuffers().out, ring_ + kPiece + kMaxCopy + kOutputSlack)),
-          offsetTree_(2 * maxOffsetCodes_, kLeaf)
-    {
+          offsetTree_(2 * maxOffsetCodes_, kLeaf) {
         tempTree_.fill(kLeaf);
         codeTree_.fill(kLeaf);
         std::memset(out_.data(), ' ', ring_);
@@ -137,8 +131,7 @@ public:
         rebuildOffsetTable();
     }
 
-    std::uint64_t run(std::uint64_t outputSize, const PieceSink& sink)
-    {
+    std::uint64_t run(std::uint64_t outputSize, const PieceSink& sink) {
         std::uint64_t given = 0;
         bool lastFailed = true;  // a failure at the very start ends it at once
         for (;;) {
@@ -179,8 +172,7 @@ private:
     std::size_t indexOf(std::uint64_t bit) const { return static_cast<std::size_t>((bit >> 3) - inStart_); }
 
     // Keeps kInputMargin bytes ahead of the read position, or all that is left.
-    void refill()
-    {
+    void refill() {
         const std::size_t at = indexOf(pos_);
         if (sourceDone_ || inHeld_ - at >= kInputMargin)
             return;
@@ -216,8 +208,7 @@ private:
     std::uint64_t fetched() const { return (pos_ + static_cast<std::uint64_t>(lbits_)) >> 3; }
 
     // `n` single-bit reads (a walk down a tree); on failure every bit left is taken.
-    bool takeBits(unsigned n)
-    {
+    bool takeBits(unsigned n) {
         if (pos_ + n > endBit()) {
             pos_ = endBit();
             lbits_ = 0;
@@ -239,8 +230,7 @@ private:
     }
 
     // One read of n bits (1 to 30); -1 where liblhasa's would fail.
-    int readBits(unsigned n)
-    {
+    int readBits(unsigned n) {
         if (lbits_ < static_cast<int>(n)) {
             std::uint64_t have = fetched();
             while (lbits_ < static_cast<int>(n)) {
@@ -259,8 +249,7 @@ private:
     }
 
     // A symbol through a tree, a bit at a time from the root.
-    int readTree(const TreeElement* tree, unsigned treeLength)
-    {
+    int readTree(const TreeElement* tree, unsigned treeLength) {
         TreeElement node = tree[0];
         unsigned length = 0;
         while ((node & kLeaf) == 0) {
@@ -277,8 +266,7 @@ private:
     }
 
     // A symbol through its table, going on down the tree for a long code.
-    int readSymbol(const std::uint32_t* table, unsigned bits, const TreeElement* tree, unsigned treeLength)
-    {
+    int readSymbol(const std::uint32_t* table, unsigned bits, const TreeElement* tree, unsigned treeLength) {
         const std::uint32_t entry = table[window() >> (64 - bits)];
         if ((entry & kSubtree) == 0) {
             if (!takeBits(entry >> 16))
@@ -302,18 +290,15 @@ private:
 
     // --- Tables ---
 
-    void rebuildCodeTable()
-    {
+    void rebuildCodeTable() {
         fillTable(codeTree_.data(), codeTree_.size(), codeTable_.data(), kCodeTableBits, codeTree_[0], 0, 0);
     }
-    void rebuildOffsetTable()
-    {
+    void rebuildOffsetTable() {
         fillTable(offsetTree_.data(), offsetTree_.size(), offsetTable_.data(), kOffsetTableBits, offsetTree_[0], 0, 0);
     }
 
     // Three bits, and past 7 one more for each 1 bit before a 0.
-    bool readLengthValue(std::uint8_t& length)
-    {
+    bool readLengthValue(std::uint8_t& length) {
         refill();
         int value = readBits(3);
         if (value < 0)
@@ -334,8 +319,7 @@ private:
         return true;
     }
 
-    bool readTempTable()
-    {
+    bool readTempTable() {
         refill();
         const int n = readBits(kTempCountBits);
         if (n < 0)
@@ -356,16 +340,14 @@ private:
                 const int skip = readBits(2);
                 if (skip < 0)
                     return false;
-                for (int j = 0; j < skip; ++j)
-                    lengths[static_cast<std::size_t>(++i)] = 0;
+                for (int j = 0; j < skip; ++j) lengths[static_cast<std::size_t>(++i)] = 0;
             }
         }
         buildTree(tempTree_.data(), tempTree_.size(), lengths.data(), static_cast<unsigned>(n));
         return true;
     }
 
-    bool readCodeTable()
-    {
+    bool readCodeTable() {
         refill();
         int n = readBits(kCodeCountBits);
         if (n < 0)
@@ -399,8 +381,7 @@ private:
                         return false;
                     skip += 20;
                 }
-                for (int j = 0; j < skip && i < n; ++j)
-                    lengths[static_cast<std::size_t>(i++)] = 0;
+                for (int j = 0; j < skip && i < n; ++j) lengths[static_cast<std::size_t>(i++)] = 0;
             } else {
                 lengths[static_cast<std::size_t>(i++)] = static_cast<std::uint8_t>(code - 2);
             }
@@ -410,8 +391,7 @@ private:
         return true;
     }
 
-    bool readOffsetTable()
-    {
+    bool readOffsetTable() {
         refill();
         int n = readBits(offsetBits_);
         if (n < 0)
@@ -429,13 +409,13 @@ private:
         for (int i = 0; i < n; ++i)
             if (!readLengthValue(lengths[static_cast<std::size_t>(i)]))
                 return false;
-        buildTree(offsetTree_.data(), static_cast<unsigned>(offsetTree_.size()), lengths.data(), static_cast<unsigned>(n));
+        buildTree(offsetTree_.data(), static_cast<unsigned>(offsetTree_.size()), lengths.data(),
+                  static_cast<unsigned>(n));
         rebuildOffsetTable();
         return true;
     }
 
-    bool startBlock()
-    {
+    bool startBlock() {
         refill();
         const int length = readBits(16);
         if (length < 0)
@@ -446,8 +426,7 @@ private:
 
     // --- Commands ---
 
-    int readOffset()
-    {
+    int readOffset() {
         const int bits = readSymbol(offsetTable_.data(), kOffsetTableBits, offsetTree_.data(),
                                     static_cast<unsigned>(offsetTree_.size()));
         if (bits <= 1)
@@ -458,26 +437,22 @@ private:
         return low + (1 << (bits - 1));
     }
 
-    void copy(unsigned count, unsigned offset)
-    {
+    void copy(unsigned count, unsigned offset) {
         const std::size_t distance = (offset & (ring_ - 1)) + 1;
         std::uint8_t* dst = out_.data() + outPos_;
         const std::uint8_t* src = dst - distance;
         if (distance >= 8) {
-            for (unsigned i = 0; i < count; i += 8)
-                std::memcpy(dst + i, src + i, 8);
+            for (unsigned i = 0; i < count; i += 8) std::memcpy(dst + i, src + i, 8);
         } else if (distance == 1) {
             std::memset(dst, *src, count);
         } else {
-            for (unsigned i = 0; i < count; ++i)
-                dst[i] = src[i];
+            for (unsigned i = 0; i < count; ++i) dst[i] = src[i];
         }
         outPos_ += count;
     }
 
     // One command as liblhasa reads it; false where its read would give nothing.
-    bool command()
-    {
+    bool command() {
         while (blockRemaining_ == 0)
             if (!startBlock())
                 return false;
@@ -499,10 +474,10 @@ private:
 
     // Commands of the current block while the input holds a margin and the output has room,
     // stopping at a failure (left to command(), which repeats it exactly). How many were done.
-    std::size_t fastCommands(std::uint64_t outputLeft)
-    {
+    std::size_t fastCommands(std::uint64_t outputLeft) {
         const std::size_t room = ring_ + kPiece - kMaxCopy;
-        const std::size_t outEnd = outPos_ + static_cast<std::size_t>(std::min<std::uint64_t>(outputLeft, room - outPos_));
+        const std::size_t outEnd =
+            outPos_ + static_cast<std::size_t>(std::min<std::uint64_t>(outputLeft, room - outPos_));
         const std::uint64_t heldEnd = (inStart_ + inHeld_) * 8;
         const std::uint64_t safeEnd = std::min(heldEnd, endBit());
         if (safeEnd < kInputMargin * 8)
@@ -562,8 +537,7 @@ private:
 };
 
 std::uint64_t copyStored(std::uint64_t inputSize, std::uint64_t outputSize, const ByteSource& source,
-                         const PieceSink& sink)
-{
+                         const PieceSink& sink) {
     std::vector<std::uint8_t>& buffer = atLeast(threadBuffers().out, kLargestPiece);
     std::uint64_t given = 0;
     const std::uint64_t wanted = std::min(inputSize, outputSize);
@@ -580,8 +554,7 @@ std::uint64_t copyStored(std::uint64_t inputSize, std::uint64_t outputSize, cons
 
 }  // namespace
 
-std::optional<Lh5Format> decodedFormat(std::string_view method)
-{
+std::optional<Lh5Format> decodedFormat(std::string_view method) {
     if (method == "-lh0-")
         return Lh5Format{0, 0, true};
     if (method == "-lh5-")
@@ -590,8 +563,7 @@ std::optional<Lh5Format> decodedFormat(std::string_view method)
 }
 
 std::uint64_t decodeMember(const Lh5Format& format, std::uint64_t inputSize, std::uint64_t outputSize,
-                           const ByteSource& source, const PieceSink& sink)
-{
+                           const ByteSource& source, const PieceSink& sink) {
     if (outputSize == 0)
         return 0;
     if (format.stored)

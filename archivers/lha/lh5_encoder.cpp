@@ -16,22 +16,20 @@ constexpr std::size_t kHashSize = std::size_t{1} << kHashBits;
 // (lazy matching looks one position further).
 constexpr std::size_t kLookahead = kMaxMatch + kMinMatch + 1;
 constexpr std::size_t kWindowCapacity = std::size_t{1} << 20;
-constexpr std::size_t kWindowSlack = 8;   // read, never used, by word-wide compares and hashing
+constexpr std::size_t kWindowSlack = 8;  // read, never used, by word-wide compares and hashing
 // The farthest match reaches one byte short of the dictionary, so that no decoder has to
 // read the ring slot it is about to write.
 constexpr std::size_t kMaxDistance = kDictionarySize - 1;
 // Three-byte matches this far back cost more than three literals.
 constexpr unsigned kFarShortMatch = 4096;
 
-std::uint32_t load32(const std::uint8_t* p)
-{
+std::uint32_t load32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-std::uint64_t load64(const std::uint8_t* p)
-{
+std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -41,21 +39,19 @@ std::uint64_t load64(const std::uint8_t* p)
 constexpr std::uint32_t kFirstThree = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
 
 // The first three bytes, spread over the table by a multiplier.
-unsigned hashAt(const std::uint8_t* p)
-{
+unsigned hashAt(const std::uint8_t* p) {
     return ((load32(p) & kFirstThree) * 2654435761u) >> (32 - kHashBits);
 }
 
 // How many bytes a and b have in common from their start, up to `limit`; both may be read up to
 // eight bytes beyond it.
-unsigned commonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limit)
-{
+unsigned commonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limit) {
     unsigned len = 0;
     while (len < limit) {
         const std::uint64_t diff = load64(a + len) ^ load64(b + len);
         if (diff != 0) {
             len += static_cast<unsigned>(std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                                     : std::countl_zero(diff)) /
+                                                                                    : std::countl_zero(diff)) /
                    8;
             return std::min(len, limit);
         }
@@ -64,8 +60,7 @@ unsigned commonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned lim
     return limit;
 }
 
-unsigned bitLength(unsigned value)
-{
+unsigned bitLength(unsigned value) {
     return static_cast<unsigned>(std::bit_width(value));
 }
 
@@ -76,8 +71,7 @@ Lh5Encoder::Lh5Encoder(ByteSink& sink, Lh5Settings settings)
       bits_(sink),
       window_(kWindowCapacity + kWindowSlack),
       head_(kHashSize, -1),
-      prev_(kDictionarySize, -1)
-{
+      prev_(kDictionarySize, -1) {
     settings_.blockTokens = std::clamp(settings_.blockTokens, 1u, 65535u);
     settings_.niceLength = std::clamp(settings_.niceLength, kMinMatch, kMaxMatch);
     settings_.lazyLength = std::clamp(settings_.lazyLength, kMinMatch, kMaxMatch);
@@ -86,8 +80,7 @@ Lh5Encoder::Lh5Encoder(ByteSink& sink, Lh5Settings settings)
     positions_.reserve(settings_.blockTokens);
 }
 
-void Lh5Encoder::write(std::span<const std::uint8_t> data)
-{
+void Lh5Encoder::write(std::span<const std::uint8_t> data) {
     assert(!finished_);
     while (!data.empty()) {
         if (end_ == kWindowCapacity)
@@ -100,8 +93,7 @@ void Lh5Encoder::write(std::span<const std::uint8_t> data)
     }
 }
 
-void Lh5Encoder::finish()
-{
+void Lh5Encoder::finish() {
     if (finished_)
         return;
     parse(true);
@@ -111,8 +103,7 @@ void Lh5Encoder::finish()
     finished_ = true;
 }
 
-void Lh5Encoder::slide()
-{
+void Lh5Encoder::slide() {
     // Keep one dictionary of history (and the byte of a pending match) before pos_, moving by
     // whole dictionaries.
     std::size_t keepFrom = pos_ > kDictionarySize + 1 ? pos_ - kDictionarySize - 1 : 0;
@@ -128,8 +119,7 @@ void Lh5Encoder::slide()
     std::for_each(prev_.begin(), prev_.end(), rebase);
 }
 
-void Lh5Encoder::insert(std::size_t pos)
-{
+void Lh5Encoder::insert(std::size_t pos) {
     if (pos + kMinMatch > end_)
         return;
     const unsigned h = hashAt(window_.data() + pos);
@@ -137,8 +127,7 @@ void Lh5Encoder::insert(std::size_t pos)
     head_[h] = static_cast<std::int32_t>(pos);
 }
 
-Lh5Encoder::Match Lh5Encoder::longestMatch(std::size_t pos, unsigned shorterThan) const
-{
+Lh5Encoder::Match Lh5Encoder::longestMatch(std::size_t pos, unsigned shorterThan) const {
     const std::size_t available = end_ - pos;
     const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(available, kMaxMatch));
     // Only matches of at least kMinMatch count; bestLength - 1 and bestLength are compared first.
@@ -150,7 +139,7 @@ Lh5Encoder::Match Lh5Encoder::longestMatch(std::size_t pos, unsigned shorterThan
     const std::uint8_t* current = window_.data() + pos;
     const auto here = static_cast<std::int32_t>(pos);
     const std::int32_t farthest = std::max<std::int32_t>(here - static_cast<std::int32_t>(kMaxDistance), 0);
-    std::uint16_t tail;   // the bytes a longer match must have at bestLength - 1 and bestLength
+    std::uint16_t tail;  // the bytes a longer match must have at bestLength - 1 and bestLength
     std::memcpy(&tail, current + bestLength - 1, sizeof tail);
 
     // pos itself is already in the chain; start at the entry before it.
@@ -175,8 +164,7 @@ Lh5Encoder::Match Lh5Encoder::longestMatch(std::size_t pos, unsigned shorterThan
     return {bestLength, bestDistance};
 }
 
-void Lh5Encoder::parse(bool final)
-{
+void Lh5Encoder::parse(bool final) {
     while (pos_ < end_ && (final || end_ - pos_ >= kLookahead)) {
         insert(pos_);
         if (pending_) {
@@ -192,8 +180,7 @@ void Lh5Encoder::parse(bool final)
             }
             emitMatch(pendingMatch_.length, pendingMatch_.distance);
             const std::size_t matchEnd = pos_ - 1 + pendingMatch_.length;
-            for (std::size_t p = pos_ + 1; p < matchEnd; ++p)
-                insert(p);
+            for (std::size_t p = pos_ + 1; p < matchEnd; ++p) insert(p);
             pos_ = matchEnd;
             pending_ = false;
             continue;
@@ -202,8 +189,7 @@ void Lh5Encoder::parse(bool final)
         if (here.length >= kMinMatch) {
             if (here.length >= settings_.niceLength) {
                 emitMatch(here.length, here.distance);
-                for (std::size_t p = pos_ + 1; p < pos_ + here.length; ++p)
-                    insert(p);
+                for (std::size_t p = pos_ + 1; p < pos_ + here.length; ++p) insert(p);
                 pos_ += here.length;
                 continue;
             }
@@ -221,16 +207,14 @@ void Lh5Encoder::parse(bool final)
     }
 }
 
-void Lh5Encoder::emitLiteral(std::uint8_t byte)
-{
+void Lh5Encoder::emitLiteral(std::uint8_t byte) {
     codes_.push_back(byte);
     ++codeFreq_[byte];
     if (codes_.size() >= settings_.blockTokens)
         flushBlock();
 }
 
-void Lh5Encoder::emitMatch(unsigned length, unsigned distance)
-{
+void Lh5Encoder::emitMatch(unsigned length, unsigned distance) {
     assert(length >= kMinMatch && length <= kMaxMatch && distance >= 1 && distance <= kMaxDistance);
     const auto code = static_cast<std::uint16_t>(256 + length - kMinMatch);
     codes_.push_back(code);
@@ -242,11 +226,9 @@ void Lh5Encoder::emitMatch(unsigned length, unsigned distance)
         flushBlock();
 }
 
-void Lh5Encoder::writeTempLengths(const std::vector<std::uint8_t>& lengths, unsigned countBits, int special)
-{
+void Lh5Encoder::writeTempLengths(const std::vector<std::uint8_t>& lengths, unsigned countBits, int special) {
     std::size_t n = lengths.size();
-    while (n > 0 && lengths[n - 1] == 0)
-        --n;
+    while (n > 0 && lengths[n - 1] == 0) --n;
     bits_.put(countBits, static_cast<std::uint32_t>(n));
     std::size_t i = 0;
     while (i < n) {
@@ -258,21 +240,19 @@ void Lh5Encoder::writeTempLengths(const std::vector<std::uint8_t>& lengths, unsi
         if (special >= 0 && i == static_cast<std::size_t>(special)) {
             // A two-bit count of zero lengths that follow the third one.
             std::size_t zeros = 0;
-            while (zeros < 3 && i + zeros < n && lengths[i + zeros] == 0)
-                ++zeros;
+            while (zeros < 3 && i + zeros < n && lengths[i + zeros] == 0) ++zeros;
             bits_.put(2, static_cast<std::uint32_t>(zeros));
             i += zeros;
         }
     }
 }
 
-void Lh5Encoder::writeCodeLengths(const std::vector<std::uint8_t>& codeLengths, const std::vector<std::uint8_t>& tempLengths,
-                                  const std::vector<std::uint16_t>& tempCodes)
-{
+void Lh5Encoder::writeCodeLengths(const std::vector<std::uint8_t>& codeLengths,
+                                  const std::vector<std::uint8_t>& tempLengths,
+                                  const std::vector<std::uint16_t>& tempCodes) {
     auto putTemp = [&](unsigned symbol) { bits_.put(tempLengths[symbol], tempCodes[symbol]); };
     std::size_t n = codeLengths.size();
-    while (n > 0 && codeLengths[n - 1] == 0)
-        --n;
+    while (n > 0 && codeLengths[n - 1] == 0) --n;
     bits_.put(kCodeCountBits, static_cast<std::uint32_t>(n));
     std::size_t i = 0;
     while (i < n) {
@@ -287,8 +267,7 @@ void Lh5Encoder::writeCodeLengths(const std::vector<std::uint8_t>& codeLengths, 
             ++run;
         }
         if (run <= 2) {
-            for (std::size_t k = 0; k < run; ++k)
-                putTemp(0);
+            for (std::size_t k = 0; k < run; ++k) putTemp(0);
         } else if (run <= 18) {
             putTemp(1);
             bits_.put(4, static_cast<std::uint32_t>(run - 3));
@@ -306,12 +285,10 @@ void Lh5Encoder::writeCodeLengths(const std::vector<std::uint8_t>& codeLengths, 
 namespace {
 
 // Frequencies of the small table's symbols, counted the way writeCodeLengths will spend them.
-std::array<std::uint32_t, kNumTempCodes> tempFrequencies(const std::vector<std::uint8_t>& codeLengths)
-{
+std::array<std::uint32_t, kNumTempCodes> tempFrequencies(const std::vector<std::uint8_t>& codeLengths) {
     std::array<std::uint32_t, kNumTempCodes> freq{};
     std::size_t n = codeLengths.size();
-    while (n > 0 && codeLengths[n - 1] == 0)
-        --n;
+    while (n > 0 && codeLengths[n - 1] == 0) --n;
     std::size_t i = 0;
     while (i < n) {
         const unsigned len = codeLengths[i++];
@@ -339,8 +316,7 @@ std::array<std::uint32_t, kNumTempCodes> tempFrequencies(const std::vector<std::
 
 }  // namespace
 
-void Lh5Encoder::flushBlock()
-{
+void Lh5Encoder::flushBlock() {
     assert(!codes_.empty() && codes_.size() <= 65535);
     bits_.put(16, static_cast<std::uint32_t>(codes_.size()));
 
@@ -395,8 +371,7 @@ void Lh5Encoder::flushBlock()
     positionFreq_.fill(0);
 }
 
-std::vector<std::uint8_t> lh5Compress(std::span<const std::uint8_t> data, Lh5Settings settings)
-{
+std::vector<std::uint8_t> lh5Compress(std::span<const std::uint8_t> data, Lh5Settings settings) {
     VectorSink sink;
     Lh5Encoder encoder(sink, settings);
     encoder.write(data);

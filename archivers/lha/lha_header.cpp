@@ -17,16 +17,13 @@ constexpr std::uint8_t kDirectorySeparator = 0xFF;
 constexpr std::size_t kMaxBaseName = 255 - 25;
 constexpr std::size_t kMaxExtData = 0xFFFF - 3;
 
-void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v)
-{
+void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v) {
     out[at] = static_cast<std::uint8_t>(v);
     out[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 struct Extension {
@@ -36,20 +33,19 @@ struct Extension {
 
 }  // namespace
 
-std::uint32_t toDosDateTime(std::time_t when)
-{
+std::uint32_t toDosDateTime(std::time_t when) {
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr || local.tm_year < 80)
         return (1u << 5 | 1u) << 16;  // 1980-01-01 00:00:00
     if (local.tm_year > 80 + 127)
         return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
-    const auto date = static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    const auto date =
+        static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     const auto time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     return (date << 16) | time;
 }
 
-std::vector<std::uint8_t> encodeLevel1Header(const MemberHeader& header)
-{
+std::vector<std::uint8_t> encodeLevel1Header(const MemberHeader& header) {
     if (header.method.size() != 5)
         throw std::invalid_argument("LHA method must have five characters");
     if (header.name.empty() || header.name.find('/') != std::string::npos)
@@ -85,13 +81,11 @@ std::vector<std::uint8_t> encodeLevel1Header(const MemberHeader& header)
     const std::size_t n = baseName.size();
     const std::size_t baseSize = 27 + n;
     std::size_t extTotal = 0;
-    for (const auto& ext : extensions)
-        extTotal += ext.data.size() + 3;
+    for (const auto& ext : extensions) extTotal += ext.data.size() + 3;
 
     std::vector<std::uint8_t> out(baseSize + extTotal, 0);
     out[0] = static_cast<std::uint8_t>(baseSize - 2);
-    for (int i = 0; i < 5; ++i)
-        out[2 + i] = static_cast<std::uint8_t>(header.method[i]);
+    for (int i = 0; i < 5; ++i) out[2 + i] = static_cast<std::uint8_t>(header.method[i]);
     // Level 1 counts the extended headers as part of the data that follows the base header.
     put32(out, 7, static_cast<std::uint32_t>(header.compressedSize + extTotal));
     put32(out, 11, header.originalSize);
@@ -99,8 +93,7 @@ std::vector<std::uint8_t> encodeLevel1Header(const MemberHeader& header)
     out[19] = kAttributeArchive;
     out[20] = kLevel1;
     out[21] = static_cast<std::uint8_t>(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[22 + i] = static_cast<std::uint8_t>(baseName[i]);
+    for (std::size_t i = 0; i < n; ++i) out[22 + i] = static_cast<std::uint8_t>(baseName[i]);
     put16(out, 22 + n, header.crc);
     out[24 + n] = kOsUnix;
 
@@ -114,8 +107,7 @@ std::vector<std::uint8_t> encodeLevel1Header(const MemberHeader& header)
     put16(out, at, 0);
 
     unsigned sum = 0;
-    for (std::size_t i = 2; i < baseSize; ++i)
-        sum += out[i];
+    for (std::size_t i = 2; i < baseSize; ++i) sum += out[i];
     out[1] = static_cast<std::uint8_t>(sum);
     return out;
 }

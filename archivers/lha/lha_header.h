@@ -20,8 +20,8 @@ struct MemberHeader {
     std::time_t modified = 0;
     std::uint16_t crc = 0;
     std::optional<std::uint16_t> unixMode;  // st_mode, type bits included
-    std::string directory;  // "" or "dir/sub/" with '/' separators
-    std::string name;       // the file name, no separator
+    std::string directory;                  // "" or "dir/sub/" with '/' separators
+    std::string name;                       // the file name, no separator
 };
 
 // The header bytes, extended headers included. Throws std::invalid_argument for a header

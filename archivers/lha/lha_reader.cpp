@@ -37,8 +37,7 @@ struct BufferedInput {
     std::size_t end = 0;
 };
 
-ssize_t readSome(int fd, void* buf, size_t len)
-{
+ssize_t readSome(int fd, void* buf, size_t len) {
     for (;;) {
         const ssize_t n = ::read(fd, buf, len);
         if (n >= 0 || errno != EINTR)
@@ -47,8 +46,7 @@ ssize_t readSome(int fd, void* buf, size_t len)
 }
 
 // Fills buf as far as the file goes: the bytes held first, then whole reads.
-int readCallback(void* handle, void* buf, size_t len)
-{
+int readCallback(void* handle, void* buf, size_t len) {
     auto& in = *static_cast<BufferedInput*>(handle);
     auto* out = static_cast<std::uint8_t*>(buf);
     std::size_t done = 0;
@@ -56,8 +54,8 @@ int readCallback(void* handle, void* buf, size_t len)
         if (in.at == in.end) {
             // A request as large as the buffer goes straight to the file.
             const bool direct = len - done >= in.buffer.size();
-            const ssize_t n = direct ? readSome(in.fd, out + done, len - done)
-                                     : readSome(in.fd, in.buffer.data(), in.buffer.size());
+            const ssize_t n =
+                direct ? readSome(in.fd, out + done, len - done) : readSome(in.fd, in.buffer.data(), in.buffer.size());
             if (n < 0)
                 return done > 0 ? static_cast<int>(done) : -1;
             if (n == 0)
@@ -77,8 +75,7 @@ int readCallback(void* handle, void* buf, size_t len)
     return static_cast<int>(done);
 }
 
-int skipCallback(void* handle, size_t bytes)
-{
+int skipCallback(void* handle, size_t bytes) {
     auto& in = *static_cast<BufferedInput*>(handle);
     const std::size_t held = in.end - in.at;
     if (bytes <= held) {
@@ -93,8 +90,7 @@ void closeCallback(void*) {}
 
 const LHAInputStreamType kStreamType = {readCallback, skipCallback, closeCallback};
 
-std::vector<std::uint8_t> readAt(int fd, std::uint64_t offset, std::size_t length)
-{
+std::vector<std::uint8_t> readAt(int fd, std::uint64_t offset, std::size_t length) {
     std::vector<std::uint8_t> bytes(length);
     bytes.resize(readFullyAt(fd, bytes.data(), length, offset));
     return bytes;
@@ -106,8 +102,7 @@ struct ArchiveReader::Lhasa {
     BufferedInput input;  // a second descriptor: liblhasa reads through it sequentially
     LHAInputStream* stream = nullptr;
     LHAReader* reader = nullptr;
-    ~Lhasa()
-    {
+    ~Lhasa() {
         if (reader)
             lha_reader_free(reader);
         if (stream)
@@ -118,8 +113,7 @@ struct ArchiveReader::Lhasa {
 };
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& archive, Checkpoint checkpoint)
-    : lhasa_(std::make_unique<Lhasa>()), checkpoint_(std::move(checkpoint))
-{
+    : lhasa_(std::make_unique<Lhasa>()), checkpoint_(std::move(checkpoint)) {
     fd_ = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         throw std::system_error(errno, std::generic_category(), "open archive");
@@ -146,15 +140,13 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& archive, Checkpoint ch
     lha_reader_set_dir_policy(lhasa_->reader, LHA_READER_DIR_PLAIN);
 }
 
-ArchiveReader::~ArchiveReader()
-{
+ArchiveReader::~ArchiveReader() {
     lhasa_.reset();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-std::optional<ArchiveMember> ArchiveReader::next()
-{
+std::optional<ArchiveMember> ArchiveReader::next() {
     current_.reset();
     LHAFileHeader* header = lha_reader_next_file(lhasa_->reader);
     if (header == nullptr) {
@@ -171,7 +163,8 @@ std::optional<ArchiveMember> ArchiveReader::next()
     const std::span<const std::uint8_t> raw(header->raw_data, header->raw_data_len);
     if (first_) {
         // Find the first header; the later ones follow each other without a gap.
-        const auto head = readAt(fd_, 0, static_cast<std::size_t>(std::min(fileSize_, kFirstHeaderSearch + raw.size())));
+        const auto head =
+            readAt(fd_, 0, static_cast<std::size_t>(std::min(fileSize_, kFirstHeaderSearch + raw.size())));
         const auto it = std::search(head.begin(), head.end(), raw.begin(), raw.end());
         if (it == head.end())
             throw DamagedArchive("cannot locate the first member");
@@ -205,16 +198,14 @@ std::optional<ArchiveMember> ArchiveReader::next()
     return m;
 }
 
-void ArchiveReader::extractTo(int fd)
-{
+void ArchiveReader::extractTo(int fd) {
     decode([fd](const std::uint8_t* p, std::size_t n) {
         if (!writeFully(fd, p, n))
             throw std::system_error(errno, std::generic_category(), "write file");
     });
 }
 
-void ArchiveReader::extractTo(std::string& contents)
-{
+void ArchiveReader::extractTo(std::string& contents) {
     if (!current_)
         throw std::logic_error("no current member");
     const std::uint64_t size = current_->originalSize;
@@ -222,8 +213,7 @@ void ArchiveReader::extractTo(std::string& contents)
     decode([&](const std::uint8_t* p, std::size_t n) { contents.append(reinterpret_cast<const char*>(p), n); });
 }
 
-void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::size_t)>& take)
-{
+void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::size_t)>& take) {
     if (!current_)
         throw std::logic_error("no current member");
     Crc16 crc;
@@ -246,8 +236,7 @@ void ArchiveReader::decode(const std::function<void(const std::uint8_t*, std::si
         throw DamagedArchive("member '" + current_->path + "' fails its CRC check");
 }
 
-void ArchiveReader::decodeLhasa(const std::function<void(const std::uint8_t*, std::size_t)>& take)
-{
+void ArchiveReader::decodeLhasa(const std::function<void(const std::uint8_t*, std::size_t)>& take) {
     buffer_.resize(kLhasaPiece);
     for (;;) {
         if (checkpoint_)
@@ -260,8 +249,7 @@ void ArchiveReader::decodeLhasa(const std::function<void(const std::uint8_t*, st
 }
 
 std::uint64_t ArchiveReader::decodeOwn(const Lh5Format& format,
-                                       const std::function<void(const std::uint8_t*, std::size_t)>& take)
-{
+                                       const std::function<void(const std::uint8_t*, std::size_t)>& take) {
     std::uint64_t at = dataOffset_;
     const ByteSource source = [&](std::uint8_t* buffer, std::size_t size) -> std::size_t {
         if (checkpoint_)

@@ -18,13 +18,11 @@ namespace {
 constexpr std::size_t kChunk = 1 << 16;
 constexpr std::uint64_t kMaxMemberSize = std::numeric_limits<std::uint32_t>::max();
 
-[[noreturn]] void throwErrno(const char* what)
-{
+[[noreturn]] void throwErrno(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t at)
-{
+void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t at) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(at));
         if (n < 0) {
@@ -38,8 +36,7 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t 
     }
 }
 
-std::size_t readSome(int fd, std::uint8_t* data, std::size_t size)
-{
+std::size_t readSome(int fd, std::uint8_t* data, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd, data, size);
         if (n >= 0)
@@ -51,15 +48,13 @@ std::size_t readSome(int fd, std::uint8_t* data, std::size_t size)
 
 }  // namespace
 
-void FileSink::write(std::span<const std::uint8_t> bytes)
-{
+void FileSink::write(std::span<const std::uint8_t> bytes) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     if (buffer_.size() >= kChunk)
         flush();
 }
 
-void FileSink::flush()
-{
+void FileSink::flush() {
     if (buffer_.empty())
         return;
     writeAll(fd_, buffer_.data(), buffer_.size(), flushed_);
@@ -67,14 +62,12 @@ void FileSink::flush()
     buffer_.clear();
 }
 
-void FileSink::patch(std::uint64_t at, std::span<const std::uint8_t> bytes)
-{
+void FileSink::patch(std::uint64_t at, std::span<const std::uint8_t> bytes) {
     flush();
     writeAll(fd_, bytes.data(), bytes.size(), at);
 }
 
-void FileSink::truncate(std::uint64_t size)
-{
+void FileSink::truncate(std::uint64_t size) {
     flush();
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throwErrno("truncate archive");
@@ -82,12 +75,9 @@ void FileSink::truncate(std::uint64_t size)
 }
 
 ArchiveWriter::ArchiveWriter(int fd, Lh5Settings settings, Checkpoint checkpoint)
-    : sink_(fd), settings_(settings), checkpoint_(std::move(checkpoint))
-{
-}
+    : sink_(fd), settings_(settings), checkpoint_(std::move(checkpoint)) {}
 
-MemberHeader ArchiveWriter::addFile(const std::filesystem::path& source, MemberHeader header)
-{
+MemberHeader ArchiveWriter::addFile(const std::filesystem::path& source, MemberHeader header) {
     const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throwErrno("open file");
@@ -101,8 +91,7 @@ MemberHeader ArchiveWriter::addFile(const std::filesystem::path& source, MemberH
     return header;
 }
 
-MemberHeader ArchiveWriter::addFile(int sourceFd, MemberHeader header)
-{
+MemberHeader ArchiveWriter::addFile(int sourceFd, MemberHeader header) {
     const off_t start = ::lseek(sourceFd, 0, SEEK_CUR);
     const std::uint64_t headerAt = sink_.offset();
     header.method = kMethodLh5;
@@ -156,8 +145,7 @@ MemberHeader ArchiveWriter::addFile(int sourceFd, MemberHeader header)
     return header;
 }
 
-PreparedMember prepareMember(int sourceFd, MemberHeader header, Lh5Settings settings, const Checkpoint& checkpoint)
-{
+PreparedMember prepareMember(int sourceFd, MemberHeader header, Lh5Settings settings, const Checkpoint& checkpoint) {
     std::vector<std::uint8_t> contents;
     struct stat st {};
     if (::fstat(sourceFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
@@ -203,15 +191,13 @@ PreparedMember prepareMember(int sourceFd, MemberHeader header, Lh5Settings sett
     return member;
 }
 
-void ArchiveWriter::addPrepared(const PreparedMember& member)
-{
+void ArchiveWriter::addPrepared(const PreparedMember& member) {
     checkpoint();
     sink_.write(encodeLevel1Header(member.header));
     sink_.write(member.data);
 }
 
-void ArchiveWriter::addRaw(int archiveFd, std::uint64_t offset, std::uint64_t length)
-{
+void ArchiveWriter::addRaw(int archiveFd, std::uint64_t offset, std::uint64_t length) {
     std::vector<std::uint8_t> chunk(kChunk);
     while (length > 0) {
         checkpoint();
@@ -230,8 +216,7 @@ void ArchiveWriter::addRaw(int archiveFd, std::uint64_t offset, std::uint64_t le
     }
 }
 
-void ArchiveWriter::finish()
-{
+void ArchiveWriter::finish() {
     const std::uint8_t endMark = 0;
     sink_.write({&endMark, 1});
     sink_.flush();

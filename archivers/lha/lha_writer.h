@@ -68,8 +68,7 @@ public:
     std::uint64_t size() const { return sink_.offset(); }
 
 private:
-    void checkpoint() const
-    {
+    void checkpoint() const {
         if (checkpoint_)
             checkpoint_();
     }

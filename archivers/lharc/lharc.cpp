@@ -37,8 +37,7 @@ constexpr char kProgram[] = "lharc";
 // Files up to this size are compressed in memory on the worker threads.
 constexpr std::uint64_t kLargestOnPool = 16 << 20;
 
-std::string upper(std::string_view text)
-{
+std::string upper(std::string_view text) {
     return tz::dos::toUpper1252(tz::dos::utf8To1252Lossy(text));
 }
 
@@ -47,8 +46,7 @@ struct Resolved {
     std::string shown;
 };
 
-Resolved resolveArchive(const DosView& view, const Options& options)
-{
+Resolved resolveArchive(const DosView& view, const Options& options) {
     const std::string dos = withDefaultExtension(options.archive, ".LZH");
     Resolved r;
     r.shown = tz::dos::cp1252ToUtf8Lossy(dos);
@@ -69,13 +67,11 @@ Resolved resolveArchive(const DosView& view, const Options& options)
 }
 
 // A chosen file for messages: its DOS path, its host path after it where they differ.
-std::string shown(const SelectedFile& file)
-{
+std::string shown(const SelectedFile& file) {
     return shownName(file.dosRelative, file.relative);
 }
 
-lha::MemberHeader headerFor(const SelectedFile& file)
-{
+lha::MemberHeader headerFor(const SelectedFile& file) {
     lha::MemberHeader h;
     const std::size_t cut = file.relative.rfind('/');
     h.directory = cut == std::string::npos ? "" : file.relative.substr(0, cut + 1);
@@ -85,8 +81,7 @@ lha::MemberHeader headerFor(const SelectedFile& file)
     return h;
 }
 
-std::string ratio(const lha::MemberHeader& h)
-{
+std::string ratio(const lha::MemberHeader& h) {
     if (h.originalSize == 0)
         return h.method;
     const auto percent = static_cast<unsigned>((100.0 * h.compressedSize) / h.originalSize + 0.5);
@@ -94,14 +89,12 @@ std::string ratio(const lha::MemberHeader& h)
 }
 
 // Newer than the stored copy; DOS times keep only even seconds.
-bool newerThan(std::time_t file, std::time_t member)
-{
+bool newerThan(std::time_t file, std::time_t member) {
     return (file & ~std::time_t{1}) > member;
 }
 
 // The progress of the file open at `fd` (read or written from its start), where there is one.
-void showProgress(Progress* progress, int fd)
-{
+void showProgress(Progress* progress, int fd) {
     if (progress != nullptr)
         if (const off_t at = ::lseek(fd, 0, SEEK_CUR); at >= 0)
             progress->update(static_cast<std::uint64_t>(at));
@@ -110,8 +103,7 @@ void showProgress(Progress* progress, int fd)
 // While it stands, the progress shown is `meter`'s, of the file open at `fd`.
 class Watching {
 public:
-    Watching(Progress*& progress, int& fd, Progress& meter, int file) : progress_(progress)
-    {
+    Watching(Progress*& progress, int& fd, Progress& meter, int file) : progress_(progress) {
         progress = meter.shown() ? &meter : nullptr;  // no look at the file for nothing
         fd = file;
     }
@@ -123,8 +115,7 @@ private:
     Progress*& progress_;
 };
 
-ExitStatus addFiles(const Options& options, const DosView& view)
-{
+ExitStatus addFiles(const Options& options, const DosView& view) {
     const Resolved resolved = resolveArchive(view, options);
     const HostPath& archive = resolved.archive;
     if (!archive.exists && options.action == Action::Freshen)
@@ -137,13 +128,11 @@ ExitStatus addFiles(const Options& options, const DosView& view)
     std::optional<lha::ArchiveReader> reader;
     if (archive.exists) {
         reader.emplace(archive.host, throwIfStopped);
-        while (auto m = reader->next())
-            members.push_back(*m);
+        while (auto m = reader->next()) members.push_back(*m);
     }
     const SelectionResult selection =
         selectFiles(view.currentHostDir(), {options.masks, {}, options.recurse, {archive.host}});
-    for (const auto& w : selection.warnings)
-        warn(kProgram, w);
+    for (const auto& w : selection.warnings) warn(kProgram, w);
 
     // A file replaces the member of its own stored name; failing that, one whose name differs
     // only in case (DOS stores names in upper case) and that no file claims by its exact name.
@@ -217,8 +206,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
             else
                 steps.push_back({i, nullptr, nullptr});
         }
-        for (const auto* file : additions)
-            steps.push_back({0, file, "Adding"});
+        for (const auto* file : additions) steps.push_back({0, file, "Adding"});
 
         auto failure = [&](const SelectedFile& file, std::exception_ptr error) -> Failure {
             try {
@@ -343,8 +331,7 @@ ExitStatus addFiles(const Options& options, const DosView& view)
 }
 
 // Where a member lands below the target: its stored path with /r, its name alone without.
-std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
-{
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts) {
     if (!options.recurse && !parts.empty())
         parts.erase(parts.begin(), parts.end() - 1);
     return parts;
@@ -355,12 +342,9 @@ std::vector<std::string> landing(const Options& options, std::vector<std::string
 class MemberChoice {
 public:
     MemberChoice(const Options& options, const std::vector<std::vector<std::string>>& stored)
-        : options_(options), landed_(landings(options, stored)), stored_(stored)
-    {
-    }
+        : options_(options), landed_(landings(options, stored)), stored_(stored) {}
 
-    bool wanted(const std::vector<std::string>& parts) const
-    {
+    bool wanted(const std::vector<std::string>& parts) const {
         if (options_.masks.empty())
             return true;
         for (const auto& mask : options_.masks) {
@@ -373,11 +357,9 @@ public:
 
 private:
     static std::vector<std::vector<std::string>> landings(const Options& options,
-                                                          const std::vector<std::vector<std::string>>& stored)
-    {
+                                                          const std::vector<std::vector<std::string>>& stored) {
         std::vector<std::vector<std::string>> out;
-        for (const auto& parts : stored)
-            out.push_back(landing(options, parts));
+        for (const auto& parts : stored) out.push_back(landing(options, parts));
         return out;
     }
 
@@ -387,19 +369,16 @@ private:
 };
 
 // Where the parts of a member's path lead below the target.
-fs::path below(const fs::path& target, const std::vector<std::string>& parts)
-{
+fs::path below(const fs::path& target, const std::vector<std::string>& parts) {
     fs::path path = target;
-    for (const auto& part : parts)
-        path /= part;
+    for (const auto& part : parts) path /= part;
     return path;
 }
 
 // The parts of a member's stored path as they are written below the target: without the
 // characters a terminal takes as controls (see partsWithoutControls); empty for a name that leads
 // outside the target; nullopt for one that keeps no name without its controls.
-std::optional<std::vector<std::string>> namedPartsOnDisk(const std::string& storedPath)
-{
+std::optional<std::vector<std::string>> namedPartsOnDisk(const std::string& storedPath) {
     std::vector<std::string> parts = safeParts(storedPath);
     if (parts.empty())
         return parts;
@@ -410,8 +389,7 @@ std::optional<std::vector<std::string>> namedPartsOnDisk(const std::string& stor
 }
 
 // The paths of the archive's plain files as they are written, read ahead of the extraction.
-std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
-{
+std::vector<std::vector<std::string>> storedFiles(const fs::path& archive) {
     std::vector<std::vector<std::string>> paths;
     lha::ArchiveReader reader(archive, throwIfStopped);
     while (auto member = reader.next())
@@ -421,8 +399,7 @@ std::vector<std::vector<std::string>> storedFiles(const fs::path& archive)
     return paths;
 }
 
-ExitStatus extract(const Options& options, const DosView& view)
-{
+ExitStatus extract(const Options& options, const DosView& view) {
     const Resolved resolved = resolveArchive(view, options);
     if (!resolved.archive.exists)
         throw Failure(ExitStatus::ArchiveNotFound, "archive " + resolved.shown + " not found");
@@ -436,8 +413,8 @@ ExitStatus extract(const Options& options, const DosView& view)
         target = mapped->host;
     }
 
-    const MemberChoice choice(options, options.masks.empty() ? std::vector<std::vector<std::string>>{}
-                                                              : storedFiles(resolved.archive.host));
+    const MemberChoice choice(
+        options, options.masks.empty() ? std::vector<std::vector<std::string>>{} : storedFiles(resolved.archive.host));
     // A large member shows how far it has come: the file it is written to tells.
     Progress* progress = nullptr;
     int progressFd = -1;
@@ -529,8 +506,7 @@ ExitStatus extract(const Options& options, const DosView& view)
 }  // namespace
 
 // Decodes every member, checking its length and CRC, and writes nothing.
-ExitStatus test(const Options& options, const DosView& view)
-{
+ExitStatus test(const Options& options, const DosView& view) {
     const Resolved resolved = resolveArchive(view, options);
     if (!resolved.archive.exists)
         throw Failure(ExitStatus::ArchiveNotFound, "archive " + resolved.shown + " not found");
@@ -550,8 +526,7 @@ ExitStatus test(const Options& options, const DosView& view)
     return ExitStatus::Ok;
 }
 
-ExitStatus run(const Command& command)
-{
+ExitStatus run(const Command& command) {
     const Options options = parseCommand(command.words);
     const DosView view = DosView::fromEnvironment();
     try {

@@ -8,34 +8,43 @@
 namespace tz::arc::lharc {
 namespace {
 
-[[noreturn]] void bad(const std::string& message)
-{
+[[noreturn]] void bad(const std::string& message) {
     throw Failure(ExitStatus::BadSwitches, message);
 }
 
-bool isSwitch(const std::string& word)
-{
+bool isSwitch(const std::string& word) {
     return word.size() >= 2 && (word[0] == '/' || word[0] == '-');
 }
 
 }  // namespace
 
-Options parseCommand(const std::vector<std::string>& words)
-{
+Options parseCommand(const std::vector<std::string>& words) {
     Options options;
     if (words.empty())
         bad("no command given (a, f, u, m or e)");
     const std::string& verb = words[0];
     const char c = verb.size() == 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(verb[0]))) : 0;
     switch (c) {
-    case 'a': options.action = Action::Add; break;
-    case 'f': options.action = Action::Freshen; break;
-    case 'u': options.action = Action::Update; break;
-    case 'm': options.action = Action::Move; break;
-    case 'e': options.action = Action::Extract; break;
-    case 't': options.action = Action::Test; break;
-    default:
-        bad("unknown command \"" + tz::dos::cp1252ToUtf8Lossy(verb) + "\": this lharc knows a, f, u, m, e and t");
+        case 'a':
+            options.action = Action::Add;
+            break;
+        case 'f':
+            options.action = Action::Freshen;
+            break;
+        case 'u':
+            options.action = Action::Update;
+            break;
+        case 'm':
+            options.action = Action::Move;
+            break;
+        case 'e':
+            options.action = Action::Extract;
+            break;
+        case 't':
+            options.action = Action::Test;
+            break;
+        default:
+            bad("unknown command \"" + tz::dos::cp1252ToUtf8Lossy(verb) + "\": this lharc knows a, f, u, m, e and t");
     }
 
     std::vector<std::string> positional;
@@ -55,10 +64,17 @@ Options parseCommand(const std::vector<std::string>& words)
         else if (word.size() != 2)
             bad("unknown switch " + shown);
         switch (letter) {
-        case 'r': options.recurse = on; break;
-        case 'x': options.extendedNames = on; break;
-        case 'p': options.fullPaths = on; break;
-        default: bad("unknown switch " + shown);
+            case 'r':
+                options.recurse = on;
+                break;
+            case 'x':
+                options.extendedNames = on;
+                break;
+            case 'p':
+                options.fullPaths = on;
+                break;
+            default:
+                bad("unknown switch " + shown);
         }
     }
     if (positional.empty())

@@ -15,9 +15,9 @@ enum class Action { Add, Freshen, Update, Move, Extract, Test };
 
 struct Options {
     Action action = Action::Add;
-    bool recurse = false;       // /r: subdirectories when adding, their directories when extracting
-    bool extendedNames = false; // /x: accepted; names are always kept whole
-    bool fullPaths = false;     // /p: masks match the whole stored path when extracting
+    bool recurse = false;        // /r: subdirectories when adding, their directories when extracting
+    bool extendedNames = false;  // /x: accepted; names are always kept whole
+    bool fullPaths = false;      // /p: masks match the whole stored path when extracting
     std::string archive;
     std::optional<std::string> target;
     std::vector<std::string> masks;

@@ -41,38 +41,32 @@ namespace {
 constexpr char kProgram[] = "pkunzip";
 
 // Where a member lands below the target: its stored path with -d, its name alone without.
-std::vector<std::string> landing(const Options& options, std::vector<std::string> parts)
-{
+std::vector<std::string> landing(const Options& options, std::vector<std::string> parts) {
     if (!options.createDirectories && !parts.empty())
         parts.erase(parts.begin(), parts.end() - 1);
     return parts;
 }
 
 // Masks pick a member by the DOS name it gets where it lands.
-bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed)
-{
+bool wanted(const Options& options, const PathsDosView& names, const std::vector<std::string>& landed) {
     if (options.masks.empty())
         return true;
     return std::any_of(options.masks.begin(), options.masks.end(),
                        [&](const std::string& mask) { return names.picksName(mask, landed); });
 }
 
-std::string joinedParts(const std::vector<std::string>& parts)
-{
+std::string joinedParts(const std::vector<std::string>& parts) {
     std::string path;
-    for (const auto& p : parts) path += (path.empty() ? "" : "/")
-        + p;
+    for (const auto& p : parts) path += (path.empty() ? "" : "/") + p;
     return path;
 }
 
 // Part by part, as paths compare.
-bool byPath(const Unpacked& a, const Unpacked& b)
-{
+bool byPath(const Unpacked& a, const Unpacked& b) {
     return a.parts < b.parts;
 }
 
-fs::file_type typeOf(mode_t mode)
-{
+fs::file_type typeOf(mode_t mode) {
     if (S_ISREG(mode))
         return fs::file_type::regular;
     if (S_ISDIR(mode))
@@ -84,8 +78,7 @@ fs::file_type typeOf(mode_t mode)
 
 // Adds what stands below the open directory `dir` (at `relative`) to `entries`; a look at each
 // entry by the directory's descriptor, links neither followed nor resolved.
-void walkInto(int dir, const std::vector<std::string>& relative, std::vector<Unpacked>& entries)
-{
+void walkInto(int dir, const std::vector<std::string>& relative, std::vector<Unpacked>& entries) {
     DIR* stream = ::fdopendir(dir);
     if (stream == nullptr) {
         ::close(dir);
@@ -122,8 +115,7 @@ void walkInto(int dir, const std::vector<std::string>& relative, std::vector<Unp
 
 // The extracted tree, files and directories, in a stable order. Links are neither followed nor
 // resolved: each entry is what stands at its own name.
-std::vector<Unpacked> walk(const fs::path& root)
-{
+std::vector<Unpacked> walk(const fs::path& root) {
     std::vector<Unpacked> entries;
     const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0)
@@ -141,8 +133,7 @@ constexpr std::uint8_t kUnixHost = 3;
 
 // A stored name that unzip would write as it stands: printable ASCII, relative, no drive, no
 // empty, "." or ".." part, each part short enough for the target.
-bool isPlainName(const std::string& name, bool directory, std::size_t nameMax)
-{
+bool isPlainName(const std::string& name, bool directory, std::size_t nameMax) {
     if (name.empty() || name.front() == '/')
         return false;
     for (const char c : name)
@@ -165,8 +156,7 @@ bool isPlainName(const std::string& name, bool directory, std::size_t nameMax)
 
 }  // namespace
 
-bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax)
-{
+bool isPlain(const std::vector<zip::ZipEntry>& members, std::size_t nameMax) {
     if (members.empty())
         return false;
     std::unordered_set<std::string> files, directories;
@@ -191,8 +181,7 @@ namespace {
 class Inflater {
 public:
     Inflater() { ready_ = ::inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
-    ~Inflater()
-    {
+    ~Inflater() {
         if (ready_)
             ::inflateEnd(&stream_);
     }
@@ -233,8 +222,7 @@ public:
     int fd() const { return fd_; }
 
     // The `n` bytes at `at` (n at most kSize); nothing when the file has not that many.
-    const unsigned char* bytes(std::uint64_t at, std::size_t n)
-    {
+    const unsigned char* bytes(std::uint64_t at, std::size_t n) {
         if (n > kSize || at > size_ || n > size_ - at)
             return nullptr;
         if (at < at_ || at - at_ + n > held_) {
@@ -263,8 +251,7 @@ struct Output {
     std::string* memory = nullptr;
     Progress* progress = nullptr;
 
-    bool write(const unsigned char* data, std::size_t size) const
-    {
+    bool write(const unsigned char* data, std::size_t size) const {
         if (memory == nullptr)
             return writeFully(fd, data, size);
         memory->append(reinterpret_cast<const char*>(data), size);
@@ -288,8 +275,7 @@ constexpr std::uint64_t kWholeInflateLimit = 256ull << 20;
 // How the streaming path takes a member's data.
 constexpr std::size_t kChunk = 64 * 1024;
 
-[[noreturn]] void refuseDamaged(const std::string& why)
-{
+[[noreturn]] void refuseDamaged(const std::string& why) {
     throw Failure(ExitStatus::DamagedArchive, "the archive is damaged: " + why + " (nothing was extracted)");
 }
 
@@ -297,8 +283,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 class Mapped {
 public:
     // `length` bytes of `fd` from `at`, to read.
-    Mapped(int fd, std::uint64_t at, std::size_t length)
-    {
+    Mapped(int fd, std::uint64_t at, std::size_t length) {
         const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
         const std::uint64_t start = at / page * page;
         map(fd, start, static_cast<std::size_t>(at - start) + length, PROT_READ, MAP_PRIVATE);
@@ -308,15 +293,13 @@ public:
     // The whole of the empty file `fd`, made `length` bytes long, to write (shared: what is stored
     // goes to the file). Its room on the disk is taken first: a store into the mapping cannot then
     // meet a full disk (which would end the program by SIGBUS, not with a message).
-    Mapped(int fd, std::size_t length)
-    {
+    Mapped(int fd, std::size_t length) {
         if (::fallocate(fd, 0, 0, static_cast<off_t>(length)) != 0)
             return;
         map(fd, 0, length, PROT_READ | PROT_WRITE, MAP_SHARED);
         data_ = map_;
     }
-    ~Mapped()
-    {
+    ~Mapped() {
         if (map_ != nullptr)
             ::munmap(map_, length_);
     }
@@ -325,8 +308,7 @@ public:
     unsigned char* data() const { return data_; }
 
 private:
-    void map(int fd, std::uint64_t start, std::size_t length, int protection, int flags)
-    {
+    void map(int fd, std::uint64_t start, std::size_t length, int protection, int flags) {
         void* mapped = ::mmap(nullptr, length, protection, flags, fd, static_cast<off_t>(start));
         if (mapped == MAP_FAILED)
             return;
@@ -346,8 +328,7 @@ constexpr std::size_t kMappedFrom = 8u << 20;
 // A deflated member whose sizes are given, inflated in one go into a buffer of its size (the
 // file's contents where it waits in memory). As on the streaming path, the data must end
 // within their last 64 KiB and a member that would inflate past its size is refused.
-bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t dataAt, const Output& out)
-{
+bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t dataAt, const Output& out) {
     const auto inSize = static_cast<std::size_t>(m.compressedSize);
     const auto size = static_cast<std::size_t>(m.size);
     const unsigned char* in = nullptr;
@@ -397,8 +378,7 @@ bool inflateWhole(MemberReader& reader, const zip::ZipEntry& m, std::uint64_t da
 
 // Writes a member's data to `out`; false when it is damaged, cut short or cannot be written.
 // Throws Failure(DamagedArchive) when its data run past its room or inflate past its size.
-bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::MemberRoom& room, const Output& out)
-{
+bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::MemberRoom& room, const Output& out) {
     ArchiveWindow& archive = reader.archive;
     const unsigned char* header = archive.bytes(m.localHeaderAt, zip::kLocalHeaderSize);
     const auto local = header ? zip::parseLocalHeader(header, m.localHeaderAt) : std::nullopt;
@@ -473,8 +453,7 @@ bool unpackMember(MemberReader& reader, const zip::ZipEntry& m, const zip::Membe
 std::optional<std::vector<Unpacked>> unpackPlain(
     const fs::path& archive, const std::vector<zip::ZipEntry>& members, const std::vector<zip::MemberRoom>& rooms,
     const fs::path& work, const std::function<bool(const std::vector<std::string>&)>& wanted,
-    const std::function<std::string(const std::vector<std::string>&)>& shownAs)
-{
+    const std::function<std::string(const std::vector<std::string>&)>& shownAs) {
     const Fd in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     const Fd workDir(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
@@ -540,8 +519,7 @@ std::optional<std::vector<Unpacked>> unpackPlain(
         }
         entries.push_back(std::move(entry));
     }
-    for (const auto& d : directories)
-        entries.push_back(Unpacked{d, fs::file_type::directory});
+    for (const auto& d : directories) entries.push_back(Unpacked{d, fs::file_type::directory});
     std::sort(entries.begin(), entries.end(), byPath);
     return entries;
 }
@@ -550,8 +528,7 @@ namespace {
 // A file of the archive whose name is also that of a directory in it (one of its own, or one on
 // the way to another member), among the members unzip extracts; unzip could not make both.
 std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry>& members,
-                                                 const std::set<std::string>& leftOut)
-{
+                                                 const std::set<std::string>& leftOut) {
     std::unordered_set<std::string> directories;
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
@@ -574,8 +551,7 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
                                 const std::vector<zip::ZipEntry>& members, const Options& options,
                                 std::ptrdiff_t scrambled, const std::set<std::string>& leftOut,
                                 const std::string& shownTarget, const zip::ShownName& shown,
-                                const std::string& unsupported)
-                                {
+                                const std::string& unsupported) {
     if (::mkdir(unpacked.c_str(), 0700) != 0) {
         const int err = errno;
         throw Failure(statusForErrno(err), "cannot write in " + shownTarget + ": " + std::strerror(err));
@@ -590,8 +566,7 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
     std::vector<std::string> argv{"unzip", "-q", "-o", plainName.string()};
     if (!leftOut.empty()) {
         argv.push_back("-x");
-        for (const auto& name : leftOut)
-            argv.push_back(zip::literalPattern(name));
+        for (const auto& name : leftOut) argv.push_back(zip::literalPattern(name));
     }
     // A large member shows how far it has come by the size of the file unzip writes, one member
     // after the other in the directory's order.
@@ -652,8 +627,7 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
 
 }  // namespace
 
-ExitStatus run(const Command& command)
-{
+ExitStatus run(const Command& command) {
     Options options = parseCommand(command.words);
     // A test takes every member out into a private directory of its own, which goes after.
     std::optional<TempDir> tested;
@@ -706,7 +680,8 @@ ExitStatus run(const Command& command)
     for (const auto& m : members) {
         const auto parts = safeParts(m.name);
         const bool tooLong = std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.size() > nameMax; });
-        if (!m.isSymlink && !tooLong && !parts.empty() && mayHoldControls(m.name) && partsWithoutControls(parts).empty()) {
+        if (!m.isSymlink && !tooLong && !parts.empty() && mayHoldControls(m.name) &&
+            partsWithoutControls(parts).empty()) {
             leftOut.insert(m.name);
             if (!m.isDirectory && options.masks.empty())
                 warn(kProgram, "skipped " + m.name + ": nothing is left of its name without its control characters");
@@ -742,8 +717,9 @@ ExitStatus run(const Command& command)
         entries = std::move(*unpackedHere);
     } else {
         if (const auto both = fileWhereADirectoryIs(members, leftOut))
-            throw Failure(ExitStatus::FileError, "cannot extract " + *both +
-                                                     ": a directory of the archive has that name (nothing was extracted)");
+            throw Failure(
+                ExitStatus::FileError,
+                "cannot extract " + *both + ": a directory of the archive has that name (nothing was extracted)");
         // unzip names a member by its stored name, or as it writes it; looked up only for a
         // message, so a large archive costs nothing here.
         const auto shownMember = [&](const zip::ZipEntry& m) {
@@ -781,8 +757,7 @@ ExitStatus run(const Command& command)
         // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
         if (scrambled > 0) {
             std::unordered_set<std::string> cameOut;
-            for (const auto& entry : entries)
-                cameOut.insert(joinedParts(partsWithoutControls(entry.parts)));
+            for (const auto& entry : entries) cameOut.insert(joinedParts(partsWithoutControls(entry.parts)));
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
@@ -837,7 +812,8 @@ ExitStatus run(const Command& command)
             continue;
         }
         fs::path source = entry.source.empty() ? unpacked / joinedParts(parts) : std::move(entry.source);
-        placer.add(ExtractedFile{std::move(source), entry.mode, entry.modified, entry.file.release(), std::move(entry.contents)},
+        placer.add(ExtractedFile{std::move(source), entry.mode, entry.modified, entry.file.release(),
+                                 std::move(entry.contents)},
                    std::move(landed));
     }
     placer.commit();

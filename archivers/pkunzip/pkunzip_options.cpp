@@ -8,8 +8,7 @@
 
 namespace tz::arc::pkunzip {
 
-Options parseCommand(const std::vector<std::string>& words)
-{
+Options parseCommand(const std::vector<std::string>& words) {
     Options options;
     std::vector<std::string> positional;
     std::vector<std::size_t> positionalIndex;  // where each stands in `words`
@@ -50,8 +49,9 @@ Options parseCommand(const std::vector<std::string>& words)
         throw Failure(ExitStatus::BadSwitches, "a test (-t) takes the archive alone");
     if (positional.size() > 1)
         options.target = positional[1];
-    options.masks.assign(positional.begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(positional.size())),
-                         positional.end());
+    options.masks.assign(
+        positional.begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(positional.size())),
+        positional.end());
     return options;
 }
 

@@ -12,7 +12,7 @@ struct Options {
     bool createDirectories = false;
     bool newerOnly = false;
     bool overwrite = false;
-    bool test = false;   // every member taken out into a private directory, checked, and removed
+    bool test = false;  // every member taken out into a private directory, checked, and removed
     std::optional<std::string> password;
     std::string archive;
     std::optional<std::string> target;  // the current directory when not given

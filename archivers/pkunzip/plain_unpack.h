@@ -19,10 +19,10 @@ namespace tz::arc::pkunzip {
 struct Unpacked {
     std::vector<std::string> parts;  // below the target, as stored
     std::filesystem::file_type type;
-    unsigned mode = 0;          // permission bits, for a plain file
+    unsigned mode = 0;  // permission bits, for a plain file
     std::time_t modified = 0;
-    std::filesystem::path source;  // where it waits, when not below unzip's directory
-    Fd file{-1};      // the file itself, when it has no name yet
+    std::filesystem::path source;         // where it waits, when not below unzip's directory
+    Fd file{-1};                          // the file itself, when it has no name yet
     std::optional<std::string> contents;  // or the whole of it, when it waits in memory
     std::uint64_t size = 0;               // of a plain file found on the disk
 };

@@ -35,27 +35,24 @@ namespace {
 constexpr char kProgram[] = "pkzip";
 
 // A file's time against a stored one; DOS times keep only even seconds.
-bool newerThan(std::time_t file, const zip::ZipEntry& member)
-{
+bool newerThan(std::time_t file, const zip::ZipEntry& member) {
     return (member.exactTime ? file : (file & ~std::time_t{1})) > member.modified;
 }
 
-bool differs(const SelectedFile& file, const zip::ZipEntry& member)
-{
+bool differs(const SelectedFile& file, const zip::ZipEntry& member) {
     const std::time_t fileTime = member.exactTime ? file.modified : (file.modified & ~std::time_t{1});
     return fileTime != member.modified || file.size != member.size;
 }
 
 // A chosen file for messages: its DOS path, its host name after it where they differ.
-std::string shown(const SelectedFile& file)
-{
+std::string shown(const SelectedFile& file) {
     return shownName(file.dosRelative, file.relative);
 }
 
 // zip's line about one file ("  adding: NAME (deflated 50%)") with the file's DOS path in place
 // of its stored name; nothing for any other line.
-std::optional<std::string> withDosName(const std::string& line, const std::map<std::string, std::string>& shownByStored)
-{
+std::optional<std::string> withDosName(const std::string& line,
+                                       const std::map<std::string, std::string>& shownByStored) {
     const std::size_t start = line.find_first_not_of(' ');
     for (const char* verb : {"adding: ", "updating: "}) {
         if (start == std::string::npos || line.compare(start, std::strlen(verb), verb) != 0)
@@ -81,8 +78,7 @@ struct Planned {
 // One zip run over a batch of names. The names go as arguments after "--" with wildcards off,
 // so that zip takes each exactly as it is, whatever characters it holds.
 std::vector<std::string> zipArguments(const Options& options, const fs::path& output,
-                                      const std::optional<fs::path>& input, const std::vector<std::string>& names)
-{
+                                      const std::optional<fs::path>& input, const std::vector<std::string>& names) {
     std::vector<std::string> argv{"zip"};
     if (!options.storePaths)
         argv.push_back("-j");
@@ -114,8 +110,7 @@ constexpr std::uint64_t kMostAhead = 256 << 20;
 // Whether our own writer makes the archive: a new one, without a password, at the usual
 // compression, of names of plain ASCII within the limits of a ZIP without Zip64. Everything
 // else goes to Info-ZIP.
-bool ownWriterTakes(const Options& options, bool archiveExists, const std::vector<Planned>& plan)
-{
+bool ownWriterTakes(const Options& options, bool archiveExists, const std::vector<Planned>& plan) {
     if (archiveExists || options.password || options.compression != Compression::Default ||
         options.date == DateMode::LatestFileDate || plan.size() >= 0xFFFF)
         return false;
@@ -132,8 +127,7 @@ bool ownWriterTakes(const Options& options, bool archiveExists, const std::vecto
 }
 
 // Makes `output` with our writer: members compressed on the cores, written in their order.
-void writeOwnArchive(const std::vector<Planned>& plan, const fs::path& output, const std::string& shownArchive)
-{
+void writeOwnArchive(const std::vector<Planned>& plan, const fs::path& output, const std::string& shownArchive) {
     const Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0)
         throw Failure(statusForErrno(errno) == ExitStatus::DiskFull ? ExitStatus::DiskFull : ExitStatus::FileError,
@@ -194,8 +188,7 @@ void writeOwnArchive(const std::vector<Planned>& plan, const fs::path& output, c
 
 }  // namespace
 
-ExitStatus run(const Command& command)
-{
+ExitStatus run(const Command& command) {
     const Options options = parseCommand(command.words);
     const DosView view = DosView::fromEnvironment();
 
@@ -220,21 +213,20 @@ ExitStatus run(const Command& command)
         ::stat(archive->host.c_str(), &archiveStat);
     }
     std::map<std::string, const zip::ZipEntry*> byName;
-    for (const auto& m : members)
-        byName[m.name] = &m;
+    for (const auto& m : members) byName[m.name] = &m;
 
-    const SelectionResult selection = selectFiles(view.currentHostDir(),
-        {options.includes, options.excludes, options.recurse, {archive->host}});
-    for (const auto& w : selection.warnings)
-        warn(kProgram, w);
+    const SelectionResult selection =
+        selectFiles(view.currentHostDir(), {options.includes, options.excludes, options.recurse, {archive->host}});
+    for (const auto& w : selection.warnings) warn(kProgram, w);
 
     std::vector<Planned> plan;
     std::map<std::string, std::string> storedBy;  // stored name -> the file that takes it
     for (const auto& file : selection.files) {
         const std::string stored = options.storePaths ? file.relative : file.name;
         if (auto [it, fresh] = storedBy.emplace(stored, shown(file)); !fresh)
-            throw Failure(ExitStatus::BadSwitches, "both " + it->second + " and " + shown(file) + " would be stored as " +
-                                                       stored + "; use -p to store path names");
+            throw Failure(ExitStatus::BadSwitches, "both " + it->second + " and " + shown(file) +
+                                                       " would be stored as " + stored +
+                                                       "; use -p to store path names");
         const auto member = byName.find(stored);
         const bool inArchive = member != byName.end();
         bool take = true;
@@ -277,8 +269,7 @@ ExitStatus run(const Command& command)
                 ++otherLines;
         };
         std::map<std::string, std::string> shownByRelative;
-        for (const auto& p : plan)
-            shownByRelative.emplace(p.file->relative, shown(*p.file));
+        for (const auto& p : plan) shownByRelative.emplace(p.file->relative, shown(*p.file));
         const zip::ShownName shownFile = [&](std::string_view name) -> std::optional<std::string> {
             const auto it = shownByRelative.find(std::string(name));
             return it == shownByRelative.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -286,8 +277,7 @@ ExitStatus run(const Command& command)
         // As many runs as the argument limit asks for: the first makes the new archive in the work
         // directory (from the old one), the others add to it.
         std::vector<std::string> names;
-        for (const auto& p : plan)
-            names.push_back(p.file->relative);
+        for (const auto& p : plan) names.push_back(p.file->relative);
         const auto batches = argumentBatches(names, argumentBudget());
         for (std::size_t i = 0; i < batches.size(); ++i) {
             const auto input = i == 0 && archive->exists ? std::optional<fs::path>(archive->host) : std::nullopt;
@@ -298,7 +288,6 @@ ExitStatus run(const Command& command)
         }
         if (otherLines > 0)
             warn(kProgram, "zip gave " + std::to_string(otherLines) + " more message(s), not shown");
-
     }
 
     std::error_code ec;
@@ -313,8 +302,7 @@ ExitStatus run(const Command& command)
     moveIntoPlace(output, archive->host, shownArchive);
 
     std::size_t replaced = 0;
-    for (const auto& p : plan)
-        replaced += p.replaces ? 1 : 0;
+    for (const auto& p : plan) replaced += p.replaces ? 1 : 0;
     say("Done: " + std::to_string(plan.size() - replaced) + " file(s) added, " + std::to_string(replaced) +
         " replaced" + (options.password ? ", scrambled" : "") + ".");
     return ExitStatus::Ok;

@@ -9,21 +9,17 @@
 namespace tz::arc::pkzip {
 namespace {
 
-std::string lower(std::string s)
-{
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-[[noreturn]] void bad(const std::string& message)
-{
+[[noreturn]] void bad(const std::string& message) {
     throw Failure(ExitStatus::BadSwitches, message);
 }
 
 template <typename T>
-void setOnce(std::optional<T>& slot, T value, const std::string& word, const char* what)
-{
+void setOnce(std::optional<T>& slot, T value, const std::string& word, const char* what) {
     if (slot && *slot != value)
         bad("switch " + word + " conflicts with an earlier " + what + " switch");
     slot = value;
@@ -31,8 +27,7 @@ void setOnce(std::optional<T>& slot, T value, const std::string& word, const cha
 
 }  // namespace
 
-Options parseCommand(const std::vector<std::string>& words)
-{
+Options parseCommand(const std::vector<std::string>& words) {
     Options options;
     std::optional<FilesMode> files;
     std::optional<DateMode> date;

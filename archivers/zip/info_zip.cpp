@@ -9,39 +9,32 @@
 namespace tz::arc::zip {
 namespace {
 
-bool mentions(const ProcessResult& result, const char* text)
-{
+bool mentions(const ProcessResult& result, const char* text) {
     return std::any_of(result.lines.begin(), result.lines.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
 
 // A name as unzip prints it before a message, without the verb of a progress line before it.
-std::string nameBefore(std::string_view line, std::size_t at)
-{
+std::string nameBefore(std::string_view line, std::size_t at) {
     std::string_view name = trimmed(line.substr(0, at));
-    if (const std::size_t colon = name.find("ing: "); colon != std::string_view::npos &&
-        name.substr(0, colon).find(' ') == std::string_view::npos)
+    if (const std::size_t colon = name.find("ing: ");
+        colon != std::string_view::npos && name.substr(0, colon).find(' ') == std::string_view::npos)
         name = trimmed(name.substr(colon + 5));
     return std::string(name);
 }
 
-bool contains(std::string_view line, std::string_view text)
-{
+bool contains(std::string_view line, std::string_view text) {
     return line.find(text) != std::string_view::npos;
 }
 
 // The member a run's lines name for what `says`, shown; empty when none of them names a known one.
-std::string namedFor(const std::vector<UnzipLine>& read, UnzipSays says, const ShownName& shown)
-{
+std::string namedFor(const std::vector<UnzipLine>& read, UnzipSays says, const ShownName& shown) {
     for (const auto& line : read)
         if (line.says == says && !line.name.empty() && shown)
             if (const auto name = shown(line.name))
@@ -50,8 +43,7 @@ std::string namedFor(const std::vector<UnzipLine>& read, UnzipSays says, const S
 }
 
 // A helper that is missing, or one the system would not start (an argument list too long).
-std::string startFailure(const std::string& tool, const ProcessResult& result)
-{
+std::string startFailure(const std::string& tool, const ProcessResult& result) {
     if (result.noDirectory)
         return "cannot run " + tool + " in its work directory: " + std::strerror(result.startError);
     if (result.startError == 0 || result.startError == ENOENT)
@@ -61,8 +53,7 @@ std::string startFailure(const std::string& tool, const ProcessResult& result)
 
 }  // namespace
 
-std::string literalPattern(const std::string& name)
-{
+std::string literalPattern(const std::string& name) {
     std::string pattern;
     for (char c : name) {
         if (c == '*' || c == '?' || c == '[' || c == '\\')
@@ -73,8 +64,7 @@ std::string literalPattern(const std::string& name)
 }
 
 std::filesystem::path literalArchiveName(const std::filesystem::path& archive, const std::filesystem::path& workDir,
-                                         const std::string& shownParent)
-{
+                                         const std::string& shownParent) {
     const std::filesystem::path link = workDir / "archive.zip";
     std::error_code ec;
     std::filesystem::create_symlink(std::filesystem::absolute(archive, ec), link, ec);
@@ -83,18 +73,14 @@ std::filesystem::path literalArchiveName(const std::filesystem::path& archive, c
     return link;
 }
 
-bool isPromptLine(const std::string& line)
-{
+bool isPromptLine(const std::string& line) {
     std::string lower = line;
-    for (auto& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!lower.empty() && lower.back() == ' ')
-        lower.pop_back();
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!lower.empty() && lower.back() == ' ') lower.pop_back();
     return lower.ends_with("password:") || lower.ends_with("reenter:");
 }
 
-UnzipLine readUnzipLine(std::string_view line)
-{
+UnzipLine readUnzipLine(std::string_view line) {
     if (contains(line, "password incorrect"))  // its prompt again
         return {UnzipSays::WrongPassword, {}};
     if (isPromptLine(std::string(line)))
@@ -118,8 +104,8 @@ UnzipLine readUnzipLine(std::string_view line)
     if (text.starts_with("skipping: ")) {
         const std::string_view rest = text.substr(10);
         const std::size_t gap = rest.rfind("  ");
-        const std::string name = gap == std::string_view::npos ? std::string(trimmed(rest))
-                                                                : std::string(trimmed(rest.substr(0, gap)));
+        const std::string name =
+            gap == std::string_view::npos ? std::string(trimmed(rest)) : std::string(trimmed(rest.substr(0, gap)));
         if (contains(rest, "password"))
             return {UnzipSays::WrongPassword, name};
         if (contains(rest, "method") || contains(rest, "compat."))
@@ -152,16 +138,14 @@ UnzipLine readUnzipLine(std::string_view line)
     for (const char* plain : {"Archive:  ", "inflating: ", "extracting: ", "creating: ", "linking: ", "testing: ",
                               "finishing deferred symbolic links", "(attempting to re-compensate)",
                               "appears to use backslashes as path separators", "stripped absolute path spec",
-                              "continuing with", "file #",
-                              "At least one error was detected", "unable to process", "error:  cannot create",
-                              "unzip:  cannot find", "note:  didn't find end-of-central-dir"})
+                              "continuing with", "file #", "At least one error was detected", "unable to process",
+                              "error:  cannot create", "unzip:  cannot find", "note:  didn't find end-of-central-dir"})
         if (contains(text, plain))
             return {UnzipSays::Nothing, {}};
     return {UnzipSays::Other, {}};
 }
 
-bool isOtherZipLine(std::string_view line)
-{
+bool isOtherZipLine(std::string_view line) {
     const std::string_view text = trimmed(line);
     if (text.empty() || isPromptLine(std::string(text)))
         return false;
@@ -171,8 +155,7 @@ bool isOtherZipLine(std::string_view line)
     return true;
 }
 
-Outcome zipOutcome(const ProcessResult& result, const std::string& archive, const ShownName& shown)
-{
+Outcome zipOutcome(const ProcessResult& result, const std::string& archive, const ShownName& shown) {
     if (result.notFound)
         return {ExitStatus::ToolFailed, startFailure("zip", result)};
     if (result.tooManyPrompts)
@@ -186,37 +169,36 @@ Outcome zipOutcome(const ProcessResult& result, const std::string& archive, cons
             if (const auto name = shown(trimmed(std::string_view(line).substr(at + 28))))
                 unread = *name;
     switch (result.exitCode) {
-    case 0: return {};
-    case 12: return {ExitStatus::NothingToDo, "zip found nothing to do"};
-    case 2:   // unexpected end of archive
-    case 3:   // archive structure invalid
-        return {ExitStatus::DamagedArchive, "the archive is damaged: zip cannot read " + archive};
-    case 10:  // temporary file failure
-    case 14:  // write error
-        return {ExitStatus::FileError, "cannot write " + archive};
-    case 15:  // cannot create
-        return {ExitStatus::FileError, "cannot create " + archive};
-    case 11:  // read error
-    case 18:  // cannot open a file to read
-        return {ExitStatus::FileError,
-                unread.empty() ? std::string("cannot read a file to add") : "cannot read " + unread};
-    default:
-        return {ExitStatus::ToolFailed, "zip failed (status " + std::to_string(result.exitCode) + ")"};
+        case 0:
+            return {};
+        case 12:
+            return {ExitStatus::NothingToDo, "zip found nothing to do"};
+        case 2:  // unexpected end of archive
+        case 3:  // archive structure invalid
+            return {ExitStatus::DamagedArchive, "the archive is damaged: zip cannot read " + archive};
+        case 10:  // temporary file failure
+        case 14:  // write error
+            return {ExitStatus::FileError, "cannot write " + archive};
+        case 15:  // cannot create
+            return {ExitStatus::FileError, "cannot create " + archive};
+        case 11:  // read error
+        case 18:  // cannot open a file to read
+            return {ExitStatus::FileError,
+                    unread.empty() ? std::string("cannot read a file to add") : "cannot read " + unread};
+        default:
+            return {ExitStatus::ToolFailed, "zip failed (status " + std::to_string(result.exitCode) + ")"};
     }
 }
 
-bool unzipHasMethod(std::uint16_t method)
-{
+bool unzipHasMethod(std::uint16_t method) {
     return method <= 9 || method == 12;
 }
 
-Outcome unzipOutcome(const ProcessResult& result, const ShownName& shown, const std::string& unsupported)
-{
+Outcome unzipOutcome(const ProcessResult& result, const ShownName& shown, const std::string& unsupported) {
     if (result.notFound)
         return {ExitStatus::ToolFailed, startFailure("unzip", result)};
     std::vector<UnzipLine> read;
-    for (const auto& line : result.lines)
-        read.push_back(readUnzipLine(line));
+    for (const auto& line : result.lines) read.push_back(readUnzipLine(line));
     auto said = [&](UnzipSays says) {
         return std::any_of(read.begin(), read.end(), [&](const UnzipLine& l) { return l.says == says; });
     };
@@ -230,9 +212,8 @@ Outcome unzipOutcome(const ProcessResult& result, const ShownName& shown, const 
     if (said(UnzipSays::NameTooLong))
         return {ExitStatus::FileError, "cannot extract a member: the name is too long"};
     if (said(UnzipSays::NotADirectory))
-        return {ExitStatus::FileError,
-                member(UnzipSays::NotADirectory, "cannot extract ", "cannot extract a member") +
-                    ": a file of the archive stands where a directory must go"};
+        return {ExitStatus::FileError, member(UnzipSays::NotADirectory, "cannot extract ", "cannot extract a member") +
+                                           ": a file of the archive stands where a directory must go"};
     if (result.exitCode == 50 || said(UnzipSays::DiskFull))
         return {ExitStatus::DiskFull,
                 member(UnzipSays::DiskFull, "the disk is full while extracting ", "the disk is full")};
@@ -246,26 +227,26 @@ Outcome unzipOutcome(const ProcessResult& result, const ShownName& shown, const 
         return {ExitStatus::DamagedArchive, "the archive is damaged: members overlap"};
     const std::string crc = namedFor(read, UnzipSays::BadCrc, shown), data = namedFor(read, UnzipSays::BadData, shown),
                       cut = namedFor(read, UnzipSays::CutShort, shown);
-    const bool damaged = said(UnzipSays::BadCrc) || said(UnzipSays::BadData) || said(UnzipSays::CutShort) ||
-                         said(UnzipSays::Damaged);
+    const bool damaged =
+        said(UnzipSays::BadCrc) || said(UnzipSays::BadData) || said(UnzipSays::CutShort) || said(UnzipSays::Damaged);
     if (damaged || result.exitCode == 2 || result.exitCode == 3 || result.exitCode == 9 || result.exitCode == 51 ||
         result.exitCode == 12) {
-        const std::string why = !crc.empty()    ? crc + " fails its CRC check"
-                                : !data.empty() ? data + " cannot be decoded"
-                                : !cut.empty()  ? cut + " is cut short"
-                                : said(UnzipSays::BadCrc) ? "a member fails its CRC check"
+        const std::string why = !crc.empty()               ? crc + " fails its CRC check"
+                                : !data.empty()            ? data + " cannot be decoded"
+                                : !cut.empty()             ? cut + " is cut short"
+                                : said(UnzipSays::BadCrc)  ? "a member fails its CRC check"
                                 : said(UnzipSays::BadData) ? "a member cannot be decoded"
-                                : result.exitCode == 9 ? "no readable ZIP archive"
-                                : result.exitCode == 12 ? "members overlap"
-                                                        : "unzip cannot read it";
+                                : result.exitCode == 9     ? "no readable ZIP archive"
+                                : result.exitCode == 12    ? "members overlap"
+                                                           : "unzip cannot read it";
         return {ExitStatus::DamagedArchive, "the archive is damaged: " + why};
     }
     switch (result.exitCode) {
-    case 0:
-    case 1:  // warnings only; the files are there
-        return {};
-    default:
-        return {ExitStatus::ToolFailed, "unzip failed (status " + std::to_string(result.exitCode) + ")"};
+        case 0:
+        case 1:  // warnings only; the files are there
+            return {};
+        default:
+            return {ExitStatus::ToolFailed, "unzip failed (status " + std::to_string(result.exitCode) + ")"};
     }
 }
 

@@ -35,19 +35,19 @@ bool unzipHasMethod(std::uint16_t method);
 
 // What one line of unzip's output says.
 enum class UnzipSays {
-    Nothing,       // progress, a prompt, a summary, a harmless note
+    Nothing,  // progress, a prompt, a summary, a harmless note
     WrongPassword,
     DiskFull,
     BadCrc,
-    BadData,       // cannot be decoded
-    CutShort,      // probably truncated
-    Damaged,       // the archive's structure, no member named
-    Overlap,       // members share their data
-    Unsupported,   // compression or scrambling it cannot undo
+    BadData,      // cannot be decoded
+    CutShort,     // probably truncated
+    Damaged,      // the archive's structure, no member named
+    Overlap,      // members share their data
+    Unsupported,  // compression or scrambling it cannot undo
     NameTooLong,
-    NotADirectory, // a file stands where a directory must go
+    NotADirectory,  // a file stands where a directory must go
     Empty,
-    Other,         // not understood
+    Other,  // not understood
 };
 struct UnzipLine {
     UnzipSays says = UnzipSays::Other;

@@ -27,27 +27,30 @@ constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixSymlink = 0120000;
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t u32(const std::uint8_t* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
-std::uint64_t u64(const std::uint8_t* p) { return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32; }
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t u32(const std::uint8_t* p) {
+    return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
+}
+std::uint64_t u64(const std::uint8_t* p) {
+    return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
+}
 
-[[noreturn]] void damaged(const std::string& why)
-{
+[[noreturn]] void damaged(const std::string& why) {
     throw Failure(ExitStatus::DamagedArchive, "not a readable ZIP archive: " + why);
 }
 
 class File {
 public:
-    File(const std::filesystem::path& path, const std::string& shown) : in_(path, std::ios::binary)
-    {
+    File(const std::filesystem::path& path, const std::string& shown) : in_(path, std::ios::binary) {
         if (!in_)
             throw Failure(ExitStatus::FileError, "cannot read " + shown + ": " + std::strerror(errno));
         in_.seekg(0, std::ios::end);
         size_ = static_cast<std::uint64_t>(in_.tellg());
     }
     std::uint64_t size() const { return size_; }
-    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length)
-    {
+    std::vector<std::uint8_t> read(std::uint64_t at, std::uint64_t length) {
         if (at > size_ || length > size_ - at)
             damaged("cut short");
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
@@ -65,8 +68,7 @@ private:
 
 }  // namespace
 
-std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
-{
+std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time) {
     std::tm t{};
     t.tm_year = 80 + (date >> 9);
     t.tm_mon = ((date >> 5) & 0x0F) - 1;
@@ -78,8 +80,7 @@ std::time_t fromDosDateTime(std::uint16_t date, std::uint16_t time)
     return std::mktime(&t);
 }
 
-ZipArchive readZipArchive(const std::filesystem::path& archive, const std::string& shown)
-{
+ZipArchive readZipArchive(const std::filesystem::path& archive, const std::string& shown) {
     File file(archive, shown);
     if (file.size() < kEndSize)
         damaged("too short");
@@ -212,23 +213,19 @@ ZipArchive readZipArchive(const std::filesystem::path& archive, const std::strin
     return {std::move(entries), prefix, dirAt};
 }
 
-std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive, const std::string& shown)
-{
+std::vector<ZipEntry> readZipDirectory(const std::filesystem::path& archive, const std::string& shown) {
     return readZipArchive(archive, shown).entries;
 }
 
-std::vector<MemberRoom> memberRooms(const ZipArchive& archive)
-{
+std::vector<MemberRoom> memberRooms(const ZipArchive& archive) {
     const auto& entries = archive.entries;
     const auto refuse = [](const std::string& why) {
         throw Failure(ExitStatus::DamagedArchive, "the archive is damaged: " + why + " (nothing was extracted)");
     };
     std::vector<std::size_t> order(entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return entries[a].localHeaderAt < entries[b].localHeaderAt;
-    });
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return entries[a].localHeaderAt < entries[b].localHeaderAt; });
     std::vector<MemberRoom> rooms(entries.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         const ZipEntry& m = entries[order[k]];
@@ -248,16 +245,14 @@ std::vector<MemberRoom> memberRooms(const ZipArchive& archive)
     return rooms;
 }
 
-std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at)
-{
+std::optional<LocalHeader> readLocalHeader(int fd, std::uint64_t at) {
     std::uint8_t h[kLocalHeaderSize];
     if (::pread(fd, h, kLocalHeaderSize, static_cast<off_t>(at)) != static_cast<ssize_t>(kLocalHeaderSize))
         return std::nullopt;
     return parseLocalHeader(h, at);
 }
 
-std::optional<LocalHeader> parseLocalHeader(const std::uint8_t* h, std::uint64_t at)
-{
+std::optional<LocalHeader> parseLocalHeader(const std::uint8_t* h, std::uint64_t at) {
     constexpr std::uint32_t kLocalSignature = 0x04034b50;
     if (u32(h) != kLocalSignature)
         return std::nullopt;

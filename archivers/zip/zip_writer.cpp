@@ -24,27 +24,23 @@ constexpr std::uint16_t kOwnerTag = 0x7875;  // "ux"
 constexpr std::size_t kLocalExtra = 4 + 9 + 4 + 11;
 constexpr std::size_t kCentralExtra = 4 + 5 + 4 + 11;
 
-[[noreturn]] void throwErrno(const char* what)
-{
+[[noreturn]] void throwErrno(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
 class Bytes {
 public:
-    Bytes& u16(std::uint32_t v)
-    {
+    Bytes& u16(std::uint32_t v) {
         out_.push_back(static_cast<std::uint8_t>(v));
         out_.push_back(static_cast<std::uint8_t>(v >> 8));
         return *this;
     }
     Bytes& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& u8(std::uint8_t v)
-    {
+    Bytes& u8(std::uint8_t v) {
         out_.push_back(v);
         return *this;
     }
-    Bytes& text(const std::string& s)
-    {
+    Bytes& text(const std::string& s) {
         out_.insert(out_.end(), s.begin(), s.end());
         return *this;
     }
@@ -55,20 +51,19 @@ private:
 };
 
 // The DOS date and time of `t` in local time, odd seconds rounded up (as zip does).
-std::uint32_t dosTime(std::time_t t)
-{
+std::uint32_t dosTime(std::time_t t) {
     t = (t + 1) & ~std::time_t{1};
     struct tm local {};
     if (::localtime_r(&t, &local) == nullptr || local.tm_year < 80)
         return (1 << 21) | (1 << 16);  // 1980-01-01
-    const auto date = static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    const auto date =
+        static_cast<std::uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     const auto time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     return (date << 16) | time;
 }
 
 // Text unless a byte that text never holds turns up; nothing at all is no text.
-bool looksLikeText(const std::uint8_t* data, std::size_t size)
-{
+bool looksLikeText(const std::uint8_t* data, std::size_t size) {
     bool textual = false;
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t c = data[i];
@@ -81,8 +76,7 @@ bool looksLikeText(const std::uint8_t* data, std::size_t size)
 }
 
 // zip's percentage of what compression saved, in whole numbers.
-unsigned savedPercent(std::uint64_t size, std::uint64_t packed)
-{
+unsigned savedPercent(std::uint64_t size, std::uint64_t packed) {
     if (size > 0xFFFFFF) {
         size = (size + 0x80) >> 8;
         packed = (packed + 0x80) >> 8;
@@ -91,21 +85,24 @@ unsigned savedPercent(std::uint64_t size, std::uint64_t packed)
     return static_cast<unsigned>(std::min<std::uint64_t>(p, 100));
 }
 
-void ownerField(Bytes& b, const PreparedZipMember& m)
-{
-    b.u16(kOwnerTag).u16(11).u8(1).u8(4).u32(static_cast<std::uint32_t>(m.uid)).u8(4).u32(static_cast<std::uint32_t>(m.gid));
+void ownerField(Bytes& b, const PreparedZipMember& m) {
+    b.u16(kOwnerTag)
+        .u16(11)
+        .u8(1)
+        .u8(4)
+        .u32(static_cast<std::uint32_t>(m.uid))
+        .u8(4)
+        .u32(static_cast<std::uint32_t>(m.gid));
 }
 
 }  // namespace
 
-std::uint64_t zipOverhead(std::size_t nameSize)
-{
+std::uint64_t zipOverhead(std::size_t nameSize) {
     return 30 + 46 + 2 * static_cast<std::uint64_t>(nameSize) + kLocalExtra + kCentralExtra;
 }
 
 PreparedZipMember prepareZipMember(const std::filesystem::path& file, std::string name,
-                                   const std::function<void()>& checkpoint)
-{
+                                   const std::function<void()>& checkpoint) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throwErrno("open file");
@@ -176,15 +173,13 @@ PreparedZipMember prepareZipMember(const std::filesystem::path& file, std::strin
     return m;
 }
 
-std::string zipVerdict(const PreparedZipMember& m)
-{
+std::string zipVerdict(const PreparedZipMember& m) {
     if (!m.deflated)
         return "stored 0%";
     return "deflated " + std::to_string(savedPercent(m.size, m.data.size())) + "%";
 }
 
-void ZipWriter::write(const std::uint8_t* data, std::size_t size)
-{
+void ZipWriter::write(const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0) {
@@ -198,13 +193,11 @@ void ZipWriter::write(const std::uint8_t* data, std::size_t size)
     }
 }
 
-void ZipWriter::write(const std::vector<std::uint8_t>& bytes)
-{
+void ZipWriter::write(const std::vector<std::uint8_t>& bytes) {
     write(bytes.data(), bytes.size());
 }
 
-void ZipWriter::add(const PreparedZipMember& m)
-{
+void ZipWriter::add(const PreparedZipMember& m) {
     if (entries_ >= 0xFFFF || offset_ + zipOverhead(m.name.size()) + m.data.size() >= 0xFFFFFFFFu)
         throw std::length_error("archive too large for the ZIP writer");
     const std::uint16_t needs = m.deflated ? kNeedsDeflate : kNeedsStore;
@@ -217,7 +210,11 @@ void ZipWriter::add(const PreparedZipMember& m)
     Bytes local;
     local.u32(0x04034B50).u16(needs).u16(0).u16(method).u32(when).u32(m.crc).u32(packed).u32(size);
     local.u16(static_cast<std::uint32_t>(m.name.size())).u16(kLocalExtra).text(m.name);
-    local.u16(kTimeTag).u16(9).u8(3).u32(static_cast<std::uint32_t>(m.modified)).u32(static_cast<std::uint32_t>(m.accessed));
+    local.u16(kTimeTag)
+        .u16(9)
+        .u8(3)
+        .u32(static_cast<std::uint32_t>(m.modified))
+        .u32(static_cast<std::uint32_t>(m.accessed));
     ownerField(local, m);
     write(local.out());
     write(m.data);
@@ -233,14 +230,17 @@ void ZipWriter::add(const PreparedZipMember& m)
     ++entries_;
 }
 
-void ZipWriter::finish()
-{
+void ZipWriter::finish() {
     if (offset_ + central_.size() + 22 >= 0xFFFFFFFFu)
         throw std::length_error("archive too large for the ZIP writer");
     const auto centralAt = static_cast<std::uint32_t>(offset_);
     write(central_);
     Bytes end;
-    end.u32(0x06054B50).u16(0).u16(0).u16(static_cast<std::uint32_t>(entries_)).u16(static_cast<std::uint32_t>(entries_));
+    end.u32(0x06054B50)
+        .u16(0)
+        .u16(0)
+        .u16(static_cast<std::uint32_t>(entries_))
+        .u16(static_cast<std::uint32_t>(entries_));
     end.u32(static_cast<std::uint32_t>(central_.size())).u32(centralAt).u16(0);
     write(end.out());
 }

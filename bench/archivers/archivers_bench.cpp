@@ -38,10 +38,10 @@ using tz::arc::lha::Lh5Settings;
 
 constexpr std::size_t kSize = 4 << 20;
 
-std::vector<std::uint8_t> text()
-{
-    static const char* const words[] = {"the", "archive", "member", "header", "window", "file", "dialog", "button",
-                                        "press", "drive", "path", "of", "and", "a", "to", "is", "with", "block"};
+std::vector<std::uint8_t> text() {
+    static const char* const words[] = {"the",    "archive", "member", "header", "window", "file",
+                                        "dialog", "button",  "press",  "drive",  "path",   "of",
+                                        "and",    "a",       "to",     "is",     "with",   "block"};
     std::mt19937 rng(1);
     std::vector<std::uint8_t> out;
     while (out.size() < kSize) {
@@ -55,8 +55,7 @@ std::vector<std::uint8_t> text()
 }
 
 // Records of a table: repeated fields with small variations, like a program's data.
-std::vector<std::uint8_t> records()
-{
+std::vector<std::uint8_t> records() {
     std::mt19937 rng(2);
     std::vector<std::uint8_t> out;
     while (out.size() < kSize) {
@@ -69,32 +68,27 @@ std::vector<std::uint8_t> records()
     return out;
 }
 
-std::vector<std::uint8_t> noise()
-{
+std::vector<std::uint8_t> noise() {
     std::mt19937 rng(3);
     std::vector<std::uint8_t> out(kSize);
-    for (auto& b : out)
-        b = static_cast<std::uint8_t>(rng());
+    for (auto& b : out) b = static_cast<std::uint8_t>(rng());
     return out;
 }
 
-const std::vector<std::uint8_t>& data(int which)
-{
+const std::vector<std::uint8_t>& data(int which) {
     static const std::vector<std::uint8_t> sets[] = {text(), records(), noise()};
     return sets[which];
 }
 
 const char* const kNames[] = {"text", "records", "noise"};
 
-Lh5Settings settings(int depth)
-{
+Lh5Settings settings(int depth) {
     Lh5Settings s;
     s.maxChain = static_cast<unsigned>(depth);
     return s;
 }
 
-void BM_Lh5Compress(benchmark::State& state)
-{
+void BM_Lh5Compress(benchmark::State& state) {
     const auto& input = data(static_cast<int>(state.range(0)));
     std::size_t compressed = 0;
     for (auto _ : state) {
@@ -108,8 +102,7 @@ void BM_Lh5Compress(benchmark::State& state)
 }
 BENCHMARK(BM_Lh5Compress)->ArgsProduct({{0, 1, 2}, {16, 128}})->Unit(benchmark::kMillisecond);
 
-void BM_LhasaDecodesOurLh5(benchmark::State& state)
-{
+void BM_LhasaDecodesOurLh5(benchmark::State& state) {
     const auto& input = data(static_cast<int>(state.range(0)));
     const auto compressed = tz::arc::lha::lh5Compress(input);
     std::vector<std::uint8_t> out(1 << 16);
@@ -128,8 +121,7 @@ void BM_LhasaDecodesOurLh5(benchmark::State& state)
         char method[] = "-lh5-";
         LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(method), callback, &source, input.size());
         std::size_t total = 0;
-        for (size_t n; (n = lha_decoder_read(decoder, out.data(), out.size())) > 0;)
-            total += n;
+        for (size_t n; (n = lha_decoder_read(decoder, out.data(), out.size())) > 0;) total += n;
         lha_decoder_free(decoder);
         if (total != input.size())
             state.SkipWithError("lhasa decoded a different length");
@@ -143,19 +135,17 @@ BENCHMARK(BM_LhasaDecodesOurLh5)->DenseRange(0, 2)->Unit(benchmark::kMillisecond
 // A scratch directory with the data set as a file, and the same bytes zipped.
 class ZipFiles {
 public:
-    explicit ZipFiles(int which)
-    {
+    explicit ZipFiles(int which) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tzarc-bench-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
         file_ = dir_ / kNames[which];
         const auto& bytes = data(which);
-        std::ofstream(file_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         zip_ = dir_ / "data.zip";
         tz::arc::runProcess({"zip", "-q", "-j", "-6", zip_.string(), file_.string()}, {});
     }
-    ~ZipFiles()
-    {
+    ~ZipFiles() {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -167,8 +157,7 @@ private:
     std::filesystem::path dir_, file_, zip_;
 };
 
-void BM_InfoZipCompress(benchmark::State& state)
-{
+void BM_InfoZipCompress(benchmark::State& state) {
     ZipFiles files(static_cast<int>(state.range(0)));
     const auto out = files.dir() / "again.zip";
     for (auto _ : state) {
@@ -183,8 +172,7 @@ void BM_InfoZipCompress(benchmark::State& state)
 }
 BENCHMARK(BM_InfoZipCompress)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_InfoUnzipReads(benchmark::State& state)
-{
+void BM_InfoUnzipReads(benchmark::State& state) {
     ZipFiles files(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto r = tz::arc::runProcess({"unzip", "-t", "-qq", files.zip().string()}, {});
@@ -204,15 +192,13 @@ namespace fs = std::filesystem;
 // A scratch directory with an 8.3 name, removed at the end of the run.
 class Scratch {
 public:
-    Scratch()
-    {
+    Scratch() {
         std::string pattern = (fs::temp_directory_path() / "TZXXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         dir_ = pattern;
     }
-    ~Scratch()
-    {
+    ~Scratch() {
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -222,8 +208,7 @@ private:
     fs::path dir_;
 };
 
-std::vector<std::uint8_t> readWhole(const fs::path& file)
-{
+std::vector<std::uint8_t> readWhole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -234,25 +219,22 @@ struct HeadersTar {
     fs::path file;
     std::vector<std::uint8_t> bytes;
 
-    HeadersTar()
-    {
+    HeadersTar() {
         file = scratch.dir() / "CXX.TAR";
-        const auto r = tz::arc::runProcess(
-            {"tar", "--sort=name", "-cf", file.string(), "-C", "/usr/include", "c++"}, {});
+        const auto r =
+            tz::arc::runProcess({"tar", "--sort=name", "-cf", file.string(), "-C", "/usr/include", "c++"}, {});
         if (r.exitCode != 0)
             throw std::runtime_error("tar of /usr/include/c++ failed");
         bytes = readWhole(file);
     }
 };
 
-const HeadersTar& headersTar()
-{
+const HeadersTar& headersTar() {
     static const HeadersTar tar;
     return tar;
 }
 
-std::size_t deflateSize(const std::vector<std::uint8_t>& input, int windowBits)
-{
+std::size_t deflateSize(const std::vector<std::uint8_t>& input, int windowBits) {
     z_stream z{};
     if (deflateInit2(&z, 6, Z_DEFLATED, -windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2 failed");
@@ -268,14 +250,12 @@ std::size_t deflateSize(const std::vector<std::uint8_t>& input, int windowBits)
     return size;
 }
 
-std::size_t deflate13Size()
-{
+std::size_t deflate13Size() {
     static const std::size_t size = deflateSize(headersTar().bytes, 13);
     return size;
 }
 
-void BM_HeadersLh5(benchmark::State& state)
-{
+void BM_HeadersLh5(benchmark::State& state) {
     const auto& input = headersTar().bytes;
     std::size_t compressed = 0;
     for (auto _ : state) {
@@ -290,13 +270,11 @@ void BM_HeadersLh5(benchmark::State& state)
 }
 BENCHMARK(BM_HeadersLh5)->Unit(benchmark::kMillisecond);
 
-void BM_HeadersDeflate6(benchmark::State& state)
-{
+void BM_HeadersDeflate6(benchmark::State& state) {
     const auto& input = headersTar().bytes;
     const int windowBits = static_cast<int>(state.range(0));
     std::size_t compressed = 0;
-    for (auto _ : state)
-        compressed = deflateSize(input, windowBits);
+    for (auto _ : state) compressed = deflateSize(input, windowBits);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
     state.counters["size"] = static_cast<double>(compressed);
     state.counters["vs_deflate13"] = static_cast<double>(compressed) / static_cast<double>(deflate13Size());
@@ -305,8 +283,7 @@ void BM_HeadersDeflate6(benchmark::State& state)
 BENCHMARK(BM_HeadersDeflate6)->Arg(15)->Arg(13)->Unit(benchmark::kMillisecond);
 
 // The whole programs on the file: gzip -6, and lharc adding it to a new archive.
-void BM_HeadersGzip6Program(benchmark::State& state)
-{
+void BM_HeadersGzip6Program(benchmark::State& state) {
     const HeadersTar& tar = headersTar();
     const fs::path out = tar.file.string() + ".gz";
     for (auto _ : state) {
@@ -324,8 +301,7 @@ BENCHMARK(BM_HeadersGzip6Program)->UseRealTime()->Unit(benchmark::kMillisecond);
 const std::string kLharc = std::string(TAZLE_BIN_DIR) + "/lharc";
 
 // Runs lharc with the scratch directory as drive D: and as the current directory.
-tz::arc::ProcessResult runLharc(const fs::path& dir, std::vector<std::string> args)
-{
+tz::arc::ProcessResult runLharc(const fs::path& dir, std::vector<std::string> args) {
     ::setenv("TAZLE_DRIVES", ("D=" + dir.string()).c_str(), 1);
     const fs::path before = fs::current_path();
     fs::current_path(dir);
@@ -335,8 +311,7 @@ tz::arc::ProcessResult runLharc(const fs::path& dir, std::vector<std::string> ar
     return r;
 }
 
-void BM_HeadersLharcAdd(benchmark::State& state)
-{
+void BM_HeadersLharcAdd(benchmark::State& state) {
     const HeadersTar& tar = headersTar();
     const fs::path archive = tar.scratch.dir() / "ADD.LZH";
     for (auto _ : state) {
@@ -354,8 +329,7 @@ void BM_HeadersLharcAdd(benchmark::State& state)
 BENCHMARK(BM_HeadersLharcAdd)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // An archive of the tar alone, written as lharc writes it.
-const fs::path& headersArchive()
-{
+const fs::path& headersArchive() {
     static const fs::path archive = [] {
         const HeadersTar& tar = headersTar();
         fs::path path = tar.scratch.dir() / "CXX.LZH";
@@ -374,8 +348,7 @@ const fs::path& headersArchive()
 }
 
 // Extracting the 12 MB member into an empty directory: lharc e beside lhasa's lha x.
-void HeadersExtract(benchmark::State& state, bool lharc)
-{
+void HeadersExtract(benchmark::State& state, bool lharc) {
     const HeadersTar& tar = headersTar();
     const fs::path& archive = headersArchive();
     const fs::path out = tar.scratch.dir() / "OUT";
@@ -394,8 +367,12 @@ void HeadersExtract(benchmark::State& state, bool lharc)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tar.bytes.size()));
     state.SetLabel(lharc ? "lharc e" : "lha x (lhasa)");
 }
-void BM_HeadersExtractLharc(benchmark::State& state) { HeadersExtract(state, true); }
-void BM_HeadersExtractLhasa(benchmark::State& state) { HeadersExtract(state, false); }
+void BM_HeadersExtractLharc(benchmark::State& state) {
+    HeadersExtract(state, true);
+}
+void BM_HeadersExtractLhasa(benchmark::State& state) {
+    HeadersExtract(state, false);
+}
 BENCHMARK(BM_HeadersExtractLharc)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadersExtractLhasa)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -12,22 +12,25 @@
 
 namespace febench {
 
-inline const char* Outcome(int nResult)
-{
+inline const char* Outcome(int nResult) {
     switch (nResult) {
-    case CMD_OK: return "built";
-    case CMD_TOOLONG: return "refused: too long";
-    case CMD_NOSOURCE: return "refused: no source";
-    case CMD_NODEST: return "refused: no destination";
-    default: return "unknown result";
+        case CMD_OK:
+            return "built";
+        case CMD_TOOLONG:
+            return "refused: too long";
+        case CMD_NOSOURCE:
+            return "refused: no source";
+        case CMD_NODEST:
+            return "refused: no destination";
+        default:
+            return "unknown result";
     }
 }
 
 // build(lpCmd) runs the builder into lpCmd (BUFSIZE bytes) and returns its result, which must be
 // nExpected, with the command `expected` (empty for a refusal).
 template <typename Build>
-void RunBuilder(benchmark::State& state, Build build, int nExpected, const std::string& expected)
-{
+void RunBuilder(benchmark::State& state, Build build, int nExpected, const std::string& expected) {
     char szCmd[BUFSIZE];
     int nFirst = build(szCmd);
     if (nFirst != nExpected || expected != szCmd) {

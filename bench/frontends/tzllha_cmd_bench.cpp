@@ -14,8 +14,7 @@ struct LharcCase {
     std::string cmd;
 };
 
-void BM_BuildLharcCmd(benchmark::State& state, LharcCase c)
-{
+void BM_BuildLharcCmd(benchmark::State& state, LharcCase c) {
     febench::RunBuilder(
         state, [&](LPSTR lpCmd) { return BuildLharcCmd(lpCmd, &c.cfg, c.dst.c_str(), c.arc.c_str()); }, c.nResult,
         c.cmd);
@@ -24,8 +23,7 @@ void BM_BuildLharcCmd(benchmark::State& state, LharcCase c)
 const config kRecurseAdd = {1, 0, IDC_LHA_ADD};
 
 // "a ", "/r " and a 19-character name, with a destination of `cbDst` characters.
-LharcCase LongName(std::size_t cbDst, int nResult)
-{
+LharcCase LongName(std::size_t cbDst, int nResult) {
     std::string dst = "D:\\" + std::string(cbDst - 3, 'D');
     std::string cmd = "lharc a /r " + dst + "\\ABCDEFGHIJKLMNOPQRS ";
     return {kRecurseAdd, dst, "ABCDEFGHIJKLMNOPQRS", nResult, nResult == CMD_OK ? cmd : ""};

@@ -14,8 +14,7 @@ struct UnzipCase {
     std::string cmd;
 };
 
-void BM_BuildUnzipCmd(benchmark::State& state, UnzipCase c)
-{
+void BM_BuildUnzipCmd(benchmark::State& state, UnzipCase c) {
     febench::RunBuilder(
         state,
         [&](LPSTR lpCmd) {
@@ -27,26 +26,31 @@ void BM_BuildUnzipCmd(benchmark::State& state, UnzipCase c)
 const config kEverySwitch = {1, 1, 1, 1};
 
 // Every switch and a password, with a source of `cbSrc` characters.
-UnzipCase WithPassword(std::size_t cbSrc, int nResult)
-{
+UnzipCase WithPassword(std::size_t cbSrc, int nResult) {
     std::string src = "C:\\" + std::string(cbSrc - 3, 'S');
     std::string cmd = "pkunzip -d -n -o -sabcde " + src + "\\FILES.ZIP C:\\WORK";
     return {kEverySwitch, src, "C:\\WORK", "FILES.ZIP", "abcde", nResult, nResult == CMD_OK ? cmd : ""};
 }
 
 // The source that makes the command with every switch and a password exactly 127 characters long.
-constexpr std::size_t kFullSrc = 127 - 25 - 11 - 7;   // switches and password, "\\FILES.ZIP ", "C:\\WORK"
+constexpr std::size_t kFullSrc = 127 - 25 - 11 - 7;  // switches and password, "\\FILES.ZIP ", "C:\\WORK"
 
-BENCHMARK_CAPTURE(BM_BuildUnzipCmd, no_switch,
-                  UnzipCase{{0, 0, 0, 0}, "C:\\DOWNLOAD", "C:\\WORK", "FILES.ZIP", "", CMD_OK,
-                            "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"});
+BENCHMARK_CAPTURE(
+    BM_BuildUnzipCmd, no_switch,
+    UnzipCase{
+        {0, 0, 0, 0}, "C:\\DOWNLOAD", "C:\\WORK", "FILES.ZIP", "", CMD_OK, "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"});
 BENCHMARK_CAPTURE(BM_BuildUnzipCmd, first_worked_example,
-                  UnzipCase{{1, 0, 1, 0}, "C:\\DOWNLOAD", "C:\\WORK", "FILES.ZIP", "", CMD_OK,
+                  UnzipCase{{1, 0, 1, 0},
+                            "C:\\DOWNLOAD",
+                            "C:\\WORK",
+                            "FILES.ZIP",
+                            "",
+                            CMD_OK,
                             "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"});
 BENCHMARK_CAPTURE(BM_BuildUnzipCmd, password, WithPassword(11, CMD_OK));
 BENCHMARK_CAPTURE(BM_BuildUnzipCmd, password_127_chars, WithPassword(kFullSrc, CMD_OK));
 BENCHMARK_CAPTURE(BM_BuildUnzipCmd, password_too_long, WithPassword(kFullSrc + 1, CMD_TOOLONG));
-BENCHMARK_CAPTURE(BM_BuildUnzipCmd, no_source, UnzipCase{kEverySwitch, "", "C:\\WORK", "FILES.ZIP", "abcde",
-                                                         CMD_NOSOURCE, ""});
+BENCHMARK_CAPTURE(BM_BuildUnzipCmd, no_source,
+                  UnzipCase{kEverySwitch, "", "C:\\WORK", "FILES.ZIP", "abcde", CMD_NOSOURCE, ""});
 
 }  // namespace

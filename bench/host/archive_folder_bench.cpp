@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMembers = 100000;
-constexpr int kFolders = 100;   // a thousand members in each
+constexpr int kFolders = 100;  // a thousand members in each
 
 // A directory of the run's own, removed at its end.
 struct WorkDir {
@@ -44,17 +44,24 @@ const fs::path& workDir() {
     return dir.path;
 }
 
-std::string memberName(int i) { return "DIR" + std::to_string(i % kFolders) + "/member number " + std::to_string(i) + ".txt"; }
+std::string memberName(int i) {
+    return "DIR" + std::to_string(i % kFolders) + "/member number " + std::to_string(i) + ".txt";
+}
 
 // 100,000 small stored members, written by Python's zipfile.
 const fs::path& zipArchive() {
     static const fs::path archive = [] {
         const fs::path file = workDir() / "many.zip";
-        const std::string script = "import zipfile\n"
-                                   "with zipfile.ZipFile('" + file.string() + "', 'w') as z:\n"
-                                   "    for i in range(" + std::to_string(kMembers) + "):\n"
-                                   "        z.writestr('DIR%d/member number %d.txt' % (i % " + std::to_string(kFolders) +
-                                   ", i), 'x' * (i % 50))\n";
+        const std::string script =
+            "import zipfile\n"
+            "with zipfile.ZipFile('" +
+            file.string() +
+            "', 'w') as z:\n"
+            "    for i in range(" +
+            std::to_string(kMembers) +
+            "):\n"
+            "        z.writestr('DIR%d/member number %d.txt' % (i % " +
+            std::to_string(kFolders) + ", i), 'x' * (i % 50))\n";
         std::ofstream(workDir() / "make.py") << script;
         if (tz::arc::runProcess({"python3", (workDir() / "make.py").string()}, {}).exitCode != 0)
             throw std::runtime_error("python3 could not write the ZIP");
@@ -88,7 +95,7 @@ const fs::path& lhaArchive() {
 }
 
 void openAsFolder(benchmark::State& state, const fs::path& file, tz::host::ArchiveKind kind) {
-    ::setenv("TZ", ":/etc/localtime", 0);   // as tazle's main has it
+    ::setenv("TZ", ":/etc/localtime", 0);  // as tazle's main has it
     for (auto _ : state) {
         tz::host::ArchiveFolder folder(file, kind);
         const auto* top = folder.itemsIn({});
@@ -110,10 +117,18 @@ void listWith(benchmark::State& state, const std::vector<std::string>& argv) {
     state.counters["members"] = kMembers;
 }
 
-void BM_ZipOpenedAsFolder(benchmark::State& state) { openAsFolder(state, zipArchive(), tz::host::ArchiveKind::Zip); }
-void BM_ZipListedByUnzip(benchmark::State& state) { listWith(state, {"unzip", "-l", zipArchive().string()}); }
-void BM_LzhOpenedAsFolder(benchmark::State& state) { openAsFolder(state, lhaArchive(), tz::host::ArchiveKind::Lha); }
-void BM_LzhListedByLha(benchmark::State& state) { listWith(state, {"lha", "l", lhaArchive().string()}); }
+void BM_ZipOpenedAsFolder(benchmark::State& state) {
+    openAsFolder(state, zipArchive(), tz::host::ArchiveKind::Zip);
+}
+void BM_ZipListedByUnzip(benchmark::State& state) {
+    listWith(state, {"unzip", "-l", zipArchive().string()});
+}
+void BM_LzhOpenedAsFolder(benchmark::State& state) {
+    openAsFolder(state, lhaArchive(), tz::host::ArchiveKind::Lha);
+}
+void BM_LzhListedByLha(benchmark::State& state) {
+    listWith(state, {"lha", "l", lhaArchive().string()});
+}
 
 BENCHMARK(BM_ZipOpenedAsFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZipListedByUnzip)->Unit(benchmark::kMillisecond);

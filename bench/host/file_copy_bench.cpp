@@ -25,15 +25,15 @@ struct Trees {
         small = root / "small";
         fs::create_directories(small);
         for (int i = 0; i < 10000; ++i)
-            std::ofstream(small / ("file" + std::to_string(i) + ".txt")) << std::string(static_cast<std::size_t>(100 + i % 900), 'x');
+            std::ofstream(small / ("file" + std::to_string(i) + ".txt"))
+                << std::string(static_cast<std::size_t>(100 + i % 900), 'x');
         big = root / "big";
         fs::create_directories(big);
         const char* mb = std::getenv("TAZLE_BENCH_BIG_MB");
         const std::size_t megabytes = mb ? std::strtoul(mb, nullptr, 10) : 1024;
         std::ofstream out(big / "one.bin", std::ios::binary);
         const std::string block(1u << 20, 'b');
-        for (std::size_t i = 0; i < megabytes; ++i)
-            out << block;
+        for (std::size_t i = 0; i < megabytes; ++i) out << block;
     }
     ~Trees() {
         std::error_code ec;
@@ -89,10 +89,18 @@ void copyWithCp(benchmark::State& state, const fs::path& source) {
     }
 }
 
-void BM_TazleCopy10000SmallFiles(benchmark::State& state) { copyWithTazle(state, trees().small); }
-void BM_CpR10000SmallFiles(benchmark::State& state) { copyWithCp(state, trees().small); }
-void BM_TazleCopyOneBigFile(benchmark::State& state) { copyWithTazle(state, trees().big); }
-void BM_CpROneBigFile(benchmark::State& state) { copyWithCp(state, trees().big); }
+void BM_TazleCopy10000SmallFiles(benchmark::State& state) {
+    copyWithTazle(state, trees().small);
+}
+void BM_CpR10000SmallFiles(benchmark::State& state) {
+    copyWithCp(state, trees().small);
+}
+void BM_TazleCopyOneBigFile(benchmark::State& state) {
+    copyWithTazle(state, trees().big);
+}
+void BM_CpROneBigFile(benchmark::State& state) {
+    copyWithCp(state, trees().big);
+}
 
 BENCHMARK(BM_TazleCopy10000SmallFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpR10000SmallFiles)->Unit(benchmark::kMillisecond)->Iterations(3);

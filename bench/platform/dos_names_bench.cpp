@@ -26,8 +26,7 @@ enum Names { LongSharedBasis, Plain83 };
 // A scratch directory of count empty files, made once per kind and count for the whole run.
 class Directory {
 public:
-    Directory(Names kind, int count)
-    {
+    Directory(Names kind, int count) {
         std::string pattern = (fs::temp_directory_path() / "tazle-dosnames-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
@@ -44,8 +43,7 @@ public:
             ::close(fd);
         }
     }
-    ~Directory()
-    {
+    ~Directory() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -55,8 +53,7 @@ private:
     fs::path path_;
 };
 
-const Directory& directory(Names kind, int count)
-{
+const Directory& directory(Names kind, int count) {
     static std::map<std::pair<int, int>, std::unique_ptr<Directory>> made;
     auto& slot = made[{kind, count}];
     if (!slot)
@@ -64,8 +61,7 @@ const Directory& directory(Names kind, int count)
     return *slot;
 }
 
-void BM_ListDosDirectory(benchmark::State& state)
-{
+void BM_ListDosDirectory(benchmark::State& state) {
     const auto kind = static_cast<Names>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     const Directory& dir = directory(kind, count);
@@ -85,8 +81,7 @@ BENCHMARK(BM_ListDosDirectory)
 
 // A kept listing of count long names of one basis as names come: one that sorts first (it takes
 // the next number, none of the others moves), or a tenth as many at once.
-std::vector<tz::dos::HostDirName> longNames(int count, int from = 0)
-{
+std::vector<tz::dos::HostDirName> longNames(int count, int from = 0) {
     std::vector<tz::dos::HostDirName> names;
     char name[64];
     for (int i = from; i < from + count; ++i) {
@@ -96,14 +91,12 @@ std::vector<tz::dos::HostDirName> longNames(int count, int from = 0)
     return names;
 }
 
-void BM_KeptNamesAdd(benchmark::State& state)
-{
+void BM_KeptNamesAdd(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int added = static_cast<int>(state.range(1));
     const auto start = tz::dos::nameDosEntries(longNames(count, 1'000'000));
     std::vector<tz::dos::KeptDosNames::Change> changes;
-    for (const auto& name : longNames(added))
-        changes.emplace_back(name.name, false);
+    for (const auto& name : longNames(added)) changes.emplace_back(name.name, false);
     for (auto _ : state) {
         state.PauseTiming();
         tz::dos::KeptDosNames kept(start, {});
@@ -118,8 +111,7 @@ void BM_KeptNamesAdd(benchmark::State& state)
 BENCHMARK(BM_KeptNamesAdd)->Args({100000, 1})->Args({100000, 10000})->Unit(benchmark::kMillisecond);
 
 // The pins that a started program needs after a name that sorts first came: every alias moved.
-void BM_PinsToKeep(benchmark::State& state)
-{
+void BM_PinsToKeep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     auto entries = tz::dos::nameDosEntries(longNames(count, 1'000'000));
     tz::dos::KeptDosNames kept(entries, {});

@@ -16,23 +16,22 @@ extern "C" const tz::ModuleDescriptor* TazleModuleDescriptor();
 
 namespace {
 
-constexpr WORD kEventKey = 123;   // F12
+constexpr WORD kEventKey = 123;  // F12
 constexpr DWORD kRelease = 1u | KF_RELEASE_BIT | KF_PREVDOWN_BIT;
 
 const WORD kKeys[HK_ENTRIES] = {'A', 'B', 'C', 'D', 112, 113, 114, 115, 116, 117, 118, 119};
 
 enum Layout {
-    NoEntry,           // every entry in use, none of them F12
-    OnePerRow,         // F12 in entry 6 of each row, needing Ctrl, which is not held
-    AllEntries,        // F12 in every entry, each needing a modifier that is not held
-    MatchFirst,        // F12 in every entry, the first without modifiers
-    MatchLast,         // as AllEntries, but the last entry without modifiers
+    NoEntry,     // every entry in use, none of them F12
+    OnePerRow,   // F12 in entry 6 of each row, needing Ctrl, which is not held
+    AllEntries,  // F12 in every entry, each needing a modifier that is not held
+    MatchFirst,  // F12 in every entry, the first without modifiers
+    MatchLast,   // as AllEntries, but the last entry without modifiers
 };
 const char* const kLayoutNames[] = {"no entry", "one per row, modifier not held", "all entries, none held",
                                     "match first", "match last"};
 
-void FillMatrix(WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], int nRows, Layout layout)
-{
+void FillMatrix(WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], int nRows, Layout layout) {
     std::memset(lpMatrix, 0, HK_MAXROWS * HK_ROWBYTES);
     for (int i = 0; i < nRows; i++)
         for (int j = 0; j < HK_ENTRIES; j++) {
@@ -54,16 +53,17 @@ void FillMatrix(WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], int nRows, Layout layout
         lpMatrix[nRows - 1][HK_ENTRIES - 1][HK_FLAGS] = 0;
 }
 
-bool Matches(Layout layout) { return layout == MatchFirst || layout == MatchLast; }
+bool Matches(Layout layout) {
+    return layout == MatchFirst || layout == MatchLast;
+}
 
 // ---- the rule alone --------------------------------------------------------------------------
 
 struct Host;
 Host& TheHost();
 
-void RuleEvent(benchmark::State& state)
-{
-    TheHost();   // Shift and Ctrl are asked of the runtime
+void RuleEvent(benchmark::State& state) {
+    TheHost();  // Shift and Ctrl are asked of the runtime
     const auto layout = static_cast<Layout>(state.range(0));
     const int nRows = static_cast<int>(state.range(1));
     FillMatrix(hotmatrix, nRows, layout);
@@ -80,25 +80,26 @@ void RuleEvent(benchmark::State& state)
     state.SetLabel(kLayoutNames[layout]);
     bDoHotKey = 0;
 }
-BENCHMARK(RuleEvent)->Name("BM_Rule")->ArgsProduct({{NoEntry, OnePerRow, AllEntries, MatchFirst, MatchLast}, {0, 1, 50, 100}});
+BENCHMARK(RuleEvent)->Name("BM_Rule")->ArgsProduct({{NoEntry, OnePerRow, AllEntries, MatchFirst, MatchLast},
+                                                    {0, 1, 50, 100}});
 
 // ---- through the hook chain ------------------------------------------------------------------
 
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 // The hook behind the trap, as another application's would be: passes everything.
-LRESULT NextHook(int, WPARAM, LPARAM) { return 0; }
+LRESULT NextHook(int, WPARAM, LPARAM) {
+    return 0;
+}
 
 // One runtime for the whole run, with the library built in and a host window on this thread.
 struct Host {
     std::unique_ptr<tz::Runtime> runtime;
     HWND hwnd = 0;
 
-    Host()
-    {
+    Host() {
         tz::RuntimeOptions opts;
         opts.moduleDir = std::filesystem::temp_directory_path();
         runtime = std::make_unique<tz::Runtime>(opts);
@@ -115,14 +116,12 @@ struct Host {
     }
 };
 
-Host& TheHost()
-{
+Host& TheHost() {
     static Host host;
     return host;
 }
 
-void ChainEvent(benchmark::State& state)
-{
+void ChainEvent(benchmark::State& state) {
     Host& host = TheHost();
     const auto layout = static_cast<Layout>(state.range(0));
     const int nRows = static_cast<int>(state.range(1));

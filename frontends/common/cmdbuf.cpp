@@ -8,8 +8,7 @@ static BOOL bCmdOverflow;
 int iCmdPassword = -1;
 int cbCmdPassword;
 
-BOOL TextAppend(LPSTR lpDst, int cbDst, LPCSTR lpSrc)
-{
+BOOL TextAppend(LPSTR lpDst, int cbDst, LPCSTR lpSrc) {
     std::size_t cbUsed = std::strlen(lpDst);
     std::size_t cbAdd = std::strlen(lpSrc);
     if (cbDst <= 0 || cbUsed + cbAdd + 1 > static_cast<std::size_t>(cbDst))
@@ -18,8 +17,7 @@ BOOL TextAppend(LPSTR lpDst, int cbDst, LPCSTR lpSrc)
     return TRUE;
 }
 
-void CmdStart(LPSTR lpDst, LPCSTR lpSrc)
-{
+void CmdStart(LPSTR lpDst, LPCSTR lpSrc) {
     bCmdOverflow = FALSE;
     iCmdPassword = -1;
     cbCmdPassword = 0;
@@ -27,8 +25,7 @@ void CmdStart(LPSTR lpDst, LPCSTR lpSrc)
     CmdAppend(lpDst, lpSrc);
 }
 
-BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc)
-{
+BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc) {
     if (bCmdOverflow || !TextAppend(lpDst, BUFSIZE, lpSrc)) {
         bCmdOverflow = TRUE;
         return FALSE;
@@ -36,8 +33,7 @@ BOOL CmdAppend(LPSTR lpDst, LPCSTR lpSrc)
     return TRUE;
 }
 
-BOOL CmdAppendPassword(LPSTR lpDst, LPCSTR lpPass)
-{
+BOOL CmdAppendPassword(LPSTR lpDst, LPCSTR lpPass) {
     int iAt = static_cast<int>(std::strlen(lpDst));
     if (!CmdAppend(lpDst, lpPass))
         return FALSE;
@@ -46,13 +42,11 @@ BOOL CmdAppendPassword(LPSTR lpDst, LPCSTR lpPass)
     return TRUE;
 }
 
-BOOL CmdOverflow()
-{
+BOOL CmdOverflow() {
     return bCmdOverflow;
 }
 
-BOOL CmdAppendDir(LPSTR lpDst, LPCSTR lpDir)
-{
+BOOL CmdAppendDir(LPSTR lpDst, LPCSTR lpDir) {
     std::size_t cbDir = std::strlen(lpDir);
     if (cbDir == 0)
         return TRUE;
@@ -61,26 +55,22 @@ BOOL CmdAppendDir(LPSTR lpDst, LPCSTR lpDir)
     return lpDir[cbDir - 1] == '\\' ? TRUE : CmdAppend(lpDst, "\\");
 }
 
-BOOL CmdAppendPasswordSwitch(LPSTR lpDst, LPCSTR lpPass)
-{
+BOOL CmdAppendPasswordSwitch(LPSTR lpDst, LPCSTR lpPass) {
     CmdAppend(lpDst, "-s");
     CmdAppendPassword(lpDst, lpPass);
     return CmdAppend(lpDst, " ");
 }
 
-int CmdRefuse(LPSTR lpDst, int nRefusal)
-{
+int CmdRefuse(LPSTR lpDst, int nRefusal) {
     lpDst[0] = 0;
     return nRefusal;
 }
 
-BOOL HasBlank(LPCSTR lpText)
-{
+BOOL HasBlank(LPCSTR lpText) {
     return std::strchr(lpText, ' ') != nullptr;
 }
 
-int CmdFinish(LPSTR lpDst)
-{
+int CmdFinish(LPSTR lpDst) {
     if (!CmdOverflow())
         return CMD_OK;
     lpDst[0] = 0;

@@ -7,8 +7,7 @@
 // The record is read and written as it lies in memory.
 static_assert(std::endian::native == std::endian::little);
 
-BOOL BuildConfigPath()
-{
+BOOL BuildConfigPath() {
     lpBuf[0] = 0;
     int n = GetModuleFileName(hInstTazleApp, lpBuf, BUFSIZE);
     if (n <= 0)
@@ -20,15 +19,14 @@ BOOL BuildConfigPath()
     }
     *lpSlash = 0;
     if (!TextAppend(lpBuf, BUFSIZE, CfgInfo.lpszDirPart) || !TextAppend(lpBuf, BUFSIZE, CfgInfo.lpszFileName)) {
-        lpBuf[0] = 0;   // would not fit: no path, and the file stays out of reach
+        lpBuf[0] = 0;  // would not fit: no path, and the file stays out of reach
         return FALSE;
     }
     return TRUE;
 }
 
 // Opens the file for reading and writing, creating it when it is missing. *pbCreated tells which.
-static HFILE OpenConfigFile(BOOL* pbCreated)
-{
+static HFILE OpenConfigFile(BOOL* pbCreated) {
     OFSTRUCT of;
     *pbCreated = FALSE;
     if (OpenFile(lpBuf, &of, OF_EXIST) != HFILE_ERROR)
@@ -37,14 +35,13 @@ static HFILE OpenConfigFile(BOOL* pbCreated)
     return OpenFile(lpBuf, &of, OF_CREATE | OF_READWRITE);
 }
 
-int LoadConfig()
-{
+int LoadConfig() {
     if (!BuildConfigPath())
         return 0;
     BOOL bCreated;
     HFILE hFile = OpenConfigFile(&bCreated);
     if (bCreated) {
-        SetStartupConfig();   // the defaults, even when the file cannot be made
+        SetStartupConfig();  // the defaults, even when the file cannot be made
         if (hFile != HFILE_ERROR)
             _lwrite(hFile, CfgInfo.lpConfig, CfgInfo.wSize);
     }
@@ -56,8 +53,7 @@ int LoadConfig()
     return 0;
 }
 
-int SaveConfig()
-{
+int SaveConfig() {
     if (!BuildConfigPath())
         return 0;
     BOOL bCreated;

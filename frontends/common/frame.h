@@ -33,24 +33,23 @@
 #include "tzwin.h"
 
 // ---- Sizes -------------------------------------------------------------------------------------
-inline constexpr int BUFSIZE = 128;      // a path or command: 127 characters and the zero
+inline constexpr int BUFSIZE = 128;  // a path or command: 127 characters and the zero
 inline constexpr int PASSWORDSIZE = 32;
-inline constexpr int FIELDLIMIT = 20;    // edit fields are read with this limit (19 characters)
+inline constexpr int FIELDLIMIT = 20;  // edit fields are read with this limit (19 characters)
 inline constexpr UINT IDS_DLGNAME = 1000;
 
 // ---- Globals of the frame ----------------------------------------------------------------------
-extern HINSTANCE hInstTazleApp;   // the front-end's own instance
-extern HWND hWndTazleApp;         // the hidden window that owns the dialog
-extern WORD hInstTazle;           // first number of the command line: the host's instance
-extern HWND hDlgTazle;            // second number: the host's dialog window
-extern FARPROC lpfnDlg;           // the dialog procedure's instance; null until made
+extern HINSTANCE hInstTazleApp;  // the front-end's own instance
+extern HWND hWndTazleApp;        // the hidden window that owns the dialog
+extern WORD hInstTazle;          // first number of the command line: the host's instance
+extern HWND hDlgTazle;           // second number: the host's dialog window
+extern FARPROC lpfnDlg;          // the dialog procedure's instance; null until made
 
 // Working buffers: handle and far pointer; 0 / nullptr where a front-end has no such buffer or
 // where it could not be had.
-extern HGLOBAL hCmdLine, hDlgName, hSrcPath, hDstPath, hExcludeBuf, hIncludeBuf, hPassword, hZipFile,
-    hLharcFile, hBuf;
-extern LPSTR lpCmdLine, lpDlgName, lpSrcPath, lpDstPath, lpExcludeBuf, lpIncludeBuf, lpPassword, lpZipFile,
-    lpLharcFile, lpBuf;
+extern HGLOBAL hCmdLine, hDlgName, hSrcPath, hDstPath, hExcludeBuf, hIncludeBuf, hPassword, hZipFile, hLharcFile, hBuf;
+extern LPSTR lpCmdLine, lpDlgName, lpSrcPath, lpDstPath, lpExcludeBuf, lpIncludeBuf, lpPassword, lpZipFile, lpLharcFile,
+    lpBuf;
 
 // One working buffer of a front-end, in the order of allocation.
 struct WORKBUF {
@@ -61,11 +60,11 @@ struct WORKBUF {
 
 // Where a front-end's settings record lives and what it holds at first.
 struct CONFIGINFO {
-    LPCSTR lpszDirPart;     // put after the executable's directory: "\\" or "\\tzlcfg\\"
-    LPCSTR lpszFileName;    // "tzlpkz.cfg", ...
-    void* lpConfig;         // &Config
-    const void* lpDefaults; // the defaults, also the start-up values
-    WORD wSize;             // record bytes: the file's size
+    LPCSTR lpszDirPart;      // put after the executable's directory: "\\" or "\\tzlcfg\\"
+    LPCSTR lpszFileName;     // "tzlpkz.cfg", ...
+    void* lpConfig;          // &Config
+    const void* lpDefaults;  // the defaults, also the start-up values
+    WORD wSize;              // record bytes: the file's size
 };
 
 // ---- Per front-end -----------------------------------------------------------------------------
@@ -88,9 +87,9 @@ int TazleAppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine
 int InitializeGlobals(LPSTR lpszCmdLine, HINSTANCE hInstance);
 int FreeGlobals();
 LRESULT Wnd_TazleApp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-void SetStartupConfig();                         // Config = CfgInfo's defaults
-WORD ReadHostNumber(LPCSTR lpText);              // one number: blanks, sign, digits; low 16 bits
-void ReadHostNumbers(LPCSTR lpszCmdLine);        // hInstTazle and hDlgTazle from the command line
+void SetStartupConfig();                   // Config = CfgInfo's defaults
+WORD ReadHostNumber(LPCSTR lpText);        // one number: blanks, sign, digits; low 16 bits
+void ReadHostNumbers(LPCSTR lpszCmdLine);  // hInstTazle and hDlgTazle from the command line
 
 // config
 // Both build the file's path in lpBuf. A path that would not fit 127 characters is never built:
@@ -98,10 +97,10 @@ void ReadHostNumbers(LPCSTR lpszCmdLine);        // hInstTazle and hDlgTazle fro
 // write, Config unchanged). Both return 0.
 int LoadConfig();
 int SaveConfig();
-BOOL BuildConfigPath();                          // the path in lpBuf; FALSE when it cannot be had
+BOOL BuildConfigPath();  // the path in lpBuf; FALSE when it cannot be had
 
 // dlgopena
-int win_chdir(LPCSTR lpPath);                    // 1 on success, 0 on failure
+int win_chdir(LPCSTR lpPath);  // 1 on success, 0 on failure
 
 // dlgctl: what the dialog procedures share
 // A plain check box's field: 1 when it was 0, 0 when it was anything else; the box shows it.

@@ -10,15 +10,12 @@ WORD hInstTazle;
 HWND hDlgTazle;
 FARPROC lpfnDlg;
 
-HGLOBAL hCmdLine, hDlgName, hSrcPath, hDstPath, hExcludeBuf, hIncludeBuf, hPassword, hZipFile, hLharcFile,
-    hBuf;
-LPSTR lpCmdLine, lpDlgName, lpSrcPath, lpDstPath, lpExcludeBuf, lpIncludeBuf, lpPassword, lpZipFile,
-    lpLharcFile, lpBuf;
+HGLOBAL hCmdLine, hDlgName, hSrcPath, hDstPath, hExcludeBuf, hIncludeBuf, hPassword, hZipFile, hLharcFile, hBuf;
+LPSTR lpCmdLine, lpDlgName, lpSrcPath, lpDstPath, lpExcludeBuf, lpIncludeBuf, lpPassword, lpZipFile, lpLharcFile, lpBuf;
 
 // Allocates and locks the buffers in table order. FALSE when one cannot be had; what was taken
 // stays recorded in the table's globals, so FreeGlobals gives it back.
-static BOOL AllocWorkBufs()
-{
+static BOOL AllocWorkBufs() {
     for (int i = 0; i < nWorkBufs; i++) {
         *aWorkBufs[i].phBuf = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, aWorkBufs[i].wSize);
         if (!*aWorkBufs[i].phBuf)
@@ -32,21 +29,18 @@ static BOOL AllocWorkBufs()
     return TRUE;
 }
 
-void SetStartupConfig()
-{
+void SetStartupConfig() {
     std::memcpy(CfgInfo.lpConfig, CfgInfo.lpDefaults, CfgInfo.wSize);
 }
 
-WORD ReadHostNumber(LPCSTR lpText)
-{
-    while (*lpText == ' ' || *lpText == '\t')
-        lpText++;
+WORD ReadHostNumber(LPCSTR lpText) {
+    while (*lpText == ' ' || *lpText == '\t') lpText++;
     BOOL bNegative = FALSE;
     if (*lpText == '-' || *lpText == '+') {
         bNegative = *lpText == '-';
         lpText++;
     }
-    WORD wValue = 0;   // unsigned, so the low 16 bits are kept however long the number runs
+    WORD wValue = 0;  // unsigned, so the low 16 bits are kept however long the number runs
     while (*lpText >= '0' && *lpText <= '9') {
         wValue = static_cast<WORD>(wValue * 10 + (*lpText - '0'));
         lpText++;
@@ -54,8 +48,7 @@ WORD ReadHostNumber(LPCSTR lpText)
     return bNegative ? static_cast<WORD>(0 - wValue) : wValue;
 }
 
-void ReadHostNumbers(LPCSTR lpszCmdLine)
-{
+void ReadHostNumbers(LPCSTR lpszCmdLine) {
     char szCopy[BUFSIZE];
     int n = 0;
     while (n < BUFSIZE - 1 && lpszCmdLine[n]) {
@@ -77,8 +70,7 @@ void ReadHostNumbers(LPCSTR lpszCmdLine)
     hDlgTazle = ReadHostNumber(lpSecond);
 }
 
-int InitializeGlobals(LPSTR lpszCmdLine, HINSTANCE hInstance)
-{
+int InitializeGlobals(LPSTR lpszCmdLine, HINSTANCE hInstance) {
     hInstTazleApp = hInstance;
 
     WNDCLASS wc;
@@ -100,7 +92,7 @@ int InitializeGlobals(LPSTR lpszCmdLine, HINSTANCE hInstance)
         return -1;
 
     if (!AllocWorkBufs())
-        return -1;   // lpfnDlg stays null: no dialog runs; teardown gives back what was taken
+        return -1;  // lpfnDlg stays null: no dialog runs; teardown gives back what was taken
 
     LoadString(hInstance, IDS_DLGNAME, lpDlgName, BUFSIZE);
     lpfnDlg = MakeProcInstance(AsFarProc(pfnDlgProc), hInstance);
@@ -118,8 +110,7 @@ int InitializeGlobals(LPSTR lpszCmdLine, HINSTANCE hInstance)
     return 0;
 }
 
-int FreeGlobals()
-{
+int FreeGlobals() {
     for (int i = 0; i < nWorkBufs; i++) {
         if (*aWorkBufs[i].plpBuf) {
             GlobalUnlock(*aWorkBufs[i].phBuf);
@@ -135,7 +126,6 @@ int FreeGlobals()
     return 0;
 }
 
-LRESULT Wnd_TazleApp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Wnd_TazleApp(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hWnd, message, wParam, lParam);
 }

@@ -1,16 +1,14 @@
 // Entry and life of a front-end: single instance, set-up, the dialog, the archiver run, teardown.
 #include "frame.h"
 
-int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow)
-{
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
     if (hPrevInstance)
-        return 0;   // already running: the first one goes on undisturbed
+        return 0;  // already running: the first one goes on undisturbed
     TazleAppInit(hInstance, hPrevInstance, lpszCmdLine, nCmdShow);
     return 0;
 }
 
-int TazleAppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow)
-{
+int TazleAppInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow) {
     (void)hPrevInstance;
     (void)nCmdShow;
     InitializeGlobals(lpszCmdLine, hInstance);

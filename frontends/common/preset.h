@@ -4,8 +4,8 @@
 
 #include "tzwin.h"
 
-inline constexpr int IDC_HOSTFILES = 301;   // the host's file list in its dialog window
-inline constexpr int ARCNAMELEN = 12;       // the preset takes at most this many characters
+inline constexpr int IDC_HOSTFILES = 301;  // the host's file list in its dialog window
+inline constexpr int ARCNAMELEN = 12;      // the preset takes at most this many characters
 
 // Cuts an item text to its archive name, in place: up to the first tab, at most ARCNAMELEN
 // characters, then upper case.

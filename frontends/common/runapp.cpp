@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-void FormatRunFailure(LPSTR lpMsg, int cbMsg, LPCSTR lpCmd, int iPass, int cbPass)
-{
+void FormatRunFailure(LPSTR lpMsg, int cbMsg, LPCSTR lpCmd, int iPass, int cbPass) {
     if (cbMsg <= 0)
         return;
     // The shown copy hides the password; the command that was tried stays as it is.
@@ -19,8 +18,7 @@ void FormatRunFailure(LPSTR lpMsg, int cbMsg, LPCSTR lpCmd, int iPass, int cbPas
     wsnprintf(lpMsg, cbMsg, szRunFailed, szShown);
 }
 
-int RunAndReport()
-{
+int RunAndReport() {
     WORD wResult = static_cast<WORD>(WinExec(lpCmdLine, SW_SHOW));
     if (wResult >= 32)
         return 0;
@@ -32,8 +30,7 @@ int RunAndReport()
     return -1;
 }
 
-int ReportCmdRefused(int nBuilt)
-{
+int ReportCmdRefused(int nBuilt) {
     LPCSTR lpText = szCmdTooLong;
     if (nBuilt == CMD_NOSOURCE)
         lpText = szNoSource;
@@ -45,7 +42,6 @@ int ReportCmdRefused(int nBuilt)
     return -1;
 }
 
-int RunBuiltCmd(int nBuilt)
-{
+int RunBuiltCmd(int nBuilt) {
     return nBuilt == CMD_OK ? RunAndReport() : ReportCmdRefused(nBuilt);
 }

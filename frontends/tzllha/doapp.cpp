@@ -5,26 +5,24 @@
 namespace {
 
 // The mode word of a files mode; none for a value outside the radio group.
-LPCSTR ModeWord(SHORT nFiles)
-{
+LPCSTR ModeWord(SHORT nFiles) {
     switch (nFiles) {
-    case IDC_LHA_ADD:
-        return "a ";
-    case IDC_LHA_FRESHEN:
-        return "f ";
-    case IDC_LHA_UPDATE:
-        return "u ";
-    case IDC_LHA_MOVE:
-        return "m ";
-    default:
-        return "";
+        case IDC_LHA_ADD:
+            return "a ";
+        case IDC_LHA_FRESHEN:
+            return "f ";
+        case IDC_LHA_UPDATE:
+            return "u ";
+        case IDC_LHA_MOVE:
+            return "m ";
+        default:
+            return "";
     }
 }
 
 }  // namespace
 
-int BuildLharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpArchive)
-{
+int BuildLharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpArchive) {
     if (lpDst[0] == 0)
         return CmdRefuse(lpCmd, CMD_NODEST);
     // lha_selfx is kept with the settings but takes no part in the command.
@@ -38,8 +36,7 @@ int BuildLharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpArchi
     return CmdFinish(lpCmd);
 }
 
-int DoApp()
-{
+int DoApp() {
     win_chdir(lpSrcPath);
     return RunBuiltCmd(BuildLharcCmd(lpCmdLine, &Config, lpDstPath, lpLharcFile));
 }

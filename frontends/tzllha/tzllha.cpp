@@ -15,12 +15,8 @@ const CONFIGINFO CfgInfo = {"\\", "tzllha.cfg", &Config, &CfgDefaults, sizeof(co
 const char szAppClass[] = "TzlLharc";
 
 const WORKBUF aWorkBufs[] = {
-    {&hCmdLine, &lpCmdLine, BUFSIZE},
-    {&hDlgName, &lpDlgName, BUFSIZE},
-    {&hSrcPath, &lpSrcPath, BUFSIZE},
-    {&hDstPath, &lpDstPath, BUFSIZE},
-    {&hLharcFile, &lpLharcFile, BUFSIZE},
-    {&hBuf, &lpBuf, BUFSIZE},
+    {&hCmdLine, &lpCmdLine, BUFSIZE}, {&hDlgName, &lpDlgName, BUFSIZE},     {&hSrcPath, &lpSrcPath, BUFSIZE},
+    {&hDstPath, &lpDstPath, BUFSIZE}, {&hLharcFile, &lpLharcFile, BUFSIZE}, {&hBuf, &lpBuf, BUFSIZE},
 };
 const int nWorkBufs = sizeof(aWorkBufs) / sizeof(aWorkBufs[0]);
 

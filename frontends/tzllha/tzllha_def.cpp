@@ -14,11 +14,17 @@ const tz::ModuleDescriptor descriptor = {
     "TZLLHA",
     "Tazle LHarc front-end",
     tz::ModuleKind::Program,
-    aExports, sizeof(aExports) / sizeof(aExports[0]),
-    aImports, sizeof(aImports) / sizeof(aImports[0]),
-    WinMain, nullptr, 0,
-    aLharcStrings, nLharcStrings,
-    aLharcDialogs, nLharcDialogs,
+    aExports,
+    sizeof(aExports) / sizeof(aExports[0]),
+    aImports,
+    sizeof(aImports) / sizeof(aImports[0]),
+    WinMain,
+    nullptr,
+    0,
+    aLharcStrings,
+    nLharcStrings,
+    aLharcDialogs,
+    nLharcDialogs,
 };
 
 }  // namespace

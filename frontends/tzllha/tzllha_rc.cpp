@@ -35,7 +35,7 @@ const tz::StringResource aLharcStrings[] = {
 const std::size_t nLharcStrings = sizeof(aLharcStrings) / sizeof(aLharcStrings[0]);
 
 const tz::DialogTemplate aLharcDialogs[] = {
-    {"LHARC_DIALOG", "Setup LHarc", 30, 62, 200, 124, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
-     nullptr, 0, aLharcItems, sizeof(aLharcItems) / sizeof(aLharcItems[0])},
+    {"LHARC_DIALOG", "Setup LHarc", 30, 62, 200, 124, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME, nullptr, 0,
+     aLharcItems, sizeof(aLharcItems) / sizeof(aLharcItems[0])},
 };
 const std::size_t nLharcDialogs = sizeof(aLharcDialogs) / sizeof(aLharcDialogs[0]);

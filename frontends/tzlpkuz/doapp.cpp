@@ -1,8 +1,7 @@
 // The PKUNZIP command: built from the settings, the paths, the archive name and the password.
 #include "tzlpkuz.h"
 
-int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass)
-{
+int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass) {
     if (lpSrc[0] == 0)
         return CmdRefuse(lpCmd, CMD_NOSOURCE);
     if (lpCfg->pku_unscramble && HasBlank(lpPass))
@@ -23,8 +22,7 @@ int BuildUnzipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, 
     return CmdFinish(lpCmd);
 }
 
-int DoApp()
-{
+int DoApp() {
     win_chdir(lpSrcPath);
     return RunBuiltCmd(BuildUnzipCmd(lpCmdLine, &Config, lpSrcPath, lpDstPath, lpZipFile, lpPassword));
 }

@@ -15,12 +15,8 @@ const CONFIGINFO CfgInfo = {"\\tzlcfg\\", "tzlpkuz.cfg", &Config, &CfgDefaults, 
 const char szAppClass[] = "TzlPKUnZip";
 
 const WORKBUF aWorkBufs[] = {
-    {&hCmdLine, &lpCmdLine, BUFSIZE},
-    {&hDlgName, &lpDlgName, BUFSIZE},
-    {&hSrcPath, &lpSrcPath, BUFSIZE},
-    {&hDstPath, &lpDstPath, BUFSIZE},
-    {&hPassword, &lpPassword, PASSWORDSIZE},
-    {&hZipFile, &lpZipFile, BUFSIZE},
+    {&hCmdLine, &lpCmdLine, BUFSIZE}, {&hDlgName, &lpDlgName, BUFSIZE},        {&hSrcPath, &lpSrcPath, BUFSIZE},
+    {&hDstPath, &lpDstPath, BUFSIZE}, {&hPassword, &lpPassword, PASSWORDSIZE}, {&hZipFile, &lpZipFile, BUFSIZE},
     {&hBuf, &lpBuf, BUFSIZE},
 };
 const int nWorkBufs = sizeof(aWorkBufs) / sizeof(aWorkBufs[0]);

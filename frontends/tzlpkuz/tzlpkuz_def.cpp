@@ -14,11 +14,17 @@ const tz::ModuleDescriptor descriptor = {
     "TZLPKUZ",
     "Tazle PKUnZip front-end",
     tz::ModuleKind::Program,
-    aExports, sizeof(aExports) / sizeof(aExports[0]),
-    aImports, sizeof(aImports) / sizeof(aImports[0]),
-    WinMain, nullptr, 0,
-    aPkunzipStrings, nPkunzipStrings,
-    aPkunzipDialogs, nPkunzipDialogs,
+    aExports,
+    sizeof(aExports) / sizeof(aExports[0]),
+    aImports,
+    sizeof(aImports) / sizeof(aImports[0]),
+    WinMain,
+    nullptr,
+    0,
+    aPkunzipStrings,
+    nPkunzipStrings,
+    aPkunzipDialogs,
+    nPkunzipDialogs,
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ const tz::StringResource aPkunzipStrings[] = {
 const std::size_t nPkunzipStrings = sizeof(aPkunzipStrings) / sizeof(aPkunzipStrings[0]);
 
 const tz::DialogTemplate aPkunzipDialogs[] = {
-    {"PKUNZIP_DIALOG", "Setup PKUnZip", 24, 44, 194, 134, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
-     nullptr, 0, aPkunzipItems, sizeof(aPkunzipItems) / sizeof(aPkunzipItems[0])},
+    {"PKUNZIP_DIALOG", "Setup PKUnZip", 24, 44, 194, 134, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME, nullptr,
+     0, aPkunzipItems, sizeof(aPkunzipItems) / sizeof(aPkunzipItems[0])},
 };
 const std::size_t nPkunzipDialogs = sizeof(aPkunzipDialogs) / sizeof(aPkunzipDialogs[0]);

@@ -14,20 +14,17 @@ static const char szInclTooLong[] =
 
 // What a mask adds to its text: "-x", the mask and a blank for an exclusion; the mask and a
 // blank for an inclusion.
-static int MaskCost(BOOL bExclude, int cbMask)
-{
+static int MaskCost(BOOL bExclude, int cbMask) {
     return cbMask + (bExclude ? 3 : 1);
 }
 
-static LONG ListMsg(HWND hDlg, int idList, UINT message, WPARAM wParam, LPARAM lParam)
-{
+static LONG ListMsg(HWND hDlg, int idList, UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LONG>(SendMessage(GetDlgItem(hDlg, idList), message, wParam, lParam));
 }
 
 // Copies item i of the list into lpDst (BUFSIZE bytes). FALSE when there is no such item or its
 // text would not fit.
-static BOOL GetListItem(HWND hDlg, int idList, int i, LPSTR lpDst)
-{
+static BOOL GetListItem(HWND hDlg, int idList, int i, LPSTR lpDst) {
     LONG cb = ListMsg(hDlg, idList, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
     if (cb < 0 || cb >= BUFSIZE)
         return FALSE;
@@ -37,8 +34,7 @@ static BOOL GetListItem(HWND hDlg, int idList, int i, LPSTR lpDst)
 }
 
 // The length the mask text of the list would have: the sum of the costs of its items.
-static int ListTextLength(HWND hDlg, int idList, BOOL bExclude)
-{
+static int ListTextLength(HWND hDlg, int idList, BOOL bExclude) {
     int cbText = 0;
     LONG n = ListMsg(hDlg, idList, LB_GETCOUNT, 0, 0);
     for (LONG i = 0; i < n; i++) {
@@ -49,8 +45,7 @@ static int ListTextLength(HWND hDlg, int idList, BOOL bExclude)
     return cbText;
 }
 
-static void MarkFromConfig(HWND hDlg)
-{
+static void MarkFromConfig(HWND hDlg) {
     CheckRadioButton(hDlg, IDC_ADD, IDC_UPDATE, Config.pkz_files);
     CheckRadioButton(hDlg, IDC_DEFAULT, IDC_MAXIMAL, Config.pkz_comp);
     CheckRadioButton(hDlg, IDC_KEEPDATE, IDC_TODAY, Config.pkz_date);
@@ -60,15 +55,14 @@ static void MarkFromConfig(HWND hDlg)
 }
 
 // Add: the field's mask into the sorted list, unless the list's text would then be too long.
-static void AddMask(HWND hDlg, int idField, int idList, LPSTR lpMask, BOOL bExclude)
-{
+static void AddMask(HWND hDlg, int idField, int idList, LPSTR lpMask, BOOL bExclude) {
     GetDlgItemText(hDlg, idField, lpMask, FIELDLIMIT);
     if (!*lpMask)
         return;
     int cbText = ListTextLength(hDlg, idList, bExclude) + MaskCost(bExclude, lstrlen(lpMask));
     if (cbText > BUFSIZE - 1) {
         MessageBox(hDlg, bExclude ? szExclFull : szInclFull, szMsgCaption, MB_OK);
-        return;   // the field keeps the mask
+        return;  // the field keeps the mask
     }
     ListMsg(hDlg, idList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpMask));
     lpMask[0] = 0;
@@ -76,8 +70,7 @@ static void AddMask(HWND hDlg, int idField, int idList, LPSTR lpMask, BOOL bExcl
 }
 
 // Del: the first item that begins with the field's text. An empty field removes nothing.
-static void DelMask(HWND hDlg, int idField, int idList, LPSTR lpMask)
-{
+static void DelMask(HWND hDlg, int idField, int idList, LPSTR lpMask) {
     GetDlgItemText(hDlg, idField, lpMask, FIELDLIMIT);
     if (!*lpMask)
         return;
@@ -90,8 +83,7 @@ static void DelMask(HWND hDlg, int idField, int idList, LPSTR lpMask)
 }
 
 // Selection: the chosen item's text into the mask field.
-static void ShowSelected(HWND hDlg, int idList, int idField, LPSTR lpMask)
-{
+static void ShowSelected(HWND hDlg, int idList, int idField, LPSTR lpMask) {
     LONG i = ListMsg(hDlg, idList, LB_GETCURSEL, 0, 0);
     if (i == LB_ERR)
         return;
@@ -100,8 +92,7 @@ static void ShowSelected(HWND hDlg, int idList, int idField, LPSTR lpMask)
 }
 
 // The text of a list for the command: every item in list order, each as a whole or not at all.
-static BOOL BuildMaskText(HWND hDlg, int idList, LPSTR lpText, BOOL bExclude)
-{
+static BOOL BuildMaskText(HWND hDlg, int idList, LPSTR lpText, BOOL bExclude) {
     lpText[0] = 0;
     LONG n = ListMsg(hDlg, idList, LB_GETCOUNT, 0, 0);
     for (LONG i = 0; i < n; i++) {
@@ -123,8 +114,7 @@ static const char szNoPassword[] =
     "Scramble is on, but the password is empty, so the archive would not be scrambled and the command was not "
     "run. Type a password or turn Scramble off.";
 
-static void DoOk(HWND hDlg)
-{
+static void DoOk(HWND hDlg) {
     if (!ArchiveNameFits(hDlg, IDC_ZIPFILE))
         return;
     if (Config.pkz_scramble && !PasswordFits(hDlg, IDC_PASSWORD))
@@ -150,98 +140,96 @@ static void DoOk(HWND hDlg)
     EndDialog(hDlg, 1);
 }
 
-static BOOL OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam)
-{
+static BOOL OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam) {
     WORD wNotify = HIWORD(static_cast<std::uintptr_t>(lParam));
     switch (wParam) {
-    case IDOK:
-        DoOk(hDlg);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(hDlg, 0);
-        return TRUE;
-    case IDC_ABOUT:
-        return FALSE;
-    case IDC_LOADCONFIG:
-        LoadConfig();
-        MarkFromConfig(hDlg);
-        return TRUE;
-    case IDC_SAVECONFIG:
-        SaveConfig();
-        return TRUE;
-    case IDC_ADD:
-    case IDC_ADDCHANGED:
-    case IDC_UPDATE:
-        Config.pkz_files = static_cast<SHORT>(wParam);
-        CheckRadioButton(hDlg, IDC_ADD, IDC_UPDATE, wParam);
-        return TRUE;
-    case IDC_DEFAULT:
-    case IDC_FAST:
-    case IDC_MAXIMAL:
-        Config.pkz_comp = static_cast<SHORT>(wParam);
-        CheckRadioButton(hDlg, IDC_DEFAULT, IDC_MAXIMAL, wParam);
-        return TRUE;
-    case IDC_KEEPDATE:
-    case IDC_LATESTDATE:
-    case IDC_TODAY:
-        Config.pkz_date = static_cast<SHORT>(wParam);
-        CheckRadioButton(hDlg, IDC_KEEPDATE, IDC_TODAY, wParam);
-        return TRUE;
-    case IDC_SCRAMBLE:
-        ToggleCheck(hDlg, IDC_SCRAMBLE, &Config.pkz_scramble);
-        return TRUE;
-    case IDC_PASSWORD:
-        ReadFieldOnKillFocus(hDlg, IDC_PASSWORD, lParam, lpPassword);
-        return TRUE;
-    case IDC_PATHNAMES:
-        ToggleCheck(hDlg, IDC_PATHNAMES, &Config.pkz_path);
-        return TRUE;
-    case IDC_RECURSE:
-        ToggleCheck(hDlg, IDC_RECURSE, &Config.pkz_recur);
-        return TRUE;
-    case IDC_ZIPFILE:
-        ReadFieldOnKillFocus(hDlg, IDC_ZIPFILE, lParam, lpZipFile);
-        return TRUE;
-    case IDC_EXCL_DEL:
-        DelMask(hDlg, IDC_EXCL_MASK, IDC_EXCL_LIST, lpExcludeBuf);
-        return TRUE;
-    case IDC_EXCL_ADD:
-        AddMask(hDlg, IDC_EXCL_MASK, IDC_EXCL_LIST, lpExcludeBuf, TRUE);
-        return TRUE;
-    case IDC_EXCL_LIST:
-        if (wNotify == LBN_SELCHANGE)
-            ShowSelected(hDlg, IDC_EXCL_LIST, IDC_EXCL_MASK, lpExcludeBuf);
-        return TRUE;
-    case IDC_EXCL_MASK:
-    case IDC_INCL_MASK:
-        return TRUE;
-    case IDC_INCL_DEL:
-        DelMask(hDlg, IDC_INCL_MASK, IDC_INCL_LIST, lpIncludeBuf);
-        return TRUE;
-    case IDC_INCL_ADD:
-        AddMask(hDlg, IDC_INCL_MASK, IDC_INCL_LIST, lpIncludeBuf, FALSE);
-        return TRUE;
-    case IDC_INCL_LIST:
-        if (wNotify == LBN_SELCHANGE)
-            ShowSelected(hDlg, IDC_INCL_LIST, IDC_INCL_MASK, lpIncludeBuf);
-        return TRUE;
-    default:
-        return FALSE;
+        case IDOK:
+            DoOk(hDlg);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(hDlg, 0);
+            return TRUE;
+        case IDC_ABOUT:
+            return FALSE;
+        case IDC_LOADCONFIG:
+            LoadConfig();
+            MarkFromConfig(hDlg);
+            return TRUE;
+        case IDC_SAVECONFIG:
+            SaveConfig();
+            return TRUE;
+        case IDC_ADD:
+        case IDC_ADDCHANGED:
+        case IDC_UPDATE:
+            Config.pkz_files = static_cast<SHORT>(wParam);
+            CheckRadioButton(hDlg, IDC_ADD, IDC_UPDATE, wParam);
+            return TRUE;
+        case IDC_DEFAULT:
+        case IDC_FAST:
+        case IDC_MAXIMAL:
+            Config.pkz_comp = static_cast<SHORT>(wParam);
+            CheckRadioButton(hDlg, IDC_DEFAULT, IDC_MAXIMAL, wParam);
+            return TRUE;
+        case IDC_KEEPDATE:
+        case IDC_LATESTDATE:
+        case IDC_TODAY:
+            Config.pkz_date = static_cast<SHORT>(wParam);
+            CheckRadioButton(hDlg, IDC_KEEPDATE, IDC_TODAY, wParam);
+            return TRUE;
+        case IDC_SCRAMBLE:
+            ToggleCheck(hDlg, IDC_SCRAMBLE, &Config.pkz_scramble);
+            return TRUE;
+        case IDC_PASSWORD:
+            ReadFieldOnKillFocus(hDlg, IDC_PASSWORD, lParam, lpPassword);
+            return TRUE;
+        case IDC_PATHNAMES:
+            ToggleCheck(hDlg, IDC_PATHNAMES, &Config.pkz_path);
+            return TRUE;
+        case IDC_RECURSE:
+            ToggleCheck(hDlg, IDC_RECURSE, &Config.pkz_recur);
+            return TRUE;
+        case IDC_ZIPFILE:
+            ReadFieldOnKillFocus(hDlg, IDC_ZIPFILE, lParam, lpZipFile);
+            return TRUE;
+        case IDC_EXCL_DEL:
+            DelMask(hDlg, IDC_EXCL_MASK, IDC_EXCL_LIST, lpExcludeBuf);
+            return TRUE;
+        case IDC_EXCL_ADD:
+            AddMask(hDlg, IDC_EXCL_MASK, IDC_EXCL_LIST, lpExcludeBuf, TRUE);
+            return TRUE;
+        case IDC_EXCL_LIST:
+            if (wNotify == LBN_SELCHANGE)
+                ShowSelected(hDlg, IDC_EXCL_LIST, IDC_EXCL_MASK, lpExcludeBuf);
+            return TRUE;
+        case IDC_EXCL_MASK:
+        case IDC_INCL_MASK:
+            return TRUE;
+        case IDC_INCL_DEL:
+            DelMask(hDlg, IDC_INCL_MASK, IDC_INCL_LIST, lpIncludeBuf);
+            return TRUE;
+        case IDC_INCL_ADD:
+            AddMask(hDlg, IDC_INCL_MASK, IDC_INCL_LIST, lpIncludeBuf, FALSE);
+            return TRUE;
+        case IDC_INCL_LIST:
+            if (wNotify == LBN_SELCHANGE)
+                ShowSelected(hDlg, IDC_INCL_LIST, IDC_INCL_MASK, lpIncludeBuf);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
-BOOL Dlg_PKZip(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL Dlg_PKZip(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        lpPassword[0] = 0;
-        LoadConfig();
-        MarkFromConfig(hDlg);
-        SetDlgItemText(hDlg, IDC_ZIPFILE, "tmp");
-        return TRUE;
-    case WM_COMMAND:
-        return OnCommand(hDlg, wParam, lParam);
-    default:
-        return FALSE;
+        case WM_INITDIALOG:
+            lpPassword[0] = 0;
+            LoadConfig();
+            MarkFromConfig(hDlg);
+            SetDlgItemText(hDlg, IDC_ZIPFILE, "tmp");
+            return TRUE;
+        case WM_COMMAND:
+            return OnCommand(hDlg, wParam, lParam);
+        default:
+            return FALSE;
     }
 }

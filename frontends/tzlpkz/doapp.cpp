@@ -2,8 +2,7 @@
 #include "tzlpkz.h"
 
 int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LPCSTR lpPass, LPCSTR lpExclude,
-                LPCSTR lpInclude)
-{
+                LPCSTR lpInclude) {
     if (lpDst[0] == 0)
         return CmdRefuse(lpCmd, CMD_NODEST);
     if (lpCfg->pkz_scramble && HasBlank(lpPass))
@@ -15,20 +14,37 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
         CmdAppend(lpCmd, "-r ");
 
     switch (lpCfg->pkz_files) {
-    case IDC_ADD: CmdAppend(lpCmd, "-a "); break;
-    case IDC_ADDCHANGED: CmdAppend(lpCmd, "-i "); break;
-    case IDC_UPDATE: CmdAppend(lpCmd, "-u "); break;
-    default: break;
+        case IDC_ADD:
+            CmdAppend(lpCmd, "-a ");
+            break;
+        case IDC_ADDCHANGED:
+            CmdAppend(lpCmd, "-i ");
+            break;
+        case IDC_UPDATE:
+            CmdAppend(lpCmd, "-u ");
+            break;
+        default:
+            break;
     }
     switch (lpCfg->pkz_date) {
-    case IDC_KEEPDATE: CmdAppend(lpCmd, "-k "); break;
-    case IDC_LATESTDATE: CmdAppend(lpCmd, "-o "); break;
-    default: break;   // Today, or none of the ids: no switch
+        case IDC_KEEPDATE:
+            CmdAppend(lpCmd, "-k ");
+            break;
+        case IDC_LATESTDATE:
+            CmdAppend(lpCmd, "-o ");
+            break;
+        default:
+            break;  // Today, or none of the ids: no switch
     }
     switch (lpCfg->pkz_comp) {
-    case IDC_FAST: CmdAppend(lpCmd, "-es "); break;
-    case IDC_MAXIMAL: CmdAppend(lpCmd, "-ex "); break;
-    default: break;   // Default, or none of the ids: no switch
+        case IDC_FAST:
+            CmdAppend(lpCmd, "-es ");
+            break;
+        case IDC_MAXIMAL:
+            CmdAppend(lpCmd, "-ex ");
+            break;
+        default:
+            break;  // Default, or none of the ids: no switch
     }
 
     if (*lpExclude)
@@ -48,8 +64,7 @@ int BuildZipCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpDst, LPCSTR lpZip, LP
     return CmdFinish(lpCmd);
 }
 
-int DoApp()
-{
+int DoApp() {
     win_chdir(lpSrcPath);
     return RunBuiltCmd(BuildZipCmd(lpCmdLine, &Config, lpDstPath, lpZipFile, lpPassword, lpExcludeBuf, lpIncludeBuf));
 }

@@ -1,8 +1,7 @@
 // The LHARC extract command: built from the settings, the paths and the archive name.
 #include "tzlulha.h"
 
-int BuildUnlharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpArchive)
-{
+int BuildUnlharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst, LPCSTR lpArchive) {
     if (lpSrc[0] == 0)
         return CmdRefuse(lpCmd, CMD_NOSOURCE);
     CmdStart(lpCmd, "lharc e ");
@@ -14,12 +13,11 @@ int BuildUnlharcCmd(LPSTR lpCmd, const config* lpCfg, LPCSTR lpSrc, LPCSTR lpDst
     CmdAppend(lpCmd, lpArchive);
     CmdAppend(lpCmd, " ");
     CmdAppend(lpCmd, lpDst);
-    CmdAppend(lpCmd, "\\");   // always, even after a root's backslash
+    CmdAppend(lpCmd, "\\");  // always, even after a root's backslash
     return CmdFinish(lpCmd);
 }
 
-int DoApp()
-{
+int DoApp() {
     win_chdir(lpSrcPath);
     return RunBuiltCmd(BuildUnlharcCmd(lpCmdLine, &Config, lpSrcPath, lpDstPath, lpLharcFile));
 }

@@ -12,8 +12,8 @@ extern config Config;
 
 // Resource and control ids of "UNLHARC_DIALOG"
 inline constexpr int IDC_ABOUT = 3;
-inline constexpr int IDC_LOADCONFIG = 4;   // "Set Tazle.INI": reads the settings file
-inline constexpr int IDC_SAVECONFIG = 5;   // "Load Tazle.INI": writes it
+inline constexpr int IDC_LOADCONFIG = 4;  // "Set Tazle.INI": reads the settings file
+inline constexpr int IDC_SAVECONFIG = 5;  // "Load Tazle.INI": writes it
 inline constexpr int IDC_ULH_DIRS = 111;
 inline constexpr int IDC_ULH_ARCHIVE = 130;
 

@@ -14,11 +14,17 @@ const tz::ModuleDescriptor descriptor = {
     "TZLULHA",
     "Tazle UnLHarc front-end",
     tz::ModuleKind::Program,
-    aExports, sizeof(aExports) / sizeof(aExports[0]),
-    aImports, sizeof(aImports) / sizeof(aImports[0]),
-    WinMain, nullptr, 0,
-    aUnlharcStrings, nUnlharcStrings,
-    aUnlharcDialogs, nUnlharcDialogs,
+    aExports,
+    sizeof(aExports) / sizeof(aExports[0]),
+    aImports,
+    sizeof(aImports) / sizeof(aImports[0]),
+    WinMain,
+    nullptr,
+    0,
+    aUnlharcStrings,
+    nUnlharcStrings,
+    aUnlharcDialogs,
+    nUnlharcDialogs,
 };
 
 }  // namespace

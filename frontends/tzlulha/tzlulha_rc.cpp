@@ -29,7 +29,7 @@ const tz::StringResource aUnlharcStrings[] = {
 const std::size_t nUnlharcStrings = sizeof(aUnlharcStrings) / sizeof(aUnlharcStrings[0]);
 
 const tz::DialogTemplate aUnlharcDialogs[] = {
-    {"UNLHARC_DIALOG", "Setup UnLHarc", 36, 48, 98, 120, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
-     nullptr, 0, aUnlharcItems, sizeof(aUnlharcItems) / sizeof(aUnlharcItems[0])},
+    {"UNLHARC_DIALOG", "Setup UnLHarc", 36, 48, 98, 120, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME, nullptr, 0,
+     aUnlharcItems, sizeof(aUnlharcItems) / sizeof(aUnlharcItems[0])},
 };
 const std::size_t nUnlharcDialogs = sizeof(aUnlharcDialogs) / sizeof(aUnlharcDialogs[0]);

@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxAliasPinsLine = 16 * 1024;
 
 // The pins of one directory, for the directory of this device and inode at that path.
 struct PinnedDirectory {
-    std::string path;   // absolute and normal
+    std::string path;  // absolute and normal
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::vector<AliasPin> pins;

@@ -26,7 +26,8 @@ const DosDirectory::Index& DosDirectory::index() const {
         index_.byDosName.reserve(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             index_.byDosName.emplace(toUpper1252(entries_[i].dosName), i);
-            if (auto inSet = utf8To1252(entries_[i].hostName)) index_.byLongName[toUpper1252(*inSet)].push_back(i);
+            if (auto inSet = utf8To1252(entries_[i].hostName))
+                index_.byLongName[toUpper1252(*inSet)].push_back(i);
         }
     });
     return index_;
@@ -41,12 +42,15 @@ const DosDirEntry* DosDirectory::findDosName(std::string_view nameInSet) const {
 const DosDirEntry* DosDirectory::findTyped(std::string_view typed) const {
     // DOS names are unique without regard to case, so the exact match and the case-blind one
     // are the same entry.
-    if (const DosDirEntry* entry = findDosName(typed)) return entry;
+    if (const DosDirEntry* entry = findDosName(typed))
+        return entry;
     const auto& byLongName = index().byLongName;
     const auto it = byLongName.find(toUpper1252(typed));
-    if (it == byLongName.end()) return nullptr;
+    if (it == byLongName.end())
+        return nullptr;
     for (std::size_t i : it->second) {
-        if (utf8To1252(entries_[i].hostName) == typed) return &entries_[i];
+        if (utf8To1252(entries_[i].hostName) == typed)
+            return &entries_[i];
     }
     return &entries_[it->second.front()];
 }
@@ -67,9 +71,11 @@ const DosDirEntry* DosDirectory::findHostName(std::string_view hostName) const {
 }
 
 std::optional<std::string> DosDirectory::dosNameOf(std::string_view hostName) const {
-    if (const DosDirEntry* entry = findHostName(hostName)) return entry->dosName;
+    if (const DosDirEntry* entry = findHostName(hostName))
+        return entry->dosName;
     auto inSet = utf8To1252(hostName);
-    if (!inSet || !isValidDosName(*inSet) || findDosName(*inSet) != nullptr) return std::nullopt;
+    if (!inSet || !isValidDosName(*inSet) || findDosName(*inSet) != nullptr)
+        return std::nullopt;
     return inSet;
 }
 
@@ -91,18 +97,22 @@ struct DirStamp {
 
 std::atomic<std::int64_t> testResolution{0};
 
-std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+std::int64_t nanoseconds(const timespec& t) {
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 timespec coarsened(timespec t) {
     const std::int64_t resolution = testResolution.load(std::memory_order_relaxed);
-    if (resolution <= 0) return t;
+    if (resolution <= 0)
+        return t;
     const std::int64_t ns = nanoseconds(t) / resolution * resolution;
     return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
 std::optional<DirStamp> stampOf(const fs::path& dir) {
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
     return DirStamp{st.st_dev, st.st_ino, coarsened(st.st_mtim), coarsened(st.st_ctim)};
 }
 
@@ -118,11 +128,13 @@ std::int64_t now() {
 std::int64_t granularity(const DirStamp& stamp) {
     static const std::int64_t tick = [] {
         timespec res{};
-        if (::clock_getres(CLOCK_REALTIME_COARSE, &res) != 0) return std::int64_t{10'000'000};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &res) != 0)
+            return std::int64_t{10'000'000};
         return std::max<std::int64_t>(nanoseconds(res), 1'000'000);
     }();
     std::int64_t kept = 1;
-    while (kept < 1'000'000'000 && stamp.modified.tv_nsec % (kept * 10) == 0 && stamp.changed.tv_nsec % (kept * 10) == 0)
+    while (kept < 1'000'000'000 && stamp.modified.tv_nsec % (kept * 10) == 0 &&
+           stamp.changed.tv_nsec % (kept * 10) == 0)
         kept *= 10;
     return std::max<std::int64_t>(2 * tick, 2 * kept);
 }
@@ -135,7 +147,8 @@ bool settled(const DirStamp& stamp, std::int64_t listingStart) {
 
 std::string keyOf(const fs::path& dir) {
     fs::path key = dir.lexically_normal();
-    if (key.has_relative_path() && !key.has_filename()) key = key.parent_path();
+    if (key.has_relative_path() && !key.has_filename())
+        key = key.parent_path();
     return key.string();
 }
 
@@ -167,35 +180,41 @@ public:
 
     // Closes the descriptor without touching the watches, which are the parent's too.
     void leave() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
     ~ChangeNotices() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     ChangeNotices(const ChangeNotices&) = delete;
     ChangeNotices& operator=(const ChangeNotices&) = delete;
 
     // The watch of `dir`, or -1.
     int watch(const fs::path& dir) const {
-        if (fd_ < 0) return -1;
-        return ::inotify_add_watch(fd_, dir.c_str(),
-                                   IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                       IN_MOVE_SELF | IN_ONLYDIR);
+        if (fd_ < 0)
+            return -1;
+        return ::inotify_add_watch(
+            fd_, dir.c_str(),
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
     }
 
     void unwatch(int watch) const {
-        if (fd_ >= 0 && watch >= 0) ::inotify_rm_watch(fd_, watch);
+        if (fd_ >= 0 && watch >= 0)
+            ::inotify_rm_watch(fd_, watch);
     }
 
     // The notices queued so far.
     std::vector<Notice> take() const {
         std::vector<Notice> notices;
-        if (fd_ < 0) return notices;
+        if (fd_ < 0)
+            return notices;
         alignas(inotify_event) char buffer[64 * 1024];
         for (;;) {
             const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            if (got <= 0) break;
+            if (got <= 0)
+                break;
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 notices.push_back({event->wd, event->mask, event->len > 0 ? std::string(event->name) : std::string()});
@@ -224,9 +243,11 @@ public:
         int watch = -1;
         {
             std::lock_guard lock(mutex_);
-            if (forkedChild.load(std::memory_order_relaxed)) leaveNoticesToParent();
+            if (forkedChild.load(std::memory_order_relaxed))
+                leaveNoticesToParent();
             applyNotices();
-            if (auto cached = lookUp(key, *stamp)) return cached;
+            if (auto cached = lookUp(key, *stamp))
+                return cached;
             const auto it = slots_.find(key);
             if (noticesWanted.load(std::memory_order_relaxed) && (it == slots_.end() || it->second.watch < 0))
                 watch = watchFor(key, dir);
@@ -251,7 +272,8 @@ public:
         std::lock_guard lock(mutex_);
         for (auto it = slots_.begin(); it != slots_.end();) {
             auto next = std::next(it);
-            if (it->second.watch >= 0) drop(it);
+            if (it->second.watch >= 0)
+                drop(it);
             it = next;
         }
     }
@@ -259,7 +281,8 @@ public:
     void unwatchUntilNextLook(const fs::path& dir) {
         std::lock_guard lock(mutex_);
         const auto it = slots_.find(keyOf(dir));
-        if (it == slots_.end() || it->second.watch < 0) return;
+        if (it == slots_.end() || it->second.watch < 0)
+            return;
         // What its notices said so far goes too: the next look reads the whole directory.
         unwatch(it->second.watch);
         it->second.watch = -1;
@@ -288,11 +311,13 @@ public:
         std::vector<PinnedDirectory> out;
         for (auto it = recency_.rbegin(); it != recency_.rend(); ++it) {
             const Slot& slot = slots_.at(*it);
-            if (!slot.names && !slot.pinned) continue;
+            if (!slot.names && !slot.pinned)
+                continue;
             auto pins = pinsToKeep(slot.listing->entries(), slot.names ? slot.names->kept() : pinsFor(*it, slot.stamp));
-            if (pins.empty()) continue;
-            out.push_back({*it, static_cast<std::uint64_t>(slot.stamp.device), static_cast<std::uint64_t>(slot.stamp.inode),
-                           std::move(pins)});
+            if (pins.empty())
+                continue;
+            out.push_back({*it, static_cast<std::uint64_t>(slot.stamp.device),
+                           static_cast<std::uint64_t>(slot.stamp.inode), std::move(pins)});
         }
         return out;
     }
@@ -316,9 +341,11 @@ public:
         }
         names.push_back({hostName, false});
         const auto named = nameDosEntries(std::move(names), pins);
-        const auto it = std::lower_bound(named.begin(), named.end(), hostName,
-                                         [](const DosDirEntry& e, const std::string& name) { return e.hostName < name; });
-        if (it == named.end() || it->hostName != hostName) return std::nullopt;
+        const auto it =
+            std::lower_bound(named.begin(), named.end(), hostName,
+                             [](const DosDirEntry& e, const std::string& name) { return e.hostName < name; });
+        if (it == named.end() || it->hostName != hostName)
+            return std::nullopt;
         return it->dosName;
     }
 
@@ -326,10 +353,12 @@ private:
     // A child made by fork shares the notices with its parent: reading them would take them from
     // the parent, so the child goes by the times alone.
     void leaveNoticesToParent() {
-        if (!notices_.usable()) return;
+        if (!notices_.usable())
+            return;
         for (auto it = slots_.begin(); it != slots_.end();) {
             auto next = std::next(it);
-            if (it->second.watch >= 0) release(it);
+            if (it->second.watch >= 0)
+                release(it);
             it = next;
         }
         watched_.clear();
@@ -341,9 +370,9 @@ private:
         DirStamp stamp;
         std::shared_ptr<const DosDirectory> listing;
         std::list<std::string>::iterator recency;
-        int watch = -1;          // -1: kept by its times
-        bool recheck = false;    // kept by times too recent to tell: read again next time
-        bool pinned = false;     // named with pins from outside
+        int watch = -1;        // -1: kept by its times
+        bool recheck = false;  // kept by times too recent to tell: read again next time
+        bool pinned = false;   // named with pins from outside
         // Made at the first change: the names given and the aliases kept for names gone.
         std::unique_ptr<KeptDosNames> names;
 
@@ -355,12 +384,13 @@ private:
         std::string key;
         fs::path dir;
         std::map<std::string, bool> there;
-        bool lost = false;   // the watch went, or notices were lost
+        bool lost = false;  // the watch went, or notices were lost
     };
 
     int watchFor(const std::string& key, const fs::path& dir) {
         const int watch = notices_.watch(dir);
-        if (watch < 0) return -1;
+        if (watch < 0)
+            return -1;
         if (const auto it = watched_.find(watch); it != watched_.end()) {
             // Another path to the same directory holds its watch: that one goes by its times.
             // The same path read by another thread meanwhile keeps what its notices said.
@@ -377,7 +407,8 @@ private:
                 continue;
             }
             const auto it = watched_.find(notice.watch);
-            if (it == watched_.end()) continue;
+            if (it == watched_.end())
+                continue;
             Watched& watched = it->second;
             if (notice.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
                 watched.lost = true;
@@ -401,9 +432,11 @@ private:
     // The slot's listing with the changes applied in place: the names there keep theirs. False
     // when it grew past what may be kept.
     bool change(const std::string& key, Slot& slot, const std::vector<KeptDosNames::Change>& changes) {
-        if (changes.empty()) return true;
+        if (changes.empty())
+            return true;
         const std::size_t before = slot.size();
-        if (!slot.names) slot.names = std::make_unique<KeptDosNames>(slot.listing->entries(), pinsFor(key, slot.stamp));
+        if (!slot.names)
+            slot.names = std::make_unique<KeptDosNames>(slot.listing->entries(), pinsFor(key, slot.stamp));
         slot.listing = std::make_shared<const DosDirectory>(slot.names->apply(slot.listing->entries(), changes));
         entries_ = entries_ - before + slot.size();
         return slot.size() <= kMaxCachedEntries;
@@ -412,7 +445,8 @@ private:
     // The kept listing with what its notices said; null when it must be read again.
     std::shared_ptr<const DosDirectory> brought(const std::string& key, Slot& slot) {
         const auto it = watched_.find(slot.watch);
-        if (it == watched_.end() || it->second.lost) return nullptr;
+        if (it == watched_.end() || it->second.lost)
+            return nullptr;
         Watched& watched = it->second;
         std::vector<KeptDosNames::Change> changes;
         changes.reserve(watched.there.size());
@@ -425,7 +459,8 @@ private:
             changes.emplace_back(name, isDirectory);
         }
         watched.there.clear();
-        if (!change(key, slot, changes)) return nullptr;
+        if (!change(key, slot, changes))
+            return nullptr;
         return slot.listing;
     }
 
@@ -435,10 +470,11 @@ private:
 
     std::shared_ptr<const DosDirectory> lookUp(const std::string& key, const DirStamp& stamp) {
         const auto it = slots_.find(key);
-        if (it == slots_.end()) return nullptr;
+        if (it == slots_.end())
+            return nullptr;
         Slot& slot = it->second;
         if (slot.stamp.device != stamp.device || slot.stamp.inode != stamp.inode) {
-            drop(it);   // another directory at the path
+            drop(it);  // another directory at the path
             return nullptr;
         }
         std::shared_ptr<const DosDirectory> listing;
@@ -450,7 +486,7 @@ private:
             const bool many = watched != watched_.end() && watched->second.there.size() > kManyNotices &&
                               watched->second.there.size() * 4 > slot.size();
             if (watched == watched_.end() || watched->second.lost || many) {
-                unwatch(slot.watch);   // read again, watched anew
+                unwatch(slot.watch);  // read again, watched anew
                 slot.watch = -1;
                 return nullptr;
             }
@@ -479,8 +515,10 @@ private:
         }
         if (it != slots_.end()) {
             Slot& slot = it->second;
-            if (slot.watch >= 0 && watch >= 0 && slot.watch != watch) unwatch(watch);
-            else if (slot.watch < 0) slot.watch = watch;
+            if (slot.watch >= 0 && watch >= 0 && slot.watch != watch)
+                unwatch(watch);
+            else if (slot.watch < 0)
+                slot.watch = watch;
             slot.stamp = stamp;
             slot.recheck = slot.watch < 0 && !settledStamp;
             if (!change(key, slot, changesFrom(slot.listing->entries(), std::move(names)))) {
@@ -514,10 +552,13 @@ private:
         std::vector<KeptDosNames::Change> changes;
         std::size_t i = 0;
         for (std::size_t j = 0; j < names.size(); ++j) {
-            if (j > 0 && names[j].name == names[j - 1].name) continue;
-            for (; i < entries.size() && entries[i].hostName < names[j].name; ++i) changes.emplace_back(entries[i].hostName, std::nullopt);
+            if (j > 0 && names[j].name == names[j - 1].name)
+                continue;
+            for (; i < entries.size() && entries[i].hostName < names[j].name; ++i)
+                changes.emplace_back(entries[i].hostName, std::nullopt);
             if (i < entries.size() && entries[i].hostName == names[j].name) {
-                if (entries[i].isDirectory != names[j].isDirectory) changes.emplace_back(names[j].name, names[j].isDirectory);
+                if (entries[i].isDirectory != names[j].isDirectory)
+                    changes.emplace_back(names[j].name, names[j].isDirectory);
                 ++i;
             } else {
                 changes.emplace_back(names[j].name, names[j].isDirectory);
@@ -528,7 +569,8 @@ private:
     }
 
     void trim() {
-        while (slots_.size() > kMaxCachedDirectories || entries_ > kMaxCachedEntries) drop(slots_.find(recency_.back()));
+        while (slots_.size() > kMaxCachedDirectories || entries_ > kMaxCachedEntries)
+            drop(slots_.find(recency_.back()));
     }
 
     void countRead(const std::string& key) {
@@ -539,11 +581,13 @@ private:
 
     void forget(const std::string& key) {
         std::lock_guard lock(mutex_);
-        if (const auto it = slots_.find(key); it != slots_.end()) drop(it);
+        if (const auto it = slots_.find(key); it != slots_.end())
+            drop(it);
     }
 
     void unwatch(int watch) {
-        if (watch < 0) return;
+        if (watch < 0)
+            return;
         notices_.unwatch(watch);
         watched_.erase(watch);
     }
@@ -564,11 +608,11 @@ private:
     ChangeNotices notices_;
     std::unordered_map<int, Watched> watched_;
     std::unordered_map<std::string, Slot> slots_;
-    std::list<std::string> recency_;   // most recently used first
+    std::list<std::string> recency_;  // most recently used first
     std::size_t entries_ = 0;
     std::atomic<std::size_t> reads_{0};
     std::unordered_map<std::string, std::size_t> readsByDirectory_;
-    std::unordered_map<std::string, PinnedDirectory> pins_;   // by directory
+    std::unordered_map<std::string, PinnedDirectory> pins_;  // by directory
 };
 
 DirectoryCache& cache() {
@@ -578,17 +622,29 @@ DirectoryCache& cache() {
 
 }  // namespace
 
-std::shared_ptr<const DosDirectory> dosDirectory(const fs::path& hostDir) { return cache().get(hostDir); }
+std::shared_ptr<const DosDirectory> dosDirectory(const fs::path& hostDir) {
+    return cache().get(hostDir);
+}
 
-void unwatchUntilNextLook(const fs::path& hostDir) { cache().unwatchUntilNextLook(hostDir); }
+void unwatchUntilNextLook(const fs::path& hostDir) {
+    cache().unwatchUntilNextLook(hostDir);
+}
 
-std::size_t dosDirectoryReads() { return cache().reads(); }
+std::size_t dosDirectoryReads() {
+    return cache().reads();
+}
 
-std::size_t dosDirectoryReads(const fs::path& hostDir) { return cache().reads(hostDir); }
+std::size_t dosDirectoryReads(const fs::path& hostDir) {
+    return cache().reads(hostDir);
+}
 
-void pinAliases(std::vector<PinnedDirectory> directories) { cache().setPins(std::move(directories)); }
+void pinAliases(std::vector<PinnedDirectory> directories) {
+    cache().setPins(std::move(directories));
+}
 
-std::vector<PinnedDirectory> keptAliasPins() { return cache().keptAliases(); }
+std::vector<PinnedDirectory> keptAliasPins() {
+    return cache().keptAliases();
+}
 
 std::optional<std::string> dosNameToCome(const fs::path& hostDir, const std::string& hostName) {
     return cache().nameToCome(hostDir, hostName);
@@ -596,18 +652,22 @@ std::optional<std::string> dosNameToCome(const fs::path& hostDir, const std::str
 
 void setChangeNoticesForTests(bool on) {
     noticesWanted.store(on, std::memory_order_relaxed);
-    if (!on) cache().stopNotices();
+    if (!on)
+        cache().stopNotices();
 }
 
 void setTimestampResolutionForTests(std::chrono::nanoseconds resolution) {
     testResolution.store(resolution.count(), std::memory_order_relaxed);
 }
 
-std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) { return dosDirectory(hostDir)->entries(); }
+std::vector<DosDirEntry> listDosDirectory(const fs::path& hostDir) {
+    return dosDirectory(hostDir)->entries();
+}
 
 std::optional<DosDirEntry> findDosEntry(const fs::path& hostDir, std::string_view typed) {
     const auto dir = dosDirectory(hostDir);
-    if (const DosDirEntry* entry = dir->findTyped(typed)) return *entry;
+    if (const DosDirEntry* entry = dir->findTyped(typed))
+        return *entry;
     return std::nullopt;
 }
 

@@ -38,8 +38,8 @@ public:
 
 private:
     struct Index {
-        std::unordered_map<std::string, std::size_t> byDosName;                    // upper case
-        std::unordered_map<std::string, std::vector<std::size_t>> byLongName;     // upper case, byte order
+        std::unordered_map<std::string, std::size_t> byDosName;                // upper case
+        std::unordered_map<std::string, std::vector<std::size_t>> byLongName;  // upper case, byte order
     };
     const Index& index() const;
 

@@ -33,9 +33,9 @@ bool isValidDosName(std::string_view name);
 // stay the same while that does not change; a kept listing keeps them as it changes
 // (KeptDosNames, dos_directory.h).
 struct DosDirEntry {
-    std::string dosName;    // in the system's character set; never holds a blank
-    std::string hostName;   // the host's own name (bytes, normally UTF-8)
-    std::string longName;   // the host name in the character set, '?' for what it has no place for
+    std::string dosName;   // in the system's character set; never holds a blank
+    std::string hostName;  // the host's own name (bytes, normally UTF-8)
+    std::string longName;  // the host name in the character set, '?' for what it has no place for
     bool isDirectory = false;
     bool aliased = false;
 };
@@ -58,7 +58,7 @@ std::vector<DosDirEntry> nameDosEntries(std::vector<HostDirName> names);
 // A DOS name that a listing gives one host name, as another listing of the directory gave it;
 // when that name is not there, the DOS name is given to no other.
 struct AliasPin {
-    std::string dosName;   // a valid DOS name, in the system's set
+    std::string dosName;  // a valid DOS name, in the system's set
     std::string hostName;
 };
 

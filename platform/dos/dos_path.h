@@ -23,9 +23,9 @@ enum class DosError : std::uint16_t {
 };
 
 struct ResolvedPath {
-    std::filesystem::path host;   // the host file or directory
-    std::string dosPath;          // "X:\A\B", each existing part under the name the DOS view gives it
-    bool exists = false;          // false: the last part is missing but its directory exists
+    std::filesystem::path host;  // the host file or directory
+    std::string dosPath;         // "X:\A\B", each existing part under the name the DOS view gives it
+    bool exists = false;         // false: the last part is missing but its directory exists
     bool isDirectory = false;
 };
 

@@ -12,8 +12,8 @@
 namespace tz::dos {
 
 inline constexpr int kDriveCount = 26;
-inline constexpr int kDefaultDrive = 2;              // C:
-inline constexpr std::size_t kMaxDosPath = 127;      // characters of a DOS path
+inline constexpr int kDefaultDrive = 2;          // C:
+inline constexpr std::size_t kMaxDosPath = 127;  // characters of a DOS path
 
 // 0 for A or a up to 25 for Z or z; nothing for any other character.
 std::optional<int> driveIndex(char letter);

@@ -11,8 +11,8 @@
 namespace tz {
 
 struct FileReadError {
-    bool missing = false;   // there is no such file
-    std::string reason;     // why it was not read: "it is a directory", "it is larger than ..."
+    bool missing = false;  // there is no such file
+    std::string reason;    // why it was not read: "it is a directory", "it is larger than ..."
 };
 
 // A directory, a pipe or a device is refused at once, without blocking on it and without reading it.

@@ -40,12 +40,12 @@ std::string shownHostName(std::string_view hostName);
 
 // One entry of a directory as DOS sees it; its texts live as long as the listing it came from.
 struct DosEntryView {
-    std::string_view dosName;    // the 8.3 name in the system's character set
-    std::string_view hostName;   // the host's own name
-    std::string_view longName;   // the host name in the character set
+    std::string_view dosName;   // the 8.3 name in the system's character set
+    std::string_view hostName;  // the host's own name
+    std::string_view longName;  // the host name in the character set
     bool isDirectory = false;
-    bool aliased = false;        // the DOS name is an alias of a longer or unfit name
-    bool hidden = false;         // the DOS hidden attribute: see isHiddenHostName
+    bool aliased = false;  // the DOS name is an alias of a longer or unfit name
+    bool hidden = false;   // the DOS hidden attribute: see isHiddenHostName
 };
 
 // Whether a host name carries the DOS hidden attribute: a name that begins with a dot (among them

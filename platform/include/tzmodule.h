@@ -8,7 +8,7 @@
 namespace tz {
 
 struct ExportEntry {
-    const char* name;   // as in the module definition file; looked up without regard to case
+    const char* name;  // as in the module definition file; looked up without regard to case
     WORD ordinal;
     FARPROC address;
 };
@@ -18,22 +18,22 @@ struct StringResource {
     const char* text;
 };
 
-inline constexpr WORD kNoControlId = 0xFFFF;   // a static control without an id
+inline constexpr WORD kNoControlId = 0xFFFF;  // a static control without an id
 
 struct DialogItemTemplate {
     WORD id;
-    const char* className;   // "BUTTON", "EDIT", "STATIC", "LISTBOX"
+    const char* className;  // "BUTTON", "EDIT", "STATIC", "LISTBOX"
     const char* text;
-    short x, y, cx, cy;      // dialog units
+    short x, y, cx, cy;  // dialog units
     DWORD style;
 };
 
 struct DialogTemplate {
     const char* name;
     const char* caption;
-    short x, y, cx, cy;      // dialog units
+    short x, y, cx, cy;  // dialog units
     DWORD style;
-    const char* fontName;    // nullptr: the system font
+    const char* fontName;  // nullptr: the system font
     WORD pointSize;
     const DialogItemTemplate* items;
     std::size_t itemCount;
@@ -45,16 +45,16 @@ using WinMainProc = int (*)(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR 
 using LibMainProc = int (*)(HINSTANCE hInstance, WORD wDataSeg, WORD cbHeapSize, LPSTR lpszCmdLine);
 
 struct ModuleDescriptor {
-    const char* name;            // module name, e.g. "TZLPKZ"
+    const char* name;  // module name, e.g. "TZLPKZ"
     const char* description;
     ModuleKind kind;
     const ExportEntry* exports;
     std::size_t exportCount;
     const char* const* imports;  // names of library modules linked at load time
     std::size_t importCount;
-    WinMainProc winMain;         // programs
-    LibMainProc libMain;         // libraries (may be null)
-    WORD heapSize;               // libraries: the local heap of the module definition
+    WinMainProc winMain;  // programs
+    LibMainProc libMain;  // libraries (may be null)
+    WORD heapSize;        // libraries: the local heap of the module definition
     const StringResource* strings;
     std::size_t stringCount;
     const DialogTemplate* dialogs;
@@ -66,5 +66,7 @@ inline constexpr const char* kDescriptorSymbol = "TazleModuleDescriptor";
 }  // namespace tz
 
 // The one symbol through which the runtime finds a module's descriptor.
-#define TAZLE_MODULE(descriptor) \
-    extern "C" __attribute__((visibility("default"))) const ::tz::ModuleDescriptor* TazleModuleDescriptor() { return &(descriptor); }
+#define TAZLE_MODULE(descriptor)                                                                              \
+    extern "C" __attribute__((visibility("default"))) const ::tz::ModuleDescriptor* TazleModuleDescriptor() { \
+        return &(descriptor);                                                                                 \
+    }

@@ -17,10 +17,10 @@ using BOOL = int;
 using UINT = std::uint16_t;
 
 using WPARAM = std::uint16_t;
-using LPARAM = std::intptr_t;   // wide enough for a pointer; 32-bit values sit in the low 32 bits
+using LPARAM = std::intptr_t;  // wide enough for a pointer; 32-bit values sit in the low 32 bits
 using LRESULT = std::intptr_t;
 
-using HANDLE = std::uint16_t;   // 16-bit handles; 0 is none
+using HANDLE = std::uint16_t;  // 16-bit handles; 0 is none
 using HWND = HANDLE;
 using HINSTANCE = HANDLE;
 using HMODULE = HANDLE;
@@ -44,19 +44,35 @@ using HOOKPROC = LRESULT (*)(int, WPARAM, LPARAM);
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr DWORD MAKELONG(WORD low, WORD high) { return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16); }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return static_cast<LPARAM>(MAKELONG(low, high)); }
-constexpr BYTE LOBYTE(WORD v) { return static_cast<BYTE>(v & 0xFF); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr DWORD MAKELONG(WORD low, WORD high) {
+    return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16);
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+    return static_cast<LPARAM>(MAKELONG(low, high));
+}
+constexpr BYTE LOBYTE(WORD v) {
+    return static_cast<BYTE>(v & 0xFF);
+}
 
 // An integer resource id or ordinal in place of a name (below 0x10000, as the old MAKEINTRESOURCE).
-inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
-inline bool IS_INTRESOURCE(LPCSTR p) { return reinterpret_cast<std::uintptr_t>(p) < 0x10000; }
+inline LPCSTR MAKEINTRESOURCE(WORD id) {
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
+}
+inline bool IS_INTRESOURCE(LPCSTR p) {
+    return reinterpret_cast<std::uintptr_t>(p) < 0x10000;
+}
 
 // Function pointers travel as FARPROC, as they did in the old API.
 template <typename F>
-inline FARPROC AsFarProc(F f) { return reinterpret_cast<FARPROC>(f); }
+inline FARPROC AsFarProc(F f) {
+    return reinterpret_cast<FARPROC>(f);
+}
 
 // ---- Structures --------------------------------------------------------------------------------
 
@@ -96,7 +112,7 @@ struct OFSTRUCT {
 inline constexpr UINT WM_NULL = 0x0000;
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
-inline constexpr UINT WM_SIZE = 0x0005;   // lParam: the client area's width in the low word, height in the high word
+inline constexpr UINT WM_SIZE = 0x0005;  // lParam: the client area's width in the low word, height in the high word
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_ENABLE = 0x000A;
@@ -117,7 +133,7 @@ inline constexpr UINT WM_SYSCHAR = 0x0106;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
-inline constexpr UINT WM_VSCROLL = 0x0115;   // wParam: SB_LINEUP or SB_LINEDOWN
+inline constexpr UINT WM_VSCROLL = 0x0115;  // wParam: SB_LINEUP or SB_LINEDOWN
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
@@ -150,7 +166,7 @@ inline constexpr WORD BN_CLICKED = 0;
 
 // Edit fields
 inline constexpr UINT EM_GETSEL = 0x00B0;
-inline constexpr UINT EM_SETSEL = 0x00B1;   // lParam: start in the low word, end in the high word (0xFFFF: the end)
+inline constexpr UINT EM_SETSEL = 0x00B1;  // lParam: start in the low word, end in the high word (0xFFFF: the end)
 inline constexpr UINT EM_REPLACESEL = 0x00C2;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr WORD EN_SETFOCUS = 0x0100;
@@ -173,7 +189,7 @@ inline constexpr UINT LB_SELECTSTRING = 0x018C;
 inline constexpr UINT LB_GETTOPINDEX = 0x018E;
 inline constexpr UINT LB_FINDSTRING = 0x018F;
 inline constexpr UINT LB_GETSELCOUNT = 0x0190;
-inline constexpr UINT LB_SETTABSTOPS = 0x0192;   // wParam stops, lParam an array of ints in dialog units
+inline constexpr UINT LB_SETTABSTOPS = 0x0192;  // wParam stops, lParam an array of ints in dialog units
 inline constexpr UINT LB_SETTOPINDEX = 0x0197;
 inline constexpr UINT LB_SETCARETINDEX = 0x019E;
 inline constexpr UINT LB_GETCARETINDEX = 0x019F;
@@ -189,7 +205,7 @@ inline constexpr DWORD WS_POPUP = 0x80000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
-inline constexpr DWORD WS_MAXIMIZE = 0x01000000;   // a top-level window that always covers the screen
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;  // a top-level window that always covers the screen
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD WS_VSCROLL = 0x00200000;
@@ -254,7 +270,7 @@ inline constexpr UINT OF_SHARE_COMPAT = 0x0000;
 inline constexpr UINT OF_CREATE = 0x1000;
 inline constexpr UINT OF_EXIST = 0x4000;
 inline constexpr HFILE HFILE_ERROR = -1;
-inline constexpr int SEEK_FROM_START = 0;   // _llseek origins
+inline constexpr int SEEK_FROM_START = 0;  // _llseek origins
 inline constexpr int SEEK_FROM_CURRENT = 1;
 inline constexpr int SEEK_FROM_END = 2;
 
@@ -313,22 +329,22 @@ inline constexpr WORD EXEC_NOT_A_PROGRAM = 11;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 LPVOID GlobalLock(HGLOBAL h);
-BOOL GlobalUnlock(HGLOBAL h);     // TRUE while the block stays locked
-HGLOBAL GlobalFree(HGLOBAL h);    // 0 on success, the handle on failure
+BOOL GlobalUnlock(HGLOBAL h);   // TRUE while the block stays locked
+HGLOBAL GlobalFree(HGLOBAL h);  // 0 on success, the handle on failure
 DWORD GlobalSize(HGLOBAL h);
-BOOL UnlockSegment(UINT segment); // the library start's data segment; nothing to do here
+BOOL UnlockSegment(UINT segment);  // the library start's data segment; nothing to do here
 
 HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* lpReOpenBuff, UINT style);
 LONG _llseek(HFILE h, LONG offset, int origin);
-UINT _lread(HFILE h, void* buffer, UINT bytes);    // bytes read, (UINT)-1 on error
+UINT _lread(HFILE h, void* buffer, UINT bytes);  // bytes read, (UINT)-1 on error
 UINT _lwrite(HFILE h, const void* buffer, UINT bytes);
-HFILE _lclose(HFILE h);                            // 0 on success, HFILE_ERROR otherwise
+HFILE _lclose(HFILE h);  // 0 on success, HFILE_ERROR otherwise
 
 int GetModuleFileName(HINSTANCE hInst, LPSTR lpFilename, int size);
 HMODULE GetModuleHandle(LPCSTR moduleName);
-HINSTANCE LoadLibrary(LPCSTR lpLibFileName);       // below 32 on failure
+HINSTANCE LoadLibrary(LPCSTR lpLibFileName);  // below 32 on failure
 void FreeLibrary(HINSTANCE hLib);
-FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName);   // name, or MAKEINTRESOURCE(ordinal)
+FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName);  // name, or MAKEINTRESOURCE(ordinal)
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE hInst);
 void FreeProcInstance(FARPROC proc);
 UINT WinExec(LPCSTR lpCmdLine, int nCmdShow);
@@ -365,12 +381,12 @@ HCURSOR LoadCursor(HINSTANCE hInst, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
 
 BOOL RegisterClass(const WNDCLASS* wc);
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                  HWND parent, HMENU menu, HINSTANCE hInst, LPVOID param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND parent,
+                  HMENU menu, HINSTANCE hInst, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ShowWindow(HWND hwnd, int nCmdShow);
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);   // cells
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);  // cells
 BOOL IsWindow(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
@@ -384,11 +400,11 @@ int GetDlgCtrlID(HWND hwnd);
 // GWL_STYLE alone: the window's style bits (a control's WS_TABSTOP, say).
 inline constexpr int GWL_STYLE = -16;
 LONG GetWindowLong(HWND hwnd, int index);
-LONG SetWindowLong(HWND hwnd, int index, LONG value);   // the value it had
+LONG SetWindowLong(HWND hwnd, int index, LONG value);  // the value it had
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);   // 0 at WM_QUIT
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);  // 0 at WM_QUIT
 // A message if one waits, without waiting for one; the other tasks run meanwhile. For work that
 // takes long, between its parts.
 inline constexpr UINT PM_NOREMOVE = 0x0000;
@@ -411,7 +427,7 @@ void CheckDlgButton(HWND hDlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND hDlg, int id);
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-FARPROC SetWindowsHook(int filterType, FARPROC hookProc);   // the next hook in the chain
+FARPROC SetWindowsHook(int filterType, FARPROC hookProc);  // the next hook in the chain
 BOOL UnhookWindowsHook(int filterType, FARPROC hookProc);
 LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, FARPROC* lplpfnNextHook);
-SHORT GetKeyState(int virtualKey);   // negative while the key is down
+SHORT GetKeyState(int virtualKey);  // negative while the key is down

@@ -40,7 +40,8 @@ public:
 
 private:
     void step(int result) {
-        if (error_ == 0) error_ = result;
+        if (error_ == 0)
+            error_ = result;
     }
 
     posix_spawn_file_actions_t actions_;

@@ -22,13 +22,17 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 // The watch no longer stands for the directory at its path.
 constexpr std::uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
-std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+std::int64_t nanoseconds(const timespec& t) {
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 // How far apart two times of a file may be and still read the same.
 std::int64_t tickOf(const timespec& t) {
-    if (t.tv_nsec == 0) return 2'000'000'000;   // a file system that keeps whole seconds, or two
+    if (t.tv_nsec == 0)
+        return 2'000'000'000;  // a file system that keeps whole seconds, or two
     timespec res{};
-    if (::clock_getres(CLOCK_REALTIME_COARSE, &res) != 0) return 10'000'000;
+    if (::clock_getres(CLOCK_REALTIME_COARSE, &res) != 0)
+        return 10'000'000;
     return std::max<std::int64_t>(nanoseconds(res), 1);
 }
 
@@ -48,7 +52,8 @@ bool DirectoryWatcher::Stamp::operator==(const Stamp& o) const {
 DirectoryWatcher::Stamp DirectoryWatcher::stampOf(const fs::path& directory) {
     Stamp s;
     struct stat st {};
-    if (::stat(directory.c_str(), &st) != 0) return s;
+    if (::stat(directory.c_str(), &st) != 0)
+        return s;
     s = {true, st.st_dev, st.st_ino, st.st_mode, st.st_mtim, st.st_ctim, false};
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -82,12 +87,14 @@ bool DirectoryWatcher::used(int watch) const {
 }
 
 void DirectoryWatcher::release(int watch) {
-    if (watch < 0 || used(watch) || held_.erase(watch) == 0) return;
+    if (watch < 0 || used(watch) || held_.erase(watch) == 0)
+        return;
     ::inotify_rm_watch(inotify_.get(), watch);
 }
 
 bool DirectoryWatcher::follow(const fs::path& directory, Followed& f) {
-    if (f.polled || f.watch >= 0) return false;
+    if (f.polled || f.watch >= 0)
+        return false;
     bool full = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (const int wd = addWatch(directory, &full); wd >= 0) {
@@ -97,11 +104,14 @@ bool DirectoryWatcher::follow(const fs::path& directory, Followed& f) {
             // Made between the failed look and the parent's watch: its owners may have missed it.
             return attempt > 0;
         }
-        if (full || attempt > 0) break;
+        if (full || attempt > 0)
+            break;
         // Gone or unreadable: its parent tells when a directory comes (back) under its name, or
         // its permissions change.
-        if (f.parentWatch < 0) f.parentWatch = addWatch(directory.parent_path(), &full);
-        if (full) break;
+        if (f.parentWatch < 0)
+            f.parentWatch = addWatch(directory.parent_path(), &full);
+        if (full)
+            break;
     }
     if (full) {
         f.polled = true;
@@ -113,8 +123,10 @@ bool DirectoryWatcher::follow(const fs::path& directory, Followed& f) {
 }
 
 void DirectoryWatcher::watch(Owner owner, const std::vector<fs::path>& directories) {
-    if (directories.empty()) owners_.erase(owner);
-    else owners_[owner] = std::set<fs::path>(directories.begin(), directories.end());
+    if (directories.empty())
+        owners_.erase(owner);
+    else
+        owners_[owner] = std::set<fs::path>(directories.begin(), directories.end());
     pending_.erase(owner);
     std::set<fs::path> wanted;
     for (const auto& [o, dirs] : owners_) wanted.insert(dirs.begin(), dirs.end());
@@ -135,40 +147,48 @@ void DirectoryWatcher::watch(Owner owner, const std::vector<fs::path>& directori
             f.polled = true;
             f.stamp = stampOf(dir);
         }
-        if (follow(dir, f)) ownersOf(dir, pending_);
+        if (follow(dir, f))
+            ownersOf(dir, pending_);
     }
 }
 
 void DirectoryWatcher::ownersOf(const fs::path& directory, std::set<Owner>& into) const {
     for (const auto& [owner, dirs] : owners_)
-        if (dirs.count(directory) != 0) into.insert(owner);
+        if (dirs.count(directory) != 0)
+            into.insert(owner);
 }
 
 std::set<DirectoryWatcher::Owner> DirectoryWatcher::takeChanged() {
     std::set<Owner> changed = std::move(pending_);
     pending_.clear();
-    if (!inotify_) return changed;
+    if (!inotify_)
+        return changed;
     std::vector<Event> events;
     bool overflow = false;
     alignas(inotify_event) char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->mask & IN_Q_OVERFLOW) overflow = true;
-            else events.push_back({event->wd, event->mask, event->len > 0 ? std::string(event->name) : std::string()});
+            if (event->mask & IN_Q_OVERFLOW)
+                overflow = true;
+            else
+                events.push_back({event->wd, event->mask, event->len > 0 ? std::string(event->name) : std::string()});
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
     std::set<int> gone;
     for (const Event& e : events)
-        if (e.mask & kGone) gone.insert(e.watch);
+        if (e.mask & kGone)
+            gone.insert(e.watch);
     std::vector<fs::path> hit;
     for (auto& [dir, f] : followed_) {
         const std::string name = dir.filename().string();
-        const int watch = f.watch, parentWatch = f.parentWatch;   // a lambda cannot take a binding in C++20
+        const int watch = f.watch, parentWatch = f.parentWatch;  // a lambda cannot take a binding in C++20
         if (!overflow && std::none_of(events.begin(), events.end(), [&](const Event& e) {
                 return (watch >= 0 && e.watch == watch) ||
                        (parentWatch >= 0 && e.watch == parentWatch && (e.name == name || e.name.empty()));
@@ -176,11 +196,14 @@ std::set<DirectoryWatcher::Owner> DirectoryWatcher::takeChanged() {
             continue;
         ownersOf(dir, changed);
         hit.push_back(dir);
-        if (f.watch >= 0 && gone.count(f.watch) != 0) f.watch = -1;
-        if (f.parentWatch >= 0 && gone.count(f.parentWatch) != 0) f.parentWatch = -1;
+        if (f.watch >= 0 && gone.count(f.watch) != 0)
+            f.watch = -1;
+        if (f.parentWatch >= 0 && gone.count(f.parentWatch) != 0)
+            f.parentWatch = -1;
     }
     for (const int wd : gone)
-        if (!used(wd) && held_.erase(wd) != 0) ::inotify_rm_watch(inotify_.get(), wd);   // moved elsewhere
+        if (!used(wd) && held_.erase(wd) != 0)
+            ::inotify_rm_watch(inotify_.get(), wd);  // moved elsewhere
     // What stands at the path now is followed: the directory made there, or its parent again.
     for (const fs::path& dir : hit) follow(dir, followed_[dir]);
     return changed;
@@ -189,9 +212,11 @@ std::set<DirectoryWatcher::Owner> DirectoryWatcher::takeChanged() {
 std::set<DirectoryWatcher::Owner> DirectoryWatcher::poll() {
     std::set<Owner> changed;
     for (auto& [dir, f] : followed_) {
-        if (!f.polled) continue;
+        if (!f.polled)
+            continue;
         Stamp now = stampOf(dir);
-        if (!(now == f.stamp) || f.stamp.unsettled) ownersOf(dir, changed);
+        if (!(now == f.stamp) || f.stamp.unsettled)
+            ownersOf(dir, changed);
         f.stamp = now;
     }
     return changed;
@@ -199,7 +224,8 @@ std::set<DirectoryWatcher::Owner> DirectoryWatcher::poll() {
 
 bool DirectoryWatcher::polled(Owner owner) const {
     const auto it = owners_.find(owner);
-    if (it == owners_.end()) return false;
+    if (it == owners_.end())
+        return false;
     return std::any_of(it->second.begin(), it->second.end(), [this](const fs::path& dir) {
         const auto f = followed_.find(dir);
         return f != followed_.end() && f->second.polled;

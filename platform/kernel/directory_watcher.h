@@ -27,8 +27,8 @@ public:
 
     // What the watcher may take of the kernel; tests ask for less to see the polling.
     struct Limits {
-        bool inotify = true;                                           // false: as where none can be had
-        std::size_t maxWatches = std::numeric_limits<std::size_t>::max();   // more: as at the kernel's limit
+        bool inotify = true;                                               // false: as where none can be had
+        std::size_t maxWatches = std::numeric_limits<std::size_t>::max();  // more: as at the kernel's limit
     };
 
     DirectoryWatcher() : DirectoryWatcher(Limits{}) {}
@@ -55,16 +55,16 @@ private:
         mode_t mode = 0;
         timespec modified{};
         timespec changed{};
-        bool unsettled = false;   // taken within a timestamp tick of its last change
+        bool unsettled = false;  // taken within a timestamp tick of its last change
         bool operator==(const Stamp& o) const;
     };
     static Stamp stampOf(const std::filesystem::path& directory);
 
     struct Followed {
-        int watch = -1;         // on the directory
-        int parentWatch = -1;   // on its parent, while the directory has no watch: it may come
+        int watch = -1;        // on the directory
+        int parentWatch = -1;  // on its parent, while the directory has no watch: it may come
         bool polled = false;
-        Stamp stamp;            // of a polled one
+        Stamp stamp;  // of a polled one
     };
 
     int addWatch(const std::filesystem::path& path, bool* full);
@@ -76,10 +76,10 @@ private:
 
     UniqueFd inotify_;
     Limits limits_;
-    std::set<int> held_;   // the watches taken
+    std::set<int> held_;  // the watches taken
     std::map<std::filesystem::path, Followed> followed_;
     std::map<Owner, std::set<std::filesystem::path>> owners_;
-    std::set<Owner> pending_;   // changed, found outside takeChanged
+    std::set<Owner> pending_;  // changed, found outside takeChanged
 };
 
 }  // namespace tz

@@ -16,8 +16,8 @@ using dos::DosError;
 
 namespace {
 
-constexpr HFILE kFirstHandle = 5;        // 0..4 were the standard DOS handles
-constexpr HFILE kLastHandle = 0x7FFF;    // an HFILE was a 16-bit int
+constexpr HFILE kFirstHandle = 5;      // 0..4 were the standard DOS handles
+constexpr HFILE kLastHandle = 0x7FFF;  // an HFILE was a 16-bit int
 constexpr UINT kAccessMask = 0x0003;
 constexpr UINT kIoError = static_cast<UINT>(-1);
 
@@ -26,32 +26,44 @@ struct Opened {
     DosError error = DosError::None;
 };
 
-Opened failure(DosError e) { return {UniqueFd(), e}; }
+Opened failure(DosError e) {
+    return {UniqueFd(), e};
+}
 
 DosError fromErrno(int e) {
     switch (e) {
-        case ENOENT: return DosError::FileNotFound;
+        case ENOENT:
+            return DosError::FileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return DosError::PathNotFound;
+        case ELOOP:
+            return DosError::PathNotFound;
         case EMFILE:
-        case ENFILE: return DosError::TooManyOpenFiles;
-        default: return DosError::AccessDenied;   // EACCES, EPERM, EISDIR, EROFS, ETXTBSY ...
+        case ENFILE:
+            return DosError::TooManyOpenFiles;
+        default:
+            return DosError::AccessDenied;  // EACCES, EPERM, EISDIR, EROFS, ETXTBSY ...
     }
 }
 
-bool ownerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+bool ownerMayWrite(const struct stat& st) {
+    return (st.st_mode & S_IWUSR) != 0;
+}
 
 // Opens an existing file without blocking on a pipe or device, then takes only a plain file, and
 // for writing only one whose owner write bit is set.
 Opened openExisting(const fs::path& host, int flags, bool writing) {
     UniqueFd fd(::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) return failure(fromErrno(errno));
+    if (!fd)
+        return failure(fromErrno(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return failure(DosError::AccessDenied);
-    if (writing && !ownerMayWrite(st)) return failure(DosError::AccessDenied);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return failure(DosError::AccessDenied);
+    if (writing && !ownerMayWrite(st))
+        return failure(DosError::AccessDenied);
     const int status = ::fcntl(fd.get(), F_GETFL);
-    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return failure(DosError::AccessDenied);
+    if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        return failure(DosError::AccessDenied);
     return {std::move(fd), DosError::None};
 }
 
@@ -61,16 +73,22 @@ Opened createOrTruncate(const fs::path& host) {
         if (::stat(host.c_str(), &st) == 0) {
             // Cut an existing file only after it is known to be writable.
             Opened opened = openExisting(host, O_RDWR, true);
-            if (opened.error != DosError::None) return opened;
-            if (::ftruncate(opened.fd.get(), 0) != 0) return failure(fromErrno(errno));
+            if (opened.error != DosError::None)
+                return opened;
+            if (::ftruncate(opened.fd.get(), 0) != 0)
+                return failure(fromErrno(errno));
             return opened;
         }
         struct stat dir {};
-        if (::stat(host.parent_path().c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return failure(DosError::PathNotFound);
-        if (!ownerMayWrite(dir)) return failure(DosError::AccessDenied);
+        if (::stat(host.parent_path().c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+            return failure(DosError::PathNotFound);
+        if (!ownerMayWrite(dir))
+            return failure(DosError::AccessDenied);
         UniqueFd fd(::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-        if (fd) return {std::move(fd), DosError::None};
-        if (errno != EEXIST) return failure(fromErrno(errno));
+        if (fd)
+            return {std::move(fd), DosError::None};
+        if (errno != EEXIST)
+            return failure(fromErrno(errno));
         // Made by someone else meanwhile: take it as an existing file.
     }
     return failure(DosError::AccessDenied);
@@ -107,31 +125,40 @@ HFILE FileService::open(const dos::DriveTable& drives, const dos::DosState& stat
         of.nErrCode = static_cast<WORD>(e);
         return HFILE_ERROR;
     };
-    if (fileName == nullptr) return fail(DosError::FileNotFound);
+    if (fileName == nullptr)
+        return fail(DosError::FileNotFound);
     const UINT access = style & kAccessMask;
-    if (access == kAccessMask) return fail(DosError::InvalidAccess);
+    if (access == kAccessMask)
+        return fail(DosError::InvalidAccess);
 
     setPathName(of, dos::absoluteDosPath(state, fileName));
     auto resolved = dos::resolvePath(drives, state, fileName);
-    if (!resolved) return fail(DosError::PathNotFound);
+    if (!resolved)
+        return fail(DosError::PathNotFound);
     setPathName(of, resolved->dosPath);
 
     Opened opened;
     if ((style & OF_CREATE) != 0) {
-        if (resolved->isDirectory) return fail(DosError::AccessDenied);
+        if (resolved->isDirectory)
+            return fail(DosError::AccessDenied);
         opened = createOrTruncate(resolved->host);
     } else {
-        if (!resolved->exists) return fail(DosError::FileNotFound);
-        if (resolved->isDirectory) return fail(DosError::AccessDenied);
+        if (!resolved->exists)
+            return fail(DosError::FileNotFound);
+        if (resolved->isDirectory)
+            return fail(DosError::AccessDenied);
         const int flags = access == OF_READWRITE ? O_RDWR : access == OF_WRITE ? O_WRONLY : O_RDONLY;
         opened = openExisting(resolved->host, flags, access != OF_READ);
     }
-    if (opened.error != DosError::None) return fail(opened.error);
+    if (opened.error != DosError::None)
+        return fail(opened.error);
 
     std::lock_guard guard(mutex_);
     const HFILE h = nextFreeHandle();
-    if (h == HFILE_ERROR) return fail(DosError::TooManyOpenFiles);
-    if ((style & OF_EXIST) != 0) return h;   // the file closes here; its handle is not kept
+    if (h == HFILE_ERROR)
+        return fail(DosError::TooManyOpenFiles);
+    if ((style & OF_EXIST) != 0)
+        return h;  // the file closes here; its handle is not kept
     files_.emplace(h, OpenFile{std::move(opened.fd), resolved->host});
     return h;
 }
@@ -139,30 +166,43 @@ HFILE FileService::open(const dos::DriveTable& drives, const dos::DosState& stat
 LONG FileService::seek(HFILE h, LONG offset, int origin) {
     std::lock_guard guard(mutex_);
     auto it = files_.find(h);
-    if (it == files_.end()) return HFILE_ERROR;
+    if (it == files_.end())
+        return HFILE_ERROR;
     int whence = 0;
     switch (origin) {
-        case SEEK_FROM_START: whence = SEEK_SET; break;
-        case SEEK_FROM_CURRENT: whence = SEEK_CUR; break;
-        case SEEK_FROM_END: whence = SEEK_END; break;
-        default: return HFILE_ERROR;
+        case SEEK_FROM_START:
+            whence = SEEK_SET;
+            break;
+        case SEEK_FROM_CURRENT:
+            whence = SEEK_CUR;
+            break;
+        case SEEK_FROM_END:
+            whence = SEEK_END;
+            break;
+        default:
+            return HFILE_ERROR;
     }
     const off_t position = ::lseek(it->second.fd.get(), offset, whence);
-    if (position < 0 || position > 0x7FFFFFFF) return HFILE_ERROR;
+    if (position < 0 || position > 0x7FFFFFFF)
+        return HFILE_ERROR;
     return static_cast<LONG>(position);
 }
 
 UINT FileService::read(HFILE h, void* buffer, UINT bytes) {
     std::lock_guard guard(mutex_);
     auto it = files_.find(h);
-    if (it == files_.end() || (buffer == nullptr && bytes > 0)) return kIoError;
+    if (it == files_.end() || (buffer == nullptr && bytes > 0))
+        return kIoError;
     auto* out = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < bytes) {
         const ssize_t n = ::read(it->second.fd.get(), out + done, bytes - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? done : kIoError;
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done > 0 ? done : kIoError;
+        if (n == 0)
+            break;
         done = static_cast<UINT>(done + n);
     }
     return done;
@@ -171,13 +211,16 @@ UINT FileService::read(HFILE h, void* buffer, UINT bytes) {
 UINT FileService::write(HFILE h, const void* buffer, UINT bytes) {
     std::lock_guard guard(mutex_);
     auto it = files_.find(h);
-    if (it == files_.end() || (buffer == nullptr && bytes > 0)) return kIoError;
+    if (it == files_.end() || (buffer == nullptr && bytes > 0))
+        return kIoError;
     const auto* in = static_cast<const char*>(buffer);
     UINT done = 0;
     while (done < bytes) {
         const ssize_t n = ::write(it->second.fd.get(), in + done, bytes - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return done > 0 ? done : kIoError;   // a full disk ends a write short
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return done > 0 ? done : kIoError;  // a full disk ends a write short
         done = static_cast<UINT>(done + n);
     }
     return done;
@@ -196,7 +239,8 @@ std::size_t FileService::openCount() const {
 std::optional<fs::path> FileService::hostPathOf(HFILE h) const {
     std::lock_guard guard(mutex_);
     auto it = files_.find(h);
-    if (it == files_.end()) return std::nullopt;
+    if (it == files_.end())
+        return std::nullopt;
     return it->second.host;
 }
 

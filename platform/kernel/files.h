@@ -19,7 +19,7 @@ public:
     FileService() = default;
     FileService(const FileService&) = delete;
     FileService& operator=(const FileService&) = delete;
-    ~FileService() = default;   // closes every file still open
+    ~FileService() = default;  // closes every file still open
 
     // OpenFile: the DOS path on the given drives and state, with OF_READ, OF_WRITE or
     // OF_READWRITE, and OF_CREATE (create or cut to zero; the file is open for reading and
@@ -27,7 +27,8 @@ public:
     // whose owner write bit is clear is read-only; a directory whose owner write bit is clear
     // takes no new file; this holds for every user, root included. Fills `reopen` (when given)
     // with the DOS path and the DOS error in nErrCode. HFILE_ERROR on failure.
-    HFILE open(const dos::DriveTable& drives, const dos::DosState& state, LPCSTR fileName, OFSTRUCT* reopen, UINT style);
+    HFILE open(const dos::DriveTable& drives, const dos::DosState& state, LPCSTR fileName, OFSTRUCT* reopen,
+               UINT style);
 
     // _llseek: the new position, or HFILE_ERROR for a bad handle, origin or position.
     LONG seek(HFILE h, LONG offset, int origin);

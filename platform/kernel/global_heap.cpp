@@ -14,7 +14,8 @@ std::unique_ptr<std::byte[]> newStorage(DWORD bytes, bool zero) {
     // Plain new[] (not make_unique) so that a block that is not zero-filled stays uninitialised,
     // as on the old platform, and AddressSanitizer can still see reads of freed storage.
     std::unique_ptr<std::byte[]> data(new (std::nothrow) std::byte[bytes]);
-    if (data && zero) std::memset(data.get(), 0, bytes);
+    if (data && zero)
+        std::memset(data.get(), 0, bytes);
     return data;
 }
 
@@ -35,13 +36,16 @@ HGLOBAL GlobalHeap::nextFreeHandle() {
 }
 
 HGLOBAL GlobalHeap::alloc(UINT flags, DWORD bytes) {
-    if (bytes == 0 || bytes > kMaxBlockBytes) return 0;
+    if (bytes == 0 || bytes > kMaxBlockBytes)
+        return 0;
     std::lock_guard guard(mutex_);
     HGLOBAL h = nextFreeHandle();
-    if (h == 0) return 0;
+    if (h == 0)
+        return 0;
     Block block;
     block.data = newStorage(bytes, (flags & GMEM_ZEROINIT) != 0);
-    if (!block.data) return 0;
+    if (!block.data)
+        return 0;
     block.bytes = bytes;
     block.moveable = (flags & GMEM_MOVEABLE) != 0;
     blocks_.emplace(h, std::move(block));
@@ -51,19 +55,24 @@ HGLOBAL GlobalHeap::alloc(UINT flags, DWORD bytes) {
 void* GlobalHeap::lock(HGLOBAL h) {
     std::lock_guard guard(mutex_);
     auto it = blocks_.find(h);
-    if (it == blocks_.end()) return nullptr;
+    if (it == blocks_.end())
+        return nullptr;
     Block& block = it->second;
-    if (block.moveable && block.locks < std::numeric_limits<unsigned>::max()) ++block.locks;
+    if (block.moveable && block.locks < std::numeric_limits<unsigned>::max())
+        ++block.locks;
     return block.data.get();
 }
 
 bool GlobalHeap::unlock(HGLOBAL h) {
     std::lock_guard guard(mutex_);
     auto it = blocks_.find(h);
-    if (it == blocks_.end()) return false;
+    if (it == blocks_.end())
+        return false;
     Block& block = it->second;
-    if (!block.moveable || block.locks == 0) return false;
-    if (--block.locks > 0) return true;
+    if (!block.moveable || block.locks == 0)
+        return false;
+    if (--block.locks > 0)
+        return true;
     if (moveOnUnlock_) {
         // New storage first, so the block surely lands at another address; when it cannot be
         // had, the block stays where it is.

@@ -51,14 +51,16 @@ Lookup checkProgramFile(const fs::path& p) {
         const bool dirThere = ::stat(p.parent_path().c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
         return {{}, dirThere ? EXEC_FILE_NOT_FOUND : EXEC_PATH_NOT_FOUND};
     }
-    if (!isExecutableFile(p, st)) return {{}, EXEC_ACCESS_DENIED};
+    if (!isExecutableFile(p, st))
+        return {{}, EXEC_ACCESS_DENIED};
     return {p, 0};
 }
 
 std::string asciiLower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -68,7 +70,8 @@ std::string asciiLower(std::string_view s) {
 std::vector<std::string> candidateNames(std::string_view name) {
     std::vector<std::string> names;
     auto add = [&names](std::string n) {
-        if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+        if (!n.empty() && std::find(names.begin(), names.end(), n) == names.end())
+            names.push_back(std::move(n));
     };
     add(std::string(name));
     add(asciiLower(name));
@@ -98,9 +101,11 @@ Lookup searchProgram(std::string_view name, const std::vector<fs::path>& dirs) {
         for (const auto& candidate : names) {
             const fs::path p = fs::absolute(dir / candidate);
             struct stat st {};
-            if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-            if (isExecutableFile(p, st)) return {p, 0};
-            denied = true;   // go on: a later directory may hold a runnable one
+            if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+                continue;
+            if (isExecutableFile(p, st))
+                return {p, 0};
+            denied = true;  // go on: a later directory may hold a runnable one
         }
     }
     return {{}, denied ? EXEC_ACCESS_DENIED : EXEC_FILE_NOT_FOUND};
@@ -125,14 +130,17 @@ std::vector<std::string> currentEnvironment() {
 fs::path privateFileWith(const std::string& text) {
     std::error_code ec;
     fs::path dir = fs::temp_directory_path(ec);
-    if (ec) dir = "/tmp";
+    if (ec)
+        dir = "/tmp";
     std::string name = (dir / "tazle-aliases-XXXXXX").string();
     UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
-    if (!fd) return {};
+    if (!fd)
+        return {};
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ::unlink(name.c_str());
             return {};
@@ -144,16 +152,18 @@ fs::path privateFileWith(const std::string& text) {
 
 // A copy of `fd` above the three standard descriptors, closed on exec; so that dup2 onto 0..2 in
 // the child always makes a fresh descriptor.
-UniqueFd copyAboveStdio(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)); }
+UniqueFd copyAboveStdio(int fd) {
+    return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+}
 
 }  // namespace
 
 struct ProcessLauncher::Record {
     Child info;
-    fs::path aliasesFile;   // removed once the child has ended
+    fs::path aliasesFile;  // removed once the child has ended
     std::thread reader;
     std::thread reaper;
-    UniqueFd stage;                    // what a trusted program tells, read without waiting
+    UniqueFd stage;  // what a trusted program tells, read without waiting
     Stage lastStage = Stage::Working;
     bool finished() const { return !info.running && info.outputComplete; }
 };
@@ -162,7 +172,9 @@ ProcessLauncher::ProcessLauncher() = default;
 
 ProcessLauncher::ProcessLauncher(std::vector<std::string> environment) : fixedEnvironment_(std::move(environment)) {}
 
-ProcessLauncher::~ProcessLauncher() { waitAll(); }
+ProcessLauncher::~ProcessLauncher() {
+    waitAll();
+}
 
 std::vector<std::string> ProcessLauncher::splitCommandLine(std::string_view line) {
     std::vector<std::string> words;
@@ -183,20 +195,26 @@ UINT ProcessLauncher::resultForErrno(int error) {
     switch (error) {
         case ENOENT:
         case ELOOP:
-        case ENAMETOOLONG: return EXEC_FILE_NOT_FOUND;
-        case ENOTDIR: return EXEC_PATH_NOT_FOUND;
+        case ENAMETOOLONG:
+            return EXEC_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return EXEC_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case ETXTBSY: return EXEC_ACCESS_DENIED;
+        case ETXTBSY:
+            return EXEC_ACCESS_DENIED;
         case ENOMEM:
         case EAGAIN:
         case E2BIG:
         case EMFILE:
-        case ENFILE: return EXEC_OUT_OF_MEMORY;
+        case ENFILE:
+            return EXEC_OUT_OF_MEMORY;
         case ENOEXEC:
-        case ELIBBAD: return EXEC_NOT_A_PROGRAM;
-        default: return EXEC_FILE_NOT_FOUND;
+        case ELIBBAD:
+            return EXEC_NOT_A_PROGRAM;
+        default:
+            return EXEC_FILE_NOT_FOUND;
     }
 }
 
@@ -211,7 +229,8 @@ std::vector<std::string> ProcessLauncher::environmentFor(const Request& request,
     });
     env.push_back(std::string(kDrivesVariable) + "=" + request.drivesEnvironment);
     env.push_back(std::string(kCommandLineVariable) + "=" + request.commandLine);
-    if (!aliases.empty()) env.push_back(aliases);
+    if (!aliases.empty())
+        env.push_back(aliases);
     return env;
 }
 
@@ -221,14 +240,16 @@ std::vector<fs::path> ProcessLauncher::searchDirectories(const Request& request)
     if (path.empty()) {
         const std::size_t n = ::confstr(_CS_PATH, nullptr, 0);
         path.resize(n);
-        if (n > 0) ::confstr(_CS_PATH, path.data(), n);
+        if (n > 0)
+            ::confstr(_CS_PATH, path.data(), n);
         path.resize(n > 0 ? n - 1 : 0);
     }
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find(':', start), path.size());
         // An empty entry would mean the current directory; the source directory is never searched.
-        if (end > start) dirs.emplace_back(path.substr(start, end - start));
+        if (end > start)
+            dirs.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
     return dirs;
@@ -237,11 +258,13 @@ std::vector<fs::path> ProcessLauncher::searchDirectories(const Request& request)
 UINT ProcessLauncher::nextHandle() {
     UINT candidate = lastHandle_;
     for (UINT tries = kFirstHandle; tries <= kLastHandle && tries != 0; ++tries) {
-        candidate = (candidate < kFirstHandle || candidate >= kLastHandle) ? kFirstHandle : static_cast<UINT>(candidate + 1);
+        candidate =
+            (candidate < kFirstHandle || candidate >= kLastHandle) ? kFirstHandle : static_cast<UINT>(candidate + 1);
         auto it = records_.find(candidate);
         if (it != records_.end()) {
-            if (!it->second->finished()) continue;
-            joinThreads(*it->second);   // the oldest finished record gives its handle back
+            if (!it->second->finished())
+                continue;
+            joinThreads(*it->second);  // the oldest finished record gives its handle back
             records_.erase(it);
         }
         lastHandle_ = candidate;
@@ -251,16 +274,20 @@ UINT ProcessLauncher::nextHandle() {
 }
 
 void ProcessLauncher::joinThreads(Record& record) {
-    if (record.reader.joinable()) record.reader.join();
-    if (record.reaper.joinable()) record.reaper.join();
+    if (record.reader.joinable())
+        record.reader.join();
+    if (record.reaper.joinable())
+        record.reaper.join();
 }
 
 ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     std::vector<std::string> words = splitCommandLine(request.commandLine);
-    if (words.empty()) return {EXEC_FILE_NOT_FOUND, 0};
+    if (words.empty())
+        return {EXEC_FILE_NOT_FOUND, 0};
 
     struct stat wd {};
-    if (request.workingDirectory.empty() || ::stat(request.workingDirectory.c_str(), &wd) != 0 || !S_ISDIR(wd.st_mode)) {
+    if (request.workingDirectory.empty() || ::stat(request.workingDirectory.c_str(), &wd) != 0 ||
+        !S_ISDIR(wd.st_mode)) {
         return {EXEC_PATH_NOT_FOUND, 0};
     }
 
@@ -275,7 +302,8 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     } else {
         lookup = searchProgram(name, searchDirectories(request));
     }
-    if (lookup.error != 0) return {lookup.error, 0};
+    if (lookup.error != 0)
+        return {lookup.error, 0};
 
     // Standard descriptors for the child.
     const bool onTerminal = request.stdio && !request.stdio->terminal.empty();
@@ -286,20 +314,24 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
         // The child opens the terminal itself; nothing of ours is read.
     } else if (request.stdio && request.stdio->output >= 0) {
         outputWrite = copyAboveStdio(request.stdio->output);
-        if (!outputWrite) return {resultForErrno(errno), 0};
+        if (!outputWrite)
+            return {resultForErrno(errno), 0};
     } else {
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return {EXEC_OUT_OF_MEMORY, 0};
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return {EXEC_OUT_OF_MEMORY, 0};
         UniqueFd r(fds[0]);
         UniqueFd w(fds[1]);
         outputRead = copyAboveStdio(r.get());
         outputWrite = copyAboveStdio(w.get());
-        if (!outputRead || !outputWrite) return {EXEC_OUT_OF_MEMORY, 0};
+        if (!outputRead || !outputWrite)
+            return {EXEC_OUT_OF_MEMORY, 0};
         ::fcntl(outputRead.get(), F_SETFL, ::fcntl(outputRead.get(), F_GETFL) | O_NONBLOCK);
     }
     if (!onTerminal && request.stdio && request.stdio->input >= 0) {
         input = copyAboveStdio(request.stdio->input);
-        if (!input) return {resultForErrno(errno), 0};
+        if (!input)
+            return {resultForErrno(errno), 0};
     }
 
     // A trusted program tells its stage on a socket of its own; one it cannot have starts without.
@@ -321,15 +353,19 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
     }
 
     ChildSession session;
-    if (onTerminal) session.useTerminal(request.stdio->terminal);
-    else session.useDescriptors(input ? input.get() : -1, outputWrite.get());
+    if (onTerminal)
+        session.useTerminal(request.stdio->terminal);
+    else
+        session.useDescriptors(input ? input.get() : -1, outputWrite.get());
     session.workIn(request.workingDirectory);
-    if (stageWrite) session.pass(stageWrite.get(), kStageFd);
+    if (stageWrite)
+        session.pass(stageWrite.get(), kStageFd);
     session.finish();
     int rc = session.error();
-    if (rc != 0) return {resultForErrno(rc), 0};
+    if (rc != 0)
+        return {resultForErrno(rc), 0};
 
-    std::string aliases;   // the environment's entry
+    std::string aliases;  // the environment's entry
     fs::path aliasesFile;
     if (trusted && request.aliasPins) {
         const std::string text = request.aliasPins();
@@ -337,22 +373,26 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
             aliases = std::string(dos::kAliasesVariable) + "=" + text;
         } else if (!text.empty()) {
             aliasesFile = privateFileWith(text);
-            if (!aliasesFile.empty()) aliases = std::string(dos::kAliasesFileVariable) + "=" + aliasesFile.string();
+            if (!aliasesFile.empty())
+                aliases = std::string(dos::kAliasesFileVariable) + "=" + aliasesFile.string();
         }
     }
     // Gone with the child, or at once when it does not start.
     struct FileGone {
         fs::path* file;
         ~FileGone() {
-            if (file && !file->empty()) ::unlink(file->c_str());
+            if (file && !file->empty())
+                ::unlink(file->c_str());
         }
     } aliasesGone{&aliasesFile};
     std::vector<std::string> env = environmentFor(request, aliases);
-    if (stageWrite) env.push_back(std::string(kStageVariable) + "=" + std::to_string(kStageFd));
+    if (stageWrite)
+        env.push_back(std::string(kStageVariable) + "=" + std::to_string(kStageFd));
     std::vector<std::string> argv = words;
     if (trusted) {
         auto shown = splitCommandLine(request.shownCommandLine);
-        if (!shown.empty()) argv = std::move(shown);
+        if (!shown.empty())
+            argv = std::move(shown);
     }
     std::vector<char*> argvPointers;
     for (auto& w : argv) argvPointers.push_back(w.data());
@@ -369,10 +409,13 @@ ProcessLauncher::Started ProcessLauncher::start(const Request& request) try {
 
     std::unique_lock lock(mutex_);
     const UINT handle = nextHandle();
-    if (handle == 0) return {EXEC_OUT_OF_MEMORY, 0};
+    if (handle == 0)
+        return {EXEC_OUT_OF_MEMORY, 0};
     pid_t pid = 0;
-    rc = ::posix_spawn(&pid, lookup.program.c_str(), session.actions(), session.attributes(), argvPointers.data(), envPointers.data());
-    if (rc != 0) return {resultForErrno(rc), 0};
+    rc = ::posix_spawn(&pid, lookup.program.c_str(), session.actions(), session.attributes(), argvPointers.data(),
+                       envPointers.data());
+    if (rc != 0)
+        return {resultForErrno(rc), 0};
     outputWrite.reset();
     input.reset();
     stageWrite.reset();
@@ -401,10 +444,12 @@ bool ProcessLauncher::watch(Record& record, int outputFd) {
     try {
         if (output) {
             int wake[2];
-            if (::pipe2(wake, O_CLOEXEC) != 0) return false;
+            if (::pipe2(wake, O_CLOEXEC) != 0)
+                return false;
             wakeRead.reset(wake[0]);
             wakeWrite.reset(wake[1]);
-            record.reader = std::thread(&ProcessLauncher::readOutput, this, std::ref(record), output.get(), wakeRead.get());
+            record.reader =
+                std::thread(&ProcessLauncher::readOutput, this, std::ref(record), output.get(), wakeRead.get());
             output.release();
             wakeRead.release();
         }
@@ -412,7 +457,7 @@ bool ProcessLauncher::watch(Record& record, int outputFd) {
         wakeWrite.release();
         return true;
     } catch (const std::system_error&) {
-        return false;   // the reader, if it runs, ends once wakeWrite closes here
+        return false;  // the reader, if it runs, ends once wakeWrite closes here
     }
 }
 
@@ -423,10 +468,12 @@ void ProcessLauncher::readOutput(Record& record, int outputFd, int wakeFd) {
     bool draining = false;
     for (;;) {
         pollfd fds[2] = {{output.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
         // Once the child has ended, what it wrote is all in the pipe: read it and stop, even
         // when something it left behind still holds the pipe open.
-        if (fds[1].revents != 0) draining = true;
+        if (fds[1].revents != 0)
+            draining = true;
         bool ended = false;
         for (;;) {
             const ssize_t n = ::read(output.get(), buffer, sizeof buffer);
@@ -441,11 +488,13 @@ void ProcessLauncher::readOutput(Record& record, int outputFd, int wakeFd) {
                 }
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             ended = n == 0 || errno != EAGAIN;
             break;
         }
-        if (ended || draining) break;
+        if (ended || draining)
+            break;
     }
     {
         std::lock_guard guard(mutex_);
@@ -464,7 +513,7 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
     const auto pid = static_cast<pid_t>(record.info.processId);
     // Seen ended but left unreaped, the child keeps its process id, and with it its group's,
     // until it is marked ended under the lock: signalGroup can never reach a stranger.
-    siginfo_t info {};
+    siginfo_t info{};
     int rc = 0;
     do {
         rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
@@ -474,15 +523,20 @@ void ProcessLauncher::reap(Record& record, int wakeFd) {
         record.info.running = false;
         record.stage.reset();
         ++ended_;
-        if (rc == 0 && info.si_code == CLD_EXITED) record.info.exitStatus = info.si_status;
-        if (rc == 0 && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) record.info.terminatingSignal = info.si_status;
-        if (wakeFd < 0 && !record.reader.joinable()) record.info.outputComplete = true;   // no reader
+        if (rc == 0 && info.si_code == CLD_EXITED)
+            record.info.exitStatus = info.si_status;
+        if (rc == 0 && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED))
+            record.info.terminatingSignal = info.si_status;
+        if (wakeFd < 0 && !record.reader.joinable())
+            record.info.outputComplete = true;  // no reader
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!record.aliasesFile.empty()) ::unlink(record.aliasesFile.c_str());
-    if (wakeFd >= 0) ::close(wakeFd);   // wakes the reader
+    if (!record.aliasesFile.empty())
+        ::unlink(record.aliasesFile.c_str());
+    if (wakeFd >= 0)
+        ::close(wakeFd);  // wakes the reader
     changed_.notify_all();
 }
 
@@ -494,7 +548,8 @@ std::size_t ProcessLauncher::endedCount() const {
 bool ProcessLauncher::signalGroup(UINT handle, int signal) {
     std::lock_guard guard(mutex_);
     auto it = records_.find(handle);
-    if (it == records_.end() || !it->second->info.running) return false;
+    if (it == records_.end() || !it->second->info.running)
+        return false;
     // Every child leads its own session, so its process id is its group's.
     return ::kill(-static_cast<pid_t>(it->second->info.processId), signal) == 0;
 }
@@ -502,13 +557,16 @@ bool ProcessLauncher::signalGroup(UINT handle, int signal) {
 ProcessLauncher::Stage ProcessLauncher::stage(UINT handle) {
     std::lock_guard guard(mutex_);
     auto it = records_.find(handle);
-    if (it == records_.end()) return Stage::Working;
+    if (it == records_.end())
+        return Stage::Working;
     Record& r = *it->second;
     char bytes[64];
     while (r.stage) {
         const ssize_t n = ::read(r.stage.get(), bytes, sizeof bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
         if (n <= 0) {
             // The program, and all it started, are gone.
             r.stage.reset();
@@ -516,9 +574,15 @@ ProcessLauncher::Stage ProcessLauncher::stage(UINT handle) {
             break;
         }
         switch (bytes[n - 1]) {
-            case 'P': r.lastStage = Stage::Placing; break;
-            case 'T': r.lastStage = Stage::TakingBack; break;
-            default: r.lastStage = Stage::Working; break;
+            case 'P':
+                r.lastStage = Stage::Placing;
+                break;
+            case 'T':
+                r.lastStage = Stage::TakingBack;
+                break;
+            default:
+                r.lastStage = Stage::Working;
+                break;
         }
     }
     return r.info.running ? r.lastStage : Stage::Working;
@@ -527,7 +591,8 @@ ProcessLauncher::Stage ProcessLauncher::stage(UINT handle) {
 std::optional<ProcessLauncher::Child> ProcessLauncher::child(UINT handle) const {
     std::lock_guard guard(mutex_);
     auto it = records_.find(handle);
-    if (it == records_.end()) return std::nullopt;
+    if (it == records_.end())
+        return std::nullopt;
     return it->second->info;
 }
 
@@ -541,7 +606,8 @@ std::vector<ProcessLauncher::Child> ProcessLauncher::children() const {
 bool ProcessLauncher::wait(UINT handle) {
     std::unique_lock lock(mutex_);
     auto it = records_.find(handle);
-    if (it == records_.end()) return false;
+    if (it == records_.end())
+        return false;
     Record* record = it->second.get();
     changed_.wait(lock, [record] { return record->finished(); });
     return true;
@@ -550,7 +616,8 @@ bool ProcessLauncher::wait(UINT handle) {
 void ProcessLauncher::waitAll() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] {
-        return std::all_of(records_.begin(), records_.end(), [](const auto& entry) { return entry.second->finished(); });
+        return std::all_of(records_.begin(), records_.end(),
+                           [](const auto& entry) { return entry.second->finished(); });
     });
     for (auto& [handle, record] : records_) joinThreads(*record);
 }

@@ -24,26 +24,26 @@ public:
     // Descriptors a terminal driver may give a child in place of the defaults. They stay the
     // caller's; the child gets copies. Every child leads a session of its own.
     struct Stdio {
-        int input = -1;             // -1: /dev/null
-        int output = -1;            // -1: a pipe read into the child's record (stdout and stderr)
-        std::string terminal;       // a pty's path: the child's controlling terminal and its
-                                    // standard descriptors, in place of input and output
+        int input = -1;        // -1: /dev/null
+        int output = -1;       // -1: a pipe read into the child's record (stdout and stderr)
+        std::string terminal;  // a pty's path: the child's controlling terminal and its
+                               // standard descriptors, in place of input and output
     };
 
     struct Request {
-        std::string commandLine;                          // the whole line, as given
-        std::string shownCommandLine;                     // the line as it may be shown; empty: commandLine
+        std::string commandLine;       // the whole line, as given
+        std::string shownCommandLine;  // the line as it may be shown; empty: commandLine
         // Program files that read the line from TAZLE_COMMAND_LINE, which only their user can read;
         // their arguments, which every user can, are the words of shownCommandLine.
         std::vector<std::filesystem::path> trustedPrograms;
-        std::filesystem::path workingDirectory;           // a host directory
-        std::string drivesEnvironment;                    // TAZLE_DRIVES for the child
+        std::filesystem::path workingDirectory;  // a host directory
+        std::string drivesEnvironment;           // TAZLE_DRIVES for the child
         // For the trusted programs only: the aliases their DOS view must keep (the text of
         // dos/alias_pins.h), asked for once the program is found; empty: none. The child gets it in
         // TAZLE_ALIASES, or, when longer than kMaxAliasesInEnvironment, in a private file named in
         // TAZLE_ALIASES_FILE that is removed once the child has ended.
         std::function<std::string()> aliasPins;
-        std::vector<std::filesystem::path> searchPath;    // searched before the environment's PATH
+        std::vector<std::filesystem::path> searchPath;  // searched before the environment's PATH
         std::optional<Stdio> stdio;
         // Maps a program named by a DOS path ("C:\TOOLS\PKZIP.EXE") to its host file; without it
         // such a name is not found.
@@ -51,7 +51,7 @@ public:
     };
 
     struct Started {
-        UINT result = EXEC_FILE_NOT_FOUND;   // 32 or more: the child's handle; else the old error
+        UINT result = EXEC_FILE_NOT_FOUND;  // 32 or more: the child's handle; else the old error
         int processId = 0;
     };
 
@@ -60,15 +60,15 @@ public:
         UINT handle = 0;
         int processId = 0;
         std::string commandLine;
-        std::vector<std::string> argv;   // as the child got them
+        std::vector<std::string> argv;  // as the child got them
         std::filesystem::path program;
         std::filesystem::path workingDirectory;
         bool running = true;
-        int exitStatus = -1;            // the exit code once it ended normally
-        int terminatingSignal = 0;      // the signal that ended it, if one did
-        std::string output;             // stdout and stderr as they came, the latest kMaxOutputBytes
+        int exitStatus = -1;        // the exit code once it ended normally
+        int terminatingSignal = 0;  // the signal that ended it, if one did
+        std::string output;         // stdout and stderr as they came, the latest kMaxOutputBytes
         std::size_t droppedOutputBytes = 0;
-        bool outputComplete = false;    // the child has ended and all it wrote has been read
+        bool outputComplete = false;  // the child has ended and all it wrote has been read
     };
 
     static constexpr std::size_t kMaxOutputBytes = 1u << 20;

@@ -24,7 +24,7 @@ std::string sizeText(std::size_t bytes) {
                                       : std::to_string(bytes) + " bytes";
 }
 
-constexpr int kMaxLinks = 40;   // as the kernel follows them
+constexpr int kMaxLinks = 40;  // as the kernel follows them
 
 // The file that `file` names at the end of its symbolic links, so that a save replaces that one
 // and the links stay; nothing when they lead in a circle (or too far).

@@ -22,7 +22,8 @@ public:
     BoundedOut(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
 
     void put(char c) {
-        if (length_ + 1 < capacity_) buffer_[length_++] = c;
+        if (length_ + 1 < capacity_)
+            buffer_[length_++] = c;
     }
     void put(std::string_view text) {
         for (char c : text) put(c);
@@ -31,7 +32,8 @@ public:
         for (int i = 0; i < count && length_ + 1 < capacity_; ++i) put(c);
     }
     int finish() {
-        if (capacity_ > 0) buffer_[length_] = '\0';
+        if (capacity_ > 0)
+            buffer_[length_] = '\0';
         return static_cast<int>(length_);
     }
 
@@ -47,13 +49,14 @@ struct Conversion {
     bool alternate = false;
     int width = 0;
     int precision = -1;
-    char size = 0;   // 'l' (32 bits), 'h' (16 bits) or none
+    char size = 0;  // 'l' (32 bits), 'h' (16 bits) or none
 };
 
 int readNumber(const char*& f) {
     int value = 0;
     while (*f >= '0' && *f <= '9') {
-        if (value < kMaxFieldWidth) value = value * 10 + (*f - '0');
+        if (value < kMaxFieldWidth)
+            value = value * 10 + (*f - '0');
         ++f;
     }
     return value < kMaxFieldWidth ? value : kMaxFieldWidth;
@@ -86,20 +89,23 @@ void putNumber(BoundedOut& out, Conversion conv, std::uint32_t magnitude, bool n
         magnitude /= base;
     } while (magnitude != 0);
     std::string_view prefix = negative ? "-" : "";
-    if (conv.alternate && base == 16) prefix = upper ? "0X" : "0x";
+    if (conv.alternate && base == 16)
+        prefix = upper ? "0X" : "0x";
     // A precision gives the least number of digits; with it, '0' does not pad.
     char body[kMaxFieldWidth + 16];
     int len = 0;
     const int wanted = conv.precision > n ? conv.precision : n;
     for (int i = n; i < wanted; ++i) body[len++] = '0';
     while (n > 0) body[len++] = digits[--n];
-    if (conv.precision >= 0) conv.zero = false;
+    if (conv.precision >= 0)
+        conv.zero = false;
     putField(out, conv, prefix, std::string_view(body, static_cast<std::size_t>(len)));
 }
 
 int formatInto(char* buffer, std::size_t capacity, const char* format, va_list args) {
     BoundedOut out(buffer, capacity);
-    if (format == nullptr) return out.finish();
+    if (format == nullptr)
+        return out.finish();
     for (const char* f = format; *f != '\0'; ++f) {
         if (*f != '%') {
             out.put(*f);
@@ -108,26 +114,33 @@ int formatInto(char* buffer, std::size_t capacity, const char* format, va_list a
         ++f;
         Conversion conv;
         for (;; ++f) {
-            if (*f == '-') conv.left = true;
-            else if (*f == '0') conv.zero = true;
-            else if (*f == '#') conv.alternate = true;
-            else break;
+            if (*f == '-')
+                conv.left = true;
+            else if (*f == '0')
+                conv.zero = true;
+            else if (*f == '#')
+                conv.alternate = true;
+            else
+                break;
         }
         conv.width = readNumber(f);
         if (*f == '.') {
             ++f;
             conv.precision = readNumber(f);
         }
-        if (*f == 'l' || *f == 'h') conv.size = *f++;
+        if (*f == 'l' || *f == 'h')
+            conv.size = *f++;
         switch (*f) {
             case '\0':
-                return out.finish();   // a lone '%' at the end
+                return out.finish();  // a lone '%' at the end
             case 'd':
             case 'i': {
                 std::int32_t value = va_arg(args, int);
-                if (conv.size == 'h') value = static_cast<std::int16_t>(value);
+                if (conv.size == 'h')
+                    value = static_cast<std::int16_t>(value);
                 const bool negative = value < 0;
-                const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+                const std::uint32_t magnitude =
+                    negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
                 putNumber(out, conv, magnitude, negative, 10, false);
                 break;
             }
@@ -135,7 +148,8 @@ int formatInto(char* buffer, std::size_t capacity, const char* format, va_list a
             case 'x':
             case 'X': {
                 std::uint32_t value = va_arg(args, unsigned);
-                if (conv.size == 'h') value = static_cast<std::uint16_t>(value);
+                if (conv.size == 'h')
+                    value = static_cast<std::uint16_t>(value);
                 putNumber(out, conv, value, false, *f == 'u' ? 10 : 16, *f == 'X');
                 break;
             }
@@ -156,7 +170,7 @@ int formatInto(char* buffer, std::size_t capacity, const char* format, va_list a
                 break;
             }
             default:
-                out.put(*f);   // "%%" and any form it does not know: the character itself
+                out.put(*f);  // "%%" and any form it does not know: the character itself
                 break;
         }
     }
@@ -166,11 +180,13 @@ int formatInto(char* buffer, std::size_t capacity, const char* format, va_list a
 char* charInPointer(LPSTR s, char (*convert)(char)) {
     // The old routines took a single character in place of a pointer whose upper word is zero.
     const auto value = reinterpret_cast<std::uintptr_t>(s);
-    return reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(static_cast<unsigned char>(convert(static_cast<char>(value & 0xFF)))));
+    return reinterpret_cast<LPSTR>(
+        static_cast<std::uintptr_t>(static_cast<unsigned char>(convert(static_cast<char>(value & 0xFF)))));
 }
 
 LPSTR convertText(LPSTR s, char (*convert)(char)) {
-    if (reinterpret_cast<std::uintptr_t>(s) < 0x10000) return charInPointer(s, convert);
+    if (reinterpret_cast<std::uintptr_t>(s) < 0x10000)
+        return charInPointer(s, convert);
     for (char* p = s; *p != '\0'; ++p) *p = convert(*p);
     return s;
 }
@@ -178,13 +194,15 @@ LPSTR convertText(LPSTR s, char (*convert)(char)) {
 }  // namespace
 
 LPSTR lstrcpy(LPSTR dst, LPCSTR src) {
-    if (dst == nullptr || src == nullptr) return nullptr;
+    if (dst == nullptr || src == nullptr)
+        return nullptr;
     std::memmove(dst, src, std::strlen(src) + 1);
     return dst;
 }
 
 LPSTR lstrcat(LPSTR dst, LPCSTR src) {
-    if (dst == nullptr || src == nullptr) return nullptr;
+    if (dst == nullptr || src == nullptr)
+        return nullptr;
     std::memmove(dst + std::strlen(dst), src, std::strlen(src) + 1);
     return dst;
 }
@@ -198,7 +216,8 @@ int lstrcmpi(LPCSTR a, LPCSTR b) {
 }
 
 int wsprintf(LPSTR buffer, LPCSTR format, ...) {
-    if (buffer == nullptr) return 0;
+    if (buffer == nullptr)
+        return 0;
     va_list args;
     va_start(args, format);
     const int n = formatInto(buffer, kTrustedBufferBytes, format, args);
@@ -207,7 +226,8 @@ int wsprintf(LPSTR buffer, LPCSTR format, ...) {
 }
 
 int wsnprintf(LPSTR buffer, int size, LPCSTR format, ...) {
-    if (buffer == nullptr || size <= 0) return 0;
+    if (buffer == nullptr || size <= 0)
+        return 0;
     va_list args;
     va_start(args, format);
     const int n = formatInto(buffer, static_cast<std::size_t>(size), format, args);
@@ -215,5 +235,9 @@ int wsnprintf(LPSTR buffer, int size, LPCSTR format, ...) {
     return n;
 }
 
-LPSTR AnsiUpper(LPSTR s) { return convertText(s, tz::dos::toUpper1252); }
-LPSTR AnsiLower(LPSTR s) { return convertText(s, tz::dos::toLower1252); }
+LPSTR AnsiUpper(LPSTR s) {
+    return convertText(s, tz::dos::toUpper1252);
+}
+LPSTR AnsiLower(LPSTR s) {
+    return convertText(s, tz::dos::toLower1252);
+}

@@ -12,16 +12,30 @@ using tz::Runtime;
 
 namespace {
 
-Runtime& rt() { return Runtime::instance(); }
+Runtime& rt() {
+    return Runtime::instance();
+}
 
 }  // namespace
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return rt().heap().alloc(flags, bytes); }
-LPVOID GlobalLock(HGLOBAL h) { return rt().heap().lock(h); }
-BOOL GlobalUnlock(HGLOBAL h) { return rt().heap().unlock(h) ? TRUE : FALSE; }
-HGLOBAL GlobalFree(HGLOBAL h) { return rt().heap().free(h); }
-DWORD GlobalSize(HGLOBAL h) { return rt().heap().size(h); }
-BOOL UnlockSegment(UINT) { return TRUE; }
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+    return rt().heap().alloc(flags, bytes);
+}
+LPVOID GlobalLock(HGLOBAL h) {
+    return rt().heap().lock(h);
+}
+BOOL GlobalUnlock(HGLOBAL h) {
+    return rt().heap().unlock(h) ? TRUE : FALSE;
+}
+HGLOBAL GlobalFree(HGLOBAL h) {
+    return rt().heap().free(h);
+}
+DWORD GlobalSize(HGLOBAL h) {
+    return rt().heap().size(h);
+}
+BOOL UnlockSegment(UINT) {
+    return TRUE;
+}
 
 int GetModuleFileName(HINSTANCE hInst, LPSTR lpFilename, int size) {
     if (!lpFilename || size <= 0)
@@ -53,14 +67,18 @@ HINSTANCE LoadLibrary(LPCSTR lpLibFileName) {
     return m ? m->handle : EXEC_FILE_NOT_FOUND;
 }
 
-void FreeLibrary(HINSTANCE hLib) { rt().modules().release(rt().modules().byHandle(hLib)); }
+void FreeLibrary(HINSTANCE hLib) {
+    rt().modules().release(rt().modules().byHandle(hLib));
+}
 
 FARPROC GetProcAddress(HINSTANCE hModule, LPCSTR lpProcName) {
     tz::Module* m = rt().modules().moduleOfInstance(hModule);
     return m ? m->findExport(lpProcName) : nullptr;
 }
 
-FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) {
+    return proc;
+}
 void FreeProcInstance(FARPROC) {}
 
 UINT WinExec(LPCSTR lpCmdLine, int nCmdShow) {
@@ -69,7 +87,9 @@ UINT WinExec(LPCSTR lpCmdLine, int nCmdShow) {
     return rt().startProgram(lpCmdLine, nCmdShow);
 }
 
-BOOL NamesSystemModule(LPCSTR lpCmdLine) { return lpCmdLine && rt().startsModule(lpCmdLine) ? TRUE : FALSE; }
+BOOL NamesSystemModule(LPCSTR lpCmdLine) {
+    return lpCmdLine && rt().startsModule(lpCmdLine) ? TRUE : FALSE;
+}
 
 int LoadString(HINSTANCE hInst, UINT id, LPSTR buffer, int size) {
     if (!buffer || size <= 0)
@@ -89,7 +109,9 @@ BYTE DosSelectDisk(BYTE drive) {
     return static_cast<BYTE>(tz::dos::selectDisk(rt().drives(), rt().currentTask().dos, drive));
 }
 
-BYTE DosGetCurrentDisk() { return static_cast<BYTE>(tz::dos::getCurrentDisk(rt().currentTask().dos)); }
+BYTE DosGetCurrentDisk() {
+    return static_cast<BYTE>(tz::dos::getCurrentDisk(rt().currentTask().dos));
+}
 
 WORD DosChangeDir(LPCSTR path) {
     if (!path)
@@ -100,7 +122,15 @@ WORD DosChangeDir(LPCSTR path) {
 HFILE OpenFile(LPCSTR lpFileName, OFSTRUCT* lpReOpenBuff, UINT style) {
     return rt().files().open(rt().drives(), rt().currentTask().dos, lpFileName, lpReOpenBuff, style);
 }
-LONG _llseek(HFILE h, LONG offset, int origin) { return rt().files().seek(h, offset, origin); }
-UINT _lread(HFILE h, void* buffer, UINT bytes) { return rt().files().read(h, buffer, bytes); }
-UINT _lwrite(HFILE h, const void* buffer, UINT bytes) { return rt().files().write(h, buffer, bytes); }
-HFILE _lclose(HFILE h) { return rt().files().close(h); }
+LONG _llseek(HFILE h, LONG offset, int origin) {
+    return rt().files().seek(h, offset, origin);
+}
+UINT _lread(HFILE h, void* buffer, UINT bytes) {
+    return rt().files().read(h, buffer, bytes);
+}
+UINT _lwrite(HFILE h, const void* buffer, UINT bytes) {
+    return rt().files().write(h, buffer, bytes);
+}
+HFILE _lclose(HFILE h) {
+    return rt().files().close(h);
+}

@@ -17,8 +17,8 @@ namespace tz {
 class ChangeNotices {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kInterval{250};   // between two notices of changes
-    static constexpr std::chrono::seconds kPollInterval{2};      // between two looks at polled ones
+    static constexpr std::chrono::milliseconds kInterval{250};  // between two notices of changes
+    static constexpr std::chrono::seconds kPollInterval{2};     // between two looks at polled ones
 
     struct Notice {
         HWND hwnd = 0;
@@ -46,7 +46,7 @@ public:
 private:
     struct Subscriber {
         UINT message = 0;
-        bool pending = false;              // a change not told yet
+        bool pending = false;  // a change not told yet
         Clock::time_point lastNotice{};
     };
 

@@ -27,14 +27,14 @@ class Runtime;
 struct ProgramStdioSet {
     int input = -1;
     int output = -1;
-    std::string terminal;   // a pty's path: the program's controlling terminal, in place of both
+    std::string terminal;  // a pty's path: the program's controlling terminal, in place of both
 };
 
 // A driver's window for an outside program: the descriptors the program gets, and the handle by
 // which the driver knows the window again in the program's record.
 struct ProgramWindow {
     ProgramStdioSet stdio;
-    std::uint32_t handle = 0;   // not 0
+    std::uint32_t handle = 0;  // not 0
 };
 
 class Driver {

@@ -56,8 +56,7 @@ bool Runtime::destroyWindow(HWND hwnd) {
     sendMessage(hwnd, WM_DESTROY, 0, 0);
     if (Window* again = windows_.get(hwnd)) {
         std::vector<HWND> children = again->children;
-        for (HWND c : children)
-            destroyWindow(c);
+        for (HWND c : children) destroyWindow(c);
     }
     windows_.forget(hwnd);
     if (wasActive) {

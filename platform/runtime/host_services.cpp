@@ -20,7 +20,8 @@ std::optional<std::filesystem::path> hostDirectoryOf(std::string_view dosPath) {
 
 std::optional<std::string> dosPathOf(const std::filesystem::path& hostDir, char drive) {
     const auto index = dos::driveIndex(drive);
-    if (!index) return std::nullopt;
+    if (!index)
+        return std::nullopt;
     return Runtime::instance().drives().toDosPath(*index, hostDir);
 }
 
@@ -28,7 +29,9 @@ std::optional<std::string> dosPathOf(const std::filesystem::path& hostPath) {
     return Runtime::instance().drives().toDosPath(hostPath);
 }
 
-std::string hostNameOfText(std::string_view text) { return dos::cp1252ToUtf8Lossy(text); }
+std::string hostNameOfText(std::string_view text) {
+    return dos::cp1252ToUtf8Lossy(text);
+}
 
 std::string shownHostName(std::string_view hostName) {
     std::string shown;
@@ -44,23 +47,33 @@ std::shared_ptr<const DosListing> dosListingOf(const std::filesystem::path& host
     return dos::dosDirectory(hostDir);
 }
 
-std::size_t entryCount(const DosListing& listing) { return listing.entries().size(); }
+std::size_t entryCount(const DosListing& listing) {
+    return listing.entries().size();
+}
 
 DosEntryView entryAt(const DosListing& listing, std::size_t index) {
     const dos::DosDirEntry& e = listing.entries().at(index);
     return {e.dosName, e.hostName, e.longName, e.isDirectory, e.aliased, isHiddenHostName(e.hostName)};
 }
 
-bool isHiddenHostName(std::string_view hostName) { return hostName.starts_with('.'); }
+bool isHiddenHostName(std::string_view hostName) {
+    return hostName.starts_with('.');
+}
 
-std::string systemTextOf(std::string_view hostText) { return dos::utf8To1252Lossy(hostText); }
+std::string systemTextOf(std::string_view hostText) {
+    return dos::utf8To1252Lossy(hostText);
+}
 
 bool watchDirectories(HWND hwnd, UINT message, const std::vector<std::filesystem::path>& directories) {
     return Runtime::instance().watchForChanges(hwnd, message, directories);
 }
 
-bool startsSystemModule(std::string_view commandLine) { return Runtime::instance().startsModule(commandLine); }
+bool startsSystemModule(std::string_view commandLine) {
+    return Runtime::instance().startsModule(commandLine);
+}
 
-std::string lastModuleLoadError() { return Runtime::instance().lastLoadError(); }
+std::string lastModuleLoadError() {
+    return Runtime::instance().lastLoadError();
+}
 
 }  // namespace tz

@@ -32,17 +32,28 @@ char characterOfKey(WORD vk, bool shift, bool ctrl) {
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
         return static_cast<char>('0' + (vk - VK_NUMPAD0));
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: return 0;
+        case VK_SPACE:
+            return ' ';
+        case VK_BACK:
+            return '\b';
+        case VK_TAB:
+            return '\t';
+        case VK_RETURN:
+            return '\r';
+        case VK_ESCAPE:
+            return 27;
+        case VK_MULTIPLY:
+            return '*';
+        case VK_ADD:
+            return '+';
+        case VK_SUBTRACT:
+            return '-';
+        case VK_DECIMAL:
+            return '.';
+        case VK_DIVIDE:
+            return '/';
+        default:
+            return 0;
     }
 }
 
@@ -92,8 +103,9 @@ LRESULT HookChain::callNext(int code, WPARAM wParam, LPARAM lParam, FARPROC* sto
 
 // ---- the input queue ------------------------------------------------------------------------------
 
-void Runtime::postInput(InputEvent event) { input_.push_back(std::move(event)); }
-
+void Runtime::postInput(InputEvent event) {
+    input_.push_back(std::move(event));
+}
 
 HWND Runtime::inputTarget(const InputEvent& event) const {
     if (event.kind != InputEvent::Kind::Key)
@@ -118,67 +130,69 @@ bool Runtime::retrieveInput(Task& task, MSG* msg) {
     input_.pop_front();
     HWND target = inputTarget(event);
     switch (event.kind) {
-    case InputEvent::Kind::Key: {
-        const bool wasDown = keys_.isDown(event.vk);
-        keys_.apply(event.vk, event.down);
-        const bool alt = keys_.isDown(VK_MENU);
-        DWORD data = 1u;
-        if (alt)
-            data |= KF_ALTDOWN_BIT;
-        if (wasDown)
-            data |= KF_PREVDOWN_BIT;
-        if (!event.down)
-            data |= KF_RELEASE_BIT;
-        if (hooks_.run(HC_ACTION, event.vk, static_cast<LPARAM>(data)))
-            return false;   // swallowed: no hook after it and no window sees the key
-        if (!target)
-            return false;
-        const bool sys = alt && !keys_.isDown(VK_CONTROL);
-        msg->hwnd = target;
-        msg->wParam = event.vk;
-        msg->lParam = static_cast<LPARAM>(data);
-        msg->time = 0;
-        if (event.down) {
-            msg->message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
-            char c = event.ch ? event.ch : characterOfKey(event.vk, keys_.isDown(VK_SHIFT), keys_.isDown(VK_CONTROL));
-            if (c)
-                task.posted.push_front(MSG{target, sys ? WM_SYSCHAR : WM_CHAR,
-                                           static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, 0});
-        } else {
-            msg->message = sys ? WM_SYSKEYUP : WM_KEYUP;
+        case InputEvent::Kind::Key: {
+            const bool wasDown = keys_.isDown(event.vk);
+            keys_.apply(event.vk, event.down);
+            const bool alt = keys_.isDown(VK_MENU);
+            DWORD data = 1u;
+            if (alt)
+                data |= KF_ALTDOWN_BIT;
+            if (wasDown)
+                data |= KF_PREVDOWN_BIT;
+            if (!event.down)
+                data |= KF_RELEASE_BIT;
+            if (hooks_.run(HC_ACTION, event.vk, static_cast<LPARAM>(data)))
+                return false;  // swallowed: no hook after it and no window sees the key
+            if (!target)
+                return false;
+            const bool sys = alt && !keys_.isDown(VK_CONTROL);
+            msg->hwnd = target;
+            msg->wParam = event.vk;
+            msg->lParam = static_cast<LPARAM>(data);
+            msg->time = 0;
+            if (event.down) {
+                msg->message = sys ? WM_SYSKEYDOWN : WM_KEYDOWN;
+                char c =
+                    event.ch ? event.ch : characterOfKey(event.vk, keys_.isDown(VK_SHIFT), keys_.isDown(VK_CONTROL));
+                if (c)
+                    task.posted.push_front(MSG{target, sys ? WM_SYSCHAR : WM_CHAR,
+                                               static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, 0});
+            } else {
+                msg->message = sys ? WM_SYSKEYUP : WM_KEYUP;
+            }
+            return true;
         }
-        return true;
-    }
-    case InputEvent::Kind::Click: {
-        if (!target || !windows_.effectivelyEnabled(target) || !windows_.effectivelyVisible(target))
-            return false;
-        HWND top = windows_.topLevelOf(target);
-        if (top != windows_.active()) {
-            activate(top);
-            restoreFocus(top);
+        case InputEvent::Kind::Click: {
+            if (!target || !windows_.effectivelyEnabled(target) || !windows_.effectivelyVisible(target))
+                return false;
+            HWND top = windows_.topLevelOf(target);
+            if (top != windows_.active()) {
+                activate(top);
+                restoreFocus(top);
+            }
+            *msg = MSG{target, event.twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0,
+                       MAKELPARAM(static_cast<WORD>(event.col), static_cast<WORD>(event.row)), 0};
+            return true;
         }
-        *msg = MSG{target, event.twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(event.col), static_cast<WORD>(event.row)), 0};
-        return true;
-    }
-    case InputEvent::Kind::Wheel: {
-        if (!target || !windows_.effectivelyEnabled(target) || !windows_.effectivelyVisible(target))
+        case InputEvent::Kind::Wheel: {
+            if (!target || !windows_.effectivelyEnabled(target) || !windows_.effectivelyVisible(target))
+                return false;
+            const WPARAM way = event.lines < 0 ? SB_LINEUP : SB_LINEDOWN;
+            for (int n = 0; n < std::abs(event.lines) && windows_.get(target); ++n)
+                sendMessage(target, WM_VSCROLL, way, 0);
             return false;
-        const WPARAM way = event.lines < 0 ? SB_LINEUP : SB_LINEDOWN;
-        for (int n = 0; n < std::abs(event.lines) && windows_.get(target); ++n)
-            sendMessage(target, WM_VSCROLL, way, 0);
-        return false;
-    }
-    case InputEvent::Kind::Focus:
-        if (target && windows_.effectivelyEnabled(target))
-            setFocus(target);
-        return false;
-    case InputEvent::Kind::ReplaceText:
-        if (target && windows_.effectivelyEnabled(target)) {
-            setFocus(target);
-            sendMessage(target, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-            sendMessage(target, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(event.text.c_str()));
         }
-        return false;
+        case InputEvent::Kind::Focus:
+            if (target && windows_.effectivelyEnabled(target))
+                setFocus(target);
+            return false;
+        case InputEvent::Kind::ReplaceText:
+            if (target && windows_.effectivelyEnabled(target)) {
+                setFocus(target);
+                sendMessage(target, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+                sendMessage(target, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(event.text.c_str()));
+            }
+            return false;
     }
     return false;
 }

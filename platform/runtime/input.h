@@ -16,12 +16,12 @@ struct InputEvent {
     Kind kind = Kind::Key;
     WORD vk = 0;
     bool down = true;
-    char ch = 0;          // the character a key press types, where the driver knows it
-    HWND target = 0;      // Click, Wheel, Focus, ReplaceText: the window; keys go to the focus
-    int col = 0, row = 0; // Click: the cell within the window
-    bool twice = false;   // Click: the second click of a double click
-    int lines = 0;        // Wheel: lines to scroll, up when negative
-    std::string text;     // ReplaceText
+    char ch = 0;           // the character a key press types, where the driver knows it
+    HWND target = 0;       // Click, Wheel, Focus, ReplaceText: the window; keys go to the focus
+    int col = 0, row = 0;  // Click: the cell within the window
+    bool twice = false;    // Click: the second click of a double click
+    int lines = 0;         // Wheel: lines to scroll, up when negative
+    std::string text;      // ReplaceText
 };
 
 class KeyState {
@@ -41,7 +41,7 @@ char characterOfKey(WORD vk, bool shift, bool ctrl);
 
 class HookChain {
 public:
-    FARPROC install(FARPROC proc);   // in front; returns the next hook
+    FARPROC install(FARPROC proc);  // in front; returns the next hook
     bool remove(FARPROC proc);
     bool empty() const { return chain_.empty(); }
     std::size_t size() const { return chain_.size(); }
@@ -53,8 +53,8 @@ public:
 
 private:
     LRESULT call(FARPROC proc, int code, WPARAM wParam, LPARAM lParam);
-    std::vector<FARPROC> chain_;     // newest first
-    std::vector<FARPROC> running_;   // hooks running now, innermost last
+    std::vector<FARPROC> chain_;    // newest first
+    std::vector<FARPROC> running_;  // hooks running now, innermost last
 };
 
 }  // namespace tz

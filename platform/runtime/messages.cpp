@@ -61,7 +61,6 @@ bool Runtime::postMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-
 bool Runtime::getMessage(MSG* msg) {
     Task& task = currentTask();
     for (;;) {
@@ -87,9 +86,8 @@ bool Runtime::getMessage(MSG* msg) {
                 return true;
             continue;
         }
-        scheduler_.waitUntil([&] {
-            return !task.inbox.empty() || !task.posted.empty() || task.quitPosted || inputFor(task);
-        });
+        scheduler_.waitUntil(
+            [&] { return !task.inbox.empty() || !task.posted.empty() || task.quitPosted || inputFor(task); });
     }
 }
 

@@ -20,7 +20,9 @@ std::string upperAscii(std::string_view text) {
 
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b) { return upperAscii(a) == upperAscii(b); }
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return upperAscii(a) == upperAscii(b);
+}
 
 }  // namespace
 
@@ -105,7 +107,7 @@ void ModuleLoader::registerBuiltin(const ModuleDescriptor& descriptor, std::file
     m->file = std::move(file);
     m->builtin = true;
     m->handle = nextHandle();
-    m->users = 1;   // never unloaded
+    m->users = 1;  // never unloaded
     modules_.push_back(std::move(m));
 }
 
@@ -258,8 +260,7 @@ bool ModuleLoader::loadImports(const ModuleDescriptor& descriptor, std::vector<M
             imported = loadFile(*importFile, error, depth + 1);
         }
         if (!imported) {
-            for (Module* m : imports)
-                release(m);
+            for (Module* m : imports) release(m);
             imports.clear();
             if (error && error->empty())
                 *error = std::string("missing library ") + descriptor.imports[i];
@@ -279,8 +280,7 @@ void ModuleLoader::release(Module* module) {
             std::vector<Module*> imports = std::move(module->imports);
             module->imports.clear();
             module->importsLoaded = false;
-            for (Module* m : imports)
-                release(m);
+            for (Module* m : imports) release(m);
         }
         return;
     }
@@ -301,8 +301,7 @@ void ModuleLoader::unload(Module* module) {
     modules_.erase(it);
     if (library)
         dlclose(library);
-    for (Module* m : imports)
-        release(m);
+    for (Module* m : imports) release(m);
 }
 
 HINSTANCE ModuleLoader::newInstance(Module* module) {
@@ -311,7 +310,9 @@ HINSTANCE ModuleLoader::newInstance(Module* module) {
     return h;
 }
 
-void ModuleLoader::dropInstance(HINSTANCE instance) { instances_.erase(instance); }
+void ModuleLoader::dropInstance(HINSTANCE instance) {
+    instances_.erase(instance);
+}
 
 Module* ModuleLoader::moduleOfInstance(HINSTANCE instance) const {
     if (auto it = instances_.find(instance); it != instances_.end())

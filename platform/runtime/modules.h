@@ -15,15 +15,15 @@
 namespace tz {
 
 struct Module {
-    std::string name;                  // upper case, as in the descriptor
+    std::string name;  // upper case, as in the descriptor
     const ModuleDescriptor* descriptor = nullptr;
-    std::filesystem::path file;        // host path of the module's file
-    void* library = nullptr;           // dlopen handle; null for a built-in module
+    std::filesystem::path file;  // host path of the module's file
+    void* library = nullptr;     // dlopen handle; null for a built-in module
     HMODULE handle = 0;
     int users = 0;
     std::vector<Module*> imports;
     bool builtin = false;
-    bool importsLoaded = false;   // a built-in module links its libraries while it is in use
+    bool importsLoaded = false;  // a built-in module links its libraries while it is in use
 
     bool isLibrary() const { return descriptor->kind == ModuleKind::Library; }
     FARPROC findExport(LPCSTR nameOrOrdinal) const;

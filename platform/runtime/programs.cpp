@@ -13,7 +13,8 @@ ProgramCommand splitProgramCommand(std::string_view commandLine) {
     if (start == std::string_view::npos)
         return command;
     const std::size_t end = commandLine.find(' ', start);
-    command.program = std::string(commandLine.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    command.program =
+        std::string(commandLine.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end != std::string_view::npos)
         command.rest = std::string(commandLine.substr(end + 1));
     return command;

@@ -38,7 +38,9 @@ Runtime& Runtime::instance() {
     return *gRuntime;
 }
 
-Runtime* Runtime::current() { return gRuntime; }
+Runtime* Runtime::current() {
+    return gRuntime;
+}
 
 Runtime::Runtime(RuntimeOptions options)
     : options_(std::move(options)),
@@ -50,8 +52,7 @@ Runtime::Runtime(RuntimeOptions options)
     heap_->setMoveOnUnlock(options_.moveOnUnlock);
     files_ = std::make_unique<FileService>();
     drives_ = std::make_unique<dos::DriveTable>();
-    for (const auto& [letter, dir] : options_.drives)
-        drives_->map(letter, dir);
+    for (const auto& [letter, dir] : options_.drives) drives_->map(letter, dir);
     // The module directory is always reachable through the drive table.
     std::error_code ec;
     auto moduleDir = std::filesystem::weakly_canonical(modules_.moduleDir(), ec);
@@ -156,13 +157,16 @@ bool Runtime::watchForChanges(HWND hwnd, UINT message, const std::vector<std::fi
     return changes_->subscribe(hwnd, message, directories);
 }
 
-int Runtime::changeDescriptor() const { return changes_->descriptor(); }
+int Runtime::changeDescriptor() const {
+    return changes_->descriptor();
+}
 
 bool Runtime::deliverChanges() {
     bool posted = false;
-    for (const ChangeNotices::Notice& n : changes_->due(launcher_->endedCount() + endedModuleTasks_, ChangeNotices::Clock::now())) {
+    for (const ChangeNotices::Notice& n :
+         changes_->due(launcher_->endedCount() + endedModuleTasks_, ChangeNotices::Clock::now())) {
         if (!windows_.get(n.hwnd)) {
-            changes_->subscribe(n.hwnd, 0, {});   // the window is gone
+            changes_->subscribe(n.hwnd, 0, {});  // the window is gone
             continue;
         }
         posted = postMessage(n.hwnd, n.message, 0, 0) || posted;
@@ -210,8 +214,7 @@ void Runtime::shutdown() {
             postMessage(h, WM_CLOSE, 0, 0);
     runUntilIdle();
     scheduler_.stop();
-    for (int rounds = 0; rounds < 8 && anyTaskAlive(); ++rounds)
-        runUntilIdle();
+    for (int rounds = 0; rounds < 8 && anyTaskAlive(); ++rounds) runUntilIdle();
     for (HWND h : windows_.windowsOf(&scheduler_.driver()))
         if (Window* w = windows_.get(h); w && !w->isChild())
             destroyWindow(h);

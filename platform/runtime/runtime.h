@@ -31,10 +31,10 @@ class ProcessLauncher;
 class ChangeNotices;
 
 struct RuntimeOptions {
-    std::filesystem::path moduleDir;                            // empty: beside the program
-    std::vector<std::pair<char, std::filesystem::path>> drives; // C: is "/" unless given
-    bool moveOnUnlock = false;                                  // the checking mode of global memory
-    std::vector<std::filesystem::path> programPath;             // put in front of PATH for outside programs
+    std::filesystem::path moduleDir;                             // empty: beside the program
+    std::vector<std::pair<char, std::filesystem::path>> drives;  // C: is "/" unless given
+    bool moveOnUnlock = false;                                   // the checking mode of global memory
+    std::vector<std::filesystem::path> programPath;              // put in front of PATH for outside programs
     // Outside program files that read their command from TAZLE_COMMAND_LINE; their arguments are
     // the command as it is shown.
     std::vector<std::filesystem::path> trustedPrograms;
@@ -58,15 +58,15 @@ struct MessageBoxRecord {
 struct ProgramRecord {
     std::string commandLine;
     std::filesystem::path workingDirectory;
-    UINT result = 0;   // what WinExec returned
+    UINT result = 0;  // what WinExec returned
     int processId = 0;
-    std::uint32_t window = 0;   // the driver's window that shows it (ProgramWindow::handle); 0: none
+    std::uint32_t window = 0;  // the driver's window that shows it (ProgramWindow::handle); 0: none
 };
 
 // A command line as WinExec reads it: the first blank-ended word names the program.
 struct ProgramCommand {
-    std::string program;   // empty: a blank line
-    std::string rest;      // the program's command line
+    std::string program;  // empty: a blank line
+    std::string rest;     // the program's command line
 };
 ProgramCommand splitProgramCommand(std::string_view commandLine);
 
@@ -193,7 +193,7 @@ private:
     std::unique_ptr<dos::DriveTable> drives_;
     std::unique_ptr<ProcessLauncher> launcher_;
     std::unique_ptr<ChangeNotices> changes_;
-    std::size_t endedModuleTasks_ = 0;   // a program module's end is told as an outside program's is
+    std::size_t endedModuleTasks_ = 0;  // a program module's end is told as an outside program's is
     std::vector<MessageBoxRecord> messageBoxes_;
     std::vector<ProgramRecord> programs_;
     NullDriver nullDriver_;
@@ -201,7 +201,7 @@ private:
     std::string lastLoadError_;
     bool shutDown_ = false;
     int tasksAtWork_ = 0;
-    std::uint64_t driverRounds_ = 0;   // runUntilIdle calls: a task at work waits for the next
+    std::uint64_t driverRounds_ = 0;  // runUntilIdle calls: a task at work waits for the next
 };
 
 // Built-in window classes (platform/user).

@@ -97,8 +97,8 @@ void Scheduler::waitUntil(const std::function<bool()>& ready) {
     self->turn_.wait(lock, [&] { return running_ == self; });
     self->wakeWhen_ = nullptr;
     if (self->driver_ && !ready()) {
-        bool other = std::any_of(tasks_.begin(), tasks_.end(),
-                                 [&](const auto& t) { return !t->driver_ && canRun(*t); });
+        bool other =
+            std::any_of(tasks_.begin(), tasks_.end(), [&](const auto& t) { return !t->driver_ && canRun(*t); });
         if (!other)
             throw std::runtime_error("every task waits for something that cannot come");
     }
@@ -132,8 +132,7 @@ void Scheduler::joinFinished() {
     std::vector<std::unique_ptr<Task>> done;
     {
         std::lock_guard lock(mutex_);
-        auto split = std::stable_partition(tasks_.begin(), tasks_.end(),
-                                           [](const auto& t) { return !t->finished_; });
+        auto split = std::stable_partition(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->finished_; });
         std::move(split, tasks_.end(), std::back_inserter(done));
         tasks_.erase(split, tasks_.end());
     }

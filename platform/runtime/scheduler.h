@@ -26,7 +26,7 @@ struct SentMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    std::function<LRESULT()> action;   // set instead of a message: a closure run on the receiver
+    std::function<LRESULT()> action;  // set instead of a message: a closure run on the receiver
     LRESULT result = 0;
     bool done = false;
 };
@@ -94,7 +94,7 @@ public:
 
 private:
     void threadMain(Task* task);
-    void passBaton(std::unique_lock<std::mutex>& lock);   // from the running task to the next
+    void passBaton(std::unique_lock<std::mutex>& lock);  // from the running task to the next
     bool canRun(const Task& t) const;
 
     std::mutex mutex_;

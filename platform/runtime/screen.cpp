@@ -20,10 +20,9 @@ void Runtime::setScreenSize(int width, int height) {
             continue;
         }
         win->rect = Rect{0, 0, w, h};
-        win->units.reset();   // its template's size no longer holds
+        win->units.reset();  // its template's size no longer holds
         const Rect client = windows_.clientRect(top);
-        sendMessage(top, WM_SIZE, SIZE_MAXIMIZED,
-                    MAKELPARAM(static_cast<WORD>(client.w), static_cast<WORD>(client.h)));
+        sendMessage(top, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(static_cast<WORD>(client.w), static_cast<WORD>(client.h)));
     }
 }
 

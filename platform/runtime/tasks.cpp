@@ -26,10 +26,8 @@ void Runtime::endTask(Task& task) {
     for (HWND h : windows_.windowsOf(&task))
         if (windows_.get(h) && !windows_.get(h)->isChild())
             destroyWindow(h);
-    for (HWND h : windows_.windowsOf(&task))
-        destroyWindow(h);
-    for (SentMessage* sm : task.inbox)
-        sm->done = true;
+    for (HWND h : windows_.windowsOf(&task)) destroyWindow(h);
+    for (SentMessage* sm : task.inbox) sm->done = true;
     task.inbox.clear();
     if (task.module) {
         windows_.unregisterClassesOf(task.instance);

@@ -9,12 +9,18 @@ using tz::Window;
 
 namespace {
 
-Runtime& rt() { return Runtime::instance(); }
+Runtime& rt() {
+    return Runtime::instance();
+}
 
 }  // namespace
 
-HCURSOR LoadCursor(HINSTANCE, LPCSTR) { return 1; }
-HGDIOBJ GetStockObject(int object) { return static_cast<HGDIOBJ>(0x10 + object); }
+HCURSOR LoadCursor(HINSTANCE, LPCSTR) {
+    return 1;
+}
+HGDIOBJ GetStockObject(int object) {
+    return static_cast<HGDIOBJ>(0x10 + object);
+}
 
 BOOL RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc)
@@ -52,31 +58,33 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     return h;
 }
 
-BOOL DestroyWindow(HWND hwnd) { return rt().destroyWindow(hwnd) ? TRUE : FALSE; }
+BOOL DestroyWindow(HWND hwnd) {
+    return rt().destroyWindow(hwnd) ? TRUE : FALSE;
+}
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = rt().windows().get(hwnd);
     if (!w)
         return 0;
     switch (message) {
-    case WM_SETTEXT:
-        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        return TRUE;
-    case WM_GETTEXT: {
-        if (wParam == 0 || !lParam)
+        case WM_SETTEXT:
+            w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            return TRUE;
+        case WM_GETTEXT: {
+            if (wParam == 0 || !lParam)
+                return 0;
+            std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(wParam) - 1);
+            std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->text.size());
+        case WM_CLOSE:
+            rt().destroyWindow(hwnd);
             return 0;
-        std::size_t n = std::min<std::size_t>(w->text.size(), static_cast<std::size_t>(wParam) - 1);
-        std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
-        reinterpret_cast<char*>(lParam)[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
-    case WM_CLOSE:
-        rt().destroyWindow(hwnd);
-        return 0;
-    default:
-        return 0;
+        default:
+            return 0;
     }
 }
 
@@ -98,11 +106,13 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
     if (!w)
         return FALSE;
     w->rect = tz::Rect{x, y, width, height};
-    w->units.reset();   // placed in cells now
+    w->units.reset();  // placed in cells now
     return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return rt().windows().get(hwnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hwnd) {
+    return rt().windows().get(hwnd) ? TRUE : FALSE;
+}
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     Window* w = rt().windows().get(hwnd);
@@ -117,7 +127,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return wasDisabled ? TRUE : FALSE;
 }
 
-BOOL IsWindowEnabled(HWND hwnd) { return rt().windows().effectivelyEnabled(hwnd) ? TRUE : FALSE; }
+BOOL IsWindowEnabled(HWND hwnd) {
+    return rt().windows().effectivelyEnabled(hwnd) ? TRUE : FALSE;
+}
 
 HWND GetParent(HWND hwnd) {
     Window* w = rt().windows().get(hwnd);
@@ -126,11 +138,19 @@ HWND GetParent(HWND hwnd) {
     return w->isChild() ? w->parent : w->owner;
 }
 
-HWND SetFocus(HWND hwnd) { return rt().setFocus(hwnd); }
-HWND GetFocus() { return rt().windows().focus(); }
-HWND GetActiveWindow() { return rt().windows().active(); }
+HWND SetFocus(HWND hwnd) {
+    return rt().setFocus(hwnd);
+}
+HWND GetFocus() {
+    return rt().windows().focus();
+}
+HWND GetActiveWindow() {
+    return rt().windows().active();
+}
 
-void SetWindowText(HWND hwnd, LPCSTR text) { rt().sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+void SetWindowText(HWND hwnd, LPCSTR text) {
+    rt().sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0)
@@ -178,9 +198,13 @@ BOOL PeekMessage(MSG* msg, HWND, UINT, UINT, UINT flags) {
     return rt().peekMessage(msg ? msg : &local, (flags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }   // characters are made when keys are retrieved
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}  // characters are made when keys are retrieved
 
-LRESULT DispatchMessage(const MSG* msg) { return msg ? rt().dispatch(*msg) : 0; }
+LRESULT DispatchMessage(const MSG* msg) {
+    return msg ? rt().dispatch(*msg) : 0;
+}
 
 void PostQuitMessage(int exitCode) {
     tz::Task& task = rt().currentTask();
@@ -198,9 +222,13 @@ HWND GetDlgItem(HWND hDlg, int id) {
     return 0;
 }
 
-void SetDlgItemText(HWND hDlg, int id, LPCSTR text) { SetWindowText(GetDlgItem(hDlg, id), text); }
+void SetDlgItemText(HWND hDlg, int id, LPCSTR text) {
+    SetWindowText(GetDlgItem(hDlg, id), text);
+}
 
-int GetDlgItemText(HWND hDlg, int id, LPSTR buffer, int size) { return GetWindowText(GetDlgItem(hDlg, id), buffer, size); }
+int GetDlgItemText(HWND hDlg, int id, LPSTR buffer, int size) {
+    return GetWindowText(GetDlgItem(hDlg, id), buffer, size);
+}
 
 LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     return rt().sendMessage(GetDlgItem(hDlg, id), message, wParam, lParam);
@@ -212,7 +240,9 @@ void CheckRadioButton(HWND hDlg, int firstId, int lastId, int checkId) {
             rt().sendMessage(h, BM_SETCHECK, id == checkId ? 1 : 0, 0);
 }
 
-void CheckDlgButton(HWND hDlg, int id, UINT check) { SendDlgItemMessage(hDlg, id, BM_SETCHECK, check, 0); }
+void CheckDlgButton(HWND hDlg, int id, UINT check) {
+    SendDlgItemMessage(hDlg, id, BM_SETCHECK, check, 0);
+}
 
 UINT IsDlgButtonChecked(HWND hDlg, int id) {
     return static_cast<UINT>(SendDlgItemMessage(hDlg, id, BM_GETCHECK, 0, 0));
@@ -234,4 +264,6 @@ LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, FARPROC* lplpfnNextH
     return rt().hooks().callNext(code, wParam, lParam, lplpfnNextHook);
 }
 
-SHORT GetKeyState(int virtualKey) { return rt().keys().query(virtualKey); }
+SHORT GetKeyState(int virtualKey) {
+    return rt().keys().query(virtualKey);
+}

@@ -18,7 +18,9 @@ void Canvas::setClip(int x, int y, int w, int h) {
     clipH_ = h;
 }
 
-void Canvas::clearClip() { setClip(0, 0, width_, height_); }
+void Canvas::clearClip() {
+    setClip(0, 0, width_, height_);
+}
 
 bool Canvas::inClip(int x, int y) const {
     return x >= 0 && y >= 0 && x < width_ && y < height_ && x >= clipX_ && y >= clipY_ && x < clipX_ + clipW_ &&
@@ -43,8 +45,8 @@ bool takesOneCell(char32_t cp) {
         char32_t first, last;
     };
     static constexpr Range kNotOne[] = {
-        {0x0300, 0x036F}, {0x1100, 0x115F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
-        {0x20D0, 0x20FF}, {0x2E80, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE00, 0xFE0F},
+        {0x0300, 0x036F}, {0x1100, 0x115F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200B, 0x200F},
+        {0x20D0, 0x20FF}, {0x2E80, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFE00, 0xFE0F},
         {0xFE20, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F000, 0x1FAFF}, {0x20000, 0x10FFFF},
     };
     for (const Range& r : kNotOne)
@@ -67,14 +69,12 @@ void Canvas::putCodePoint(int x, int y, char32_t cp, CellStyle style) {
 
 void Canvas::text(int x, int y, std::string_view s, int maxWidth, CellStyle style) {
     int n = std::min<int>(static_cast<int>(s.size()), std::max(0, maxWidth));
-    for (int i = 0; i < n; ++i)
-        put(x + i, y, s[static_cast<std::size_t>(i)], style);
+    for (int i = 0; i < n; ++i) put(x + i, y, s[static_cast<std::size_t>(i)], style);
 }
 
 void Canvas::fill(int x, int y, int w, int h, char ch, CellStyle style) {
     for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            put(x + i, y + j, ch, style);
+        for (int i = 0; i < w; ++i) put(x + i, y + j, ch, style);
 }
 
 void Canvas::frame(int x, int y, int w, int h, CellStyle style) {
@@ -98,16 +98,13 @@ std::string Canvas::toText() const {
     std::vector<std::string> lines;
     for (int y = 0; y < height_; ++y) {
         std::string line;
-        for (int x = 0; x < width_; ++x)
-            line += at(x, y).ch;
+        for (int x = 0; x < width_; ++x) line += at(x, y).ch;
         line.erase(line.find_last_not_of(' ') + 1);
         lines.push_back(std::move(line));
     }
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
     std::string out;
-    for (const auto& l : lines)
-        out += l + "\n";
+    for (const auto& l : lines) out += l + "\n";
     return out;
 }
 

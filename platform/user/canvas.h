@@ -11,21 +11,21 @@ namespace tz {
 
 enum class CellStyle : std::uint8_t {
     Normal,
-    Frame,        // window frames and captions
+    Frame,  // window frames and captions
     Caption,
-    Focused,      // the control with the keyboard focus
-    Selected,     // selected list box items
-    Field,        // edit fields
+    Focused,   // the control with the keyboard focus
+    Selected,  // selected list box items
+    Field,     // edit fields
     Button,
-    Mnemonic,     // the letter after '&'
-    Line,         // black lines
+    Mnemonic,  // the letter after '&'
+    Line,      // black lines
     Disabled,
 };
 
 struct Cell {
     char ch = ' ';
     CellStyle style = CellStyle::Normal;
-    char32_t wide = 0;   // a character the set has no place for (ch is then '?'); 0: ch
+    char32_t wide = 0;  // a character the set has no place for (ch is then '?'); 0: ch
 };
 
 class Canvas {

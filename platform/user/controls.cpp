@@ -5,14 +5,18 @@
 
 namespace tz {
 
-Window* controlWindow(HWND hwnd) { return Runtime::instance().windows().get(hwnd); }
+Window* controlWindow(HWND hwnd) {
+    return Runtime::instance().windows().get(hwnd);
+}
 
 void notifyParent(const Window& w, WORD code) {
     if (w.parent)
         SendMessage(w.parent, WM_COMMAND, w.id, MAKELPARAM(w.handle, code));
 }
 
-std::optional<std::size_t> globalRoomAt(const void* p) { return Runtime::instance().heap().roomAt(p); }
+std::optional<std::size_t> globalRoomAt(const void* p) {
+    return Runtime::instance().heap().roomAt(p);
+}
 
 void registerBuiltinControls(WindowManager& windows) {
     registerButtonClass(windows);

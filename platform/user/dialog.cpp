@@ -13,7 +13,9 @@ using tz::Window;
 namespace tz {
 namespace {
 
-Runtime& rt() { return Runtime::instance(); }
+Runtime& rt() {
+    return Runtime::instance();
+}
 
 constexpr const char* kDialogClass = "#DIALOG";
 
@@ -49,9 +51,13 @@ std::vector<HWND> tabOrder(HWND dlg) {
     return out;
 }
 
-UINT dialogCode(HWND h) { return rt().windows().get(h) ? static_cast<UINT>(SendMessage(h, WM_GETDLGCODE, 0, 0)) : 0; }
+UINT dialogCode(HWND h) {
+    return rt().windows().get(h) ? static_cast<UINT>(SendMessage(h, WM_GETDLGCODE, 0, 0)) : 0;
+}
 
-bool isPushButton(HWND h) { return (dialogCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0; }
+bool isPushButton(HWND h) {
+    return (dialogCode(h) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
 
 void focusByKeyboard(HWND h) {
     SetFocus(h);
@@ -215,7 +221,9 @@ std::vector<std::string> wrapText(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-void registerDialogClass(WindowManager& windows) { windows.registerBuiltinClass(kDialogClass, dialogWindowProc); }
+void registerDialogClass(WindowManager& windows) {
+    windows.registerBuiltinClass(kDialogClass, dialogWindowProc);
+}
 
 }  // namespace tz
 
@@ -257,77 +265,78 @@ BOOL IsDialogMessage(HWND hDlg, MSG* msg) {
         return FALSE;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     switch (msg->message) {
-    case WM_KEYDOWN:
-        switch (msg->wParam) {
-        case VK_TAB: {
-            // The next control with a tab stop after the focus in template order, wrapping.
-            tz::Window* d = windows.get(hDlg);
-            const auto& kids = d->children;
-            const int n = static_cast<int>(kids.size());
-            auto at = std::find(kids.begin(), kids.end(), windows.focus());
-            int i = at == kids.end() ? (shift ? 0 : n - 1) : static_cast<int>(at - kids.begin());
-            for (int k = 1; k <= n; ++k) {
-                int j = ((shift ? i - k : i + k) % n + n) % n;
-                tz::Window* c = windows.get(kids[static_cast<std::size_t>(j)]);
-                if (c && (c->style & WS_TABSTOP) && tz::focusable(c->handle)) {
-                    tz::focusByKeyboard(c->handle);
-                    break;
+        case WM_KEYDOWN:
+            switch (msg->wParam) {
+                case VK_TAB: {
+                    // The next control with a tab stop after the focus in template order, wrapping.
+                    tz::Window* d = windows.get(hDlg);
+                    const auto& kids = d->children;
+                    const int n = static_cast<int>(kids.size());
+                    auto at = std::find(kids.begin(), kids.end(), windows.focus());
+                    int i = at == kids.end() ? (shift ? 0 : n - 1) : static_cast<int>(at - kids.begin());
+                    for (int k = 1; k <= n; ++k) {
+                        int j = ((shift ? i - k : i + k) % n + n) % n;
+                        tz::Window* c = windows.get(kids[static_cast<std::size_t>(j)]);
+                        if (c && (c->style & WS_TABSTOP) && tz::focusable(c->handle)) {
+                            tz::focusByKeyboard(c->handle);
+                            break;
+                        }
+                    }
+                    return TRUE;
                 }
+                case VK_RETURN: {
+                    // A focused push button is pressed; anywhere else Enter is OK.
+                    const HWND focus = windows.focus();
+                    if (focus && windows.isDescendant(hDlg, focus) && tz::isPushButton(focus) &&
+                        windows.effectivelyEnabled(focus))
+                        tz::sendCommand(hDlg, GetDlgCtrlID(focus));
+                    else
+                        tz::sendCommand(hDlg, IDOK);
+                    return TRUE;
+                }
+                case VK_ESCAPE:
+                    tz::sendCommand(hDlg, IDCANCEL);
+                    return TRUE;
+                default:
+                    break;
+            }
+            break;
+        case WM_CHAR:
+            if (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 27)
+                return TRUE;
+            break;
+        case WM_SYSCHAR: {
+            // Alt with the letter after '&' chooses that control.
+            char wanted = tz::ansiToUpper(static_cast<char>(msg->wParam));
+            tz::Window* d = windows.get(hDlg);
+            for (std::size_t i = 0; i < d->children.size(); ++i) {
+                tz::Window* c = windows.get(d->children[i]);
+                if (!c)
+                    continue;
+                int at = -1;
+                std::string shown = tz::stripMnemonic(c->text, &at);
+                if (at < 0 || tz::ansiToUpper(shown[static_cast<std::size_t>(at)]) != wanted)
+                    continue;
+                if (tz::dialogCode(c->handle) & DLGC_BUTTON) {
+                    if (tz::focusable(c->handle))
+                        SetFocus(c->handle);
+                    SendMessage(hDlg, WM_COMMAND, c->id, MAKELPARAM(c->handle, BN_CLICKED));
+                    return TRUE;
+                }
+                // A label chooses the next control that takes the focus.
+                for (std::size_t j = i + 1; j < d->children.size(); ++j)
+                    if (tz::focusable(d->children[j])) {
+                        tz::focusByKeyboard(d->children[j]);
+                        return TRUE;
+                    }
             }
             return TRUE;
         }
-        case VK_RETURN: {
-            // A focused push button is pressed; anywhere else Enter is OK.
-            const HWND focus = windows.focus();
-            if (focus && windows.isDescendant(hDlg, focus) && tz::isPushButton(focus) && windows.effectivelyEnabled(focus))
-                tz::sendCommand(hDlg, GetDlgCtrlID(focus));
-            else
-                tz::sendCommand(hDlg, IDOK);
-            return TRUE;
-        }
-        case VK_ESCAPE:
-            tz::sendCommand(hDlg, IDCANCEL);
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
             return TRUE;
         default:
             break;
-        }
-        break;
-    case WM_CHAR:
-        if (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 27)
-            return TRUE;
-        break;
-    case WM_SYSCHAR: {
-        // Alt with the letter after '&' chooses that control.
-        char wanted = tz::ansiToUpper(static_cast<char>(msg->wParam));
-        tz::Window* d = windows.get(hDlg);
-        for (std::size_t i = 0; i < d->children.size(); ++i) {
-            tz::Window* c = windows.get(d->children[i]);
-            if (!c)
-                continue;
-            int at = -1;
-            std::string shown = tz::stripMnemonic(c->text, &at);
-            if (at < 0 || tz::ansiToUpper(shown[static_cast<std::size_t>(at)]) != wanted)
-                continue;
-            if (tz::dialogCode(c->handle) & DLGC_BUTTON) {
-                if (tz::focusable(c->handle))
-                    SetFocus(c->handle);
-                SendMessage(hDlg, WM_COMMAND, c->id, MAKELPARAM(c->handle, BN_CLICKED));
-                return TRUE;
-            }
-            // A label chooses the next control that takes the focus.
-            for (std::size_t j = i + 1; j < d->children.size(); ++j)
-                if (tz::focusable(d->children[j])) {
-                    tz::focusByKeyboard(d->children[j]);
-                    return TRUE;
-                }
-        }
-        return TRUE;
-    }
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-        return TRUE;
-    default:
-        break;
     }
     return FALSE;
 }
@@ -341,13 +350,18 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::vector<std::string> lines = wrapText(body, maxWidth);
     std::vector<std::pair<int, const char*>> buttons;
     switch (type & 0xF) {
-    case MB_OKCANCEL: buttons = {{IDOK, "&OK"}, {IDCANCEL, "&Cancel"}}; break;
-    case MB_YESNO: buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}}; break;
-    default: buttons = {{IDOK, "&OK"}}; break;
+        case MB_OKCANCEL:
+            buttons = {{IDOK, "&OK"}, {IDCANCEL, "&Cancel"}};
+            break;
+        case MB_YESNO:
+            buttons = {{IDYES, "&Yes"}, {IDNO, "&No"}};
+            break;
+        default:
+            buttons = {{IDOK, "&OK"}};
+            break;
     }
     std::size_t textWidth = title.size() + 4;
-    for (const auto& l : lines)
-        textWidth = std::max(textWidth, l.size() + 2);
+    for (const auto& l : lines) textWidth = std::max(textWidth, l.size() + 2);
     int buttonsWidth = static_cast<int>(buttons.size()) * 10;
     int width = std::max(static_cast<int>(textWidth), buttonsWidth + 2);
     int height = static_cast<int>(lines.size()) + 4;
@@ -360,13 +374,20 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int bx = (width - buttonsWidth) / 2;
     for (std::size_t i = 0; i < buttons.size(); ++i)
         items.push_back({static_cast<WORD>(buttons[i].first), "BUTTON", buttons[i].second,
-                         static_cast<short>(4 * (bx + 10 * static_cast<int>(i))), static_cast<short>(8 * (height - 2)), 32, 8,
-                         (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE});
+                         static_cast<short>(4 * (bx + 10 * static_cast<int>(i))), static_cast<short>(8 * (height - 2)),
+                         32, 8, (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_VISIBLE});
     int x = std::max(0, (screenW - width - 2) / 2), y = std::max(0, (screenH - height - 2) / 2);
-    DialogTemplate t{"#MSGBOX", title.c_str(), static_cast<short>(4 * x), static_cast<short>(8 * y),
-                     static_cast<short>(4 * width), static_cast<short>(8 * height),
+    DialogTemplate t{"#MSGBOX",
+                     title.c_str(),
+                     static_cast<short>(4 * x),
+                     static_cast<short>(8 * y),
+                     static_cast<short>(4 * width),
+                     static_cast<short>(8 * height),
                      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                     nullptr, 0, items.data(), items.size()};
+                     nullptr,
+                     0,
+                     items.data(),
+                     items.size()};
     DisabledOwner disabled(owner);
     HWND dlg = buildDialog(0, t, 0, messageBoxProc, true, 0);
     if (!dlg)

@@ -46,88 +46,100 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     auto& e = stateOf<EditControl>(*w);
     switch (message) {
-    case WM_SETTEXT:
-        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        e.caret = w->text.size();
-        e.selStart = e.selEnd = e.caret;
-        return TRUE;
-    case EM_LIMITTEXT:
-        e.limit = wParam ? wParam : 30000;
-        return 0;
-    case EM_SETSEL: {
-        std::size_t a = LOWORD(static_cast<std::uintptr_t>(lParam)), b = HIWORD(static_cast<std::uintptr_t>(lParam));
-        if (b == 0xFFFF)
-            b = w->text.size();
-        e.selStart = std::min(a, w->text.size());
-        e.selEnd = std::min(b, w->text.size());
-        e.caret = e.selEnd;
-        return 0;
-    }
-    case EM_GETSEL:
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(e.selStart), static_cast<WORD>(e.selEnd)));
-    case EM_REPLACESEL:
-        e.replaceSelection(*w, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
-        notifyParent(*w, EN_CHANGE);
-        return 0;
-    case WM_CHAR: {
-        unsigned char c = static_cast<unsigned char>(wParam);
-        if (c == '\b') {
-            if (e.selStart == e.selEnd && e.caret > 0) {
-                e.selStart = e.caret - 1;
-                e.selEnd = e.caret;
-            }
-            e.replaceSelection(*w, "");
-        } else if (c >= 32 && c != 127) {
-            char ch = static_cast<char>(c);
-            e.replaceSelection(*w, std::string_view(&ch, 1));
-        } else {
+        case WM_SETTEXT:
+            w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            e.caret = w->text.size();
+            e.selStart = e.selEnd = e.caret;
+            return TRUE;
+        case EM_LIMITTEXT:
+            e.limit = wParam ? wParam : 30000;
+            return 0;
+        case EM_SETSEL: {
+            std::size_t a = LOWORD(static_cast<std::uintptr_t>(lParam)),
+                        b = HIWORD(static_cast<std::uintptr_t>(lParam));
+            if (b == 0xFFFF)
+                b = w->text.size();
+            e.selStart = std::min(a, w->text.size());
+            e.selEnd = std::min(b, w->text.size());
+            e.caret = e.selEnd;
             return 0;
         }
-        notifyParent(*w, EN_CHANGE);
-        return 0;
-    }
-    case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_LEFT: e.caret = e.caret ? e.caret - 1 : 0; break;
-        case VK_RIGHT: e.caret = std::min(e.caret + 1, w->text.size()); break;
-        case VK_HOME: e.caret = 0; break;
-        case VK_END: e.caret = w->text.size(); break;
-        case VK_DELETE:
-            if (e.selStart == e.selEnd && e.caret < w->text.size()) {
-                e.selStart = e.caret;
-                e.selEnd = e.caret + 1;
-            }
-            e.replaceSelection(*w, "");
+        case EM_GETSEL:
+            return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(e.selStart), static_cast<WORD>(e.selEnd)));
+        case EM_REPLACESEL:
+            e.replaceSelection(*w, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
             notifyParent(*w, EN_CHANGE);
             return 0;
-        default: return 0;
+        case WM_CHAR: {
+            unsigned char c = static_cast<unsigned char>(wParam);
+            if (c == '\b') {
+                if (e.selStart == e.selEnd && e.caret > 0) {
+                    e.selStart = e.caret - 1;
+                    e.selEnd = e.caret;
+                }
+                e.replaceSelection(*w, "");
+            } else if (c >= 32 && c != 127) {
+                char ch = static_cast<char>(c);
+                e.replaceSelection(*w, std::string_view(&ch, 1));
+            } else {
+                return 0;
+            }
+            notifyParent(*w, EN_CHANGE);
+            return 0;
         }
-        e.selStart = e.selEnd = e.caret;
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus(hwnd);
-        if (Window* again = controlWindow(hwnd)) {
-            auto& ea = stateOf<EditControl>(*again);
-            ea.caret = std::min<std::size_t>(LOWORD(static_cast<std::uintptr_t>(lParam)), again->text.size());
-            ea.selStart = ea.selEnd = ea.caret;
-        }
-        return 0;
-    case WM_SETFOCUS:
-        notifyParent(*w, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        notifyParent(*w, EN_KILLFOCUS);
-        return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+        case WM_KEYDOWN:
+            switch (wParam) {
+                case VK_LEFT:
+                    e.caret = e.caret ? e.caret - 1 : 0;
+                    break;
+                case VK_RIGHT:
+                    e.caret = std::min(e.caret + 1, w->text.size());
+                    break;
+                case VK_HOME:
+                    e.caret = 0;
+                    break;
+                case VK_END:
+                    e.caret = w->text.size();
+                    break;
+                case VK_DELETE:
+                    if (e.selStart == e.selEnd && e.caret < w->text.size()) {
+                        e.selStart = e.caret;
+                        e.selEnd = e.caret + 1;
+                    }
+                    e.replaceSelection(*w, "");
+                    notifyParent(*w, EN_CHANGE);
+                    return 0;
+                default:
+                    return 0;
+            }
+            e.selStart = e.selEnd = e.caret;
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetFocus(hwnd);
+            if (Window* again = controlWindow(hwnd)) {
+                auto& ea = stateOf<EditControl>(*again);
+                ea.caret = std::min<std::size_t>(LOWORD(static_cast<std::uintptr_t>(lParam)), again->text.size());
+                ea.selStart = ea.selEnd = ea.caret;
+            }
+            return 0;
+        case WM_SETFOCUS:
+            notifyParent(*w, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            notifyParent(*w, EN_KILLFOCUS);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
 }  // namespace
 
-void registerEditClass(WindowManager& windows) { windows.registerBuiltinClass("EDIT", editProc); }
+void registerEditClass(WindowManager& windows) {
+    windows.registerBuiltinClass("EDIT", editProc);
+}
 
 }  // namespace tz

@@ -14,8 +14,8 @@
 namespace tz {
 
 enum class LookKind {
-    Frame,               // a top-level window or a framed child: frame and caption
-    Plain,               // a window without frame or control: its area only
+    Frame,  // a top-level window or a framed child: frame and caption
+    Plain,  // a window without frame or control: its area only
     PushButton,
     DefaultPushButton,
     CheckBox,
@@ -32,7 +32,7 @@ enum class TextAlign { Left, Center, Right };
 struct ListItemLook {
     std::string text;
     bool selected = false;
-    std::string shown;   // UTF-8: shown in place of text where not empty (kListSetShownText)
+    std::string shown;  // UTF-8: shown in place of text where not empty (kListSetShownText)
 };
 
 struct ControlLook {
@@ -50,19 +50,19 @@ struct ControlLook {
     bool focused = false;
     bool checked = false;
     bool enabled = true;
-    bool passesClicks = false;   // a click inside it reaches what lies under it (a group box)
-    bool active = false;     // Frame: the active window
-    bool captioned = false;  // Frame: it shows its text on its top line
-    bool modalFrame = false; // Frame: the thick frame of a modal dialog
-    bool systemMenu = false; // Frame: its caption has the system menu (WS_SYSMENU)
-    bool password = false;   // EditField: text is already masked
+    bool passesClicks = false;  // a click inside it reaches what lies under it (a group box)
+    bool active = false;        // Frame: the active window
+    bool captioned = false;     // Frame: it shows its text on its top line
+    bool modalFrame = false;    // Frame: the thick frame of a modal dialog
+    bool systemMenu = false;    // Frame: its caption has the system menu (WS_SYSMENU)
+    bool password = false;      // EditField: text is already masked
     // ListBox
     std::vector<ListItemLook> items;
-    std::vector<int> tabStops;   // cells from the text's start; none: every 8 cells
+    std::vector<int> tabStops;  // cells from the text's start; none: every 8 cells
     int topIndex = 0;
-    int caretIndex = -1;         // the caret item, -1: none
+    int caretIndex = -1;  // the caret item, -1: none
     bool multipleSelection = false;
-    bool scrollBar = false;      // a scroll bar is shown (more items than rows)
+    bool scrollBar = false;  // a scroll bar is shown (more items than rows)
     // EditField: caret and selection, as indexes into text
     std::size_t caret = 0;
     std::size_t selectionStart = 0, selectionEnd = 0;
@@ -70,15 +70,15 @@ struct ControlLook {
 
 struct WindowLook {
     HWND window = 0;
-    bool active = false;   // the active window
-    bool dialog = false;   // a dialog or message box
-    HWND owner = 0;        // the top-level window it belongs to, 0: none
-    Rect cells;        // the whole window, absolute cells
-    Rect clientUnits;  // its client area in absolute dialog units (a dialog's: the template's size)
-    std::vector<ControlLook> entries;   // the window's own entry first, then what it holds
+    bool active = false;               // the active window
+    bool dialog = false;               // a dialog or message box
+    HWND owner = 0;                    // the top-level window it belongs to, 0: none
+    Rect cells;                        // the whole window, absolute cells
+    Rect clientUnits;                  // its client area in absolute dialog units (a dialog's: the template's size)
+    std::vector<ControlLook> entries;  // the window's own entry first, then what it holds
 };
 
-using ScreenLooks = std::vector<WindowLook>;   // bottom to top
+using ScreenLooks = std::vector<WindowLook>;  // bottom to top
 
 // The look of every visible top-level window.
 ScreenLooks publishLooks(const WindowManager& windows);

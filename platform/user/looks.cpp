@@ -38,11 +38,11 @@ int labelRoom(const WindowManager& windows, const Window& w, Rect r) {
             continue;
         const Rect o = windows.screenRect(s);
         if (o.y >= r.y + r.h || o.y + o.h <= r.y)
-            continue;   // not on its rows
+            continue;  // not on its rows
         if (o.x >= r.x + r.w)
             right = std::min(right, o.x);
         else if (o.x <= r.x && o.x + o.w >= r.x + r.w)
-            right = std::min(right, o.x + o.w - 1);   // around it: its frame's column stays
+            right = std::min(right, o.x + o.w - 1);  // around it: its frame's column stays
     }
     return std::max(r.w, right - r.x);
 }
@@ -70,8 +70,7 @@ public:
         const Rect inner = intersect(clip, windows_.clientRect(h));
         if (inner.w <= 0 || inner.h <= 0)
             return;
-        for (HWND c : w->children)
-            walk(c, inner);
+        for (HWND c : w->children) walk(c, inner);
     }
 
 private:
@@ -94,7 +93,7 @@ private:
             return look;
         }
         look.kind = w.hasFrame() ? LookKind::Frame : LookKind::Plain;
-        look.text = w.text;   // a caption shows its '&' as it is
+        look.text = w.text;  // a caption shows its '&' as it is
         look.mnemonic = -1;
         look.active = windows_.active() == w.handle;
         look.captioned = w.hasFrame() && ((w.style & WS_CAPTION) == WS_CAPTION || w.dialog || !w.text.empty());

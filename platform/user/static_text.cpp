@@ -13,10 +13,18 @@ class StaticControl : public Control {
 public:
     void publish(const Window& w, ControlLook& look) const override {
         switch (w.style & 0xF) {
-        case SS_BLACKRECT: look.kind = LookKind::BlackRect; break;
-        case SS_CENTER: look.kind = LookKind::StaticText, look.align = TextAlign::Center; break;
-        case SS_RIGHT: look.kind = LookKind::StaticText, look.align = TextAlign::Right; break;
-        default: look.kind = LookKind::StaticText; break;
+            case SS_BLACKRECT:
+                look.kind = LookKind::BlackRect;
+                break;
+            case SS_CENTER:
+                look.kind = LookKind::StaticText, look.align = TextAlign::Center;
+                break;
+            case SS_RIGHT:
+                look.kind = LookKind::StaticText, look.align = TextAlign::Right;
+                break;
+            default:
+                look.kind = LookKind::StaticText;
+                break;
         }
     }
     bool takesFocus(const Window&) const override { return false; }
@@ -36,6 +44,8 @@ LRESULT staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void registerStaticClass(WindowManager& windows) { windows.registerBuiltinClass("STATIC", staticProc); }
+void registerStaticClass(WindowManager& windows) {
+    windows.registerBuiltinClass("STATIC", staticProc);
+}
 
 }  // namespace tz

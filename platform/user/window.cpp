@@ -124,8 +124,7 @@ std::vector<HWND> WindowManager::windowsOf(const Task* task) const {
 
 HWND WindowManager::topLevelOf(HWND h) const {
     const Window* w = get(h);
-    while (w && w->isChild() && get(w->parent))
-        w = get(w->parent);
+    while (w && w->isChild() && get(w->parent)) w = get(w->parent);
     return w ? w->handle : 0;
 }
 

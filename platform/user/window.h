@@ -53,7 +53,7 @@ struct DialogInfo {
 };
 
 struct WindowClass {
-    std::string name;   // upper case
+    std::string name;  // upper case
     WNDPROC proc = nullptr;
     HINSTANCE instance = 0;
     WORD style = 0;
@@ -62,7 +62,7 @@ struct WindowClass {
 
 struct Window {
     HWND handle = 0;
-    std::string className;   // upper case
+    std::string className;  // upper case
     WNDPROC proc = nullptr;
     std::string text;
     WORD id = 0;
@@ -71,7 +71,7 @@ struct Window {
     HWND owner = 0;
     Task* task = nullptr;
     HINSTANCE instance = 0;
-    Rect rect;               // cells; a child's is relative to its parent's client area
+    Rect rect;  // cells; a child's is relative to its parent's client area
     // Dialog units as its template gave them (a dialog's: its client area); none: made in cells.
     std::optional<Rect> units;
     bool enabled = true;
@@ -97,16 +97,16 @@ public:
 
     Window* get(HWND h);
     const Window* get(HWND h) const;
-    Window* create(const WindowClass& wc, LPCSTR text, DWORD style, Rect rect, HWND parent, WORD id,
-                   HINSTANCE instance, Task* task);
-    void forget(HWND h);   // the table entry only; DestroyWindow does the work
+    Window* create(const WindowClass& wc, LPCSTR text, DWORD style, Rect rect, HWND parent, WORD id, HINSTANCE instance,
+                   Task* task);
+    void forget(HWND h);  // the table entry only; DestroyWindow does the work
 
-    std::vector<HWND> topLevel() const { return zorder_; }   // bottom to top
+    std::vector<HWND> topLevel() const { return zorder_; }  // bottom to top
     std::vector<HWND> windowsOf(const Task* task) const;
     HWND topLevelOf(HWND h) const;
     bool isDescendant(HWND ancestor, HWND h) const;
-    Rect screenRect(HWND h) const;      // absolute cells of the whole window
-    Rect clientRect(HWND h) const;      // absolute cells of its client area
+    Rect screenRect(HWND h) const;  // absolute cells of the whole window
+    Rect clientRect(HWND h) const;  // absolute cells of its client area
     bool effectivelyEnabled(HWND h) const;
     bool effectivelyVisible(HWND h) const;
 

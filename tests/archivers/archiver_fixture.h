@@ -14,8 +14,7 @@ namespace tz::arc::test {
 
 class ArchiverTest : public ::testing::Test {
 protected:
-    ArchiverTest()
-    {
+    ArchiverTest() {
         std::filesystem::create_directories(src);
         std::filesystem::create_directories(dst);
         std::filesystem::create_directories(work);
@@ -24,21 +23,18 @@ protected:
     std::string drives() const { return "C=/;D=" + dst.string() + ";E=" + work.string(); }
 
     // Runs a command line as a front-end builds it ("pkzip -a -k D:\tmp ").
-    RunResult command(const std::string& line, const std::string& input = "") const
-    {
+    RunResult command(const std::string& line, const std::string& input = "") const {
         return run(commandArgv(line), commandOptions(line, input));
     }
 
     // The program and arguments of a command line, and how the runtime starts it.
-    static std::vector<std::string> commandArgv(const std::string& line)
-    {
+    static std::vector<std::string> commandArgv(const std::string& line) {
         auto words = splitAtBlanks(line);
         const std::string program = words.front();
         words.erase(words.begin());
         return archiverArgv(program, words);
     }
-    RunOptions commandOptions(const std::string& line, const std::string& input = "") const
-    {
+    RunOptions commandOptions(const std::string& line, const std::string& input = "") const {
         RunOptions options;
         options.directory = src;
         options.environment = {{"TAZLE_COMMAND_LINE", line}, {"TAZLE_DRIVES", drives()}};
@@ -47,8 +43,7 @@ protected:
     }
 
     // Entries a failed or finished run must not leave behind.
-    static std::vector<std::string> leftovers(const std::filesystem::path& dir)
-    {
+    static std::vector<std::string> leftovers(const std::filesystem::path& dir) {
         std::vector<std::string> found;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
             const std::string name = e.path().filename().string();

@@ -10,25 +10,23 @@
 namespace tz::arc {
 namespace {
 
-TEST(CommandLine, SplitsAtBlanksOnly)
-{
+TEST(CommandLine, SplitsAtBlanksOnly) {
     struct Case {
         const char* line;
         std::vector<std::string> words;
     };
     const std::vector<Case> cases = {
         {"pkzip -a -k D:\\tmp ", {"pkzip", "-a", "-k", "D:\\tmp"}},
-        {"pkzip -p -i C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ", {"pkzip", "-p", "-i", "C:\\ARCHIVE\\BACKUP", "LETTER.TXT", "MEMO.TXT"}},
+        {"pkzip -p -i C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ",
+         {"pkzip", "-p", "-i", "C:\\ARCHIVE\\BACKUP", "LETTER.TXT", "MEMO.TXT"}},
         {"  lharc   e\t/r ", {"lharc", "e\t/r"}},  // only blanks separate
         {"", {}},
         {"   ", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(splitAtBlanks(c.line), c.words) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(splitAtBlanks(c.line), c.words) << c.line;
 }
 
-TEST(CommandLine, PasswordWordsAndHowTheyAreShown)
-{
+TEST(CommandLine, PasswordWordsAndHowTheyAreShown) {
     EXPECT_TRUE(isPasswordWord("-sSECRET"));
     EXPECT_TRUE(isPasswordWord("-Sx"));
     EXPECT_FALSE(isPasswordWord("-s"));
@@ -38,8 +36,7 @@ TEST(CommandLine, PasswordWordsAndHowTheyAreShown)
     EXPECT_EQ(shownWord("-ex"), "-ex");
 }
 
-TEST(CommandLine, WipesEveryPasswordInPlace)
-{
+TEST(CommandLine, WipesEveryPasswordInPlace) {
     char text[] = "pkunzip -d -sPASS -o -SAGAIN C:\\A.ZIP C:\\X";
     wipePasswords(text, PasswordSwitch::DashS);
     EXPECT_STREQ(text, "pkunzip -d -s**** -o -S***** C:\\A.ZIP C:\\X");
@@ -48,8 +45,7 @@ TEST(CommandLine, WipesEveryPasswordInPlace)
     EXPECT_STREQ(kept, "lharc a -sNAME");
 }
 
-TEST(CommandLine, TakesTheRuntimeLineAndWipesItEverywhere)
-{
+TEST(CommandLine, TakesTheRuntimeLineAndWipesItEverywhere) {
     // putenv keeps our buffer, so the wiped bytes can be seen afterwards.
     static char variable[] = "TAZLE_COMMAND_LINE=pkzip -a -k -sSECRET D:\\tmp ";
     ASSERT_EQ(::putenv(variable), 0);
@@ -65,8 +61,7 @@ TEST(CommandLine, TakesTheRuntimeLineAndWipesItEverywhere)
     EXPECT_EQ(std::getenv(kCommandLineVariable), nullptr);  // no child inherits it
 }
 
-TEST(CommandLine, FallsBackToTheArguments)
-{
+TEST(CommandLine, FallsBackToTheArguments) {
     ::unsetenv(kCommandLineVariable);
     char a0[] = "pkunzip", a1[] = "-sPW", a2[] = "C:\\A.ZIP";
     char* argv[] = {a0, a1, a2, nullptr};

@@ -24,16 +24,14 @@ namespace tz::arc::test {
 namespace {
 namespace fs = std::filesystem;
 
-ino_t inodeOf(const fs::path& path)
-{
+ino_t inodeOf(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_ino;
 }
 
 // Who the file is, as the placer tells it.
-FileIdentity whoIs(const fs::path& path)
-{
+FileIdentity whoIs(const fs::path& path) {
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     const auto who = identityOf(fd.get());
     EXPECT_TRUE(who) << path;
@@ -41,8 +39,7 @@ FileIdentity whoIs(const fs::path& path)
 }
 
 // A stamp for an intent record, `seconds` from now.
-std::string stamp(long seconds)
-{
+std::string stamp(long seconds) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     char text[48];
@@ -52,8 +49,7 @@ std::string stamp(long seconds)
 
 class Journal : public ::testing::Test {
 protected:
-    Journal()
-    {
+    Journal() {
         fs::create_directories(setAside);
         targetFd = Fd(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         workFd = Fd(::open(workDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -62,8 +58,7 @@ protected:
     Replayed replay() { return replayJournal(targetFd.get(), workFd.get()); }
 
     // The target without the work directory.
-    std::map<std::string, std::string> targetTree() const
-    {
+    std::map<std::string, std::string> targetTree() const {
         auto tree = snapshotTree(target);
         std::erase_if(tree, [](const auto& e) { return e.first.starts_with(".pkunzip-1"); });
         return tree;
@@ -79,8 +74,7 @@ protected:
 };
 
 // A commit killed half way: a directory made, a file in it, a user's file replaced.
-TEST_F(Journal, AKilledCommitIsTakenBack)
-{
+TEST_F(Journal, AKilledCommitIsTakenBack) {
     writeFile(target / "a.txt", "mine");
     writeFile(target / "keep.txt", "untouched");
     const auto before = targetTree();
@@ -114,15 +108,14 @@ TEST_F(Journal, AKilledCommitIsTakenBack)
 }
 
 // Files that took the names since, a directory filled since: none of them is the commit's.
-TEST_F(Journal, WhatIsNotOursStays)
-{
+TEST_F(Journal, WhatIsNotOursStays) {
     writeFile(target / "other.txt", "the user's, made after the kill");
     writeFile(target / "sub/inside.txt", "put there since");
     writeFile(target / "x.txt", "the user's");
     writeFile(setAside / "1", "set aside");
-    writeJournal("D sub " + std::to_string(inodeOf(target / "sub")) + "\n" +
-                 "p other.txt " + std::to_string(inodeOf(target / "other.txt") + 1) + "\n" +
-                 "k x.txt " + std::to_string(inodeOf(setAside / "1")) + " w 1\n");
+    writeJournal("D sub " + std::to_string(inodeOf(target / "sub")) + "\n" + "p other.txt " +
+                 std::to_string(inodeOf(target / "other.txt") + 1) + "\n" + "k x.txt " +
+                 std::to_string(inodeOf(setAside / "1")) + " w 1\n");
     const auto before = targetTree();
     const Replayed done = replay();
     EXPECT_EQ(done.removed, 0u);
@@ -135,8 +128,7 @@ TEST_F(Journal, WhatIsNotOursStays)
 
 // An inode number the file system gave again, to a file of the user's made since, is told apart
 // by its birth time where the file system keeps one.
-TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsBirthTime)
-{
+TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsBirthTime) {
     writeFile(target / "a.txt", "the user's");
     const FileIdentity who = whoIs(target / "a.txt");
     if (who.birth == 0)
@@ -151,8 +143,7 @@ TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsBirthTime)
 }
 
 // ... or by its generation, as the records of a file system without birth times say it.
-TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsGeneration)
-{
+TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsGeneration) {
     writeFile(target / "a.txt", "the user's");
     const Fd fd(::open((target / "a.txt").c_str(), O_RDONLY | O_CLOEXEC));
     int generation = 0;
@@ -169,8 +160,7 @@ TEST_F(Journal, AnInodeGivenAgainIsToldApartByItsGeneration)
 
 // A file made from memory whose inode the journal has not got yet: removed only while it is
 // what the create made, an empty new plain file of one link.
-TEST_F(Journal, AnUnrecordedIntentRemovesOnlyAnEmptyNewFile)
-{
+TEST_F(Journal, AnUnrecordedIntentRemovesOnlyAnEmptyNewFile) {
     struct Case {
         const char* name;
         std::string contents;
@@ -203,16 +193,15 @@ TEST_F(Journal, AnUnrecordedIntentRemovesOnlyAnEmptyNewFile)
 }
 
 // The commit was done before the kill: the placed files stay, the set-aside ones are dropped.
-TEST_F(Journal, AFinishedCommitDropsWhatWasSetAside)
-{
+TEST_F(Journal, AFinishedCommitDropsWhatWasSetAside) {
     writeFile(target / "a.txt", "new a");
     writeFile(target / ".tazle-old-5-2", "old b");
     writeFile(target / "b.txt", "new b");
     writeFile(setAside / "1", "old a");
-    writeJournal("k a.txt " + std::to_string(inodeOf(setAside / "1")) + " w 1\n" +
-                 "p a.txt " + std::to_string(inodeOf(target / "a.txt")) + "\n" +
-                 "k b.txt " + std::to_string(inodeOf(target / ".tazle-old-5-2")) + " b .tazle-old-5-2\n" +
-                 "p b.txt " + std::to_string(inodeOf(target / "b.txt")) + "\ne\n");
+    writeJournal("k a.txt " + std::to_string(inodeOf(setAside / "1")) + " w 1\n" + "p a.txt " +
+                 std::to_string(inodeOf(target / "a.txt")) + "\n" + "k b.txt " +
+                 std::to_string(inodeOf(target / ".tazle-old-5-2")) + " b .tazle-old-5-2\n" + "p b.txt " +
+                 std::to_string(inodeOf(target / "b.txt")) + "\ne\n");
     const Replayed done = replay();
     EXPECT_TRUE(done.finished);
     EXPECT_EQ(done.dropped, 2u);
@@ -222,8 +211,7 @@ TEST_F(Journal, AFinishedCommitDropsWhatWasSetAside)
 
 // A commit the run took back itself: a file that has the name since stays, even should it have
 // the inode the commit's file had.
-TEST_F(Journal, ACommitTakenBackByTheRunIsNotUndoneAgain)
-{
+TEST_F(Journal, ACommitTakenBackByTheRunIsNotUndoneAgain) {
     writeFile(target / "a.txt", "the user's, made since");
     writeJournal("p a.txt " + std::to_string(inodeOf(target / "a.txt")) + "\nr\n");
     const Replayed done = replay();
@@ -234,8 +222,7 @@ TEST_F(Journal, ACommitTakenBackByTheRunIsNotUndoneAgain)
 
 // A journal that is no journal undoes nothing; names that would lead out of the target are
 // no records.
-TEST_F(Journal, ARecordThatIsNoneUndoesNothing)
-{
+TEST_F(Journal, ARecordThatIsNoneUndoesNothing) {
     writeFile(root / "outside.txt", "outside");
     writeFile(target / "a.txt", "a");
     const std::string inode = std::to_string(inodeOf(target / "a.txt"));
@@ -250,8 +237,7 @@ TEST_F(Journal, ARecordThatIsNoneUndoesNothing)
 }
 
 // Names of any bytes go through the journal whole.
-TEST_F(Journal, NamesKeepEveryByte)
-{
+TEST_F(Journal, NamesKeepEveryByte) {
     const std::string name = "a b%20\n\x01\xe9.txt";
     writeFile(target / "d i r" / name, "ours");
     {
@@ -265,8 +251,7 @@ TEST_F(Journal, NamesKeepEveryByte)
 class CleanUp : public ::testing::Test {
 protected:
     // A work directory as a killed run leaves it: its lock free.
-    fs::path deadWorkDirectory(const std::string& name, const std::string& journal)
-    {
+    fs::path deadWorkDirectory(const std::string& name, const std::string& journal) {
         const fs::path dir = target / name;
         fs::create_directories(dir / kSetAsideDirectory);
         writeFile(dir / "lock", "");
@@ -275,8 +260,7 @@ protected:
         return dir;
     }
 
-    std::string cleanUp()
-    {
+    std::string cleanUp() {
         const std::string out = root / "out";
         std::fflush(stdout);
         const int saved = ::dup(1);
@@ -295,17 +279,16 @@ protected:
     DosView view{tz::dos::DriveTable{}, root.path()};
 };
 
-TEST_F(CleanUp, ADeadRunIsTakenBackAndALiveOneIsLeftAlone)
-{
+TEST_F(CleanUp, ADeadRunIsTakenBackAndALiveOneIsLeftAlone) {
     writeFile(target / "a.txt", "new a");
     const fs::path dead = deadWorkDirectory(".pkunzip-dead01", "");
     writeFile(dead / kSetAsideDirectory / "1", "mine");
     writeFile(dead / kJournalName, "k a.txt " + std::to_string(inodeOf(dead / kSetAsideDirectory / "1")) +
                                        " w 1\np a.txt " + std::to_string(inodeOf(target / "a.txt")) + "\n");
     deadWorkDirectory(".pkzip-dead02", "");
-    fs::create_directories(target / ".lharc-empty3");       // killed before its lock
-    writeFile(target / ".lharc-older4/files/x", "x");     // no lock: made by an older program
-    const tz::arc::TempDir live(target, ".lharc-");  // holds its lock while it lives
+    fs::create_directories(target / ".lharc-empty3");  // killed before its lock
+    writeFile(target / ".lharc-older4/files/x", "x");  // no lock: made by an older program
+    const tz::arc::TempDir live(target, ".lharc-");    // holds its lock while it lives
     writeFile(live.path() / kJournalName, "p a.txt " + std::to_string(inodeOf(target / "a.txt")) + "\n");
 
     const std::string said = cleanUp();
@@ -318,7 +301,8 @@ TEST_F(CleanUp, ADeadRunIsTakenBackAndALiveOneIsLeftAlone)
     const std::string shown = view.show(target);
     // In the order of their names: .lharc-empty3, .pkunzip-dead01, .pkzip-dead02.
     EXPECT_EQ(said, "  Cleaned up: " + shown + ", after a run that was stopped (nothing of it was in place)\n" +
-                        "  Cleaned up: " + shown + ", after a run that was stopped (1 file(s) put back, 1 taken out)\n" +
+                        "  Cleaned up: " + shown +
+                        ", after a run that was stopped (1 file(s) put back, 1 taken out)\n" +
                         "  Cleaned up: " + shown + ", after a run that was stopped (nothing of it was in place)\n");
 }
 

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 // when there are none. Line ends are the one control allowed; no name of these tests holds a
 // character whose UTF-8 needs a byte from 0x80 to 0x9F, so any such byte is (part of) a C1
 // control.
-std::string rawControls(const std::string& output)
-{
+std::string rawControls(const std::string& output) {
     std::string found;
     for (std::size_t i = 0; i < output.size(); ++i) {
         const auto c = static_cast<unsigned char>(output[i]);
@@ -37,19 +36,20 @@ struct ControlCase {
     const char* name;
     std::vector<CraftedMember> members;
     std::function<void(const fs::path& target)> prepare;
-    std::string input;                 // the answers
+    std::string input;  // the answers
     int status;
-    std::vector<std::string> shown;    // each stands in one line of the output (escaped names)
-    std::vector<std::string> after;    // the files in the target after the run
+    std::vector<std::string> shown;                     // each stands in one line of the output (escaped names)
+    std::vector<std::string> after;                     // the files in the target after the run
     std::function<void(const fs::path& target)> check;  // more to look at after the run
 };
 
-void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ControlCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kClear = "\x1b[2J\x1b[H";  // clears the screen, the cursor home
 
-std::vector<ControlCase> controlCases()
-{
+std::vector<ControlCase> controlCases() {
     return {
         // Each control is left out of the name on disk, as unzip leaves C0 controls and DEL out;
         // C1 controls in UTF-8 as well. A byte that is no UTF-8 stays (a letter of another
@@ -98,21 +98,13 @@ std::vector<ControlCase> controlCases()
              EXPECT_EQ(readFile(target / "a[2J[Hb.txt"), "mine");
          }},
         // A name made of nothing but controls keeps nothing to be written under.
-        {"ANameOfControlsOnlyIsSkipped",
-         {{"\a\x1b", "gone"}, {"a.txt", "A"}},
-         {},
-         "",
-         0,
-         {},
-         {"a.txt"},
-         {}},
+        {"ANameOfControlsOnlyIsSkipped", {{"\a\x1b", "gone"}, {"a.txt", "A"}}, {}, "", 0, {}, {"a.txt"}, {}},
     };
 }
 
 class ControlNames : public ArchiverTest, public ::testing::WithParamInterface<std::tuple<ControlCase, Format>> {};
 
-TEST_P(ControlNames, AreShownEscapedAndNeverWrittenToTheDisk)
-{
+TEST_P(ControlNames, AreShownEscapedAndNeverWrittenToTheDisk) {
     const auto& [c, format] = GetParam();
     if (c.prepare)
         c.prepare(work);
@@ -127,8 +119,7 @@ TEST_P(ControlNames, AreShownEscapedAndNeverWrittenToTheDisk)
 
     EXPECT_EQ(r.exitCode, c.status) << r.output;
     EXPECT_EQ(rawControls(r.output), "") << r.output;
-    for (const auto& text : c.shown)
-        EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+    for (const auto& text : c.shown) EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
     // No line is made by a name: each line starts as one of the program's own.
     std::size_t start = 0;
     for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1)
@@ -139,8 +130,7 @@ TEST_P(ControlNames, AreShownEscapedAndNeverWrittenToTheDisk)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<ControlCase, Format>>& info)
-{
+std::string caseName(const ::testing::TestParamInfo<std::tuple<ControlCase, Format>>& info) {
     return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Format::Zip ? "_Zip" : "_Lha");
 }
 
@@ -152,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, ControlNames,
 class ControlNameMessages : public ArchiverTest {};
 
 // The messages of a failure name the member as it is stored, escaped.
-TEST_F(ControlNameMessages, AFailureNamesTheMemberEscaped)
-{
+TEST_F(ControlNameMessages, AFailureNamesTheMemberEscaped) {
     const fs::path scratch = root / "scratch";
     fs::create_directories(scratch);
     // LHA: a member whose data fails its check (stored as it is, so a flipped byte lands in it).
@@ -185,8 +174,7 @@ TEST_F(ControlNameMessages, AFailureNamesTheMemberEscaped)
 }
 
 // Masks pick a member by the name it gets on disk, which is the one the report shows.
-TEST_F(ControlNameMessages, MasksPickTheNameWithoutItsControls)
-{
+TEST_F(ControlNameMessages, MasksPickTheNameWithoutItsControls) {
     const fs::path scratch = root / "scratch";
     fs::create_directories(scratch);
     const std::vector<CraftedMember> members{{"le\x1bt\ater.txt", "L"}, {"other.txt", "O"}};
@@ -206,8 +194,7 @@ TEST_F(ControlNameMessages, MasksPickTheNameWithoutItsControls)
 
 // pkzip names such a file escaped; pkunzip, meeting it in a scrambled archive, finds it came out
 // (under its name without the controls) and so takes the password for right.
-TEST_F(ControlNameMessages, AScrambledMemberWithControlsComesOutWithItsPassword)
-{
+TEST_F(ControlNameMessages, AScrambledMemberWithControlsComesOutWithItsPassword) {
     writeFile(src / ("se" + kClear + "cret.txt"), "x");
     writeFile(src / "plain.txt", "y");
     const auto zipped = command("pkzip -sPW D:\\S.ZIP");

@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 constexpr char kStrayByte = '\x9B';
 constexpr char kStandIn = '~';
 
-void writeZip(const fs::path& archive, const std::vector<CraftedMember>& members, const fs::path& scratch)
-{
+void writeZip(const fs::path& archive, const std::vector<CraftedMember>& members, const fs::path& scratch) {
     std::vector<PythonZipMember> zipped;
     std::vector<std::pair<std::string, std::string>> patches;
     for (const auto& m : members) {
@@ -45,8 +44,7 @@ void writeZip(const fs::path& archive, const std::vector<CraftedMember>& members
 
 // By the project's LHA writer; a link is a -lhd- member named "name|target", as LHA programs on
 // Unix store them.
-void writeLha(const fs::path& archive, const std::vector<CraftedMember>& members, const fs::path& scratch)
-{
+void writeLha(const fs::path& archive, const std::vector<CraftedMember>& members, const fs::path& scratch) {
     const int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     {
@@ -74,8 +72,7 @@ void writeLha(const fs::path& archive, const std::vector<CraftedMember>& members
                 std::copy(real.begin(), real.end(), at);
                 const std::size_t baseSize = bytes[0] + 2u;
                 unsigned sum = 0;
-                for (std::size_t i = 2; i < baseSize; ++i)
-                    sum += bytes[i];
+                for (std::size_t i = 2; i < baseSize; ++i) sum += bytes[i];
                 bytes[1] = static_cast<std::uint8_t>(sum);
                 writeFile(piece, std::string(bytes.begin(), bytes.end()));
                 const int in = ::open(piece.c_str(), O_RDONLY | O_CLOEXEC);
@@ -95,8 +92,7 @@ void writeLha(const fs::path& archive, const std::vector<CraftedMember>& members
 }  // namespace
 
 void writeCrafted(Format format, const fs::path& archive, const std::vector<CraftedMember>& members,
-                  const fs::path& scratch)
-{
+                  const fs::path& scratch) {
     if (format == Format::Zip)
         writeZip(archive, members, scratch);
     else

@@ -12,12 +12,14 @@ namespace tz::arc::test {
 struct CraftedMember {
     std::string name;
     std::string data;
-    bool link = false;  // a symbolic link to `data`
+    bool link = false;     // a symbolic link to `data`
     unsigned mode = 0644;  // of a file
 };
 
 enum class Format { Zip, Lha };
-inline void PrintTo(Format f, std::ostream* os) { *os << (f == Format::Zip ? "ZIP" : "LHA"); }
+inline void PrintTo(Format f, std::ostream* os) {
+    *os << (f == Format::Zip ? "ZIP" : "LHA");
+}
 
 // Writes the archive (files stored as they are); `scratch` is a directory for the pieces.
 // Fails the running test when it cannot.

@@ -11,8 +11,7 @@ namespace {
 
 class DiskFull : public ArchiverTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto probe = run({"/usr/bin/unshare", "-Urm", "/bin/true"});
         if (probe.exitCode != 0)
             GTEST_SKIP() << "no user and mount namespaces here: " << probe.output;
@@ -22,8 +21,7 @@ protected:
     // Runs the line with D: (dst) on the small disk; gives the output with its LEFT lines.
     RunResult onSmallDisk(const std::string& line, const std::vector<std::filesystem::path>& seeds = {},
                           const std::string& input = "", const std::filesystem::path& mountPoint = {},
-                          bool readOnly = false)
-    {
+                          bool readOnly = false) {
         std::vector<std::string> argv{"/usr/bin/unshare", "-Urm", TMPFS_RUN,
                                       (mountPoint.empty() ? dst : mountPoint).string(), "64"};
         for (const auto& s : seeds) {
@@ -44,8 +42,7 @@ protected:
     }
 };
 
-TEST_F(DiskFull, PkzipStopsAndKeepsTheOldArchive)
-{
+TEST_F(DiskFull, PkzipStopsAndKeepsTheOldArchive) {
     writeFile(src / "small.txt", "small");
     ASSERT_EQ(command("pkzip -a D:\\OLD small.txt").exitCode, 0);
     std::filesystem::rename(dst / "OLD.ZIP", root / "OLD.ZIP");
@@ -60,16 +57,14 @@ TEST_F(DiskFull, PkzipStopsAndKeepsTheOldArchive)
     EXPECT_EQ(r.output.find("LEFT .pkzip-"), std::string::npos) << r.output;
 }
 
-TEST_F(DiskFull, LharcStopsAndLeavesNothing)
-{
+TEST_F(DiskFull, LharcStopsAndLeavesNothing) {
     const auto r = onSmallDisk("lharc a D:\\NEW ");
     EXPECT_EQ(r.exitCode, 5) << r.output;
     EXPECT_NE(r.output.find("disk is full"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
 }
 
-TEST_F(DiskFull, PkunzipStopsAndLeavesNothing)
-{
+TEST_F(DiskFull, PkunzipStopsAndLeavesNothing) {
     ASSERT_EQ(command("pkzip -a E:\\BIG noise.bin").exitCode, 0);
     const auto r = onSmallDisk("pkunzip E:\\BIG.ZIP D:\\");
     EXPECT_EQ(r.exitCode, 5) << r.output;
@@ -79,8 +74,7 @@ TEST_F(DiskFull, PkunzipStopsAndLeavesNothing)
 // A member large enough to be inflated straight into a mapping of its file: the room is taken
 // before a byte is stored, so a full disk ends with the message, not with SIGBUS; on a disk with
 // room the file comes out whole.
-TEST_F(DiskFull, PkunzipOfALargeMemberStopsWithItsMessageAndLeavesNothing)
-{
+TEST_F(DiskFull, PkunzipOfALargeMemberStopsWithItsMessageAndLeavesNothing) {
     std::string text;
     for (int i = 0; text.size() < (9u << 20); ++i)
         text += "line " + std::to_string(i) + " of a large member that deflates well\n";
@@ -99,14 +93,14 @@ TEST_F(DiskFull, PkunzipOfALargeMemberStopsWithItsMessageAndLeavesNothing)
 
 // On the unzip path (a scrambled archive) too: the message is pkunzip's own, says that nothing
 // was extracted, and unzip's question about the full disk is neither shown nor left waiting.
-TEST_F(DiskFull, UnzipPathSaysNothingWasExtracted)
-{
+TEST_F(DiskFull, UnzipPathSaysNothingWasExtracted) {
     writeFile(src / "a.txt", "a");
     ASSERT_EQ(command("pkzip -a -sKEY E:\\SCR a.txt noise.bin").exitCode, 0);
     const auto r = onSmallDisk("pkunzip -sKEY E:\\SCR.ZIP D:\\");
     EXPECT_EQ(r.exitCode, 5) << r.output;
     EXPECT_NE(r.output.find("pkunzip: the disk is full while extracting D:\\noise.bin (nothing was extracted)"),
-              std::string::npos) << r.output;
+              std::string::npos)
+        << r.output;
     for (const char* raw : {"Continue?", "(y/n", "warning:", "truncated", "error:"})
         EXPECT_EQ(r.output.find(raw), std::string::npos) << raw << " in\n" << r.output;
     EXPECT_EQ(r.output.find("LEFT "), std::string::npos) << r.output;
@@ -114,8 +108,7 @@ TEST_F(DiskFull, UnzipPathSaysNothingWasExtracted)
 
 // The disk fills up with the last member: the target keeps its old file and gets no new one, from
 // either program, even when the user said yes to the replacement.
-TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
-{
+TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas) {
     writeFile(src / "a.txt", "from the archive");
     writeFile(src / "new.txt", "new");
     writeFile(root / "seed/a.txt", "mine");
@@ -125,7 +118,8 @@ TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
         const auto r = onSmallDisk(line, {root / "seed/a.txt"}, "y\ny\n");
         EXPECT_EQ(r.exitCode, 5) << line << "\n" << r.output;
         EXPECT_NE(r.output.find("the disk is full while extracting D:\\noise.bin (nothing was extracted)"),
-                  std::string::npos) << r.output;
+                  std::string::npos)
+            << r.output;
         EXPECT_NE(r.output.find("LEFT a.txt 4\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT new.txt"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("LEFT ."), std::string::npos) << r.output;
@@ -134,11 +128,9 @@ TEST_F(DiskFull, ExtractionLeavesTheTargetAsItWas)
 
 // Small files wait in memory and are written only at the end: when the disk fills up with them,
 // every one already written is taken back and the replaced file is put back.
-TEST_F(DiskFull, SmallFilesThatDoNotFitAreAllTakenBack)
-{
+TEST_F(DiskFull, SmallFilesThatDoNotFitAreAllTakenBack) {
     writeFile(src / "a.txt", "from the archive");
-    for (int i = 0; i < 30; ++i)
-        writeFile(src / ("s" + std::to_string(i) + ".bin"), makeRandom(4000, 100 + i));
+    for (int i = 0; i < 30; ++i) writeFile(src / ("s" + std::to_string(i) + ".bin"), makeRandom(4000, 100 + i));
     writeFile(root / "seed/a.txt", "mine");
     ASSERT_EQ(command("pkzip -a E:\\SMALL a.txt s*.bin").exitCode, 0);
     ASSERT_EQ(command("lharc a E:\\SMALL a.txt s*.bin").exitCode, 0);
@@ -154,8 +146,7 @@ TEST_F(DiskFull, SmallFilesThatDoNotFitAreAllTakenBack)
 
 // A directory of the target that is another file system: the files are copied over and the
 // replaced one is set aside beside its name, and nothing of either is left behind.
-TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget)
-{
+TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget) {
     writeFile(src / "sub/a.txt", "new");
     writeFile(src / "sub/b.txt", "b");
     writeFile(root / "seed/a.txt", "mine");
@@ -174,8 +165,7 @@ TEST_F(DiskFull, ExtractionIntoAMountPointInsideTheTarget)
 
 // A target, or the directory of a new archive, on a read-only disk: nothing happens, and the
 // message names the directory by its DOS path, as every other message does.
-TEST_F(DiskFull, AReadOnlyTargetIsNamedByItsDosPath)
-{
+TEST_F(DiskFull, AReadOnlyTargetIsNamedByItsDosPath) {
     writeFile(src / "a.txt", "a");
     ASSERT_EQ(command("pkzip -a E:\\RO a.txt").exitCode, 0);
     ASSERT_EQ(command("lharc a E:\\RO a.txt").exitCode, 0);

@@ -8,8 +8,7 @@
 namespace tz::arc {
 namespace {
 
-TEST(DosMask, MatchesLikeDos)
-{
+TEST(DosMask, MatchesLikeDos) {
     struct Case {
         const char* mask;
         const char* name;
@@ -17,7 +16,7 @@ TEST(DosMask, MatchesLikeDos)
     };
     const std::vector<Case> cases = {
         {"*.*", "LETTER.TXT", true},
-        {"*.*", "README", true},        // no extension still matches *.*
+        {"*.*", "README", true},  // no extension still matches *.*
         {"*.*", ".profile", true},
         {"*", "archive.tar.gz", true},
         {"*.TXT", "letter.txt", true},  // case-blind
@@ -29,12 +28,12 @@ TEST(DosMask, MatchesLikeDos)
         {"LETTER", "LETTER.TXT", false},
         {"LET*", "LETTER.TXT", true},
         {"A?.TXT", "AB.TXT", true},
-        {"A?.TXT", "A.TXT", true},      // a trailing ? may match nothing
+        {"A?.TXT", "A.TXT", true},  // a trailing ? may match nothing
         {"A?.TXT", "ABC.TXT", false},
-        {"?B.TXT", "B.TXT", false},     // a leading ? needs a character
+        {"?B.TXT", "B.TXT", false},  // a leading ? needs a character
         {"A.*", "A", true},
         {"A.*", "AB", false},
-        {"README.", "README", true},    // a final dot: no extension
+        {"README.", "README", true},  // a final dot: no extension
         {"README.", "README.TXT", false},
         {"*.", "Makefile", true},
         {"*.", "main.c", false},
@@ -46,8 +45,7 @@ TEST(DosMask, MatchesLikeDos)
         EXPECT_EQ(matchesDosMask(c.mask, c.name), c.matches) << "mask " << c.mask << " name " << c.name;
 }
 
-TEST(DosMask, WildcardsAreSeen)
-{
+TEST(DosMask, WildcardsAreSeen) {
     EXPECT_TRUE(hasWildcards("*.TXT"));
     EXPECT_TRUE(hasWildcards("A?"));
     EXPECT_FALSE(hasWildcards("LETTER.TXT"));

@@ -24,8 +24,7 @@ const Names kAll{"A very long name", "LETTER.TXT", "README", "Readme"};
 
 class DosNames : public ArchiverTest {
 protected:
-    DosNames()
-    {
+    DosNames() {
         writeFile(src / "README", "upper\n");
         writeFile(src / "Readme", "mixed\n");
         writeFile(src / "A very long name", "long\n");
@@ -33,16 +32,14 @@ protected:
     }
 
     // The members as `unzip -Z1` lists them, sorted.
-    static Names zipMembers(const fs::path& archive)
-    {
+    static Names zipMembers(const fs::path& archive) {
         const auto r = run({"/usr/bin/unzip", "-Z1", archive.string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return sortedLines(r.output);
     }
 
     // The members as `lha l` lists them (the last column, under the last rule), sorted.
-    static Names lhaMembers(const fs::path& archive)
-    {
+    static Names lhaMembers(const fs::path& archive) {
         const auto r = run({"/usr/bin/lha", "l", archive.string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         std::istringstream in(r.output);
@@ -63,8 +60,7 @@ protected:
         return names;
     }
 
-    static Names sortedLines(const std::string& text)
-    {
+    static Names sortedLines(const std::string& text) {
         std::istringstream in(text);
         Names lines;
         for (std::string line; std::getline(in, line);)
@@ -75,17 +71,14 @@ protected:
     }
 
     // A fresh target directory E:\NAME.
-    fs::path target(const std::string& name)
-    {
+    fs::path target(const std::string& name) {
         fs::create_directories(work / name);
         return work / name;
     }
 
-    void expectContents(const fs::path& dir, const Names& names)
-    {
+    void expectContents(const fs::path& dir, const Names& names) {
         EXPECT_EQ(listFiles(dir), names);
-        for (const auto& name : names)
-            EXPECT_EQ(readFile(dir / name), readFile(src / name)) << name;
+        for (const auto& name : names) EXPECT_EQ(readFile(dir / name), readFile(src / name)) << name;
     }
 };
 
@@ -96,8 +89,7 @@ struct AddCase {
     Names stored;
 };
 
-void PrintTo(const AddCase& c, std::ostream* os)
-{
+void PrintTo(const AddCase& c, std::ostream* os) {
     *os << c.what;
 }
 
@@ -118,8 +110,7 @@ const std::vector<AddCase> kExcludeCases = {
 
 class DosNamesAdd : public DosNames, public ::testing::WithParamInterface<AddCase> {
 protected:
-    void expectPkzipStores(const AddCase& c)
-    {
+    void expectPkzipStores(const AddCase& c) {
         const auto r = command("pkzip -a -k " + c.excludes + "D:\\T " + c.masks + " ");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(zipMembers(dst / "T.ZIP"), c.stored);
@@ -132,18 +123,15 @@ protected:
 
 class DosNamesExclude : public DosNamesAdd {};
 
-TEST_P(DosNamesAdd, PkzipStoresWhatTheMaskPicksUnderItsHostName)
-{
+TEST_P(DosNamesAdd, PkzipStoresWhatTheMaskPicksUnderItsHostName) {
     expectPkzipStores(GetParam());
 }
 
-TEST_P(DosNamesExclude, PkzipLeavesOutWhatTheMaskPicks)
-{
+TEST_P(DosNamesExclude, PkzipLeavesOutWhatTheMaskPicks) {
     expectPkzipStores(GetParam());
 }
 
-TEST_P(DosNamesAdd, LharcStoresWhatTheMaskPicksUnderItsHostName)
-{
+TEST_P(DosNamesAdd, LharcStoresWhatTheMaskPicksUnderItsHostName) {
     const auto& c = GetParam();
     const auto r = command("lharc a D:\\T " + c.masks + " ");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -165,8 +153,7 @@ struct ExtractCase {
     Names extracted;
 };
 
-void PrintTo(const ExtractCase& c, std::ostream* os)
-{
+void PrintTo(const ExtractCase& c, std::ostream* os) {
     *os << c.what;
 }
 
@@ -181,8 +168,7 @@ const std::vector<ExtractCase> kExtractCases = {
 
 class DosNamesExtract : public DosNames, public ::testing::WithParamInterface<ExtractCase> {};
 
-TEST_P(DosNamesExtract, PkunzipPicksMembersByTheDosNamesTheyGet)
-{
+TEST_P(DosNamesExtract, PkunzipPicksMembersByTheDosNamesTheyGet) {
     ASSERT_EQ(command("pkzip -a -k D:\\ALL ").exitCode, 0);
     const auto out = target("OUT");
     const auto r = command("pkunzip D:\\ALL E:\\OUT " + GetParam().masks);
@@ -190,8 +176,7 @@ TEST_P(DosNamesExtract, PkunzipPicksMembersByTheDosNamesTheyGet)
     expectContents(out, GetParam().extracted);
 }
 
-TEST_P(DosNamesExtract, LharcPicksMembersByTheDosNamesTheyGet)
-{
+TEST_P(DosNamesExtract, LharcPicksMembersByTheDosNamesTheyGet) {
     ASSERT_EQ(command("lharc a D:\\ALL ").exitCode, 0);
     const auto out = target("OUT");
     const auto r = command("lharc e D:\\ALL E:\\OUT\\ " + GetParam().masks);
@@ -202,8 +187,7 @@ TEST_P(DosNamesExtract, LharcPicksMembersByTheDosNamesTheyGet)
 INSTANTIATE_TEST_SUITE_P(Masks, DosNamesExtract, ::testing::ValuesIn(kExtractCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(DosNames, LharcUpdatesEachOfTwoNamesThatDifferInCase)
-{
+TEST_F(DosNames, LharcUpdatesEachOfTwoNamesThatDifferInCase) {
     ASSERT_EQ(command("lharc a D:\\ALL ").exitCode, 0);
     writeFile(src / "Readme", "mixed, changed\n");
     setModified(src / "Readme", modifiedOf(src / "README") + 60);
@@ -215,8 +199,7 @@ TEST_F(DosNames, LharcUpdatesEachOfTwoNamesThatDifferInCase)
     expectContents(out, kAll);
 }
 
-TEST_F(DosNames, AnUpperCaseMemberIsReplacedByItsFileInAnotherCase)
-{
+TEST_F(DosNames, AnUpperCaseMemberIsReplacedByItsFileInAnotherCase) {
     ASSERT_EQ(command("lharc a D:\\OLD LETTER.TXT").exitCode, 0);
     fs::rename(src / "LETTER.TXT", src / "letter.txt");
     const auto r = command("lharc a D:\\OLD LETTER.TXT");
@@ -227,20 +210,18 @@ TEST_F(DosNames, AnUpperCaseMemberIsReplacedByItsFileInAnotherCase)
 // Each file by its DOS path first, its host name after it where they differ; no host path.
 class DosNamesOutput : public DosNames {
 protected:
-    void expectShown(const RunResult& r, const std::vector<std::string>& lines)
-    {
+    void expectShown(const RunResult& r, const std::vector<std::string>& lines) {
         for (const auto& line : lines)
             EXPECT_NE(r.output.find(line), std::string::npos) << "missing: " << line << "\n" << r.output;
         EXPECT_EQ(r.output.find(root.path().string()), std::string::npos) << r.output;
     }
 };
 
-TEST_F(DosNamesOutput, PkzipAndPkunzip)
-{
+TEST_F(DosNamesOutput, PkzipAndPkunzip) {
     const auto add = command("pkzip -a -k D:\\ALL ");
     ASSERT_EQ(add.exitCode, 0) << add.output;
-    expectShown(add, {"adding: README (", "adding: README~1 (\"Readme\") (", "adding: AVERYL~1 (\"A very long name\") (",
-                      "adding: LETTER.TXT ("});
+    expectShown(add, {"adding: README (", "adding: README~1 (\"Readme\") (",
+                      "adding: AVERYL~1 (\"A very long name\") (", "adding: LETTER.TXT ("});
     target("OUT");
     const auto extract = command("pkunzip D:\\ALL E:\\OUT");
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
@@ -248,11 +229,11 @@ TEST_F(DosNamesOutput, PkzipAndPkunzip)
                           "Extracting: E:\\OUT\\AVERYL~1 (\"A very long name\")\n"});
 }
 
-TEST_F(DosNamesOutput, Lharc)
-{
+TEST_F(DosNamesOutput, Lharc) {
     const auto add = command("lharc a D:\\ALL ");
     ASSERT_EQ(add.exitCode, 0) << add.output;
-    expectShown(add, {"Adding: README  (", "Adding: README~1 (\"Readme\")  (", "Adding: AVERYL~1 (\"A very long name\")  ("});
+    expectShown(
+        add, {"Adding: README  (", "Adding: README~1 (\"Readme\")  (", "Adding: AVERYL~1 (\"A very long name\")  ("});
     target("OUT");
     const auto extract = command("lharc e D:\\ALL E:\\OUT\\");
     ASSERT_EQ(extract.exitCode, 0) << extract.output;
@@ -271,36 +252,48 @@ struct OverwriteCase {
     std::string summary;
 };
 
-void PrintTo(const OverwriteCase& c, std::ostream* os)
-{
+void PrintTo(const OverwriteCase& c, std::ostream* os) {
     *os << c.what;
 }
 
 const std::vector<OverwriteCase> kOverwriteCases = {
     {"All", "all\n", {"LETTER.TXT", "README", "Readme"}, 1, 0, "Done: 4 file(s) extracted, 0 skipped.\n"},
-    {"None", "none\n", {}, 1, 9,
+    {"None",
+     "none\n",
+     {},
+     1,
+     9,
      "Done: 1 file(s) extracted, 3 skipped; not overwritten: E:\\OUT\\LETTER.TXT, E:\\OUT\\README, "
      "E:\\OUT\\README~1 (\"Readme\").\n"},
-    {"YesThenNone", "y\nnone\n", {"LETTER.TXT"}, 2, 9,
+    {"YesThenNone",
+     "y\nnone\n",
+     {"LETTER.TXT"},
+     2,
+     9,
      "Done: 2 file(s) extracted, 2 skipped; not overwritten: E:\\OUT\\README, E:\\OUT\\README~1 (\"Readme\").\n"},
-    {"NoThenAll", "n\nALL\n", {"README", "Readme"}, 2, 9,
+    {"NoThenAll",
+     "n\nALL\n",
+     {"README", "Readme"},
+     2,
+     9,
      "Done: 3 file(s) extracted, 1 skipped; not overwritten: E:\\OUT\\LETTER.TXT.\n"},
-    {"NoAnswer", "", {}, 3, 9,
+    {"NoAnswer",
+     "",
+     {},
+     3,
+     9,
      "Done: 1 file(s) extracted, 3 skipped; not overwritten: E:\\OUT\\LETTER.TXT, E:\\OUT\\README, "
      "E:\\OUT\\README~1 (\"Readme\").\n"},
 };
 
 class DosNamesOverwrite : public DosNames, public ::testing::WithParamInterface<OverwriteCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         out = target("OUT");
-        for (const char* name : {"LETTER.TXT", "README", "Readme"})
-            writeFile(out / name, "mine\n");
+        for (const char* name : {"LETTER.TXT", "README", "Readme"}) writeFile(out / name, "mine\n");
     }
 
-    void expectAnswered(const RunResult& r)
-    {
+    void expectAnswered(const RunResult& r) {
         const auto& c = GetParam();
         EXPECT_EQ(r.exitCode, c.status) << r.output;
         std::size_t questions = 0;
@@ -329,14 +322,12 @@ protected:
     fs::path out;
 };
 
-TEST_P(DosNamesOverwrite, Pkunzip)
-{
+TEST_P(DosNamesOverwrite, Pkunzip) {
     ASSERT_EQ(command("pkzip -a -k D:\\ALL ").exitCode, 0);
     expectAnswered(command("pkunzip D:\\ALL E:\\OUT", GetParam().input));
 }
 
-TEST_P(DosNamesOverwrite, Lharc)
-{
+TEST_P(DosNamesOverwrite, Lharc) {
     ASSERT_EQ(command("lharc a D:\\ALL ").exitCode, 0);
     expectAnswered(command("lharc e D:\\ALL E:\\OUT\\", GetParam().input));
 }
@@ -350,8 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DosNamesOverwrite, ::testing::ValuesIn(kOverwr
 // stand-in keep the alias the user saw.
 class KeptAliases : public ArchiverTest {
 protected:
-    KeptAliases()
-    {
+    KeptAliases() {
         writeFile(root / "a/documents.txt", "the documents\n");
         writeFile(root / "b/document.txt", "the other one\n");
         zipInto(dst / "My Documents.zip", root / "a", "documents.txt");
@@ -361,22 +351,19 @@ protected:
         EXPECT_EQ(tz::dos::dosNameOf(dst, "My Document.zip"), "MYDOCU~2.ZIP");
     }
 
-    static void zipInto(const fs::path& archive, const fs::path& dir, const std::string& member)
-    {
+    static void zipInto(const fs::path& archive, const fs::path& dir, const std::string& member) {
         ASSERT_EQ(run({"/usr/bin/zip", "-q", archive.string(), member}, {.directory = dir}).exitCode, 0);
     }
 
     // The pins of the test's D: drive among those this process's DOS view gives.
-    std::string pins() const
-    {
+    std::string pins() const {
         auto dirs = tz::dos::keptAliasPins();
         std::erase_if(dirs, [this](const tz::dos::PinnedDirectory& d) { return d.path != dst.string(); });
         return dirs.empty() ? std::string() : tz::dos::formatAliasPins(dirs);
     }
 };
 
-TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw)
-{
+TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw) {
     const std::string given = pins();
     ASSERT_NE(given.find("P MYDOCU~1.ZIP My%20Documents.zip\n"), std::string::npos) << given;
     const fs::path file = root / "aliases";
@@ -386,7 +373,7 @@ TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw)
     writeFile(open, given);
     fs::permissions(open, fs::perms::others_read, fs::perm_options::add);
     std::string otherInode = given;
-    otherInode.replace(otherInode.find(' ', otherInode.find("\nD ") + 3) + 1, 1, "x");   // a malformed inode
+    otherInode.replace(otherInode.find(' ', otherInode.find("\nD ") + 3) + 1, 1, "x");  // a malformed inode
     struct Case {
         const char* what;
         std::map<std::string, std::optional<std::string>> environment;
@@ -398,8 +385,8 @@ TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw)
         {"no pins: a fresh listing", {}, "document.txt"},
         {"a file that others can read is not taken", {{"TAZLE_ALIASES_FILE", open.string()}}, "document.txt"},
         {"a malformed directory line is left out", {{"TAZLE_ALIASES", otherInode}}, "document.txt"},
-        {"pins of another directory at the path", {{"TAZLE_ALIASES", "tazle-aliases 1\nD 1 2 " + dst.string() +
-                                                                         "\nP MYDOCU~1.ZIP My%20Documents.zip\n"}},
+        {"pins of another directory at the path",
+         {{"TAZLE_ALIASES", "tazle-aliases 1\nD 1 2 " + dst.string() + "\nP MYDOCU~1.ZIP My%20Documents.zip\n"}},
          "document.txt"},
     };
     for (const auto& c : cases) {
@@ -408,8 +395,7 @@ TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw)
         fs::create_directories(work);
         const std::string line = "pkunzip -o D:\\MYDOCU~1.ZIP E:\\";
         RunOptions options = commandOptions(line);
-        for (const auto& [name, value] : c.environment)
-            options.environment[name] = value;
+        for (const auto& [name, value] : c.environment) options.environment[name] = value;
         const auto r = run(commandArgv(line), options);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(listFiles(work), Names{c.extracted});
@@ -424,8 +410,7 @@ TEST_F(KeptAliases, PkunzipExtractsTheArchiveTheUserSaw)
     EXPECT_EQ(listFiles(work), Names{"document.txt"});
 }
 
-TEST_F(KeptAliases, ARemovedArchivesAliasNamesNoOther)
-{
+TEST_F(KeptAliases, ARemovedArchivesAliasNamesNoOther) {
     // The archive shown goes, and another takes its place in the byte order: the alias names
     // nothing, in this process and in the stand-in.
     fs::remove(dst / "My Documents.zip");

@@ -9,18 +9,16 @@ namespace {
 
 class DosViewShow : public ::testing::Test {
 protected:
-    DosViewShow() : view(drives(), dir.path())
-    {
+    DosViewShow() : view(drives(), dir.path()) {
         test::writeFile(dir / "README", "");
         test::writeFile(dir / "Readme", "");
         test::writeFile(dir / "A very long name", "");
         test::writeFile(dir / "My Folder/LETTER.TXT", "");
     }
 
-    tz::dos::DriveTable drives()
-    {
+    tz::dos::DriveTable drives() {
         tz::dos::DriveTable table;
-        table.unmap('C');   // only D: covers anything
+        table.unmap('C');  // only D: covers anything
         table.map('D', dir.path());
         return table;
     }
@@ -29,8 +27,7 @@ protected:
     DosView view;
 };
 
-TEST_F(DosViewShow, TheDosPathFirstAndTheHostNameAfterItWhereTheyDiffer)
-{
+TEST_F(DosViewShow, TheDosPathFirstAndTheHostNameAfterItWhereTheyDiffer) {
     struct Case {
         std::filesystem::path host;
         std::string shown;
@@ -41,19 +38,17 @@ TEST_F(DosViewShow, TheDosPathFirstAndTheHostNameAfterItWhereTheyDiffer)
         {dir / "A very long name", "D:\\AVERYL~1 (\"A very long name\")"},
         {dir / "My Folder", "D:\\MYFOLD~1 (\"My Folder\")"},
         {dir / "My Folder/LETTER.TXT", "D:\\MYFOLD~1\\LETTER.TXT"},
-        {dir / "NEW.TXT", "D:\\NEW.TXT"},                           // not there yet
-        {dir / "readme", "D:\\README~2 (\"readme\")"},              // the name it would get
+        {dir / "NEW.TXT", "D:\\NEW.TXT"},               // not there yet
+        {dir / "readme", "D:\\README~2 (\"readme\")"},  // the name it would get
         {dir / "Another long one", "D:\\ANOTHE~1 (\"Another long one\")"},
-        {"/nowhere/at/all", "/nowhere/at/all"},                     // no drive covers it
+        {"/nowhere/at/all", "/nowhere/at/all"},  // no drive covers it
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(view.show(c.host), c.shown) << c.host;
+    for (const auto& c : cases) EXPECT_EQ(view.show(c.host), c.shown) << c.host;
 }
 
 // A file yet to be made is shown under the name it gets once made: beside names already listed
 // it takes a free number, the others keep theirs.
-TEST_F(DosViewShow, AFileToComeIsShownUnderTheNameItGets)
-{
+TEST_F(DosViewShow, AFileToComeIsShownUnderTheNameItGets) {
     test::writeFile(dir / "Long Name b", "");
     EXPECT_EQ(view.show(dir / "Long Name b"), "D:\\LONGNA~1 (\"Long Name b\")");
     const std::string before = view.show(dir / "Long Name a");
@@ -63,16 +58,14 @@ TEST_F(DosViewShow, AFileToComeIsShownUnderTheNameItGets)
     EXPECT_EQ(view.show(dir / "Long Name b"), "D:\\LONGNA~1 (\"Long Name b\")");
 }
 
-TEST(ShownName, RelativePathsCompareTheirLastParts)
-{
+TEST(ShownName, RelativePathsCompareTheirLastParts) {
     EXPECT_EQ(shownName("SUB\\MEMO.TXT", "sub/MEMO.TXT"), "SUB\\MEMO.TXT");
     EXPECT_EQ(shownName("sub\\MEMO~1.TXT", "sub/Memo.txt"), "sub\\MEMO~1.TXT (\"Memo.txt\")");
     EXPECT_EQ(shownName("LETTER.TXT", "LETTER.TXT"), "LETTER.TXT");
 }
 
 // A report's DOS paths, each directory's found once, are the ones that show() gives file by file.
-TEST(ShownPaths, TheSameAsShowingEachFile)
-{
+TEST(ShownPaths, TheSameAsShowingEachFile) {
     namespace fs = std::filesystem;
     test::TempDir root;
     const fs::path deep = root.path() / std::string(100, 'd');
@@ -95,25 +88,24 @@ TEST(ShownPaths, TheSameAsShowingEachFile)
         root.path() / "my documents" / "x",
         root.path() / "MYDOCU~1",
         root.path() / "mapped" / "c.txt",
-        root.path() / "mapped" / "itself",     // a drive's root: its own drive names it
-        root.path() / "mapped" / "new.txt",     // not there yet
-        root.path() / "not there" / "x.txt",    // no DOS name for its directory
-        deep / "a long file name.txt",          // longer than a DOS path
+        root.path() / "mapped" / "itself",    // a drive's root: its own drive names it
+        root.path() / "mapped" / "new.txt",   // not there yet
+        root.path() / "not there" / "x.txt",  // no DOS name for its directory
+        deep / "a long file name.txt",        // longer than a DOS path
         root.path() / "My Documents" / "." / "sub" / "B.TXT",
-        fs::path(root.path().native() + "/My Documents//sub/B.TXT"),   // spelt another way
-        root.path() / "mapped" / "itself" / "",  // a drive's root with a separator after it
-        root.path().parent_path() / "elsewhere.txt",   // on no drive
+        fs::path(root.path().native() + "/My Documents//sub/B.TXT"),  // spelt another way
+        root.path() / "mapped" / "itself" / "",                       // a drive's root with a separator after it
+        root.path().parent_path() / "elsewhere.txt",                  // on no drive
         root.path(),
         fs::path("/"),
     };
     ShownPaths shown(view);
-    for (int pass = 0; pass < 2; ++pass)   // the second from what the first found
-        for (const auto& host : cases)
-            EXPECT_EQ(shown.show(host), view.show(host)) << host;
+    for (int pass = 0; pass < 2; ++pass)  // the second from what the first found
+        for (const auto& host : cases) EXPECT_EQ(shown.show(host), view.show(host)) << host;
     EXPECT_EQ(shown.show(root.path() / "My Documents" / "sub" / "B.TXT"), "D:\\MYDOCU~2\\sub\\B.TXT");
     EXPECT_EQ(shown.show(root.path() / "My Documents" / "report final.txt"),
               "D:\\MYDOCU~2\\REPORT~1.TXT (\"report final.txt\")");
-    EXPECT_EQ(shown.show(root.path() / "mapped" / "itself"), "F:\\");   // its own drive, with no name after it
+    EXPECT_EQ(shown.show(root.path() / "mapped" / "itself"), "F:\\");  // its own drive, with no name after it
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ extern char** environ;
 
 namespace {
 
-bool askPassword(const char* prompt, std::string& answer)
-{
+bool askPassword(const char* prompt, std::string& answer) {
     const int tty = ::open("/dev/tty", O_RDWR);
     if (tty < 0)
         return false;
@@ -27,8 +26,7 @@ bool askPassword(const char* prompt, std::string& answer)
     ::tcsetattr(tty, TCSAFLUSH, &quiet);  // as Info-ZIP does: earlier input is thrown away
     answer.clear();
     char c;
-    while (::read(tty, &c, 1) == 1 && c != '\n')
-        answer += c;
+    while (::read(tty, &c, 1) == 1 && c != '\n') answer += c;
     ::tcsetattr(tty, TCSANOW, &t);
     std::fputc('\n', stderr);
     ::close(tty);
@@ -37,15 +35,12 @@ bool askPassword(const char* prompt, std::string& answer)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "record" && argc > 2) {
         std::FILE* out = std::fopen(argv[2], "w");
-        for (int i = 0; i < argc; ++i)
-            std::fprintf(out, "ARG=%s\n", argv[i]);
-        for (char** e = environ; *e; ++e)
-            std::fprintf(out, "ENV=%s\n", *e);
+        for (int i = 0; i < argc; ++i) std::fprintf(out, "ARG=%s\n", argv[i]);
+        for (char** e = environ; *e; ++e) std::fprintf(out, "ENV=%s\n", *e);
         std::string first, second;
         if (askPassword("Enter password: ", first) && askPassword("Verify password: ", second))
             std::fprintf(out, "PASSWORD=%s\nVERIFY=%s\n", first.c_str(), second.c_str());

@@ -12,19 +12,16 @@ namespace {
 
 class FileSelect : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* name : {"LETTER.TXT", "memo.txt", "OLD.DOC", "TEMP.BAK", "readme", "sub/a.txt", "sub/b.doc",
                                  "sub/deeper/c.txt", "other/d.txt"})
             test::writeFile(dir / name, name);
     }
 
-    std::vector<std::string> chosen(const Selection& selection)
-    {
+    std::vector<std::string> chosen(const Selection& selection) {
         auto result = selectFiles(dir.path(), selection);
         std::vector<std::string> names;
-        for (const auto& f : result.files)
-            names.push_back(f.relative);
+        for (const auto& f : result.files) names.push_back(f.relative);
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -32,8 +29,7 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(FileSelect, MasksAndRecursion)
-{
+TEST_F(FileSelect, MasksAndRecursion) {
     struct Case {
         Selection selection;
         std::vector<std::string> files;
@@ -49,21 +45,17 @@ TEST_F(FileSelect, MasksAndRecursion)
         {{{"*.TXT"}, {"SUB\\*.TXT"}, true, {}}, {"LETTER.TXT", "memo.txt", "other/d.txt", "sub/deeper/c.txt"}},
         {{{"nothing.*"}, {}, true, {}}, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(chosen(c.selection), c.files);
+    for (const auto& c : cases) EXPECT_EQ(chosen(c.selection), c.files);
 }
 
-TEST_F(FileSelect, SkipsTheArchiveItselfAndLinksToDirectories)
-{
+TEST_F(FileSelect, SkipsTheArchiveItselfAndLinksToDirectories) {
     std::filesystem::create_directory_symlink(dir / "sub", dir / "loop");
     const auto names = chosen({{"*.*"}, {}, true, {dir / "memo.txt"}});
     EXPECT_EQ(std::count(names.begin(), names.end(), "memo.txt"), 0);
-    for (const auto& n : names)
-        EXPECT_NE(n.rfind("loop/", 0), 0u) << n;
+    for (const auto& n : names) EXPECT_NE(n.rfind("loop/", 0), 0u) << n;
 }
 
-TEST_F(FileSelect, RefusesMasksOutsideTheCurrentDirectory)
-{
+TEST_F(FileSelect, RefusesMasksOutsideTheCurrentDirectory) {
     for (const char* mask : {"C:\\*.*", "\\DOS\\*.COM"}) {
         try {
             selectFiles(dir.path(), {{mask}, {}, false, {}});
@@ -74,8 +66,7 @@ TEST_F(FileSelect, RefusesMasksOutsideTheCurrentDirectory)
     }
 }
 
-TEST_F(FileSelect, KeepsSizeAndTime)
-{
+TEST_F(FileSelect, KeepsSizeAndTime) {
     test::setModified(dir / "readme", 1600000000);
     const auto result = selectFiles(dir.path(), {{"README"}, {}, false, {}});
     ASSERT_EQ(result.files.size(), 1u);
@@ -88,14 +79,13 @@ TEST_F(FileSelect, KeepsSizeAndTime)
 // seen as README~1; the long names have aliases. Masks pick by what the DOS view shows.
 class FileSelectDosNames : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"README", "Readme", "A very long name", "notes.final.txt", "sub/Memo.txt", "sub/MEMO.TXT"})
+    void SetUp() override {
+        for (const char* name :
+             {"README", "Readme", "A very long name", "notes.final.txt", "sub/Memo.txt", "sub/MEMO.TXT"})
             test::writeFile(dir / name, name);
     }
 
-    std::vector<std::string> chosen(const Selection& selection, std::vector<std::string>* dos = nullptr)
-    {
+    std::vector<std::string> chosen(const Selection& selection, std::vector<std::string>* dos = nullptr) {
         auto result = selectFiles(dir.path(), selection);
         std::vector<std::string> names;
         for (const auto& f : result.files) {
@@ -109,8 +99,7 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(FileSelectDosNames, MasksMatchTheDosNamesOfTheDirectory)
-{
+TEST_F(FileSelectDosNames, MasksMatchTheDosNamesOfTheDirectory) {
     struct Case {
         Selection selection;
         std::vector<std::string> files;  // in the host's byte order
@@ -135,20 +124,17 @@ TEST_F(FileSelectDosNames, MasksMatchTheDosNamesOfTheDirectory)
     };
     for (const auto& c : cases) {
         std::string masks;
-        for (const auto& m : c.selection.includes)
-            masks += m + " ";
-        for (const auto& m : c.selection.excludes)
-            masks += "-x" + m + " ";
+        for (const auto& m : c.selection.includes) masks += m + " ";
+        for (const auto& m : c.selection.excludes) masks += "-x" + m + " ";
         EXPECT_EQ(chosen(c.selection), c.files) << masks;
     }
 }
 
-TEST_F(FileSelectDosNames, EachFileCarriesItsDosPath)
-{
+TEST_F(FileSelectDosNames, EachFileCarriesItsDosPath) {
     std::vector<std::string> dos;
     const auto names = chosen({{}, {}, true, {}}, &dos);
-    EXPECT_EQ(names, (std::vector<std::string>{"A very long name", "README", "Readme", "notes.final.txt", "sub/MEMO.TXT",
-                                               "sub/Memo.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A very long name", "README", "Readme", "notes.final.txt",
+                                               "sub/MEMO.TXT", "sub/Memo.txt"}));
     EXPECT_EQ(dos, (std::vector<std::string>{"AVERYL~1", "README", "README~1", "NOTESF~1.TXT", "sub\\MEMO.TXT",
                                              "sub\\MEMO~1.TXT"}));
 }

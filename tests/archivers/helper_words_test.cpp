@@ -17,21 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // Words of zip's and unzip's own that a stand-in's output must not hold.
-const char* const kHelperWords[] = {"error:  ",  "warning:  ", "error: ",  "Continue?",   "(y/n",
-                                    "[y]es",     "inflating:", "skipping:", "zipfile",     "bad CRC",
-                                    "zip error", "zip I/O",    "checkdir",  "zip warning", "(should be",
-                                    "Archive:"};
+const char* const kHelperWords[] = {"error:  ",   "warning:  ",  "error: ",    "Continue?", "(y/n",      "[y]es",
+                                    "inflating:", "skipping:",   "zipfile",    "bad CRC",   "zip error", "zip I/O",
+                                    "checkdir",   "zip warning", "(should be", "Archive:"};
 
-void expectOwnWords(const RunResult& r, const fs::path& root, const std::string& label)
-{
+void expectOwnWords(const RunResult& r, const fs::path& root, const std::string& label) {
     for (const char* words : kHelperWords)
         EXPECT_EQ(r.output.find(words), std::string::npos) << label << ": \"" << words << "\" in\n" << r.output;
     EXPECT_EQ(r.output.find(root.string()), std::string::npos) << label << ": a host path in\n" << r.output;
 }
 
 // Flips a byte in the data of member `name`, which follow its name in its local header.
-void damageAfter(const fs::path& archive, const std::string& name)
-{
+void damageAfter(const fs::path& archive, const std::string& name) {
     std::string bytes = readFile(archive);
     const auto at = bytes.find(name);
     ASSERT_NE(at, std::string::npos);
@@ -41,8 +38,7 @@ void damageAfter(const fs::path& archive, const std::string& name)
 
 class HelperWords : public ArchiverTest {
 protected:
-    void zipTree(const std::string& archive, const std::vector<std::string>& options)
-    {
+    void zipTree(const std::string& archive, const std::vector<std::string>& options) {
         writeFile(root / "tree/a.txt", "a");
         writeFile(root / "tree/nums.txt", makeText(60000, 4));
         std::vector<std::string> argv{"/usr/bin/zip", "-q"};
@@ -53,8 +49,7 @@ protected:
 };
 
 // Archives that pkunzip leaves to unzip (a damaged plain one goes there too), and how each ends.
-TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
-{
+TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn) {
     struct Case {
         const char* label;
         std::function<void()> make;
@@ -80,12 +75,17 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
          "pkunzip -sKEY D:\\S.ZIP E:\\",
          6,
          {"pkunzip: the archive is damaged: E:\\nums.txt", "(nothing was extracted)"}},
-        {"WrongPassword", [&] { zipTree("W.ZIP", {"-P", "KEY"}); }, "pkunzip -sLOCK D:\\W.ZIP E:\\", 4,
+        {"WrongPassword",
+         [&] {
+             zipTree("W.ZIP", {"-P", "KEY"});
+         },
+         "pkunzip -sLOCK D:\\W.ZIP E:\\",
+         4,
          {"pkunzip: wrong password for the scrambled files (nothing was extracted)"}},
         {"Unsupported",
          [&] {
-             const auto made = writePythonZip(dst / "L.ZIP", {{"a.txt", "A"}, {"b.txt", makeText(5000, 2), "lzma"}},
-                                              root.path());
+             const auto made =
+                 writePythonZip(dst / "L.ZIP", {{"a.txt", "A"}, {"b.txt", makeText(5000, 2), "lzma"}}, root.path());
              ASSERT_EQ(made.exitCode, 0) << made.output;
          },
          "pkunzip D:\\L.ZIP E:\\",
@@ -96,7 +96,9 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
              const auto made = writePythonZip(dst / "N.ZIP", {}, root.path());
              ASSERT_EQ(made.exitCode, 0) << made.output;
          },
-         "pkunzip D:\\N.ZIP E:\\", 1, {"pkunzip: warning: the archive holds no files", "Done: 0 file(s) extracted"}},
+         "pkunzip D:\\N.ZIP E:\\",
+         1,
+         {"pkunzip: warning: the archive holds no files", "Done: 0 file(s) extracted"}},
         // unzip notes the absolute path it makes relative: nothing to tell, nothing counted
         {"OddNames",
          [&] {
@@ -104,7 +106,9 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
                  writePythonZip(dst / "O.ZIP", {{"/abs/x.txt", "X"}, {"caf\xc3\xa9.txt", "C"}}, root.path());
              ASSERT_EQ(made.exitCode, 0) << made.output;
          },
-         "pkunzip -d D:\\O.ZIP E:\\", 0, {"  Extracting: E:\\abs\\x.txt\n", "Done: 2 file(s) extracted"},
+         "pkunzip -d D:\\O.ZIP E:\\",
+         0,
+         {"  Extracting: E:\\abs\\x.txt\n", "Done: 2 file(s) extracted"},
          {"abs/x.txt", "caf\xc3\xa9.txt", "mine.txt"}},
     };
     for (const auto& c : cases) {
@@ -125,10 +129,9 @@ TEST_F(HelperWords, UnzipsLinesBecomePkunzipsOwn)
 
 // A scrambled archive whose names come out twice: unzip is told to overwrite and has no input, so
 // it never waits on a question; pkunzip asks its own, in its own words.
-TEST_F(HelperWords, UnzipNeverWaitsOnAQuestion)
-{
-    const auto made = writePythonZip(dst / "T.ZIP", {{"a.txt", "first"}, {"a.txt", "second"}, {"b\\c.txt", "odd"}},
-                                     root.path());
+TEST_F(HelperWords, UnzipNeverWaitsOnAQuestion) {
+    const auto made =
+        writePythonZip(dst / "T.ZIP", {{"a.txt", "first"}, {"a.txt", "second"}, {"b\\c.txt", "odd"}}, root.path());
     ASSERT_EQ(made.exitCode, 0) << made.output;
     writeFile(work / "a.txt", "mine");
     const auto r = command("pkunzip D:\\T.ZIP E:\\", "n\n");
@@ -140,12 +143,10 @@ TEST_F(HelperWords, UnzipNeverWaitsOnAQuestion)
 
 // A line unzip is not known to print is counted, not shown: it might name the work directory or
 // hold what the user's terminal takes as controls.
-TEST_F(HelperWords, AnUnknownLineOfUnzipsIsCounted)
-{
+TEST_F(HelperWords, AnUnknownLineOfUnzipsIsCounted) {
     zipTree("U.ZIP", {"-P", "KEY"});
     const auto helpers = root / "helpers";
-    writeFile(helpers / "unzip",
-              "#!/bin/sh\necho \"surprise in $PWD \\033[2J\"\nexec /usr/bin/unzip \"$@\"\n");
+    writeFile(helpers / "unzip", "#!/bin/sh\necho \"surprise in $PWD \\033[2J\"\nexec /usr/bin/unzip \"$@\"\n");
     fs::permissions(helpers / "unzip", fs::perms::owner_all);
     const std::string line = "pkunzip -sKEY D:\\U.ZIP E:\\";
     RunOptions options = commandOptions(line);

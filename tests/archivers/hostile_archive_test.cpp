@@ -34,31 +34,28 @@ struct Member {
     unsigned mode = 0644;
 };
 
-Member file(std::string name, std::string data, unsigned mode = 0644)
-{
+Member file(std::string name, std::string data, unsigned mode = 0644) {
     return {Kind::File, std::move(name), std::move(data), mode};
 }
-Member link(std::string name, std::string target) { return {Kind::Link, std::move(name), std::move(target), 0777}; }
+Member link(std::string name, std::string target) {
+    return {Kind::Link, std::move(name), std::move(target), 0777};
+}
 
 // The members as the crafted archives take them.
-std::vector<CraftedMember> crafted(const std::vector<Member>& members)
-{
+std::vector<CraftedMember> crafted(const std::vector<Member>& members) {
     std::vector<CraftedMember> out;
-    for (const auto& m : members)
-        out.push_back({m.name, m.data, m.kind == Kind::Link, m.mode});
+    for (const auto& m : members) out.push_back({m.name, m.data, m.kind == Kind::Link, m.mode});
     return out;
 }
 
 // A ZIP made by Python's zipfile (stored, Unix attributes), so that links and odd names get in.
-void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
-{
+void writeZip(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch) {
     writeCrafted(Format::Zip, archive, crafted(members), scratch);
 }
 
 // An LHA archive by the project's writer; a link is a -lhd- member named "name|target", as LHA
 // programs on Unix store them.
-void writeLha(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch)
-{
+void writeLha(const fs::path& archive, const std::vector<Member>& members, const fs::path& scratch) {
     writeCrafted(Format::Lha, archive, crafted(members), scratch);
 }
 
@@ -72,75 +69,155 @@ struct HostileCase {
     std::vector<Member> members;
     std::function<void(const Layout&)> prepare;  // what the target and outside hold first
     int status;
-    const char* message;                          // part of the output
-    std::map<std::string, std::string> after;     // the target after a run that succeeds
-    std::function<void(std::string&)> damage;     // applied to the archive's bytes
+    const char* message;                       // part of the output
+    std::map<std::string, std::string> after;  // the target after a run that succeeds
+    std::function<void(std::string&)> damage;  // applied to the archive's bytes
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 enum class Format { Zip, Lha };
-void PrintTo(Format f, std::ostream* os) { *os << (f == Format::Zip ? "ZIP" : "LHA"); }
+void PrintTo(Format f, std::ostream* os) {
+    *os << (f == Format::Zip ? "ZIP" : "LHA");
+}
 
 // A member that does not compress, so that it is stored as it is and a cut or a flipped byte
 // can be placed inside its data.
 const std::string kBig = "SECOND" + makeRandom(3000, 7);
 
-std::size_t insideBig(const std::string& bytes)
-{
+std::size_t insideBig(const std::string& bytes) {
     const std::size_t at = bytes.find("SECOND");
     if (at == std::string::npos)
         throw std::runtime_error("the big member is not stored as it is");
     return at + 1000;
 }
-void cutInsideBig(std::string& bytes) { bytes.resize(insideBig(bytes)); }
-void flipInsideBig(std::string& bytes) { bytes[insideBig(bytes)] ^= 0x01; }
+void cutInsideBig(std::string& bytes) {
+    bytes.resize(insideBig(bytes));
+}
+void flipInsideBig(std::string& bytes) {
+    bytes[insideBig(bytes)] ^= 0x01;
+}
 
-void existingFile(const Layout& l) { writeFile(l.target / "a.txt", "mine"); }
+void existingFile(const Layout& l) {
+    writeFile(l.target / "a.txt", "mine");
+}
 
 constexpr char kSkipped[] = "skipped symbolic link";
 
-std::vector<HostileCase> hostileCases()
-{
+std::vector<HostileCase> hostileCases() {
     return {
-        {"AbsoluteLinkToAFileOutside", {link("evil", "@OUT@/victim.txt"), file("a.txt", "A")}, {}, 0, kSkipped,
-         {{"a.txt", "file A"}}, {}},
-        {"RelativeLinkToAFileOutside", {link("evil", "../outside/victim.txt"), file("a.txt", "A")}, {}, 0,
-         kSkipped, {{"a.txt", "file A"}}, {}},
-        {"LinkToAFileInside", {file("a.txt", "A"), link("l", "a.txt")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
-        {"LinkWithWildcardsInItsName", {link("e*[v]?l", "@OUT@/victim.txt"), file("a.txt", "A")}, {}, 0, kSkipped,
-         {{"a.txt", "file A"}}, {}},
-        // Both readers drop the climbing parts, so the member stays below the target.
-        {"NameClimbingOutOfTheTarget", {file("../../outside/victim.txt", "HACKED"), file("a.txt", "A")}, {}, 0,
-         "Extracting", {{"a.txt", "file A"}, {"outside", "dir"}, {"outside/victim.txt", "file HACKED"}}, {}},
-        {"LinkToADirectory", {link("d", "@OUT@"), file("a.txt", "A")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
-        {"MemberThroughAnAbsoluteLink", {link("d", "@OUT@"), file("d/victim.txt", "HACKED")}, {}, 0, kSkipped,
-         {{"d", "dir"}, {"d/victim.txt", "file HACKED"}}, {}},
-        {"MemberThroughARelativeLink", {link("d", "../outside"), file("d/victim.txt", "HACKED")}, {}, 0,
-         kSkipped, {{"d", "dir"}, {"d/victim.txt", "file HACKED"}}, {}},
-        {"MemberThroughALinkInTheTarget", {file("a.txt", "A"), file("d/victim.txt", "HACKED")},
-         [](const Layout& l) { fs::create_directory_symlink(l.outside, l.target / "d"); }, 7, "symbolic link", {}, {}},
-        {"LinkInTheTargetAtAFileName", {file("a.txt", "A")},
-         [](const Layout& l) { fs::create_symlink(l.outside / "victim.txt", l.target / "a.txt"); }, 0, "Extracting",
-         {{"a.txt", "file A"}}, {}},
-        {"HardLinkInTheTarget", {file("h.txt", "NEW")},
-         [](const Layout& l) { fs::create_hard_link(l.outside / "victim.txt", l.target / "h.txt"); }, 0, "Extracting",
-         {{"h.txt", "file NEW"}}, {}},
-        {"DuplicateNames", {file("a.txt", "one"), file("a.txt", "two")}, {}, 0, "Extracting", {{"a.txt", "file two"}},
+        {"AbsoluteLinkToAFileOutside",
+         {link("evil", "@OUT@/victim.txt"), file("a.txt", "A")},
+         {},
+         0,
+         kSkipped,
+         {{"a.txt", "file A"}},
          {}},
-        {"NamesDifferingInCase", {file("a.txt", "lower"), file("A.TXT", "upper")}, {}, 0, "Extracting",
-         {{"A.TXT", "file upper"}, {"a.txt", "file lower"}}, {}},
-        {"NameOfThreeHundredCharacters", {file("a.txt", "A"), file(std::string(300, 'n'), "N")}, existingFile, 7,
-         "name is too long", {}, {}},
-        {"ADirectoryInTheWay", {file("a.txt", "A"), file("b.txt", "B")},
+        {"RelativeLinkToAFileOutside",
+         {link("evil", "../outside/victim.txt"), file("a.txt", "A")},
+         {},
+         0,
+         kSkipped,
+         {{"a.txt", "file A"}},
+         {}},
+        {"LinkToAFileInside", {file("a.txt", "A"), link("l", "a.txt")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
+        {"LinkWithWildcardsInItsName",
+         {link("e*[v]?l", "@OUT@/victim.txt"), file("a.txt", "A")},
+         {},
+         0,
+         kSkipped,
+         {{"a.txt", "file A"}},
+         {}},
+        // Both readers drop the climbing parts, so the member stays below the target.
+        {"NameClimbingOutOfTheTarget",
+         {file("../../outside/victim.txt", "HACKED"), file("a.txt", "A")},
+         {},
+         0,
+         "Extracting",
+         {{"a.txt", "file A"}, {"outside", "dir"}, {"outside/victim.txt", "file HACKED"}},
+         {}},
+        {"LinkToADirectory", {link("d", "@OUT@"), file("a.txt", "A")}, {}, 0, kSkipped, {{"a.txt", "file A"}}, {}},
+        {"MemberThroughAnAbsoluteLink",
+         {link("d", "@OUT@"), file("d/victim.txt", "HACKED")},
+         {},
+         0,
+         kSkipped,
+         {{"d", "dir"}, {"d/victim.txt", "file HACKED"}},
+         {}},
+        {"MemberThroughARelativeLink",
+         {link("d", "../outside"), file("d/victim.txt", "HACKED")},
+         {},
+         0,
+         kSkipped,
+         {{"d", "dir"}, {"d/victim.txt", "file HACKED"}},
+         {}},
+        {"MemberThroughALinkInTheTarget",
+         {file("a.txt", "A"), file("d/victim.txt", "HACKED")},
+         [](const Layout& l) { fs::create_directory_symlink(l.outside, l.target / "d"); },
+         7,
+         "symbolic link",
+         {},
+         {}},
+        {"LinkInTheTargetAtAFileName",
+         {file("a.txt", "A")},
+         [](const Layout& l) { fs::create_symlink(l.outside / "victim.txt", l.target / "a.txt"); },
+         0,
+         "Extracting",
+         {{"a.txt", "file A"}},
+         {}},
+        {"HardLinkInTheTarget",
+         {file("h.txt", "NEW")},
+         [](const Layout& l) { fs::create_hard_link(l.outside / "victim.txt", l.target / "h.txt"); },
+         0,
+         "Extracting",
+         {{"h.txt", "file NEW"}},
+         {}},
+        {"DuplicateNames",
+         {file("a.txt", "one"), file("a.txt", "two")},
+         {},
+         0,
+         "Extracting",
+         {{"a.txt", "file two"}},
+         {}},
+        {"NamesDifferingInCase",
+         {file("a.txt", "lower"), file("A.TXT", "upper")},
+         {},
+         0,
+         "Extracting",
+         {{"A.TXT", "file upper"}, {"a.txt", "file lower"}},
+         {}},
+        {"NameOfThreeHundredCharacters",
+         {file("a.txt", "A"), file(std::string(300, 'n'), "N")},
+         existingFile,
+         7,
+         "name is too long",
+         {},
+         {}},
+        {"ADirectoryInTheWay",
+         {file("a.txt", "A"), file("b.txt", "B")},
          [](const Layout& l) {
              existingFile(l);
              fs::create_directory(l.target / "b.txt");
          },
-         7, "directory", {}, {}},
-        {"CutShort", {file("a.txt", "A"), file("b.txt", kBig), file("c.txt", "C")}, existingFile, 6, "damaged", {},
+         7,
+         "directory",
+         {},
+         {}},
+        {"CutShort",
+         {file("a.txt", "A"), file("b.txt", kBig), file("c.txt", "C")},
+         existingFile,
+         6,
+         "damaged",
+         {},
          cutInsideBig},
-        {"BadCrc", {file("a.txt", "A"), file("b.txt", kBig), file("c.txt", "C")}, existingFile, 6, "damaged", {},
+        {"BadCrc",
+         {file("a.txt", "A"), file("b.txt", kBig), file("c.txt", "C")},
+         existingFile,
+         6,
+         "damaged",
+         {},
          flipInsideBig},
     };
 }
@@ -148,16 +225,14 @@ std::vector<HostileCase> hostileCases()
 class Hostile : public ArchiverTest, public ::testing::WithParamInterface<std::tuple<HostileCase, Format>> {
 protected:
     // Everything outside the target: the archive's drive, the source, the directory links point to.
-    std::map<std::string, std::string> outsideTheTarget() const
-    {
+    std::map<std::string, std::string> outsideTheTarget() const {
         auto all = snapshotTree(root.path());
         std::erase_if(all, [](const auto& e) { return e.first == "work" || e.first.rfind("work/", 0) == 0; });
         return all;
     }
 };
 
-TEST_P(Hostile, WritesOnlyInsideTheTargetAndAllOrNothing)
-{
+TEST_P(Hostile, WritesOnlyInsideTheTargetAndAllOrNothing) {
     const auto& [c, format] = GetParam();
     const Layout layout{work, root / "outside"};
     writeFile(layout.outside / "victim.txt", "secret");
@@ -197,8 +272,7 @@ TEST_P(Hostile, WritesOnlyInsideTheTargetAndAllOrNothing)
         EXPECT_EQ(snapshotTree(work), targetBefore) << r.output;
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<HostileCase, Format>>& info)
-{
+std::string caseName(const ::testing::TestParamInfo<std::tuple<HostileCase, Format>>& info) {
     return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Format::Zip ? "_Zip" : "_Lha");
 }
 
@@ -217,13 +291,14 @@ struct CraftedZip {
     std::vector<std::string> shown;  // parts of the output
 };
 
-void PrintTo(const CraftedZip& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CraftedZip& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::string kZeros(1 << 20, '\0');
 const std::string kStub = "MZ" + std::string(998, '\0') + "a stub of a thousand bytes";
 
-std::vector<CraftedZip> craftedZips()
-{
+std::vector<CraftedZip> craftedZips() {
     const HandMember first{"a.txt", "first"};
     const HandMember zeros{"z0.bin", kZeros, true};
     HandMember sharing1{"z1.bin", kZeros, true}, sharing2{"z2.bin", kZeros, true};
@@ -251,16 +326,13 @@ std::vector<CraftedZip> craftedZips()
 class HostileZip : public ArchiverTest, public ::testing::WithParamInterface<CraftedZip> {};
 
 // The names in a snapshot and the sizes of their files, to show (the files may be large).
-std::string shownTree(const std::map<std::string, std::string>& tree)
-{
+std::string shownTree(const std::map<std::string, std::string>& tree) {
     std::string shown;
-    for (const auto& [name, what] : tree)
-        shown += name + " (" + std::to_string(what.size()) + ") ";
+    for (const auto& [name, what] : tree) shown += name + " (" + std::to_string(what.size()) + ") ";
     return shown;
 }
 
-TEST_P(HostileZip, RefusedBeforeAnythingIsWrittenOrExtractedAsUnzipDoes)
-{
+TEST_P(HostileZip, RefusedBeforeAnythingIsWrittenOrExtractedAsUnzipDoes) {
     const auto& c = GetParam();
     writeFile(dst / "H.ZIP", handMadeZip(c.zip));
     writeFile(work / "mine.txt", "mine");
@@ -269,8 +341,7 @@ TEST_P(HostileZip, RefusedBeforeAnythingIsWrittenOrExtractedAsUnzipDoes)
     const auto r = command("pkunzip -d -o D:\\H.ZIP E:\\");
 
     EXPECT_EQ(r.exitCode, c.status) << r.output;
-    for (const auto& part : c.shown)
-        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    for (const auto& part : c.shown) EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
     EXPECT_TRUE(leftovers(work).empty());
     const auto after = snapshotTree(work);
     if (c.status != 0) {
@@ -292,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, HostileZip, ::testing::ValuesIn(craftedZips()
 // them): every member of the directory comes out, as unzip has them.
 class ZipMemberCount : public ArchiverTest {};
 
-TEST_F(ZipMemberCount, AWrappedCountGivesEveryMember)
-{
+TEST_F(ZipMemberCount, AWrappedCountGivesEveryMember) {
     constexpr std::size_t kMembers = 70000;
     HandZip zip;
     for (std::size_t i = 0; i < kMembers; ++i)
@@ -303,10 +373,12 @@ TEST_F(ZipMemberCount, AWrappedCountGivesEveryMember)
     const auto r = command("pkunzip D:\\MANY.ZIP E:\\");
 
     ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
-    EXPECT_NE(r.output.find("Done: 70000 file(s) extracted"), std::string::npos) << r.output.substr(r.output.size() - 500);
+    EXPECT_NE(r.output.find("Done: 70000 file(s) extracted"), std::string::npos)
+        << r.output.substr(r.output.size() - 500);
     const auto files = listFiles(work);
     EXPECT_EQ(files.size(), kMembers);
-    for (const std::size_t i : {std::size_t{0}, std::size_t{4463}, std::size_t{65535}, std::size_t{65536}, kMembers - 1})
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{4463}, std::size_t{65535}, std::size_t{65536}, kMembers - 1})
         EXPECT_EQ(readFile(work / ("f" + std::to_string(i))), zip.members[i].data) << i;
 }
 
@@ -319,19 +391,18 @@ struct CraftedLha {
     std::vector<std::string> shown;            // parts of the output
 };
 
-void PrintTo(const CraftedLha& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CraftedLha& c, std::ostream* os) {
+    *os << c.name;
+}
 
-void addTo32(std::uint8_t* p, std::int64_t delta)
-{
+void addTo32(std::uint8_t* p, std::int64_t delta) {
     std::uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
     v = static_cast<std::uint32_t>(v + delta);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // The level-1 header of member `index`, changed by `patch`, its checksum made right again.
-void patchLhaHeader(std::string& bytes, std::size_t index, const std::function<void(std::uint8_t*)>& patch)
-{
+void patchLhaHeader(std::string& bytes, std::size_t index, const std::function<void(std::uint8_t*)>& patch) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < index; ++i) {
         const auto* h = reinterpret_cast<const std::uint8_t*>(&bytes[at]);
@@ -340,13 +411,11 @@ void patchLhaHeader(std::string& bytes, std::size_t index, const std::function<v
     auto* h = reinterpret_cast<std::uint8_t*>(&bytes[at]);
     patch(h);
     unsigned sum = 0;
-    for (std::size_t i = 2; i < h[0] + 2u; ++i)
-        sum += h[i];
+    for (std::size_t i = 2; i < h[0] + 2u; ++i) sum += h[i];
     h[1] = static_cast<std::uint8_t>(sum);
 }
 
-std::vector<CraftedLha> craftedLhas()
-{
+std::vector<CraftedLha> craftedLhas() {
     return {
         {"DataPastTheEnd", 1, [](std::uint8_t* h) { addTo32(h + 7, 5000); }, {"damaged", "cut short"}},
         {"DecodesPastItsSize", 1, [](std::uint8_t* h) { addTo32(h + 11, -19000); }, {"damaged", "big.txt"}},
@@ -356,10 +425,10 @@ std::vector<CraftedLha> craftedLhas()
 
 class HostileLha : public ArchiverTest, public ::testing::WithParamInterface<CraftedLha> {};
 
-TEST_P(HostileLha, RefusedAndNothingIsWritten)
-{
+TEST_P(HostileLha, RefusedAndNothingIsWritten) {
     const auto& c = GetParam();
-    writeLha(dst / "H.LZH", {file("a.txt", "A"), file("big.txt", makeText(20000, 5)), file("c.bin", makeRandom(3000, 9))},
+    writeLha(dst / "H.LZH",
+             {file("a.txt", "A"), file("big.txt", makeText(20000, 5)), file("c.bin", makeRandom(3000, 9))},
              root.path());
     std::string bytes = readFile(dst / "H.LZH");
     patchLhaHeader(bytes, c.member, c.patch);
@@ -370,8 +439,7 @@ TEST_P(HostileLha, RefusedAndNothingIsWritten)
     const auto r = command("lharc e /r D:\\H.LZH E:\\");
 
     EXPECT_EQ(r.exitCode, 6) << r.output;
-    for (const auto& part : c.shown)
-        EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    for (const auto& part : c.shown) EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
     EXPECT_EQ(snapshotTree(work), before) << r.output;
     EXPECT_TRUE(leftovers(work).empty());
 }
@@ -393,8 +461,7 @@ private:
 class Permissions : public ArchiverTest {};
 
 // A member stored world-writable gets its permissions less the umask, as any new file does.
-TEST_F(Permissions, MembersAreCreatedWithTheUmaskApplied)
-{
+TEST_F(Permissions, MembersAreCreatedWithTheUmaskApplied) {
     const UmaskGuard mask(027);
     writeZip(dst / "M.ZIP", {file("open.txt", "o", 0777)}, root.path());
     writeLha(dst / "M.LZH", {file("open.txt", "o", 0777)}, root.path());

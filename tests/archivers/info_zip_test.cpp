@@ -5,16 +5,14 @@
 namespace tz::arc::zip {
 namespace {
 
-ProcessResult ended(int code, std::vector<std::string> lines = {})
-{
+ProcessResult ended(int code, std::vector<std::string> lines = {}) {
     ProcessResult r;
     r.exitCode = code;
     r.lines = std::move(lines);
     return r;
 }
 
-TEST(InfoZip, ZipResults)
-{
+TEST(InfoZip, ZipResults) {
     struct Case {
         ProcessResult result;
         ExitStatus status;
@@ -32,19 +30,16 @@ TEST(InfoZip, ZipResults)
         {ended(16), ExitStatus::ToolFailed},
         {missing, ExitStatus::ToolFailed},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(zipOutcome(c.result).status, c.status) << c.result.exitCode;
+    for (const auto& c : cases) EXPECT_EQ(zipOutcome(c.result).status, c.status) << c.result.exitCode;
 }
 
-TEST(InfoZip, LiteralPatternsMatchOnlyTheirName)
-{
+TEST(InfoZip, LiteralPatternsMatchOnlyTheirName) {
     EXPECT_EQ(literalPattern("plain/name.txt"), "plain/name.txt");
     EXPECT_EQ(literalPattern("a[1]*?.txt"), "a\\[1]\\*\\?.txt");
     EXPECT_EQ(literalPattern("back\\slash"), "back\\\\slash");
 }
 
-TEST(InfoZip, UnzipResults)
-{
+TEST(InfoZip, UnzipResults) {
     struct Case {
         ProcessResult result;
         ExitStatus status;
@@ -53,7 +48,7 @@ TEST(InfoZip, UnzipResults)
     prompting.tooManyPrompts = true;
     const std::vector<Case> cases = {
         {ended(0), ExitStatus::Ok},
-        {ended(1, {"warning:  a.txt has a timestamp it cannot keep"}), ExitStatus::Ok},   // a warning only
+        {ended(1, {"warning:  a.txt has a timestamp it cannot keep"}), ExitStatus::Ok},  // a warning only
         {ended(1, {"   skipping: a.txt   incorrect password"}), ExitStatus::BadPassword},
         {ended(82), ExitStatus::BadPassword},
         {ended(1, {"password incorrect--reenter: "}), ExitStatus::BadPassword},
@@ -61,21 +56,21 @@ TEST(InfoZip, UnzipResults)
         {ended(50), ExitStatus::DiskFull},
         // a name the file system cannot take is no full disk, whatever the status says
         {ended(50, {"error:  cannot create /t/nnnn", "        File name too long"}), ExitStatus::FileError},
-        {ended(2, {"checkdir error:  /t/d exists but is not directory", "unable to process d/x."}), ExitStatus::FileError},
+        {ended(2, {"checkdir error:  /t/d exists but is not directory", "unable to process d/x."}),
+         ExitStatus::FileError},
         {ended(2, {"write error (disk full?).  Continue? (y/n/^C) n"}), ExitStatus::DiskFull},
         {ended(2, {"  inflating: a.txt   bad CRC 5d2a1c3e  (should be 0e13a4f2)"}), ExitStatus::DamagedArchive},
         {ended(9), ExitStatus::DamagedArchive},
         {ended(51), ExitStatus::DamagedArchive},
-        {ended(12, {"error: invalid zip file with overlapped components (possible zip bomb)"}), ExitStatus::DamagedArchive},
+        {ended(12, {"error: invalid zip file with overlapped components (possible zip bomb)"}),
+         ExitStatus::DamagedArchive},
         {ended(5), ExitStatus::ToolFailed},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(unzipOutcome(c.result).status, c.status) << c.result.exitCode;
+    for (const auto& c : cases) EXPECT_EQ(unzipOutcome(c.result).status, c.status) << c.result.exitCode;
 }
 
 // unzip's lines, as unzip 6.0 prints them, and what each says of which member.
-TEST(InfoZip, UnzipLinesAreRead)
-{
+TEST(InfoZip, UnzipLinesAreRead) {
     struct Case {
         const char* line;
         UnzipSays says;
@@ -110,8 +105,7 @@ TEST(InfoZip, UnzipLinesAreRead)
 
 // The messages are the stand-in's own: the member by the name it is shown under, never a line
 // of unzip's or zip's (which may name the work directory).
-TEST(InfoZip, MessagesHoldNoLineOfTheHelper)
-{
+TEST(InfoZip, MessagesHoldNoLineOfTheHelper) {
     const ShownName shown = [](std::string_view name) -> std::optional<std::string> {
         if (name == "big.bin")
             return std::string("E:\\OUT\\BIG.BIN");
@@ -128,19 +122,19 @@ TEST(InfoZip, MessagesHoldNoLineOfTheHelper)
          "the archive is damaged: E:\\OUT\\BIG.BIN cannot be decoded"},
         {ended(2, {"  error:  invalid compressed data to inflate other.bin"}),
          "the archive is damaged: a member cannot be decoded"},
-        {ended(50, {"big.bin:  write error (disk full?).  Continue? (y/n/^C) ",
-                    "warning:  big.bin is probably truncated"}),
+        {ended(50,
+               {"big.bin:  write error (disk full?).  Continue? (y/n/^C) ", "warning:  big.bin is probably truncated"}),
          "the disk is full while extracting E:\\OUT\\BIG.BIN"},
         {ended(2, {"error:  cannot create /tmp/work/x", "        Permission denied"}),
          "the archive is damaged: unzip cannot read it"},
         {ended(5, {"unzip: some new complaint about /tmp/work"}), "unzip failed (status 5)"},
     };
-    for (const auto& c : unzipCases)
-        EXPECT_EQ(unzipOutcome(c.result, shown).message, c.message);
+    for (const auto& c : unzipCases) EXPECT_EQ(unzipOutcome(c.result, shown).message, c.message);
     EXPECT_EQ(unzipOutcome(ended(81), shown, "E:\\B.TXT").message, "unsupported compression or scrambling: E:\\B.TXT");
 
     EXPECT_EQ(zipOutcome(ended(14, {"zip I/O error: No space left on device", "zip error: Output file write failure"}),
-                         "D:\\NEW.ZIP").message,
+                         "D:\\NEW.ZIP")
+                  .message,
               "the disk is full while writing D:\\NEW.ZIP");
     const ShownName file = [](std::string_view name) -> std::optional<std::string> {
         return name == "a.txt" ? std::optional<std::string>("A.TXT") : std::nullopt;
@@ -154,8 +148,7 @@ TEST(InfoZip, MessagesHoldNoLineOfTheHelper)
     EXPECT_TRUE(isOtherZipLine("zip warning: name not matched: x"));
 }
 
-TEST(InfoZip, PromptLinesAreRecognised)
-{
+TEST(InfoZip, PromptLinesAreRecognised) {
     EXPECT_TRUE(isPromptLine("Enter password: "));
     EXPECT_TRUE(isPromptLine("[/tmp/a.zip] a.txt password: "));
     EXPECT_TRUE(isPromptLine("password incorrect--reenter: "));

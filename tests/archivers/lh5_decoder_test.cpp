@@ -25,8 +25,7 @@ struct Result {
 };
 
 // Ours, fed through reads of at most `readSize` bytes.
-Result decodeOurs(const char* method, const Bytes& compressed, std::uint64_t size, std::size_t readSize = 1 << 20)
-{
+Result decodeOurs(const char* method, const Bytes& compressed, std::uint64_t size, std::size_t readSize = 1 << 20) {
     std::size_t at = 0;
     Result r;
     const ByteSource source = [&](std::uint8_t* buffer, std::size_t n) {
@@ -35,15 +34,15 @@ Result decodeOurs(const char* method, const Bytes& compressed, std::uint64_t siz
         at += take;
         return take;
     };
-    r.given = decodeMember(*decodedFormat(method), compressed.size(), size, source, [&](const std::uint8_t* p, std::size_t n) {
-        r.data.insert(r.data.end(), p, p + n);
-        r.largestPiece = std::max(r.largestPiece, n);
-    });
+    r.given = decodeMember(*decodedFormat(method), compressed.size(), size, source,
+                           [&](const std::uint8_t* p, std::size_t n) {
+                               r.data.insert(r.data.end(), p, p + n);
+                               r.largestPiece = std::max(r.largestPiece, n);
+                           });
     return r;
 }
 
-Bytes decodeLiblhasa(const char* method, const Bytes& compressed, std::size_t size)
-{
+Bytes decodeLiblhasa(const char* method, const Bytes& compressed, std::size_t size) {
     struct Source {
         const Bytes* data;
         std::size_t at = 0;
@@ -69,12 +68,10 @@ Bytes decodeLiblhasa(const char* method, const Bytes& compressed, std::size_t si
     return out;
 }
 
-Bytes randomBytes(std::size_t n, unsigned seed, unsigned alphabet = 256)
-{
+Bytes randomBytes(std::size_t n, unsigned seed, unsigned alphabet = 256) {
     std::mt19937 rng(seed);
     Bytes b(n);
-    for (auto& c : b)
-        c = static_cast<std::uint8_t>(rng() % alphabet);
+    for (auto& c : b) c = static_cast<std::uint8_t>(rng() % alphabet);
     return b;
 }
 
@@ -84,35 +81,29 @@ struct Case {
     Lh5Settings settings;
 };
 
-Lh5Settings smallBlocks()
-{
+Lh5Settings smallBlocks() {
     Lh5Settings s;
     s.blockTokens = 7;
     return s;
 }
 
-Bytes farRepeats()
-{
+Bytes farRepeats() {
     // Matches as far back as the dictionary reaches.
     Bytes b = randomBytes(kDictionarySize - 1, 3);
     const Bytes once = b;
-    for (int i = 0; i < 6; ++i)
-        b.insert(b.end(), once.begin(), once.end());
+    for (int i = 0; i < 6; ++i) b.insert(b.end(), once.begin(), once.end());
     return b;
 }
 
-Bytes textLike()
-{
+Bytes textLike() {
     std::string s;
-    for (int i = 0; i < 40000; ++i)
-        s += "line " + std::to_string(i % 997) + " of words that come back, ";
+    for (int i = 0; i < 40000; ++i) s += "line " + std::to_string(i % 997) + " of words that come back, ";
     return Bytes(s.begin(), s.end());
 }
 
 class Lh5DecodeRoundTrip : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Lh5DecodeRoundTrip, OursAndLiblhasaGiveTheOriginalBytes)
-{
+TEST_P(Lh5DecodeRoundTrip, OursAndLiblhasaGiveTheOriginalBytes) {
     const Case& c = GetParam();
     const Bytes packed = lh5Compress(c.data, c.settings);
     for (std::size_t readSize : {std::size_t{1}, std::size_t{1} << 20}) {
@@ -124,16 +115,16 @@ TEST_P(Lh5DecodeRoundTrip, OursAndLiblhasaGiveTheOriginalBytes)
     EXPECT_TRUE(decodeLiblhasa("-lh5-", packed, c.data.size()) == c.data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, Lh5DecodeRoundTrip,
-    ::testing::Values(Case{"one_byte", {0x41}, {}}, Case{"three_bytes", {'a', 'b', 'c'}, {}},
-                      Case{"one_symbol_run", Bytes(70000, 'z'), {}}, Case{"random", randomBytes(300000, 1), {}},
-                      Case{"few_symbols", randomBytes(200000, 2, 3), {}}, Case{"far_repeats", farRepeats(), {}},
-                      Case{"text", textLike(), {}}, Case{"small_blocks", randomBytes(5000, 4, 16), smallBlocks()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Data, Lh5DecodeRoundTrip,
+                         ::testing::Values(Case{"one_byte", {0x41}, {}}, Case{"three_bytes", {'a', 'b', 'c'}, {}},
+                                           Case{"one_symbol_run", Bytes(70000, 'z'), {}},
+                                           Case{"random", randomBytes(300000, 1), {}},
+                                           Case{"few_symbols", randomBytes(200000, 2, 3), {}},
+                                           Case{"far_repeats", farRepeats(), {}}, Case{"text", textLike(), {}},
+                                           Case{"small_blocks", randomBytes(5000, 4, 16), smallBlocks()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Lh5Decoder, EmptyMemberAndStoredMember)
-{
+TEST(Lh5Decoder, EmptyMemberAndStoredMember) {
     const Result empty = decodeOurs("-lh5-", {}, 0);
     EXPECT_EQ(empty.given, 0u);
     EXPECT_TRUE(empty.data.empty());
@@ -147,8 +138,7 @@ TEST(Lh5Decoder, EmptyMemberAndStoredMember)
     EXPECT_EQ(decodeOurs("-lh0-", stored, 10).given, 10u);
 }
 
-TEST(Lh5Decoder, NeverGivesMoreThanTheSizeItWasTold)
-{
+TEST(Lh5Decoder, NeverGivesMoreThanTheSizeItWasTold) {
     const Bytes data = textLike();
     const Bytes packed = lh5Compress(data);
     for (std::uint64_t size : {std::uint64_t{1}, std::uint64_t{257}, std::uint64_t{100000}}) {
@@ -159,15 +149,15 @@ TEST(Lh5Decoder, NeverGivesMoreThanTheSizeItWasTold)
     }
 }
 
-TEST(Lh5Decoder, CutShortOrDamagedDataGiveLessAndStayInBounds)
-{
+TEST(Lh5Decoder, CutShortOrDamagedDataGiveLessAndStayInBounds) {
     const Bytes data = randomBytes(100000, 6, 40);
     const Bytes packed = lh5Compress(data);
     // Cut short: what comes out is a true beginning, and short.
     const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
     const Result r = decodeOurs("-lh5-", cut, data.size());
     EXPECT_LT(r.given, data.size());
-    EXPECT_TRUE(std::equal(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(r.data.size() / 2), data.begin()));
+    EXPECT_TRUE(
+        std::equal(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(r.data.size() / 2), data.begin()));
 
     // Damaged tables (the block's first bytes overwritten): never past the size, never the data.
     for (std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
@@ -184,8 +174,7 @@ TEST(Lh5Decoder, CutShortOrDamagedDataGiveLessAndStayInBounds)
     EXPECT_LE(ones.given, std::uint64_t{1} << 20);
 }
 
-TEST(Lh5Decoder, TakesOnlyTheMethodsItDecodesAsLiblhasaDoes)
-{
+TEST(Lh5Decoder, TakesOnlyTheMethodsItDecodesAsLiblhasaDoes) {
     EXPECT_TRUE(decodedFormat("-lh5-"));
     EXPECT_TRUE(decodedFormat("-lh0-"));
     for (const char* other : {"-lh1-", "-lh4-", "-lh6-", "-lh7-", "-lzs-", "-lhd-"})

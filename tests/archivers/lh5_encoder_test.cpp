@@ -22,8 +22,7 @@ struct Decoded {
 };
 
 // Decodes with liblhasa's -lh5- decoder, the reader that the archives must satisfy.
-Decoded decodeWithLiblhasa(const std::vector<std::uint8_t>& compressed, std::size_t originalSize)
-{
+Decoded decodeWithLiblhasa(const std::vector<std::uint8_t>& compressed, std::size_t originalSize) {
     struct Source {
         const std::vector<std::uint8_t>* data;
         std::size_t at = 0;
@@ -48,37 +47,31 @@ Decoded decodeWithLiblhasa(const std::vector<std::uint8_t>& compressed, std::siz
     return out;
 }
 
-std::span<const std::uint8_t> bytesOf(const std::string& s)
-{
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string runsOfBytes()
-{
+std::string runsOfBytes() {
     std::string s;
     for (int i = 0; i < 40; ++i)
         s += std::string(static_cast<std::size_t>(1 + i * 37 % 700), static_cast<char>('a' + i % 5));
     return s;
 }
 
-std::string allByteValues()
-{
+std::string allByteValues() {
     std::string s;
     for (int round = 0; round < 20; ++round)
-        for (int b = 0; b < 256; ++b)
-            s += static_cast<char>((b * (round + 1)) & 0xFF);
+        for (int b = 0; b < 256; ++b) s += static_cast<char>((b * (round + 1)) & 0xFF);
     return s;
 }
 
-std::string farRepeats()
-{
+std::string farRepeats() {
     // The same 3000-byte text again at distances around the dictionary size.
     const std::string unit = test::makeRandom(3000, 11);
     return unit + test::makeRandom(5190, 12) + unit + test::makeRandom(5193, 13) + unit;
 }
 
-std::string longRuns()
-{
+std::string longRuns() {
     // Runs long enough for many full-length matches at distance one, across the window's slide.
     std::string s;
     for (int i = 0; s.size() < (3u << 20) / 2; ++i)
@@ -86,8 +79,7 @@ std::string longRuns()
     return s;
 }
 
-std::string repeatsAtTheDictionaryEdge()
-{
+std::string repeatsAtTheDictionaryEdge() {
     // One block again at distances just inside, at and beyond the farthest a match may reach.
     const std::string unit = test::makeRandom(300, 14);
     std::string s = unit;
@@ -99,13 +91,11 @@ std::string repeatsAtTheDictionaryEdge()
     return s;
 }
 
-std::string repeatsAcrossTheWindowSlide()
-{
+std::string repeatsAcrossTheWindowSlide() {
     // Blocks that repeat a few kilobytes apart around the first megabyte, where the window moves.
     const std::string unit = test::makeRandom(5000, 16);
     std::string s = test::makeText((1u << 20) - 7000, 17);
-    for (int i = 0; i < 4; ++i)
-        s += unit + test::makeRandom(1500, 18 + i);
+    for (int i = 0; i < 4; ++i) s += unit + test::makeRandom(1500, 18 + i);
     return s;
 }
 
@@ -117,8 +107,7 @@ struct Case {
 
 class Lh5RoundTrip : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Lh5RoundTrip, LiblhasaDecodesTheOriginalBytes)
-{
+TEST_P(Lh5RoundTrip, LiblhasaDecodesTheOriginalBytes) {
     const Case& c = GetParam();
     const auto compressed = lh5Compress(bytesOf(c.data), c.settings);
     const Decoded decoded = decodeWithLiblhasa(compressed, c.data.size());
@@ -127,23 +116,20 @@ TEST_P(Lh5RoundTrip, LiblhasaDecodesTheOriginalBytes)
     EXPECT_EQ(decoded.crc, crc16(bytesOf(c.data)));
 }
 
-Lh5Settings smallBlocks()
-{
+Lh5Settings smallBlocks() {
     Lh5Settings s;
     s.blockTokens = 100;
     return s;
 }
 
-Lh5Settings noLazyMatching()
-{
+Lh5Settings noLazyMatching() {
     Lh5Settings s;
     s.lazyLength = kMinMatch;
     s.goodLength = 0;
     return s;
 }
 
-Lh5Settings greedy()
-{
+Lh5Settings greedy() {
     Lh5Settings s;
     s.maxChain = 1;
     s.niceLength = 3;
@@ -157,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"two_symbols", std::string(5000, 'a') + std::string(5000, 'b'), {}},
                       Case{"runs", runsOfBytes(), {}}, Case{"all_byte_values", allByteValues(), {}},
                       Case{"text", test::makeText(300000, 1), {}}, Case{"random", test::makeRandom(100000, 2), {}},
-                      Case{"far_repeats", farRepeats(), {}}, Case{"small_blocks", test::makeText(50000, 4), smallBlocks()},
+                      Case{"far_repeats", farRepeats(), {}},
+                      Case{"small_blocks", test::makeText(50000, 4), smallBlocks()},
                       Case{"greedy_parse", test::makeText(50000, 5), greedy()},
                       Case{"past_the_window_buffer", test::makeText(3 << 20, 6), {}},
                       Case{"all_zero", std::string(3u << 20, '\0'), {}}, Case{"long_runs", longRuns(), {}},
@@ -167,19 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"no_lazy_matching", test::makeText(200000, 8), noLazyMatching()}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-TEST(Lh5Encoder, PiecewiseWritesGiveTheSameStream)
-{
+TEST(Lh5Encoder, PiecewiseWritesGiveTheSameStream) {
     const std::string data = test::makeText(200000, 9);
     VectorSink sink;
     Lh5Encoder encoder(sink);
-    for (std::size_t at = 0; at < data.size(); at += 777)
-        encoder.write(bytesOf(data.substr(at, 777)));
+    for (std::size_t at = 0; at < data.size(); at += 777) encoder.write(bytesOf(data.substr(at, 777)));
     encoder.finish();
     EXPECT_EQ(sink.data(), lh5Compress(bytesOf(data)));
 }
 
-TEST(Lh5Encoder, TextShrinksAndRandomDataBarelyGrows)
-{
+TEST(Lh5Encoder, TextShrinksAndRandomDataBarelyGrows) {
     const std::string text = test::makeText(500000, 10);
     const std::string noise = test::makeRandom(500000, 10);
     EXPECT_LT(lh5Compress(bytesOf(text)).size(), text.size() / 2);

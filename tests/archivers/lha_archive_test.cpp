@@ -24,8 +24,8 @@ struct Source {
 };
 
 // Writes an archive of the given files (made under `root`), the way lharc does.
-void writeArchive(const std::filesystem::path& archive, const std::filesystem::path& root, const std::vector<Source>& sources)
-{
+void writeArchive(const std::filesystem::path& archive, const std::filesystem::path& root,
+                  const std::vector<Source>& sources) {
     Fd out(::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     ASSERT_GE(out.get(), 0);
     ArchiveWriter writer(out.get());
@@ -43,20 +43,18 @@ void writeArchive(const std::filesystem::path& archive, const std::filesystem::p
     writer.finish();
 }
 
-std::vector<Source> sampleSources()
-{
+std::vector<Source> sampleSources() {
     return {
         {"", "empty.txt", ""},
         {"", "LETTER.TXT", "Dear reader,\nthis is a letter.\n"},
-        {"", "big.txt", test::makeText(4 << 20, 21)},  // several megabytes, lh5
+        {"", "big.txt", test::makeText(4 << 20, 21)},    // several megabytes, lh5
         {"", "noise.bin", test::makeRandom(70000, 22)},  // stored: lh5 would not be smaller
         {"sub/deeper/", "inner.txt", test::makeText(20000, 23)},
         {"", std::string(240, 'n') + ".txt", "a name longer than the base header holds"},
     };
 }
 
-TEST(LhaArchive, LhasaProgramTestsAndExtractsEveryMemberByteForByte)
-{
+TEST(LhaArchive, LhasaProgramTestsAndExtractsEveryMemberByteForByte) {
     test::TempDir dir;
     const auto sources = sampleSources();
     writeArchive(dir / "out.lzh", dir / "src", sources);
@@ -75,8 +73,7 @@ TEST(LhaArchive, LhasaProgramTestsAndExtractsEveryMemberByteForByte)
     }
 }
 
-TEST(LhaArchive, MethodsAndHeadersAsLiblhasaSeesThem)
-{
+TEST(LhaArchive, MethodsAndHeadersAsLiblhasaSeesThem) {
     test::TempDir dir;
     const auto sources = sampleSources();
     writeArchive(dir / "out.lzh", dir / "src", sources);
@@ -103,8 +100,7 @@ TEST(LhaArchive, MethodsAndHeadersAsLiblhasaSeesThem)
     EXPECT_EQ(*members["big.txt"].unixMode & 0777, 0644u);
 }
 
-TEST(LhaArchive, ReaderExtractsAndRawCopiesMakeAValidArchive)
-{
+TEST(LhaArchive, ReaderExtractsAndRawCopiesMakeAValidArchive) {
     test::TempDir dir;
     const auto sources = sampleSources();
     writeArchive(dir / "a.lzh", dir / "src", sources);
@@ -125,27 +121,27 @@ TEST(LhaArchive, ReaderExtractsAndRawCopiesMakeAValidArchive)
         }
         writer.finish();
     }
-    for (const auto& s : sources)
-        EXPECT_TRUE(readFile(dir / "mine" / (s.directory + s.name)) == s.contents) << s.name;
+    for (const auto& s : sources) EXPECT_TRUE(readFile(dir / "mine" / (s.directory + s.name)) == s.contents) << s.name;
 
     const auto check = test::run({"/usr/bin/lha", "t", (dir / "b.lzh").string()});
     EXPECT_EQ(check.exitCode, 0) << check.output;
     ArchiveReader copy(dir / "b.lzh");
     std::vector<std::string> names;
-    while (auto m = copy.next())
-        names.push_back(m->path);
+    while (auto m = copy.next()) names.push_back(m->path);
     EXPECT_EQ(names, (std::vector<std::string>{"empty.txt", "big.txt", "sub/deeper/inner.txt"}));
 }
 
 // Members passed over, small ones within what the reader holds and large ones beyond it, leave
 // the members after them readable byte for byte.
-TEST(LhaArchive, MembersPassedOverLeaveTheRestReadable)
-{
+TEST(LhaArchive, MembersPassedOverLeaveTheRestReadable) {
     test::TempDir dir;
     const std::vector<Source> sources = {
-        {"", "a.bin", test::makeRandom(65536, 31)}, {"", "b.txt", "short"},
-        {"", "c.txt", test::makeText(300000, 32)},  {"", "d.bin", test::makeRandom(100, 33)},
-        {"", "e.bin", test::makeRandom(65535, 34)}, {"", "f.txt", test::makeText(1 << 20, 35)},
+        {"", "a.bin", test::makeRandom(65536, 31)},
+        {"", "b.txt", "short"},
+        {"", "c.txt", test::makeText(300000, 32)},
+        {"", "d.bin", test::makeRandom(100, 33)},
+        {"", "e.bin", test::makeRandom(65535, 34)},
+        {"", "f.txt", test::makeText(1 << 20, 35)},
         {"", "g.txt", "last"},
     };
     writeArchive(dir / "a.lzh", dir / "src", sources);
@@ -168,8 +164,7 @@ TEST(LhaArchive, MembersPassedOverLeaveTheRestReadable)
     }
 }
 
-TEST(LhaArchive, DamageIsReportedNotSwallowed)
-{
+TEST(LhaArchive, DamageIsReportedNotSwallowed) {
     test::TempDir dir;
     writeArchive(dir / "a.lzh", dir / "src", {{"", "big.txt", test::makeText(200000, 5)}});
     std::string bytes = readFile(dir / "a.lzh");
@@ -200,8 +195,7 @@ TEST(LhaArchive, DamageIsReportedNotSwallowed)
     }
 }
 
-TEST(LhaHeader, RefusesWhatTheFormatCannotHold)
-{
+TEST(LhaHeader, RefusesWhatTheFormatCannotHold) {
     MemberHeader h;
     h.name = "a/b";
     EXPECT_THROW(encodeLevel1Header(h), std::invalid_argument);
@@ -215,8 +209,7 @@ TEST(LhaHeader, RefusesWhatTheFormatCannotHold)
     EXPECT_THROW(encodeLevel1Header(h), std::invalid_argument);
 }
 
-TEST(LhaHeader, DosTimeOfKnownMoments)
-{
+TEST(LhaHeader, DosTimeOfKnownMoments) {
     setenv("TZ", "UTC", 1);
     tzset();
     // 2023-11-14 22:13:20 UTC

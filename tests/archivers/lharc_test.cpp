@@ -11,8 +11,7 @@ namespace {
 class Lharc : public ArchiverTest {
 protected:
     // Extracts with the lhasa program (the independent reader) into a fresh directory.
-    std::filesystem::path lhasaExtracted(const std::filesystem::path& archive)
-    {
+    std::filesystem::path lhasaExtracted(const std::filesystem::path& archive) {
         const auto out = root / ("lhasa" + std::to_string(++extractions_));
         std::filesystem::create_directories(out);
         const auto r = run({"/usr/bin/lha", "xq", archive.string()}, {.directory = out});
@@ -20,23 +19,20 @@ protected:
         return out;
     }
 
-    void expectTested(const std::filesystem::path& archive)
-    {
+    void expectTested(const std::filesystem::path& archive) {
         const auto r = run({"/usr/bin/lha", "t", archive.string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
     }
 
     // "name method" for each member, as `lha v` lists them.
-    std::string listing(const std::filesystem::path& archive)
-    {
+    std::string listing(const std::filesystem::path& archive) {
         return run({"/usr/bin/lha", "v", archive.string()}).output;
     }
 
     int extractions_ = 0;
 };
 
-TEST_F(Lharc, AddMakesAnArchiveLhasaReadsBackByteForByte)
-{
+TEST_F(Lharc, AddMakesAnArchiveLhasaReadsBackByteForByte) {
     const std::string big = makeText(5 << 20, 42);
     writeFile(src / "big.txt", big);
     writeFile(src / "LETTER.TXT", "Dear reader.\n");
@@ -65,8 +61,7 @@ TEST_F(Lharc, AddMakesAnArchiveLhasaReadsBackByteForByte)
 // Files are compressed on several threads (one core under taskset) and written in their
 // order: both runs give the same bytes. Among them an empty file, incompressible ones, one
 // replaced and one kept from the old archive, and one too large to wait in memory.
-TEST_F(Lharc, AddGivesTheSameArchiveOnOneCoreAndOnAll)
-{
+TEST_F(Lharc, AddGivesTheSameArchiveOnOneCoreAndOnAll) {
     if (std::thread::hardware_concurrency() < 2)
         GTEST_SKIP() << "one core only";
     for (int i = 0; i < 40; ++i)
@@ -104,8 +99,7 @@ TEST_F(Lharc, AddGivesTheSameArchiveOnOneCoreAndOnAll)
     EXPECT_EQ(readFile(out / "gone.txt"), "only in the archive");
 }
 
-TEST_F(Lharc, RecursionStoresTheSubdirectories)
-{
+TEST_F(Lharc, RecursionStoresTheSubdirectories) {
     writeFile(src / "top.txt", "top");
     writeFile(src / "sub/inner.txt", makeText(10000, 1));
     writeFile(src / "sub/deeper/inner2.txt", "inner2");
@@ -116,12 +110,10 @@ TEST_F(Lharc, RecursionStoresTheSubdirectories)
     EXPECT_EQ(readFile(out / "sub/inner.txt"), readFile(src / "sub/inner.txt"));
 }
 
-TEST_F(Lharc, UpdateFreshenAndAddLeaveTheRightMembers)
-{
+TEST_F(Lharc, UpdateFreshenAndAddLeaveTheRightMembers) {
     writeFile(src / "newer.txt", "version 1");
     writeFile(src / "older.txt", "stored copy");
-    for (const char* name : {"newer.txt", "older.txt"})
-        setModified(src / name, 1500000000);
+    for (const char* name : {"newer.txt", "older.txt"}) setModified(src / name, 1500000000);
     ASSERT_EQ(command("lharc a D:\\up ").exitCode, 0);
     std::filesystem::copy_file(dst / "up.LZH", dst / "fresh.LZH");
     std::filesystem::copy_file(dst / "up.LZH", dst / "add.LZH");
@@ -156,8 +148,7 @@ TEST_F(Lharc, UpdateFreshenAndAddLeaveTheRightMembers)
     expectTested(dst / "up.LZH");
 }
 
-TEST_F(Lharc, MoveDeletesWhatWasArchived)
-{
+TEST_F(Lharc, MoveDeletesWhatWasArchived) {
     writeFile(src / "a.txt", "a");
     writeFile(src / "b.txt", "b");
     ASSERT_EQ(command("lharc m D:\\moved ").exitCode, 0);
@@ -165,8 +156,7 @@ TEST_F(Lharc, MoveDeletesWhatWasArchived)
     EXPECT_EQ(listFiles(lhasaExtracted(dst / "moved.LZH")), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
-TEST_F(Lharc, ExtractAsTheFrontEndAsksForIt)
-{
+TEST_F(Lharc, ExtractAsTheFrontEndAsksForIt) {
     writeFile(src / "game.exe", makeRandom(30000, 5));
     writeFile(src / "levels/one.dat", makeText(40000, 6));
     setModified(src / "levels/one.dat", 1500000000);
@@ -186,11 +176,11 @@ TEST_F(Lharc, ExtractAsTheFrontEndAsksForIt)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
-TEST_F(Lharc, ExtractAsksBeforeItOverwrites)
-{
+TEST_F(Lharc, ExtractAsksBeforeItOverwrites) {
     writeFile(src / "a.txt", "from the archive");
     ASSERT_EQ(command("lharc a D:\\A ").exitCode, 0);
-    for (const auto& [input, replaced] : std::vector<std::pair<std::string, bool>>{{"n\n", false}, {"", false}, {"Y\n", true}}) {
+    for (const auto& [input, replaced] :
+         std::vector<std::pair<std::string, bool>>{{"n\n", false}, {"", false}, {"Y\n", true}}) {
         writeFile(work / "a.txt", "mine");
         const auto r = command("lharc e D:\\A.LZH E:\\", input);
         EXPECT_EQ(r.exitCode, replaced ? 0 : 9) << r.output;  // 9: a file was kept
@@ -198,8 +188,7 @@ TEST_F(Lharc, ExtractAsksBeforeItOverwrites)
     }
 }
 
-TEST_F(Lharc, FailuresEndWithTheirStatusAndLeaveNoArchive)
-{
+TEST_F(Lharc, FailuresEndWithTheirStatusAndLeaveNoArchive) {
     writeFile(src / "a.txt", "a");
     writeFile(dst / "BROKEN.LZH", "definitely not an lha archive");
     struct Case {
@@ -233,8 +222,7 @@ TEST_F(Lharc, FailuresEndWithTheirStatusAndLeaveNoArchive)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
-TEST_F(Lharc, ADamagedMemberStopsTheExtractionAndLeavesTheTargetAsItWas)
-{
+TEST_F(Lharc, ADamagedMemberStopsTheExtractionAndLeavesTheTargetAsItWas) {
     writeFile(src / "a.txt", makeText(30000, 1));
     writeFile(src / "b.txt", makeText(30000, 2));
     ASSERT_EQ(command("lharc a D:\\two ").exitCode, 0);

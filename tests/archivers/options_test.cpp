@@ -12,15 +12,13 @@
 namespace tz::arc {
 namespace {
 
-std::vector<std::string> words(const char* line)
-{
+std::vector<std::string> words(const char* line) {
     return splitAtBlanks(line);
 }
 
 // Runs a parser on a command that must be refused; gives the message.
 template <typename Parse>
-std::string refusal(Parse parse, const char* line)
-{
+std::string refusal(Parse parse, const char* line) {
     try {
         parse(words(line));
     } catch (const Failure& f) {
@@ -31,8 +29,7 @@ std::string refusal(Parse parse, const char* line)
     return {};
 }
 
-TEST(PkzipOptions, TheFrontEndCommands)
-{
+TEST(PkzipOptions, TheFrontEndCommands) {
     auto o = pkzip::parseCommand(words("-p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  "));
     EXPECT_TRUE(o.storePaths);
     EXPECT_FALSE(o.recurse);
@@ -58,8 +55,7 @@ TEST(PkzipOptions, TheFrontEndCommands)
     EXPECT_EQ(o.compression, pkzip::Compression::Default);
 }
 
-TEST(PkzipOptions, RefusesBadSwitches)
-{
+TEST(PkzipOptions, RefusesBadSwitches) {
     auto parse = [](const std::vector<std::string>& w) { return pkzip::parseCommand(w); };
     EXPECT_NE(refusal(parse, "-q D:\\tmp").find("unknown switch -q"), std::string::npos);
     EXPECT_NE(refusal(parse, "-a -u D:\\tmp").find("conflicts"), std::string::npos);
@@ -68,7 +64,8 @@ TEST(PkzipOptions, RefusesBadSwitches)
     EXPECT_NE(refusal(parse, "-a -k").find("no archive"), std::string::npos);
     EXPECT_NE(refusal(parse, "-x D:\\tmp").find("needs a mask"), std::string::npos);
     EXPECT_NE(refusal(parse, "-s D:\\tmp").find("needs a password"), std::string::npos);
-    EXPECT_NE(refusal(parse, ("-s" + std::string(80, 'p') + " D:\\tmp").c_str()).find("longer than 79"), std::string::npos);
+    EXPECT_NE(refusal(parse, ("-s" + std::string(80, 'p') + " D:\\tmp").c_str()).find("longer than 79"),
+              std::string::npos);
     EXPECT_NE(refusal(parse, "-sA\x1b[B D:\\tmp").find("control character"), std::string::npos);
     EXPECT_EQ(pkzip::parseCommand(words(("-s" + std::string(79, 'p') + " D:\\tmp").c_str())).password->size(), 79u);
     // A refused password is never repeated in the message.
@@ -79,8 +76,7 @@ TEST(PkzipOptions, RefusesBadSwitches)
 
 // A password with a blank splits into two words; the parsers name the word that cannot stand
 // where it does, say why, and never show what followed the password.
-TEST(SplitPassword, TheWordThatDoesNotParseIsNamedAndThePasswordNotShown)
-{
+TEST(SplitPassword, TheWordThatDoesNotParseIsNamedAndThePasswordNotShown) {
     auto zip = [](const std::vector<std::string>& w) { return pkzip::parseCommand(w); };
     auto unzip = [](const std::vector<std::string>& w) { return pkunzip::parseCommand(w); };
     struct Case {
@@ -106,8 +102,7 @@ TEST(SplitPassword, TheWordThatDoesNotParseIsNamedAndThePasswordNotShown)
     }
 }
 
-TEST(PkunzipOptions, TheFrontEndCommands)
-{
+TEST(PkunzipOptions, TheFrontEndCommands) {
     auto o = pkunzip::parseCommand(words("-d -o -sPASS C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"));
     EXPECT_TRUE(o.createDirectories);
     EXPECT_FALSE(o.newerOnly);
@@ -127,8 +122,7 @@ TEST(PkunzipOptions, TheFrontEndCommands)
     EXPECT_FALSE(o.target);
 }
 
-TEST(PkunzipOptions, RefusesBadSwitches)
-{
+TEST(PkunzipOptions, RefusesBadSwitches) {
     auto parse = [](const std::vector<std::string>& w) { return pkunzip::parseCommand(w); };
     EXPECT_NE(refusal(parse, "-x C:\\A.ZIP").find("unknown switch -x"), std::string::npos);
     EXPECT_NE(refusal(parse, "-do C:\\A.ZIP").find("unknown switch"), std::string::npos);
@@ -137,8 +131,7 @@ TEST(PkunzipOptions, RefusesBadSwitches)
     EXPECT_NE(refusal(parse, "-sA\x7f C:\\A.ZIP").find("control character"), std::string::npos);
 }
 
-TEST(LharcOptions, TheFrontEndCommands)
-{
+TEST(LharcOptions, TheFrontEndCommands) {
     struct Case {
         const char* line;
         lharc::Action action;
@@ -172,8 +165,7 @@ TEST(LharcOptions, TheFrontEndCommands)
     EXPECT_EQ(masks.masks, (std::vector<std::string>{"*.TXT"}));
 }
 
-TEST(LharcOptions, RefusesBadSwitches)
-{
+TEST(LharcOptions, RefusesBadSwitches) {
     auto parse = [](const std::vector<std::string>& w) { return lharc::parseCommand(w); };
     EXPECT_NE(refusal(parse, "D:\\ARC\\tmp ").find("unknown command"), std::string::npos);  // no mode word
     EXPECT_NE(refusal(parse, "").find("no command"), std::string::npos);

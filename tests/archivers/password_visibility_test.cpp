@@ -17,8 +17,7 @@
 namespace tz::arc::test {
 namespace {
 
-std::string procFile(pid_t pid, const char* name)
-{
+std::string procFile(pid_t pid, const char* name) {
     std::string text = readFile("/proc/" + std::to_string(pid) + "/" + name);
     for (auto& c : text)
         if (c == '\0')
@@ -28,8 +27,7 @@ std::string procFile(pid_t pid, const char* name)
 
 class PasswordVisibility : public ArchiverTest {};
 
-TEST_F(PasswordVisibility, NeitherArgumentsNorEnvironmentShowIt)
-{
+TEST_F(PasswordVisibility, NeitherArgumentsNorEnvironmentShowIt) {
     writeFile(src / "a.txt", "secret stuff");
     ASSERT_EQ(command("pkzip -a -sHIDDEN99 D:\\LOCKED ").exitCode, 0);
     writeFile(work / "a.txt", "already here");  // pkunzip will stop and ask

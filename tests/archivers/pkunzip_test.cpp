@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 class Pkunzip : public ArchiverTest {
 protected:
     // FILES.ZIP on D:, made by Info-ZIP zip (an independent writer) from a small tree.
-    void makeArchive(const std::string& password = "")
-    {
+    void makeArchive(const std::string& password = "") {
         const auto tree = root / "tree";
         writeFile(tree / "readme.txt", "top level");
         writeFile(tree / "docs/guide.txt", makeText(100000, 3));
@@ -34,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack)
-{
+TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack) {
     makeArchive();
     const auto r = command("pkunzip -d -o D:\\FILES.ZIP E:\\");
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -45,8 +43,7 @@ TEST_F(Pkunzip, WithDashDTheDirectoriesComeBack)
     EXPECT_TRUE(leftovers(work).empty());
 }
 
-TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget)
-{
+TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget) {
     makeArchive();
     const auto r = command("pkunzip D:\\FILES E:\\");  // ".ZIP" added
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -54,16 +51,14 @@ TEST_F(Pkunzip, WithoutDashDEveryFileLandsInTheTarget)
     EXPECT_EQ(readFile(work / "notes.doc"), "deep notes");
 }
 
-TEST_F(Pkunzip, MasksChooseMembers)
-{
+TEST_F(Pkunzip, MasksChooseMembers) {
     makeArchive();
     const auto r = command("pkunzip -d D:\\FILES.ZIP E:\\ *.TXT");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(listFiles(work), (std::vector<std::string>{"docs/guide.txt", "readme.txt"}));
 }
 
-TEST_F(Pkunzip, AsksBeforeItOverwrites)
-{
+TEST_F(Pkunzip, AsksBeforeItOverwrites) {
     makeArchive();
     struct Case {
         const char* line;
@@ -89,8 +84,7 @@ TEST_F(Pkunzip, AsksBeforeItOverwrites)
     }
 }
 
-TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles)
-{
+TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles) {
     makeArchive();
     writeFile(work / "readme.txt", "a newer copy");
     setModified(work / "readme.txt", 1600000000);
@@ -103,8 +97,7 @@ TEST_F(Pkunzip, NewerOnlyKeepsNewerFiles)
     EXPECT_EQ(readFile(work / "notes.doc"), "deep notes");  // not there before: extracted
 }
 
-TEST_F(Pkunzip, ScrambledArchives)
-{
+TEST_F(Pkunzip, ScrambledArchives) {
     makeArchive("PASS");
     auto r = command("pkunzip -d -o -sWRONG D:\\FILES.ZIP E:\\");
     EXPECT_EQ(r.exitCode, 4) << r.output;
@@ -122,8 +115,7 @@ TEST_F(Pkunzip, ScrambledArchives)
     EXPECT_EQ(r.output.find("PASS"), std::string::npos) << r.output;
 }
 
-TEST_F(Pkunzip, FailuresEndWithTheirStatus)
-{
+TEST_F(Pkunzip, FailuresEndWithTheirStatus) {
     writeFile(dst / "BROKEN.ZIP", "PK not really");
     struct Case {
         const char* line;
@@ -148,8 +140,7 @@ TEST_F(Pkunzip, FailuresEndWithTheirStatus)
 }
 
 // unzip reads an archive's name as a wildcard pattern: "[ab].zip" would open a.zip.
-TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally)
-{
+TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally) {
     const auto tree = root / "tree";
     writeFile(tree / "right.txt", "from [ab].zip");
     writeFile(tree / "wrong.txt", "from a.zip");
@@ -162,8 +153,7 @@ TEST_F(Pkunzip, AnArchiveNameIsTakenLiterally)
 }
 
 // pkzip and pkunzip together: what one writes the other reads back unchanged.
-TEST_F(Pkunzip, RoundTripWithPkzip)
-{
+TEST_F(Pkunzip, RoundTripWithPkzip) {
     writeFile(src / "one.txt", makeText(50000, 1));
     writeFile(src / "two.bin", makeRandom(20000, 2));
     writeFile(src / "sub/three.txt", "three");
@@ -198,8 +188,7 @@ struct PathCase {
 const std::string kRepeated = makeText(50000, 7);
 
 // Flips a byte of the data of member `name`, which follow its name in its local header.
-std::function<void(std::string&)> flipPast(const std::string& name)
-{
+std::function<void(std::string&)> flipPast(const std::string& name) {
     return [name](std::string& bytes) {
         const auto at = bytes.find(name);
         ASSERT_NE(at, std::string::npos);
@@ -207,8 +196,7 @@ std::function<void(std::string&)> flipPast(const std::string& name)
     };
 }
 
-std::vector<PathCase> pathCases()
-{
+std::vector<PathCase> pathCases() {
     const std::vector<std::pair<std::string, std::string>> existing{{"mine.txt", "mine"}};
     return {
         {"PlainDeflatedAndStored",
@@ -289,11 +277,9 @@ std::vector<PathCase> pathCases()
 
 class PkunzipPaths : public ArchiverTest, public ::testing::WithParamInterface<PathCase> {
 protected:
-    void writeArchive(const fs::path& archive, const std::vector<ZipMember>& members)
-    {
+    void writeArchive(const fs::path& archive, const std::vector<ZipMember>& members) {
         std::vector<PythonZipMember> zipped;
-        for (const auto& m : members)
-            zipped.push_back({m.name, m.data, m.method, m.link});
+        for (const auto& m : members) zipped.push_back({m.name, m.data, m.method, m.link});
         const auto r = writePythonZip(archive, zipped, root.path());
         ASSERT_EQ(r.exitCode, 0) << r.output;
     }
@@ -305,8 +291,7 @@ echo ran >> "$TAZLE_TEST_UNZIP_RUNS"
 exec /usr/bin/unzip "$@"
 )";
 
-TEST_P(PkunzipPaths, EachArchiveTakesItsPathAndEndsAsBefore)
-{
+TEST_P(PkunzipPaths, EachArchiveTakesItsPathAndEndsAsBefore) {
     const auto& c = GetParam();
     const fs::path archive = dst / "P.ZIP";
     writeArchive(archive, c.members);
@@ -330,8 +315,7 @@ TEST_P(PkunzipPaths, EachArchiveTakesItsPathAndEndsAsBefore)
     EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
     EXPECT_EQ(fs::exists(runs), c.unzipRuns) << r.output;
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& name : listFiles(work))
-        files.emplace_back(name, readFile(work / name));
+    for (const auto& name : listFiles(work)) files.emplace_back(name, readFile(work / name));
     EXPECT_EQ(files, c.files);
     EXPECT_TRUE(leftovers(work).empty());
 }

@@ -14,8 +14,7 @@ namespace {
 class Pkzip : public ArchiverTest {
 protected:
     // Unzips with Info-ZIP into a fresh directory and gives it.
-    std::filesystem::path unzipped(const std::filesystem::path& archive, const std::string& password = "")
-    {
+    std::filesystem::path unzipped(const std::filesystem::path& archive, const std::string& password = "") {
         const auto out = root / ("unzipped" + std::to_string(++unzips_));
         std::vector<std::string> argv{"/usr/bin/unzip", "-q"};
         if (!password.empty()) {
@@ -30,8 +29,7 @@ protected:
         return out;
     }
 
-    void expectTested(const std::filesystem::path& archive, const std::string& password = "")
-    {
+    void expectTested(const std::filesystem::path& archive, const std::string& password = "") {
         std::vector<std::string> argv{"/usr/bin/unzip", "-t"};
         if (!password.empty()) {
             argv.push_back("-P");
@@ -46,8 +44,7 @@ protected:
     int unzips_ = 0;
 };
 
-TEST_F(Pkzip, FirstFrontEndExampleTakesTheIncludedAndSkipsTheExcluded)
-{
+TEST_F(Pkzip, FirstFrontEndExampleTakesTheIncludedAndSkipsTheExcluded) {
     writeFile(src / "LETTER.TXT", "Dear reader.\n");
     writeFile(src / "memo.txt", "Memo in lower case.\n");
     writeFile(src / "OLD.DOC", "old");
@@ -69,8 +66,7 @@ TEST_F(Pkzip, FirstFrontEndExampleTakesTheIncludedAndSkipsTheExcluded)
     EXPECT_TRUE(leftovers(dst).empty());
 }
 
-TEST_F(Pkzip, SecondFrontEndExampleWithAndWithoutPassword)
-{
+TEST_F(Pkzip, SecondFrontEndExampleWithAndWithoutPassword) {
     const std::string big = makeText(3 << 20, 7);
     writeFile(src / "big.txt", big);
     writeFile(src / "noise.bin", makeRandom(100000, 8));
@@ -113,8 +109,7 @@ for path in sys.argv[1:]:
 // A new archive without a password is made by our own writer (members compressed on the cores
 // and written in order); it has the fields zip gives, every reader takes it, and it is no more
 // than 0.5% larger than zip -6's.
-TEST_F(Pkzip, ANewArchiveIsWhatZipWouldWrite)
-{
+TEST_F(Pkzip, ANewArchiveIsWhatZipWouldWrite) {
     writeFile(src / "LETTER.TXT", "Dear reader.\n");
     writeFile(src / "empty", "");
     writeFile(src / "noise.bin", makeRandom(20000, 3));
@@ -137,7 +132,9 @@ TEST_F(Pkzip, ANewArchiveIsWhatZipWouldWrite)
     for (const auto& c : cases) {
         const auto r = command(c.line);
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_NE(r.output.find("    adding: ARATHE~1.TXT (\"A rather long name for a file.txt\") (deflated 76%)"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("    adding: ARATHE~1.TXT (\"A rather long name for a file.txt\") (deflated 76%)"),
+                  std::string::npos)
+            << r.output;
         EXPECT_NE(r.output.find("    adding: noise.bin (stored 0%)"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("    adding: MORENO~1.BIN (\"more noise.bin\") (deflated 0%)"), std::string::npos)
             << r.output;
@@ -178,13 +175,14 @@ TEST_F(Pkzip, ANewArchiveIsWhatZipWouldWrite)
         EXPECT_EQ(snapshotTree(out), snapshotTree(work));
         for (const auto& name : names)
             EXPECT_TRUE(readFile(src / name) ==
-                        readFile(work / (std::string(c.archive) == "TREE.ZIP" ? name : std::filesystem::path(name).filename().string())))
+                        readFile(work / (std::string(c.archive) == "TREE.ZIP"
+                                             ? name
+                                             : std::filesystem::path(name).filename().string())))
                 << name;
     }
 }
 
-TEST_F(Pkzip, DateModes)
-{
+TEST_F(Pkzip, DateModes) {
     writeFile(src / "a.txt", "a");
     setModified(src / "a.txt", 1400000000);
     ASSERT_EQ(command("pkzip -a D:\\kept ").exitCode, 0);
@@ -199,13 +197,11 @@ TEST_F(Pkzip, DateModes)
     EXPECT_GE(modifiedOf(dst / "today.ZIP"), std::time(nullptr) - 600);
 }
 
-TEST_F(Pkzip, UpdateAndAddChangedLeaveTheRightMembers)
-{
+TEST_F(Pkzip, UpdateAndAddChangedLeaveTheRightMembers) {
     writeFile(src / "newer.txt", "version 1");
     writeFile(src / "same.txt", "unchanged");
     writeFile(src / "older.txt", "stored copy");
-    for (const char* name : {"newer.txt", "same.txt", "older.txt"})
-        setModified(src / name, 1500000000);
+    for (const char* name : {"newer.txt", "same.txt", "older.txt"}) setModified(src / name, 1500000000);
     ASSERT_EQ(command("pkzip -a D:\\up ").exitCode, 0);
     std::filesystem::copy_file(dst / "up.ZIP", dst / "changed.ZIP");
 
@@ -235,8 +231,7 @@ TEST_F(Pkzip, UpdateAndAddChangedLeaveTheRightMembers)
     EXPECT_NE(r.output.find("nothing to do"), std::string::npos) << r.output;
 }
 
-TEST_F(Pkzip, RecursionStoresPathsOnlyWithDashP)
-{
+TEST_F(Pkzip, RecursionStoresPathsOnlyWithDashP) {
     writeFile(src / "top.txt", "top");
     writeFile(src / "sub/inner.txt", "inner");
     writeFile(src / "sub/deeper/inner2.txt", "inner2");
@@ -253,8 +248,7 @@ TEST_F(Pkzip, RecursionStoresPathsOnlyWithDashP)
     EXPECT_FALSE(std::filesystem::exists(dst / "clash.ZIP"));
 }
 
-TEST_F(Pkzip, FailuresEndWithTheirStatusAndLeaveNoArchive)
-{
+TEST_F(Pkzip, FailuresEndWithTheirStatusAndLeaveNoArchive) {
     writeFile(src / "a.txt", "a");
     writeFile(dst / "broken.ZIP", "this is not a zip archive at all, not even close");
     struct Case {
@@ -289,15 +283,13 @@ TEST_F(Pkzip, FailuresEndWithTheirStatusAndLeaveNoArchive)
 
 // Every chosen name reaches zip exactly, whatever it holds, and nothing else does: not a part
 // of a name cut at a line break, not what a name read as a wildcard or a switch would bring in.
-TEST_F(Pkzip, NamesReachZipExactly)
-{
+TEST_F(Pkzip, NamesReachZipExactly) {
     const std::vector<std::string> chosen = {
-        "x\nsub/f.txt", "a\nb.txt", "c\rd.txt",                                 // line breaks
-        "-v.txt", "--.txt", "@list.txt",                                        // switches, lists
-        "*.txt", "?.txt", "[ab].txt", "dir*/[x]?.txt", "back\\slash.txt",       // wildcards, escapes
-        " lead.txt", "trail .txt", "two  blanks.txt", "\xff\xfe.txt"};          // blanks, no UTF-8
-    for (const auto& name : chosen)
-        writeFile(src / name, "chosen: " + name);
+        "x\nsub/f.txt", "a\nb.txt",   "c\rd.txt",                                             // line breaks
+        "-v.txt",       "--.txt",     "@list.txt",                                            // switches, lists
+        "*.txt",        "?.txt",      "[ab].txt",        "dir*/[x]?.txt", "back\\slash.txt",  // wildcards, escapes
+        " lead.txt",    "trail .txt", "two  blanks.txt", "\xff\xfe.txt"};                     // blanks, no UTF-8
+    for (const auto& name : chosen) writeFile(src / name, "chosen: " + name);
     writeFile(src / "x", "never chosen");      // the first line of "x\nsub/f.txt"
     writeFile(src / "a.txt", "never chosen");  // excluded; "?.txt" or "[ab].txt" as wildcards would match it
 
@@ -312,8 +304,7 @@ TEST_F(Pkzip, NamesReachZipExactly)
         const auto r = command(c.line);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         std::vector<std::string> expected;
-        for (const auto& name : chosen)
-            expected.push_back(c.paths ? name : name.substr(name.rfind('/') + 1));
+        for (const auto& name : chosen) expected.push_back(c.paths ? name : name.substr(name.rfind('/') + 1));
         std::sort(expected.begin(), expected.end());
 
         // unzip -^ writes the names as stored, control characters and all.
@@ -333,11 +324,9 @@ TEST_F(Pkzip, NamesReachZipExactly)
 
 // More names than one zip run may take as arguments: zip runs again on the new archive until
 // every name is in.
-TEST_F(Pkzip, NamesBeyondTheArgumentLimitAllArrive)
-{
+TEST_F(Pkzip, NamesBeyondTheArgumentLimitAllArrive) {
     std::string deep;
-    for (int level = 0; level < 15; ++level)
-        deep += std::string(240, 'd') + std::to_string(level) + "/";
+    for (int level = 0; level < 15; ++level) deep += std::string(240, 'd') + std::to_string(level) + "/";
     constexpr int kFiles = 450;  // about 1.6 MiB of names: a run takes at most 1 MiB
     std::vector<std::string> expected;
     for (int i = 0; i < kFiles; ++i) {
@@ -355,16 +344,14 @@ TEST_F(Pkzip, NamesBeyondTheArgumentLimitAllArrive)
         const auto listing = run({"/usr/bin/unzip", "-Z1", (dst / archive).string()});
         std::vector<std::string> stored;
         std::istringstream lines(listing.output);
-        for (std::string name; std::getline(lines, name);)
-            stored.push_back(name);
+        for (std::string name; std::getline(lines, name);) stored.push_back(name);
         std::sort(stored.begin(), stored.end());
         EXPECT_TRUE(stored == expected) << stored.size() << " names stored of " << expected.size();
         expectTested(dst / archive, password);
     }
 }
 
-TEST_F(Pkzip, ARunByHandTakesItsArguments)
-{
+TEST_F(Pkzip, ARunByHandTakesItsArguments) {
     writeFile(src / "a.txt", "by hand");
     RunOptions options;
     options.directory = src;

@@ -16,15 +16,13 @@ namespace fs = std::filesystem;
 
 class Placement : public ::testing::Test {
 protected:
-    Placement()
-    {
+    Placement() {
         fs::create_directories(work);
         writeFile(outside / "victim.txt", "secret");
     }
 
     // A finished file in the work directory.
-    fs::path extracted(const std::string& name, const std::string& contents)
-    {
+    fs::path extracted(const std::string& name, const std::string& contents) {
         writeFile(work / name, contents);
         return work / name;
     }
@@ -36,8 +34,7 @@ protected:
     DosView view{tz::dos::DriveTable{}, root.path()};
 };
 
-TEST_F(Placement, AFailedMoveTakesBackTheEarlierOnes)
-{
+TEST_F(Placement, AFailedMoveTakesBackTheEarlierOnes) {
     writeFile(target / "a.txt", "mine");
     Asker asker(-1);  // never asked: overwrite
     Placer placer(target, work, view, asker, "test", {.overwrite = true});
@@ -68,8 +65,7 @@ TEST_F(Placement, AFailedMoveTakesBackTheEarlierOnes)
 }
 
 // A file with no name yet in the work directory: named where it goes, or not at all.
-TEST_F(Placement, AnUnnamedFileIsNamedOnlyWhereItGoes)
-{
+TEST_F(Placement, AnUnnamedFileIsNamedOnlyWhereItGoes) {
     if (!canNameUnnamedFiles())
         GTEST_SKIP() << "no /proc/self/fd here";
     auto unnamed = [&](const std::string& contents, const std::string& name) {
@@ -110,8 +106,7 @@ TEST_F(Placement, AnUnnamedFileIsNamedOnlyWhereItGoes)
 
 // A small file that waits in memory: written once, where it goes, with its permissions (less the
 // umask) and its time, and taken back with the rest when the commit fails.
-TEST_F(Placement, AFileInMemoryIsWrittenOnlyWhereItGoes)
-{
+TEST_F(Placement, AFileInMemoryIsWrittenOnlyWhereItGoes) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     auto inMemory = [&](const std::string& contents, const std::string& name, unsigned mode) {
@@ -136,7 +131,7 @@ TEST_F(Placement, AFileInMemoryIsWrittenOnlyWhereItGoes)
     ASSERT_EQ(::stat((target / "fresh.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1000000000);
     for (const char* name : {"1", "2", "3"})
-        EXPECT_FALSE(fs::exists(work / name)) << name;   // nothing was made in the work directory
+        EXPECT_FALSE(fs::exists(work / name)) << name;  // nothing was made in the work directory
 
     Placer placer(target, work, view, asker, "test", {.overwrite = true});
     placer.add(inMemory("a", "4", 0644), {"a.txt"});
@@ -149,8 +144,7 @@ TEST_F(Placement, AFileInMemoryIsWrittenOnlyWhereItGoes)
     EXPECT_FALSE(fs::exists(outside / "c.txt"));
 }
 
-TEST_F(Placement, ChecksRefuseWhatCannotBePlaced)
-{
+TEST_F(Placement, ChecksRefuseWhatCannotBePlaced) {
     fs::create_directories(target / "dir");
     writeFile(target / "file", "f");
     fs::create_directory_symlink(outside, target / "link");
@@ -189,11 +183,9 @@ TEST_F(Placement, ChecksRefuseWhatCannotBePlaced)
 
 // More directories than the placer keeps open: a failed commit still takes every step back, in
 // directories it had to close and open again, and the replaced files come back.
-TEST_F(Placement, AFailedCommitTakesBackStepsInDirectoriesClosedSince)
-{
+TEST_F(Placement, AFailedCommitTakesBackStepsInDirectoriesClosedSince) {
     constexpr int kDirectories = 60;
-    for (int i = 0; i < kDirectories; i += 2)
-        writeFile(target / ("d" + std::to_string(i)) / "old.txt", "mine");
+    for (int i = 0; i < kDirectories; i += 2) writeFile(target / ("d" + std::to_string(i)) / "old.txt", "mine");
     const auto before = snapshotTree(target);
     Asker asker(-1);
     Placer placer(target, work, view, asker, "test", {.overwrite = true});
@@ -215,8 +207,7 @@ TEST_F(Placement, AFailedCommitTakesBackStepsInDirectoriesClosedSince)
 }
 
 // Names as a file system blind to case compares them.
-TEST(CaseFolding, EachCharacterInItsLowerCase)
-{
+TEST(CaseFolding, EachCharacterInItsLowerCase) {
     struct Case {
         const char* name;
         const char* folded;
@@ -225,19 +216,20 @@ TEST(CaseFolding, EachCharacterInItsLowerCase)
         {"README.TXT", "readme.txt"},
         {"ReadMe.txt", "readme.txt"},
         {"already", "already"},
-        {"\xC3\x84RGER", "\xC3\xA4rger"},                       // ÄRGER
+        {"\xC3\x84RGER", "\xC3\xA4rger"},                          // ÄRGER
         {"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83"},  // ΣΑΣ
         {"\xD0\x94\xD0\x9E\xD0\x9C", "\xD0\xB4\xD0\xBE\xD0\xBC"},  // ДОМ
-        {"\xFF\xFE" "A", "\xFF\xFE" "a"},                       // bytes that are no UTF-8 stay
-        {"\xC3", "\xC3"},                                       // cut short
+        {"\xFF\xFE"
+         "A",
+         "\xFF\xFE"
+         "a"},             // bytes that are no UTF-8 stay
+        {"\xC3", "\xC3"},  // cut short
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(caseFolded(c.name), c.folded) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(caseFolded(c.name), c.folded) << c.name;
 }
 
 // A directory of this file system that holds a name tells its rule; an empty one cannot.
-TEST_F(Placement, TheRuleOfCaseIsFoundByLooking)
-{
+TEST_F(Placement, TheRuleOfCaseIsFoundByLooking) {
     fs::create_directories(target);
     struct Case {
         const char* file;  // nullptr: the directory stays empty
@@ -259,8 +251,7 @@ TEST_F(Placement, TheRuleOfCaseIsFoundByLooking)
 
 // With every directory taken as blind to case: two members of one name there meet as one file,
 // a file and a directory of one name there are refused, and a no keeps the earlier.
-TEST_F(Placement, NamesThatDifferInCaseMeetOnACaseBlindTarget)
-{
+TEST_F(Placement, NamesThatDifferInCaseMeetOnACaseBlindTarget) {
     struct Blind {
         Blind() { treatEveryDirectoryAsCaseBlind(true); }
         ~Blind() { treatEveryDirectoryAsCaseBlind(false); }

@@ -14,8 +14,7 @@ namespace {
 
 const std::string kFake = FAKE_HELPER;
 
-TEST(Process, ExitCodeAndLinesOfBothStreams)
-{
+TEST(Process, ExitCodeAndLinesOfBothStreams) {
     std::vector<std::string> seen;
     ProcessOptions options;
     options.onLine = [&](std::string_view line) { seen.emplace_back(line); };
@@ -26,20 +25,17 @@ TEST(Process, ExitCodeAndLinesOfBothStreams)
     EXPECT_EQ(seen, (std::vector<std::string>{"line one", "line two", "no newline at the end"}));
 }
 
-TEST(Process, FeedsStandardInput)
-{
+TEST(Process, FeedsStandardInput) {
     ProcessOptions options;
     options.input = test::makeText(200000, 4);  // more than a pipe holds
     const auto result = runProcess({kFake, "cat"}, options);
     std::string joined;
-    for (const auto& l : result.lines)
-        joined += l + "\n";
+    for (const auto& l : result.lines) joined += l + "\n";
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(joined.size(), options.input.size() + (options.input.back() == '\n' ? 0 : 1));
 }
 
-TEST(Process, TheHelperStartsInTheDirectoryGiven)
-{
+TEST(Process, TheHelperStartsInTheDirectoryGiven) {
     test::TempDir dir;
     ProcessOptions options;
     options.workingDirectory = dir.path();
@@ -49,8 +45,7 @@ TEST(Process, TheHelperStartsInTheDirectoryGiven)
 }
 
 // A work directory gone before the helper starts: said as such, not as a missing program.
-TEST(Process, AMissingWorkingDirectoryIsNoMissingProgram)
-{
+TEST(Process, AMissingWorkingDirectoryIsNoMissingProgram) {
     test::TempDir dir;
     ProcessOptions options;
     options.workingDirectory = dir.path() / "gone";
@@ -63,8 +58,7 @@ TEST(Process, AMissingWorkingDirectoryIsNoMissingProgram)
     EXPECT_EQ(message.find("installed"), std::string::npos) << message;
 }
 
-TEST(Process, AMissingProgramIsReported)
-{
+TEST(Process, AMissingProgramIsReported) {
     const auto result = runProcess({"/nonexistent/zip"}, {});
     EXPECT_TRUE(result.notFound);
     EXPECT_EQ(result.startError, ENOENT);
@@ -73,11 +67,9 @@ TEST(Process, AMissingProgramIsReported)
 }
 
 // More arguments than the system takes: a clear reason, not a missing program.
-TEST(Process, AnArgumentListTooLongIsNoMissingProgram)
-{
+TEST(Process, AnArgumentListTooLongIsNoMissingProgram) {
     std::vector<std::string> argv{kFake, "exit", "0"};
-    for (int i = 0; i < 80; ++i)
-        argv.push_back(std::string(100000, 'x'));  // 8 MB: Linux takes at most 6 MB
+    for (int i = 0; i < 80; ++i) argv.push_back(std::string(100000, 'x'));  // 8 MB: Linux takes at most 6 MB
     const auto result = runProcess(argv, {});
     EXPECT_TRUE(result.notFound);
     EXPECT_EQ(result.startError, E2BIG);
@@ -88,8 +80,7 @@ TEST(Process, AnArgumentListTooLongIsNoMissingProgram)
 
 // The password reaches the helper through its terminal only: not in its arguments, not in its
 // environment; and the helper gets no option variables from ours.
-TEST(Process, PasswordGoesOverTheTerminalOnly)
-{
+TEST(Process, PasswordGoesOverTheTerminalOnly) {
     test::TempDir dir;
     ::setenv("ZIPOPT", "-P leaked", 1);
     ::setenv("UNZIP", "-P leaked", 1);
@@ -109,16 +100,14 @@ TEST(Process, PasswordGoesOverTheTerminalOnly)
     EXPECT_NE(before.find("ENV=LC_ALL=C.UTF-8"), std::string::npos);
 }
 
-TEST(Process, WithoutAPasswordTheHelperHasNoTerminal)
-{
+TEST(Process, WithoutAPasswordTheHelperHasNoTerminal) {
     test::TempDir dir;
     const auto result = runProcess({kFake, "record", (dir / "record").string()}, {});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(test::readFile(dir / "record").find("NO TERMINAL"), std::string::npos);
 }
 
-TEST(Process, AHelperThatKeepsAskingIsStopped)
-{
+TEST(Process, AHelperThatKeepsAskingIsStopped) {
     ProcessOptions options;
     options.password = "wrong";
     options.maxPasswordAnswers = 3;
@@ -128,8 +117,7 @@ TEST(Process, AHelperThatKeepsAskingIsStopped)
     EXPECT_EQ(result.exitCode, -1);
 }
 
-TEST(Process, ArgumentBatchesKeepOrderAndStayWithinTheBudget)
-{
+TEST(Process, ArgumentBatchesKeepOrderAndStayWithinTheBudget) {
     constexpr std::size_t kPointer = sizeof(char*);
     const std::size_t cost = 3 + 1 + kPointer;  // a three-byte name
     struct Case {
@@ -144,8 +132,7 @@ TEST(Process, ArgumentBatchesKeepOrderAndStayWithinTheBudget)
         {{"aaa", "bbb", "ccc"}, 2 * cost - 1, {{"aaa"}, {"bbb"}, {"ccc"}}},
         {{"aaa", std::string(100, 'x'), "ccc"}, 2 * cost, {{"aaa"}, {std::string(100, 'x')}, {"ccc"}}},  // alone
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(argumentBatches(c.items, c.budget), c.batches) << c.budget;
+    for (const auto& c : cases) EXPECT_EQ(argumentBatches(c.items, c.budget), c.batches) << c.budget;
 
     const std::size_t budget = argumentBudget();
     EXPECT_GE(budget, std::size_t{16} << 10);

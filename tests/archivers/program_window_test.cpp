@@ -22,22 +22,18 @@ class ProgramWindow : public ArchiverTest {
 protected:
     // Runs the command line with the pty of `console` as its terminal, and shows all it wrote;
     // its exit status.
-    int runIn(tz::term::ProgramConsole& console, const std::string& line, int slave)
-    {
+    int runIn(tz::term::ProgramConsole& console, const std::string& line, int slave) {
         const auto argv = commandArgv(line);
         const auto options = commandOptions(line);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
-            for (int fd = 0; fd <= 2; ++fd)
-                ::dup2(slave, fd);
+            for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
             if (::chdir(options.directory.c_str()) != 0)
                 ::_exit(126);
-            for (const auto& [name, value] : options.environment)
-                ::setenv(name.c_str(), value->c_str(), 1);
+            for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value->c_str(), 1);
             std::vector<char*> args;
-            for (const auto& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
             ::execv(args[0], args.data());
             ::_exit(127);
@@ -58,8 +54,7 @@ protected:
     }
 };
 
-TEST_F(ProgramWindow, AReportNamingControlLadenMembersStaysAsItWasWritten)
-{
+TEST_F(ProgramWindow, AReportNamingControlLadenMembersStaysAsItWasWritten) {
     fs::create_directories(root / "scratch");
     writeCrafted(Format::Lha, dst / "W.LZH",
                  {{"a.txt", "A"},
@@ -78,10 +73,8 @@ TEST_F(ProgramWindow, AReportNamingControlLadenMembersStaysAsItWasWritten)
 
     const auto& screen = console.screen();
     std::vector<std::string> rows;
-    for (int r = 0; r < screen.rows(); ++r)
-        rows.push_back(screen.rowText(r));
-    while (!rows.empty() && rows.back().empty())
-        rows.pop_back();
+    for (int r = 0; r < screen.rows(); ++r) rows.push_back(screen.rowText(r));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
     const std::vector<std::string> expected{
         "Extracting from D:\\W.LZH to E:\\",
         "lharc: warning: skipped symbolic link clear^[[2J^[[H",

@@ -21,8 +21,7 @@ namespace tz::arc::test {
 namespace {
 
 // Runs the program with a pseudo-terminal as its standard input and output; gives all it wrote.
-RunResult runOnTerminal(const std::vector<std::string>& argv, const RunOptions& options)
-{
+RunResult runOnTerminal(const std::vector<std::string>& argv, const RunOptions& options) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return {};
@@ -37,12 +36,10 @@ RunResult runOnTerminal(const std::vector<std::string>& argv, const RunOptions& 
         if (value)
             env.push_back(name + "=" + *value);
     std::vector<char*> envp, args;
-    for (auto& e : env)
-        envp.push_back(e.data());
+    for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> words = argv;
-    for (auto& w : words)
-        args.push_back(w.data());
+    for (auto& w : words) args.push_back(w.data());
     args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -74,8 +71,7 @@ RunResult runOnTerminal(const std::vector<std::string>& argv, const RunOptions& 
 
 class Progress : public ArchiverTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         writeFile(src / "big.bin", makeRandom(6 << 20, 5));  // more than 4 MiB
         writeFile(src / "small.txt", "small");
         ASSERT_EQ(command("pkzip -a D:\\BIG big.bin small.txt").exitCode, 0);
@@ -83,8 +79,7 @@ protected:
     }
 };
 
-TEST_F(Progress, ALargeMemberShowsItsPercentageOnATerminalOnly)
-{
+TEST_F(Progress, ALargeMemberShowsItsPercentageOnATerminalOnly) {
     struct Case {
         const char* line;
         const char* progress;
@@ -117,8 +112,7 @@ TEST_F(Progress, ALargeMemberShowsItsPercentageOnATerminalOnly)
 
 // lharc a: the file being read tells how far it has come; pkzip, whose zip reports nothing while
 // it works, shows none.
-TEST_F(Progress, LharcShowsItWhileItAddsALargeFile)
-{
+TEST_F(Progress, LharcShowsItWhileItAddsALargeFile) {
     const std::string line = "lharc a D:\\NEW big.bin small.txt";
     const auto shown = runOnTerminal(commandArgv(line), commandOptions(line));
     EXPECT_EQ(shown.exitCode, 0) << shown.output;
@@ -136,8 +130,7 @@ TEST_F(Progress, LharcShowsItWhileItAddsALargeFile)
 
 // On the unzip path (a scrambled archive) the size of the file unzip writes tells how far it has
 // come; an unzip that stops halfway through it for a second shows the line.
-TEST_F(Progress, TheUnzipPathShowsItToo)
-{
+TEST_F(Progress, TheUnzipPathShowsItToo) {
     ASSERT_EQ(command("pkzip -a -sKEY D:\\SCR big.bin small.txt").exitCode, 0);
     const auto helpers = root / "helpers";
     writeFile(helpers / "unzip",
@@ -161,8 +154,7 @@ TEST_F(Progress, TheUnzipPathShowsItToo)
 
 // A name with controls (written without them) brings none into the line; only our own carriage
 // return is raw.
-TEST_F(Progress, TheNameInTheLineIsEscaped)
-{
+TEST_F(Progress, TheNameInTheLineIsEscaped) {
     const std::string name = "big\x1b[2Jname.bin";
     writeFile(src / name, makeRandom(5 << 20, 6));
     ASSERT_EQ(command("lharc a D:\\ODD BIG*.BIN").exitCode, 0);

@@ -14,8 +14,7 @@ namespace {
 
 // The message of the Failure that `body` throws.
 template <typename Body>
-std::string failureOf(Body body)
-{
+std::string failureOf(Body body) {
     try {
         body();
     } catch (const Failure& f) {
@@ -24,8 +23,7 @@ std::string failureOf(Body body)
     return "no failure";
 }
 
-TEST(ShownPaths, FailuresNameTheShownPath)
-{
+TEST(ShownPaths, FailuresNameTheShownPath) {
     test::TempDir dir;
     test::writeFile(dir / "new.zip", "new");
     std::filesystem::create_directories(dir / "OLD.ZIP/inside");  // a directory is not replaced

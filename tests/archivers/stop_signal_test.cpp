@@ -40,8 +40,7 @@ wait
 class StopSignal : public ArchiverTest {
 protected:
     // A slow `name` first on the stand-in's PATH.
-    RunOptions withSlowHelper(const std::string& name, const std::string& line)
-    {
+    RunOptions withSlowHelper(const std::string& name, const std::string& line) {
         writeFile(helpers / name, kSlowHelper);
         std::filesystem::permissions(helpers / name, std::filesystem::perms::owner_all);
         RunOptions options = commandOptions(line);
@@ -52,8 +51,7 @@ protected:
     }
 
     // Waits while the program runs until `seen` holds; false when it ended first.
-    static bool waitWhileRunning(const Started& program, const std::function<bool()>& seen)
-    {
+    static bool waitWhileRunning(const Started& program, const std::function<bool()>& seen) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!seen()) {
             if (program.ended() || std::chrono::steady_clock::now() > deadline)
@@ -63,8 +61,7 @@ protected:
         return true;
     }
 
-    static bool holdsWorkDirectory(const std::filesystem::path& dir)
-    {
+    static bool holdsWorkDirectory(const std::filesystem::path& dir) {
         std::error_code ec;
         for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
@@ -75,8 +72,7 @@ protected:
     }
 
     // Sends the signal and expects the program to end by it.
-    static void stopAndExpect(Started& program, const StopCase& c)
-    {
+    static void stopAndExpect(Started& program, const StopCase& c) {
         ASSERT_EQ(::kill(program.pid(), c.signal), 0);
         std::string output;
         const int status = program.wait(output);
@@ -87,12 +83,10 @@ protected:
 
     // FILES.ZIP on D: with one member, made by Info-ZIP zip (with `method`, when given: one
     // pkunzip leaves to unzip).
-    void makeZipArchive(const std::string& method = {})
-    {
+    void makeZipArchive(const std::string& method = {}) {
         std::string text = "from the archive";
         if (!method.empty())
-            for (int i = 0; i < 10; ++i)
-                text += text;  // worth compressing, or zip stores it
+            for (int i = 0; i < 10; ++i) text += text;  // worth compressing, or zip stores it
         writeFile(root / "tree/readme.txt", text);
         std::vector<std::string> argv{"/usr/bin/zip", "-q"};
         if (!method.empty())
@@ -104,16 +98,14 @@ protected:
 
     // Starts the command, waits until `midRun` holds, and stops it with the signal.
     void stopMidRun(const std::string& line, const RunOptions& options, const StopCase& c,
-                    const std::function<bool()>& midRun)
-    {
+                    const std::function<bool()>& midRun) {
         Started program(commandArgv(line), options);
         ASSERT_TRUE(waitWhileRunning(program, midRun));
         stopAndExpect(program, c);
     }
 
     // No such process, or one that has ended and waits to be reaped.
-    static bool ended(pid_t pid)
-    {
+    static bool ended(pid_t pid) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string text;
         if (!std::getline(stat, text))
@@ -124,16 +116,14 @@ protected:
     }
 
     // The slow helper and its child are gone once the stand-in has ended.
-    void expectHelpersEnded()
-    {
+    void expectHelpersEnded() {
         pid_t helper = 0, child = 0;
         std::ifstream(ready) >> helper >> child;
         ASSERT_GT(helper, 0);
         ASSERT_GT(child, 0);
         for (const pid_t pid : {helper, child}) {
             const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (!ended(pid) && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(10ms);
+            while (!ended(pid) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
             EXPECT_TRUE(ended(pid)) << "process " << pid << " still runs";
             if (!ended(pid))
                 ::kill(pid, SIGKILL);
@@ -142,8 +132,7 @@ protected:
     }
 
     // The name of the `i`th member of makeManyFiles().
-    static std::string manyName(unsigned i)
-    {
+    static std::string manyName(unsigned i) {
         char name[32];
         std::snprintf(name, sizeof name, "d%02u/f%05u.txt", i / 1000, i);
         return name;
@@ -152,11 +141,9 @@ protected:
     // D:\MANY.ZIP with `count` small files in directories of a thousand; the target E: holds a
     // file of its own and some of the members' names already (the first among them), with
     // other contents.
-    void makeManyFiles(unsigned count)
-    {
+    void makeManyFiles(unsigned count) {
         std::vector<PythonZipMember> members;
-        for (unsigned i = 0; i < count; ++i)
-            members.push_back({manyName(i), "member " + std::to_string(i) + "\n"});
+        for (unsigned i = 0; i < count; ++i) members.push_back({manyName(i), "member " + std::to_string(i) + "\n"});
         const auto made = writePythonZip(dst / "MANY.ZIP", members, root.path());
         ASSERT_EQ(made.exitCode, 0) << made.output;
         writeFile(work / "mine.txt", "mine");
@@ -165,8 +152,7 @@ protected:
     }
 
     // Puts the target back as `tree` (a snapshot) says.
-    void restoreTarget(const std::map<std::string, std::string>& tree)
-    {
+    void restoreTarget(const std::map<std::string, std::string>& tree) {
         std::filesystem::remove_all(work);
         std::filesystem::create_directories(work);
         for (const auto& [name, what] : tree) {
@@ -181,8 +167,7 @@ protected:
     std::filesystem::path ready = root / "ready";
 };
 
-TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive)
-{
+TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive) {
     writeFile(src / "a.txt", "first");
     ASSERT_EQ(command("pkzip -a D:\\old ").exitCode, 0);
     const std::string before = readFile(dst / "old.ZIP");
@@ -201,8 +186,7 @@ TEST_F(StopSignal, PkzipEndsZipAndKeepsTheOldArchive)
     }
 }
 
-TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
-{
+TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget) {
     makeZipArchive("bzip2");
     const std::string archive = readFile(dst / "FILES.ZIP");
     writeFile(work / "mine.txt", "mine");
@@ -221,8 +205,7 @@ TEST_F(StopSignal, PkunzipEndsUnzipAndKeepsTheTarget)
 }
 
 // A signal ignored when the program starts (nohup) stays ignored; the others still work.
-TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
-{
+TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     writeFile(src / "a.txt", "first");
     const std::string line = "pkzip -a -ex D:\\new ";  // Info-ZIP's work, not our writer's
     std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\""};
@@ -240,8 +223,7 @@ TEST_F(StopSignal, ASignalIgnoredAtTheStartStaysIgnored)
 }
 
 // A question waits for its answer; the signal ends the wait.
-TEST_F(StopSignal, PkunzipAskingEndsToo)
-{
+TEST_F(StopSignal, PkunzipAskingEndsToo) {
     makeZipArchive();
     writeFile(work / "readme.txt", "mine");
 
@@ -260,8 +242,7 @@ TEST_F(StopSignal, PkunzipAskingEndsToo)
 }
 
 // lharc has no helper: its own loop notices the signal.
-TEST_F(StopSignal, LharcAddingKeepsTheOldArchive)
-{
+TEST_F(StopSignal, LharcAddingKeepsTheOldArchive) {
     writeFile(src / "small.txt", "small");
     ASSERT_EQ(command("lharc a D:\\old SMALL.TXT").exitCode, 0);
     const std::string before = readFile(dst / "old.LZH");
@@ -279,8 +260,7 @@ TEST_F(StopSignal, LharcAddingKeepsTheOldArchive)
     }
 }
 
-TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget)
-{
+TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget) {
     writeFile(src / "big.bin", std::string(32 << 20, '\0'));
     ASSERT_EQ(command("lharc a D:\\big ").exitCode, 0);
     const std::string archive = readFile(dst / "big.LZH");
@@ -297,8 +277,7 @@ TEST_F(StopSignal, LharcExtractingLeavesNothingInTheTarget)
 
 // A stop while the files are being placed takes back those placed so far and puts the replaced
 // ones back before the program ends by the signal.
-TEST_F(StopSignal, PkunzipStoppedWhilePlacingLeavesTheTargetAsItWas)
-{
+TEST_F(StopSignal, PkunzipStoppedWhilePlacingLeavesTheTargetAsItWas) {
     makeManyFiles(20000);  // placing them takes about a second
     const auto before = snapshotTree(work);
     const std::string line = "pkunzip -o -d D:\\MANY.ZIP E:\\";
@@ -313,8 +292,7 @@ TEST_F(StopSignal, PkunzipStoppedWhilePlacingLeavesTheTargetAsItWas)
 // SIGKILL at any moment, also while the files are placed or taken back after SIGTERM: the next
 // run into the target finds what the killed run left and says so; the target is then as it
 // was, or, when the kill came after every file was in place, holds the whole archive.
-TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
-{
+TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun) {
     makeManyFiles(5000);
     const auto before = snapshotTree(work);
     const std::string line = "pkunzip -o -d D:\\MANY.ZIP E:\\";
@@ -374,8 +352,7 @@ TEST_F(StopSignal, PkunzipKilledAnywhereIsTakenBackByTheNextRun)
 
 // The clean-up is every program's: lharc takes back what a killed pkunzip placed, pkzip removes
 // what a killed lharc left beside its archive.
-TEST_F(StopSignal, WhatAKilledRunLeftIsCleanedUpByTheNextProgramThere)
-{
+TEST_F(StopSignal, WhatAKilledRunLeftIsCleanedUpByTheNextProgramThere) {
     makeManyFiles(5000);
     const auto before = snapshotTree(work);
     writeFile(src / "small.txt", "small");

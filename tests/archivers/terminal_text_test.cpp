@@ -7,7 +7,9 @@ namespace {
 
 // NBSP, "é", "€", a CJK character and an emoji: printable, also where their UTF-8 holds bytes
 // from 0x80 to 0x9F after the first.
-const std::string kPrintable = "\xc2\xa0" "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80";
+const std::string kPrintable =
+    "\xc2\xa0"
+    "caf\xc3\xa9 \xe2\x82\xac \xe4\xb8\xad \xf0\x9f\x98\x80";
 
 struct TextCase {
     std::string text;
@@ -15,8 +17,7 @@ struct TextCase {
     std::string without;
 };
 
-TEST(TerminalText, ControlsAreEscapedOrLeftOut)
-{
+TEST(TerminalText, ControlsAreEscapedOrLeftOut) {
     const TextCase cases[] = {
         {"plain name.txt", "plain name.txt", "plain name.txt"},
         {"a\x1b[2Jb", "a^[[2Jb", "a[2Jb"},
@@ -27,7 +28,9 @@ TEST(TerminalText, ControlsAreEscapedOrLeftOut)
         {"\x1f", "^_", ""},
         {"del\x7f", "del^?", "del"},
         // C1 controls in UTF-8: CSI, NEL, the first and the last.
-        {"csi\xc2\x9b" "2J", "csiM-^[2J", "csi2J"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csiM-^[2J", "csi2J"},
         {"\xc2\x85\xc2\x80\xc2\x9f", "M-^EM-^@M-^_", ""},
         // Bytes 0x80-0x9F that are no UTF-8 are C1 controls to an eight-bit terminal; on disk they
         // stay, as the letters of another character set (CP437 "ü", "¢").
@@ -52,8 +55,7 @@ TEST(TerminalText, ControlsAreEscapedOrLeftOut)
     }
 }
 
-TEST(TerminalText, PartsKeepingNothingAreDroppedAndALastOneLeavesNoName)
-{
+TEST(TerminalText, PartsKeepingNothingAreDroppedAndALastOneLeavesNoName) {
     using Parts = std::vector<std::string>;
     const std::pair<Parts, Parts> cases[] = {
         {{"d\x1bir", "f\a.txt"}, {"dir", "f.txt"}},

@@ -20,23 +20,20 @@ extern char** environ;
 
 namespace tz::arc::test {
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tzarc-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& contents)
-{
+void writeFile(const std::filesystem::path& path, const std::string& contents) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
@@ -44,8 +41,7 @@ void writeFile(const std::filesystem::path& path, const std::string& contents)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
+std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
@@ -54,26 +50,23 @@ std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
-void setModified(const std::filesystem::path& path, std::int64_t seconds)
-{
+void setModified(const std::filesystem::path& path, std::int64_t seconds) {
     struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
         throw std::runtime_error("cannot set time of " + path.string());
 }
 
-std::int64_t modifiedOf(const std::filesystem::path& path)
-{
+std::int64_t modifiedOf(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw std::runtime_error("cannot stat " + path.string());
     return st.st_mtime;
 }
 
-std::string makeText(std::size_t size, std::uint32_t seed)
-{
-    static const char* const words[] = {"the",   "archive", "member", "header", "window", "file",  "dialog", "button",
-                                        "press", "keyboard", "drive", "path",   "Tazle", "DOS",   "of",     "and",
-                                        "a",     "to",      "is",     "with",   "block", "table", "code",   "length"};
+std::string makeText(std::size_t size, std::uint32_t seed) {
+    static const char* const words[] = {"the",   "archive",  "member", "header", "window", "file",  "dialog", "button",
+                                        "press", "keyboard", "drive",  "path",   "Tazle",  "DOS",   "of",     "and",
+                                        "a",     "to",       "is",     "with",   "block",  "table", "code",   "length"};
     std::mt19937 rng(seed);
     std::string text;
     text.reserve(size + 16);
@@ -89,17 +82,14 @@ std::string makeText(std::size_t size, std::uint32_t seed)
     return text;
 }
 
-std::string makeRandom(std::size_t size, std::uint32_t seed)
-{
+std::string makeRandom(std::size_t size, std::uint32_t seed) {
     std::mt19937 rng(seed);
     std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(rng() & 0xFF);
+    for (auto& b : bytes) b = static_cast<char>(rng() & 0xFF);
     return bytes;
 }
 
-Started::Started(const std::vector<std::string>& argv, const RunOptions& options) : input_(options.input)
-{
+Started::Started(const std::vector<std::string>& argv, const RunOptions& options) : input_(options.input) {
     ::signal(SIGPIPE, SIG_IGN);  // a program that ends without reading its input
     int out[2];
     int in[2];
@@ -117,13 +107,11 @@ Started::Started(const std::vector<std::string>& argv, const RunOptions& options
         if (value)
             envStrings.push_back(name + "=" + *value);
     std::vector<char*> envp;
-    for (auto& s : envStrings)
-        envp.push_back(s.data());
+    for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
-    for (auto& a : args)
-        argp.push_back(a.data());
+    for (auto& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
 
     pid_ = ::fork();
@@ -136,8 +124,7 @@ Started::Started(const std::vector<std::string>& argv, const RunOptions& options
         ::setsid();  // no controlling terminal: a program that asks cannot reach the tester's
         // The signals a test sends must act as on a program started by hand, whatever the
         // test runner ignores or blocks.
-        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
-            ::signal(sig, SIG_DFL);
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -161,8 +148,7 @@ Started::Started(const std::vector<std::string>& argv, const RunOptions& options
     }
 }
 
-Started::~Started()
-{
+Started::~Started() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         std::string ignored;
@@ -170,14 +156,12 @@ Started::~Started()
     }
 }
 
-bool Started::ended() const
-{
+bool Started::ended() const {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
 }
 
-bool Started::waitForOutput(const std::string& text, std::chrono::milliseconds limit)
-{
+bool Started::waitForOutput(const std::string& text, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buf[4096];
     while (output_.find(text) == std::string::npos) {
@@ -198,8 +182,7 @@ bool Started::waitForOutput(const std::string& text, std::chrono::milliseconds l
     return true;
 }
 
-int Started::wait(std::string& output)
-{
+int Started::wait(std::string& output) {
     output += output_;
     output_.clear();
     std::size_t written = 0;
@@ -242,8 +225,7 @@ int Started::wait(std::string& output)
     return status;
 }
 
-RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
-{
+RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     Started started(argv, options);
     RunResult result;
     const int status = started.wait(result.output);
@@ -251,25 +233,21 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
     return result;
 }
 
-std::string binDir()
-{
+std::string binDir() {
     return TAZLE_BIN_DIR;
 }
 
-std::vector<std::string> archiverArgv(const std::string& program, const std::vector<std::string>& args)
-{
+std::vector<std::string> archiverArgv(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv{binDir() + "/" + program};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
-RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options)
-{
+RunResult runArchiver(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
     return run(archiverArgv(program, args), options);
 }
 
-std::vector<std::string> listFiles(const std::filesystem::path& root)
-{
+std::vector<std::string> listFiles(const std::filesystem::path& root) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         if (entry.is_regular_file())
@@ -278,8 +256,7 @@ std::vector<std::string> listFiles(const std::filesystem::path& root)
     return names;
 }
 
-std::map<std::string, std::string> snapshotTree(const std::filesystem::path& root)
-{
+std::map<std::string, std::string> snapshotTree(const std::filesystem::path& root) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const std::string name = entry.path().lexically_relative(root).generic_string();
@@ -296,8 +273,7 @@ std::map<std::string, std::string> snapshotTree(const std::filesystem::path& roo
 
 namespace {
 
-std::string hexOrDash(const std::string& bytes)
-{
+std::string hexOrDash(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (const unsigned char c : bytes) {
@@ -310,8 +286,7 @@ std::string hexOrDash(const std::string& bytes)
 }  // namespace
 
 RunResult writePythonZip(const std::filesystem::path& archive, const std::vector<PythonZipMember>& members,
-                         const std::filesystem::path& scratch)
-{
+                         const std::filesystem::path& scratch) {
     const std::filesystem::path list = scratch / "zip-members.txt";
     std::ostringstream lines;
     for (const auto& m : members)
@@ -336,19 +311,16 @@ RunResult writePythonZip(const std::filesystem::path& archive, const std::vector
 
 namespace {
 
-void put16(std::string& out, std::uint32_t v)
-{
+void put16(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v & 0xFF);
     out += static_cast<char>((v >> 8) & 0xFF);
 }
-void put32(std::string& out, std::uint32_t v)
-{
+void put32(std::string& out, std::uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
 
-std::string rawDeflate(const std::string& data)
-{
+std::string rawDeflate(const std::string& data) {
     z_stream z{};
     if (::deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflateInit2 failed");
@@ -367,8 +339,7 @@ std::string rawDeflate(const std::string& data)
 
 }  // namespace
 
-std::string handMadeZip(const HandZip& zip)
-{
+std::string handMadeZip(const HandZip& zip) {
     constexpr std::uint32_t kDosTime = 0x00210000;  // 1 January 1980, midnight
     std::string body, central;
     std::vector<std::uint32_t> offsets;

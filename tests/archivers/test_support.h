@@ -44,9 +44,9 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::filesystem::path directory;                            // empty: the current one
+    std::filesystem::path directory;                                // empty: the current one
     std::map<std::string, std::optional<std::string>> environment;  // set, or unset with nullopt
-    std::string input;                                           // standard input (then closed)
+    std::string input;                                              // standard input (then closed)
     bool holdInput = false;  // keep standard input open, silent, until the program ends
 };
 
@@ -111,10 +111,10 @@ struct HandMember {
     std::string name;
     std::string data;
     bool deflate = false;
-    std::optional<std::size_t> dataOf;         // points at the local header of this earlier member
-    std::optional<std::uint32_t> size;         // the uncompressed size both headers give
-    std::optional<std::uint32_t> packedSize;   // the compressed size both headers give
-    std::optional<std::uint32_t> offset;       // where the directory says its local header is
+    std::optional<std::size_t> dataOf;        // points at the local header of this earlier member
+    std::optional<std::uint32_t> size;        // the uncompressed size both headers give
+    std::optional<std::uint32_t> packedSize;  // the compressed size both headers give
+    std::optional<std::uint32_t> offset;      // where the directory says its local header is
 };
 struct HandZip {
     std::vector<HandMember> members;

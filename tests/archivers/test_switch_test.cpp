@@ -34,7 +34,8 @@ TEST_P(ArchiveTest, ASoundArchivePassesADamagedOneFailsAndNothingIsLeft) {
     const auto before = snapshotTree(dir.path());
     const auto sound = runArchiver(c.program, c.test, options);
     EXPECT_EQ(sound.exitCode, 0) << sound.output;
-    EXPECT_NE(sound.output.find(std::string("No errors: every member of ") + c.archive + " is whole"), std::string::npos)
+    EXPECT_NE(sound.output.find(std::string("No errors: every member of ") + c.archive + " is whole"),
+              std::string::npos)
         << sound.output;
     EXPECT_EQ(snapshotTree(dir.path()), before);
     // One byte of the random member's data changed.

@@ -1,6 +1,7 @@
 // Runs a command with a small tmpfs mounted over a directory, for the disk-full tests. Started
 // through `unshare -Urm`, so the mount lives in a namespace of its own. Files named with
-// --seed are copied in first (then, with --read-only, the disk is made read-only); after the command, every entry left in the directory is listed
+// --seed are copied in first (then, with --read-only, the disk is made read-only); after the command, every entry left
+// in the directory is listed
 // ("LEFT name size") and the command's exit status is returned.
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -12,8 +13,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "usage: tzarc_tmpfs_run DIR SIZE_KB [--seed FILE]... [--read-only] -- COMMAND...\n");
         return 120;

@@ -15,23 +15,19 @@ namespace {
 class WaitingFiles : public ArchiverTest {
 protected:
     // 160 descriptors leave 16 for files without a name: 20 large files overrun them.
-    RunResult withFewDescriptors(const std::string& line, const std::string& input)
-    {
+    RunResult withFewDescriptors(const std::string& line, const std::string& input) {
         std::vector<std::string> argv = commandArgv(line);
         argv.insert(argv.begin(), {"/usr/bin/prlimit", "--nofile=160:160", "--"});
         return run(argv, commandOptions(line, input));
     }
 };
 
-TEST_F(WaitingFiles, InMemoryUnnamedAndNamedAllComeOutWhole)
-{
+TEST_F(WaitingFiles, InMemoryUnnamedAndNamedAllComeOutWhole) {
     if (::access("/usr/bin/prlimit", X_OK) != 0)
         GTEST_SKIP() << "no prlimit here";
     std::vector<std::string> names;
-    for (int i = 0; i < 3; ++i)
-        names.push_back("small" + std::to_string(i) + ".txt");
-    for (int i = 0; i < 20; ++i)
-        names.push_back("big" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+    for (int i = 0; i < 3; ++i) names.push_back("small" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 20; ++i) names.push_back("big" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt");
     for (std::size_t i = 0; i < names.size(); ++i) {
         writeFile(src / names[i], makeText(i < 3 ? 100 + i : 70000 + i, static_cast<std::uint32_t>(i)));
         setModified(src / names[i], 1500000000 + static_cast<std::int64_t>(i) * 10);
@@ -41,8 +37,7 @@ TEST_F(WaitingFiles, InMemoryUnnamedAndNamedAllComeOutWhole)
 
     for (const char* line : {"pkunzip -o E:\\ALL.ZIP D:\\", "lharc e E:\\ALL.LZH D:\\"}) {
         std::filesystem::remove_all(dst);
-        for (const char* replaced : {"small1.txt", "big00.txt", "big19.txt"})
-            writeFile(dst / replaced, "mine");
+        for (const char* replaced : {"small1.txt", "big00.txt", "big19.txt"}) writeFile(dst / replaced, "mine");
         const auto r = withFewDescriptors(line, "a\n");
         ASSERT_EQ(r.exitCode, 0) << line << "\n" << r.output;
         EXPECT_EQ(listFiles(dst), listFiles(src)) << line;
@@ -57,8 +52,7 @@ TEST_F(WaitingFiles, InMemoryUnnamedAndNamedAllComeOutWhole)
 
 // More directories than the process may have descriptors: each program keeps only a few of them
 // open, and every file comes out, as unzip has it.
-TEST_F(WaitingFiles, MoreDirectoriesThanDescriptors)
-{
+TEST_F(WaitingFiles, MoreDirectoriesThanDescriptors) {
     if (::access("/usr/bin/prlimit", X_OK) != 0)
         GTEST_SKIP() << "no prlimit here";
     constexpr int kDirectories = 5000;
@@ -83,7 +77,8 @@ TEST_F(WaitingFiles, MoreDirectoriesThanDescriptors)
         std::vector<std::string> argv = commandArgv(line);
         argv.insert(argv.begin(), {"/usr/bin/prlimit", "--nofile=4096:4096", "--"});
         const auto r = run(argv, commandOptions(line));
-        ASSERT_EQ(r.exitCode, 0) << line << "\n" << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+        ASSERT_EQ(r.exitCode, 0) << line << "\n"
+                                 << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
         EXPECT_NE(r.output.find("Done: 5000 file(s) extracted"), std::string::npos) << line;
         EXPECT_EQ(listFiles(dst), listFiles(src)) << line;
         EXPECT_EQ(readFile(dst / "d4999" / "f.txt"), "d4999") << line;
@@ -93,8 +88,7 @@ TEST_F(WaitingFiles, MoreDirectoriesThanDescriptors)
 
 // Files that wait open without a name take their share of the descriptors, and the directories
 // they go to still find room: many large files in as many directories, under a low limit.
-TEST_F(WaitingFiles, UnnamedFilesAndManyDirectoriesShareTheDescriptors)
-{
+TEST_F(WaitingFiles, UnnamedFilesAndManyDirectoriesShareTheDescriptors) {
     if (::access("/usr/bin/prlimit", X_OK) != 0)
         GTEST_SKIP() << "no prlimit here";
     for (int i = 0; i < 300; ++i)
@@ -107,7 +101,8 @@ TEST_F(WaitingFiles, UnnamedFilesAndManyDirectoriesShareTheDescriptors)
         std::vector<std::string> argv = commandArgv(line);
         argv.insert(argv.begin(), {"/usr/bin/prlimit", "--nofile=256:256", "--"});
         const auto r = run(argv, commandOptions(line));
-        ASSERT_EQ(r.exitCode, 0) << line << "\n" << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
+        ASSERT_EQ(r.exitCode, 0) << line << "\n"
+                                 << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
         EXPECT_EQ(listFiles(dst), listFiles(src)) << line;
         EXPECT_TRUE(readFile(dst / "d299" / "big.txt") == readFile(src / "d299" / "big.txt")) << line;
         EXPECT_TRUE(leftovers(dst).empty()) << line;

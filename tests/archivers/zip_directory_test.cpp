@@ -10,17 +10,16 @@
 namespace tz::arc::zip {
 namespace {
 
-TEST(ZipDirectory, ReadsWhatInfoZipWrites)
-{
+TEST(ZipDirectory, ReadsWhatInfoZipWrites) {
     test::TempDir dir;
     test::writeFile(dir / "a.txt", "alpha");
     test::writeFile(dir / "sub/b.txt", test::makeText(30000, 1));
     test::setModified(dir / "a.txt", 1600000001);  // odd: only the exact time keeps it
-    ASSERT_EQ(test::run({"/usr/bin/zip", "-q", "-r", "out.zip", "a.txt", "sub"}, {.directory = dir.path()}).exitCode, 0);
+    ASSERT_EQ(test::run({"/usr/bin/zip", "-q", "-r", "out.zip", "a.txt", "sub"}, {.directory = dir.path()}).exitCode,
+              0);
 
     std::map<std::string, ZipEntry> entries;
-    for (auto& e : readZipDirectory(dir / "out.zip"))
-        entries[e.name] = e;
+    for (auto& e : readZipDirectory(dir / "out.zip")) entries[e.name] = e;
     ASSERT_TRUE(entries.contains("a.txt"));
     ASSERT_TRUE(entries.contains("sub/"));
     ASSERT_TRUE(entries.contains("sub/b.txt"));
@@ -33,8 +32,7 @@ TEST(ZipDirectory, ReadsWhatInfoZipWrites)
     EXPECT_FALSE(entries["sub/b.txt"].encrypted);
 }
 
-TEST(ZipDirectory, RefusesWhatIsNoZipArchive)
-{
+TEST(ZipDirectory, RefusesWhatIsNoZipArchive) {
     test::TempDir dir;
     test::writeFile(dir / "a.txt", test::makeText(5000, 2));
     ASSERT_EQ(test::run({"/usr/bin/zip", "-q", "out.zip", "a.txt"}, {.directory = dir.path()}).exitCode, 0);
@@ -52,8 +50,7 @@ TEST(ZipDirectory, RefusesWhatIsNoZipArchive)
 
 // The directory's own reading of the shapes old writers and self-extractors made: a count that
 // wrapped at 65,536, bytes before the archive that no offset counts.
-TEST(ZipDirectory, ReadsEveryEntryAndCountsTheStub)
-{
+TEST(ZipDirectory, ReadsEveryEntryAndCountsTheStub) {
     struct Case {
         const char* name;
         std::size_t members;
@@ -69,8 +66,7 @@ TEST(ZipDirectory, ReadsEveryEntryAndCountsTheStub)
     for (const auto& c : cases) {
         test::HandZip zip;
         zip.stub = c.stub;
-        for (std::size_t i = 0; i < c.members; ++i)
-            zip.members.push_back({"m" + std::to_string(i), "x"});
+        for (std::size_t i = 0; i < c.members; ++i) zip.members.push_back({"m" + std::to_string(i), "x"});
         test::writeFile(dir / "a.zip", test::handMadeZip(zip));
         const ZipArchive archive = readZipArchive(dir / "a.zip");
         ASSERT_EQ(archive.entries.size(), c.members) << c.name;
@@ -86,8 +82,7 @@ TEST(ZipDirectory, ReadsEveryEntryAndCountsTheStub)
 }
 
 // A count that agrees with the entries by no wrap is damage, as is an entry cut short.
-TEST(ZipDirectory, RefusesACountThatDisagreesWithTheEntries)
-{
+TEST(ZipDirectory, RefusesACountThatDisagreesWithTheEntries) {
     test::TempDir dir;
     test::HandZip zip;
     zip.members = {{"a", "1"}, {"b", "2"}};
@@ -105,8 +100,7 @@ TEST(ZipDirectory, RefusesACountThatDisagreesWithTheEntries)
 
 // Rooms: each member ends where the next starts (in the file's order), the last at the
 // directory; members that overlap or lie outside are refused by name.
-TEST(ZipDirectory, MemberRoomsRefuseOverlapsByName)
-{
+TEST(ZipDirectory, MemberRoomsRefuseOverlapsByName) {
     const auto entry = [](const char* name, std::uint64_t at, std::uint64_t packed) {
         ZipEntry e;
         e.name = name;

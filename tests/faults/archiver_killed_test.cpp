@@ -16,8 +16,7 @@ using namespace tzfault;
 
 class ArchiverKilled : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tree.copyModules({"tzlpkz.exe", "tzlapp.dll"});
         pidFile = tree.root / "archiver.pid";
         // pkzip: writes its process id, then sleeps as a long archiving run would.
@@ -25,14 +24,12 @@ protected:
         fs::permissions(tree.bin / "pkzip", fs::perms::owner_all);
         tzfe::WriteBytes(tree.mods / "tzlpkz.cfg", settings);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pid > 0)
             ::kill(pid, SIGKILL);
     }
     // The archiver's process id once it has written it; 0 when it does not within ten seconds.
-    int waitForArchiver()
-    {
+    int waitForArchiver() {
         for (int i = 0; i < 1000; i++) {
             std::ifstream in(pidFile);
             int p = 0;
@@ -49,11 +46,10 @@ protected:
     const Bytes settings = Record({1, 0, 101, 121, 112, 0});
 };
 
-TEST_F(ArchiverKilled, TheFrontEndAndTheHostAreUnaffectedAndTheArchiverIsReaped)
-{
+TEST_F(ArchiverKilled, TheFrontEndAndTheHostAreUnaffectedAndTheArchiverIsReaped) {
     FrontendRun run(tree);
     ASSERT_EQ(run.open("TZLPKZ"), "Setup PKZip");
-    run.click(IDOK);   // the front-end starts pkzip and ends; pkzip runs on
+    run.click(IDOK);  // the front-end starts pkzip and ends; pkzip runs on
     EXPECT_FALSE(run.runtime().anyTaskAlive());
     EXPECT_EQ(GetModuleHandle("TZLPKZ"), 0);
     ASSERT_EQ(Joined(run.commands()), "pkzip -p -i -o -ex C:\\ARCHIVE\\tmp |");
@@ -66,7 +62,7 @@ TEST_F(ArchiverKilled, TheFrontEndAndTheHostAreUnaffectedAndTheArchiverIsReaped)
     ASSERT_EQ(children.size(), 1u);
     EXPECT_FALSE(children[0].running);
     EXPECT_EQ(children[0].terminatingSignal, SIGKILL);
-    EXPECT_EQ(::kill(pid, 0), -1);   // reaped: not even a zombie is left
+    EXPECT_EQ(::kill(pid, 0), -1);  // reaped: not even a zombie is left
     EXPECT_EQ(errno, ESRCH);
     pid = 0;
 

@@ -23,8 +23,7 @@ bool gChanged;
 std::function<void()> gChange;
 std::vector<UINT> gSeen;
 
-LRESULT HostListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HostListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= LB_ADDSTRING && message <= LB_SETTOPINDEX) {
         gSeen.push_back(message);
         if (message == gTrigger && !gChanged) {
@@ -41,13 +40,11 @@ LRESULT HostListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void Replace(int index, const std::string& text)
-{
+void Replace(int index, const std::string& text) {
     SendMessage(gInner, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
     SendMessage(gInner, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
     SendMessage(gInner, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(index), 0));
@@ -55,21 +52,24 @@ void Replace(int index, const std::string& text)
 
 struct Change {
     const char* name;
-    UINT trigger;                     // the front-end's message after which the list changes
+    UINT trigger;  // the front-end's message after which the list changes
     std::function<void()> change;
-    std::vector<std::string> allowed; // the presets that are right
+    std::vector<std::string> allowed;  // the presets that are right
 };
 
 const std::string kLong(300, 'L');
 
-std::vector<Change> Changes()
-{
+std::vector<Change> Changes() {
     return {
         {"EmptiedAfterTheCount", LB_GETSELCOUNT, [] { SendMessage(gInner, LB_RESETCONTENT, 0, 0); }, {"tmp"}},
         {"ItemReplacedAfterItsMark", LB_GETSEL, [] { Replace(0, "new.zip\t1\t2"); }, {"OLD.ZIP", "NEW.ZIP"}},
-        {"ItemGrowsPastTheScratchBufferAfterItsLength", LB_GETTEXTLEN, [] { Replace(0, kLong + "\t9"); },
+        {"ItemGrowsPastTheScratchBufferAfterItsLength",
+         LB_GETTEXTLEN,
+         [] { Replace(0, kLong + "\t9"); },
          {"OLD.ZIP", std::string(12, 'L')}},
-        {"ItemDeletedAfterItsLength", LB_GETTEXTLEN, [] { SendMessage(gInner, LB_RESETCONTENT, 0, 0); },
+        {"ItemDeletedAfterItsLength",
+         LB_GETTEXTLEN,
+         [] { SendMessage(gInner, LB_RESETCONTENT, 0, 0); },
          {"OLD.ZIP", "tmp"}},
     };
 }
@@ -80,8 +80,7 @@ protected:
     tzfe::TempTree tree;
 };
 
-TEST_P(HostListChange, ThePresetIsAnItemsNameOrTmpAndTheFrontEndGoesOn)
-{
+TEST_P(HostListChange, ThePresetIsAnItemsNameOrTmpAndTheFrontEndGoesOn) {
     const auto [program, which] = GetParam();
     const Change c = Changes()[which];
     tz::Runtime rt(tree.options());
@@ -143,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, HostListChange,
 
 // The list box side of it: LB_GETTEXT into a global block stops at the block's end; into other
 // memory it copies the whole item, as the old message did.
-TEST(ListBoxText, IntoAGlobalBlockStopsAtItsEnd)
-{
+TEST(ListBoxText, IntoAGlobalBlockStopsAtItsEnd) {
     tz::Runtime rt(tz::test::defaultOptions());
     HWND list = CreateWindow("LISTBOX", "", 0, 0, 0, 40, 10, 0, 0, 0, nullptr);
     ASSERT_NE(list, 0);
@@ -154,7 +152,7 @@ TEST(ListBoxText, IntoAGlobalBlockStopsAtItsEnd)
     LPSTR block = static_cast<LPSTR>(GlobalLock(h));
     EXPECT_EQ(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(block)), 7);
     EXPECT_STREQ(block, "ABCDEFG");
-    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(block + 6)), 1);   // from inside it
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(block + 6)), 1);  // from inside it
     EXPECT_STREQ(block, "ABCDEFA");
     GlobalUnlock(h);
     GlobalFree(h);

@@ -14,19 +14,17 @@
 namespace {
 
 struct Case {
-    const char* line;      // an entry as a person may write it
-    const char* command;   // the command it holds
+    const char* line;     // an entry as a person may write it
+    const char* command;  // the command it holds
 };
 
-void PrintTo(const Case& c, std::ostream* os)
-{
+void PrintTo(const Case& c, std::ostream* os) {
     *os << c.line;
 }
 
 class SavedSettings : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SavedSettings, ReadAgainGivesTheSameCommand)
-{
+TEST_P(SavedSettings, ReadAgainGivesTheSameCommand) {
     auto read = tz::host::HostSettings::parse(std::string(GetParam().line) + "\n");
     ASSERT_TRUE(read.problems.empty()) << read.problems[0].text();
     ASSERT_EQ(read.rows[0][0].command, GetParam().command);
@@ -52,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SavedSettings,
                                            Case{R"(entry 0 0 1 65 0 "Slash" "c:\\dos\\x")", "c:\\dos\\x"}));
 
 // Saved to a file and loaded from it, as the host does.
-TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash)
-{
+TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash) {
     std::string error;
     auto s = tz::host::HostSettings::parse("entry 1 2 1 116 4 \"Notes\" \"#notes\" now\n");
     ASSERT_TRUE(s.problems.empty());
@@ -68,11 +65,10 @@ TEST(SavedSettingsFile, KeepsACommandThatStartsWithAHash)
 }
 
 // An entry that holds only modifier flags is saved too (found by the fuzz target host_settings).
-TEST(SavedSettingsFile, KeepsAnEntryThatHoldsOnlyItsFlags)
-{
+TEST(SavedSettingsFile, KeepsAnEntryThatHoldsOnlyItsFlags) {
     auto s = tz::host::HostSettings::parse("entry 2 5 0 0 6 \"\"\n");
     ASSERT_TRUE(s.problems.empty());
-    s.rows[2][5].flags = 5;   // changed: written anew
+    s.rows[2][5].flags = 5;  // changed: written anew
     auto again = tz::host::HostSettings::parse(s.format());
     ASSERT_TRUE(again.problems.empty());
     ASSERT_EQ(again.rows.size(), 3u);
@@ -80,10 +76,9 @@ TEST(SavedSettingsFile, KeepsAnEntryThatHoldsOnlyItsFlags)
 }
 
 // A number with a zero byte in it is no number: the line is not read as 0, and is kept.
-TEST(SettingsFileNumbers, AZeroByteInsideANumberIsRefused)
-{
+TEST(SettingsFileNumbers, AZeroByteInsideANumberIsRefused) {
     std::string line = "entry 0 0 1 65 0 \"L\" X\n";
-    line[10] = '\0';   // the in-use flag "1" becomes a zero byte
+    line[10] = '\0';  // the in-use flag "1" becomes a zero byte
     auto s = tz::host::HostSettings::parse(line);
     ASSERT_EQ(s.problems.size(), 1u);
     EXPECT_EQ(s.problems[0].line, 1);

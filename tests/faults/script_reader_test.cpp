@@ -13,13 +13,12 @@ namespace {
 
 struct BadLine {
     const char* text;
-    const char* reason;   // a part of the message
+    const char* reason;  // a part of the message
 };
 
 class BadScript : public ::testing::TestWithParam<BadLine> {};
 
-TEST_P(BadScript, IsRefusedAtItsLine)
-{
+TEST_P(BadScript, IsRefusedAtItsLine) {
     std::istringstream in(std::string("wait\n") + GetParam().text + "\nscreen\n");
     tz::ScriptError error;
     auto script = tz::parseScript(in, &error);
@@ -35,14 +34,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadScript,
                                            BadLine{"click 99999999999999999999", "no control id"},
                                            BadLine{"set 140 \"open", "not closed"}));
 
-TEST(KeyNames, FunctionKeysStayInTheirRange)
-{
+TEST(KeyNames, FunctionKeysStayInTheirRange) {
     EXPECT_EQ(tz::virtualKeyOf("F1"), VK_F1);
     EXPECT_EQ(tz::virtualKeyOf("f16"), VK_F1 + 15);
     EXPECT_EQ(tz::virtualKeyOf("F016"), VK_F1 + 15);
     EXPECT_FALSE(tz::virtualKeyOf("F0"));
     EXPECT_FALSE(tz::virtualKeyOf("F17"));
-    EXPECT_FALSE(tz::virtualKeyOf("F4294967312"));   // 2^32 + 16: no wrap-around to F16
+    EXPECT_FALSE(tz::virtualKeyOf("F4294967312"));  // 2^32 + 16: no wrap-around to F16
 }
 
 }  // namespace

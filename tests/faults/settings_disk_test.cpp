@@ -10,14 +10,12 @@ using namespace tzfault;
 
 class SettingsFault : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tree.copyModules({"tzlpkz.exe", "tzlpkuz.exe", "tzlapp.dll"});
         tree.recorderAs("pkzip");
         tree.recorderAs("pkunzip");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::permissions(tree.mods, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::permissions(tree.mods / "tzlcfg", fs::perms::owner_all, fs::perm_options::add, ec);
@@ -27,8 +25,7 @@ protected:
     // One PKZIP run, in a child whose files may grow to `limit` bytes: opens the dialog, chooses
     // "Store Path Names", saves, chooses OK. The report: the marks at the opening, the file's size
     // after the opening and after the save, the commands, the message boxes.
-    Report pkzipRunOnFullDisk(rlim_t limit)
-    {
+    Report pkzipRunOnFullDisk(rlim_t limit) {
         return InChildWithFileLimit(limit, [&] {
             Report r;
             FrontendRun run(tree);
@@ -49,12 +46,11 @@ protected:
     tzfe::TempTree tree;
 };
 
-TEST_F(SettingsFault, AFullDiskAtTheFirstRunLeavesAnEmptyFileAndTheChoicesStillReachTheCommand)
-{
+TEST_F(SettingsFault, AFullDiskAtTheFirstRunLeavesAnEmptyFileAndTheChoicesStillReachTheCommand) {
     ASSERT_FALSE(fs::exists(pkzipFile()));
     Report r = pkzipRunOnFullDisk(0);
     EXPECT_EQ(r["caption"], "Setup PKZip");
-    EXPECT_EQ(r["opened"], "--AK");   // the defaults, although none could be written
+    EXPECT_EQ(r["opened"], "--AK");    // the defaults, although none could be written
     EXPECT_EQ(r["size_opened"], "0");  // made, but the record did not fit
     EXPECT_EQ(r["size_saved"], "0");
     EXPECT_EQ(r["commands"], "pkzip -p -a -k C:\\ARCHIVE\\tmp |");
@@ -72,8 +68,7 @@ TEST_F(SettingsFault, AFullDiskAtTheFirstRunLeavesAnEmptyFileAndTheChoicesStillR
     run.click(IDCANCEL);
 }
 
-TEST_F(SettingsFault, ADiskThatFillsInsideTheRecordKeepsItsLeadingBytesWhichReadBackAsSuch)
-{
+TEST_F(SettingsFault, ADiskThatFillsInsideTheRecordKeepsItsLeadingBytesWhichReadBackAsSuch) {
     // Room for five bytes: the first save of the defaults, then the user's save, each stop there.
     Report r = pkzipRunOnFullDisk(5);
     EXPECT_EQ(r["opened"], "--AK");
@@ -96,8 +91,7 @@ TEST_F(SettingsFault, ADiskThatFillsInsideTheRecordKeepsItsLeadingBytesWhichRead
     EXPECT_EQ(Joined(run.commands()), "pkzip -p -a -k C:\\ARCHIVE\\tmp |");
 }
 
-TEST_F(SettingsFault, AFullDiskKeepsTheSettingsSavedBefore)
-{
+TEST_F(SettingsFault, AFullDiskKeepsTheSettingsSavedBefore) {
     const Bytes before = Record({1, 1, 102, 121, 112, 0});
     tzfe::WriteBytes(pkzipFile(), before);
     Report r = InChildWithFileLimit(0, [&] {
@@ -107,8 +101,8 @@ TEST_F(SettingsFault, AFullDiskKeepsTheSettingsSavedBefore)
         out["opened"] = std::string(run.checked(132) ? "P" : "-") + (run.checked(133) ? "R" : "-") +
                         (run.checked(102) ? "U" : "-") + (run.checked(121) ? "L" : "-") +
                         (run.checked(112) ? "X" : "-");
-        run.click(133);   // Recurse off
-        run.click(5);     // the save fails: nothing of it reaches the disk
+        run.click(133);  // Recurse off
+        run.click(5);    // the save fails: nothing of it reaches the disk
         run.ok();
         out["commands"] = Joined(run.commands());
         out["boxes"] = std::to_string(run.messageBoxes());
@@ -120,8 +114,7 @@ TEST_F(SettingsFault, AFullDiskKeepsTheSettingsSavedBefore)
     EXPECT_EQ(tzfe::FileBytes(pkzipFile()), before);
 }
 
-TEST_F(SettingsFault, AReadOnlyDirectoryGetsNoFileAndTheDialogWorksWithTheDefaults)
-{
+TEST_F(SettingsFault, AReadOnlyDirectoryGetsNoFileAndTheDialogWorksWithTheDefaults) {
     fs::permissions(tree.mods, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     FrontendRun run(tree);
@@ -137,14 +130,13 @@ TEST_F(SettingsFault, AReadOnlyDirectoryGetsNoFileAndTheDialogWorksWithTheDefaul
     EXPECT_EQ(run.messageBoxes(), 0u);
 }
 
-TEST_F(SettingsFault, AReadOnlySettingsDirectoryOfPkunzipGetsNoFile)
-{
+TEST_F(SettingsFault, AReadOnlySettingsDirectoryOfPkunzipGetsNoFile) {
     fs::create_directories(tree.mods / "tzlcfg");
     fs::permissions(tree.mods / "tzlcfg", fs::perms::owner_read | fs::perms::owner_exec);
     FrontendRun run(tree);
     ASSERT_EQ(run.open("TZLPKUZ"), "Setup PKUnZip");
     EXPECT_FALSE(run.checked(101));
-    run.click(101);   // Create Directories
+    run.click(101);  // Create Directories
     run.click(5);
     run.ok();
     EXPECT_TRUE(fs::is_empty(tree.mods / "tzlcfg"));
@@ -152,8 +144,7 @@ TEST_F(SettingsFault, AReadOnlySettingsDirectoryOfPkunzipGetsNoFile)
     EXPECT_EQ(run.messageBoxes(), 0u);
 }
 
-TEST_F(SettingsFault, AWritableFileInAReadOnlyDirectoryIsSavedInPlace)
-{
+TEST_F(SettingsFault, AWritableFileInAReadOnlyDirectoryIsSavedInPlace) {
     tzfe::WriteBytes(pkzipFile(), kPkzipDefaults);
     fs::permissions(tree.mods, fs::perms::owner_read | fs::perms::owner_exec);
     FrontendRun run(tree);
@@ -165,8 +156,7 @@ TEST_F(SettingsFault, AWritableFileInAReadOnlyDirectoryIsSavedInPlace)
     EXPECT_EQ(run.messageBoxes(), 0u);
 }
 
-TEST_F(SettingsFault, AReadOnlyFileInAReadOnlyDirectoryKeepsItsRecord)
-{
+TEST_F(SettingsFault, AReadOnlyFileInAReadOnlyDirectoryKeepsItsRecord) {
     const Bytes before = Record({1, 0, 101, 123, 111, 0});
     tzfe::WriteBytes(pkzipFile(), before);
     fs::permissions(pkzipFile(), fs::perms::owner_read);

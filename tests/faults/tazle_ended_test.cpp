@@ -19,20 +19,18 @@ using namespace tzfault;
 
 class TazleEnded : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tree.copyModules({"tzlpkz.exe", "tzlpkuz.exe", "tzllha.exe", "tzlulha.exe", "tzlapp.dll", "tzhotkey.dll"});
         tree.recorderAs("pkzip");
         tree.recorderAs("lharc");
         pidFile = tree.root / "archiver.pid";
         // pkunzip: writes its process id and sleeps, so that tazle waits for it.
-        std::ofstream(tree.bin / "pkunzip") << "#!/bin/sh\necho $$ > '" << pidFile.string()
-                                            << "'\nexec /bin/sleep 60\n";
+        std::ofstream(tree.bin / "pkunzip")
+            << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\nexec /bin/sleep 60\n";
         fs::permissions(tree.bin / "pkunzip", fs::perms::owner_all);
         settings = tree.root / "tazle.ini";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (tazle > 0) {
             ::kill(tazle, SIGKILL);
             ::waitpid(tazle, nullptr, 0);
@@ -44,8 +42,7 @@ protected:
     }
 
     // Starts tazle --headless on the script, with the memory check on.
-    void start(const std::string& script)
-    {
+    void start(const std::string& script) {
         std::ofstream(tree.root / "script.txt") << script;
         std::vector<std::string> args = {std::string(TAZLE_BIN_DIR) + "/tazle",
                                          "--headless",
@@ -68,19 +65,16 @@ protected:
             ::dup2(out, 1);
             ::dup2(out, 2);
             std::vector<char*> argv, envp;
-            for (auto& a : args)
-                argv.push_back(a.data());
+            for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            for (auto& e : env)
-                envp.push_back(e.data());
+            for (auto& e : env) envp.push_back(e.data());
             envp.push_back(nullptr);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
     }
     // Waits for tazle to end, ten seconds at most; its status, or -1 when it did not end.
-    int waitForEnd()
-    {
+    int waitForEnd() {
         for (int i = 0; i < 1000; i++) {
             int status = 0;
             if (::waitpid(tazle, &status, WNOHANG) == tazle) {
@@ -91,8 +85,7 @@ protected:
         }
         return -1;
     }
-    bool waitUntil(const std::function<bool()>& cond)
-    {
+    bool waitUntil(const std::function<bool()>& cond) {
         for (int i = 0; i < 1000; i++) {
             if (cond())
                 return true;
@@ -100,15 +93,13 @@ protected:
         }
         return false;
     }
-    std::string output() const
-    {
+    std::string output() const {
         std::ifstream in(tree.root / "tazle.out");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // Only the modules and the settings files lie in the module directory; no temporary file
     // anywhere in the tree.
-    void expectNothingStray()
-    {
+    void expectNothingStray() {
         for (const auto& e : fs::recursive_directory_iterator(tree.root)) {
             std::string name = e.path().filename().string();
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << e.path();
@@ -119,8 +110,7 @@ protected:
             }
         }
     }
-    void expectHostSettingsRead()
-    {
+    void expectHostSettingsRead() {
         if (!fs::exists(settings))
             return;
         std::string error;
@@ -132,8 +122,7 @@ protected:
     pid_t tazle = 0;
 };
 
-TEST_F(TazleEnded, AtTheEndOfItsScriptTheOpenDialogIsCancelledAndOnlyWhatWasSavedIsKept)
-{
+TEST_F(TazleEnded, AtTheEndOfItsScriptTheOpenDialogIsCancelledAndOnlyWhatWasSavedIsKept) {
     // Store Path Names is saved; Recurse SubDirs is chosen after the save and never saved.
     start("click 1360\nexpect \"Setup PKZip\"\nclick 132\nclick 5\nclick 133\n");
     int status = waitForEnd();
@@ -144,13 +133,13 @@ TEST_F(TazleEnded, AtTheEndOfItsScriptTheOpenDialogIsCancelledAndOnlyWhatWasSave
     expectHostSettingsRead();
 }
 
-TEST_F(TazleEnded, BySigtermWhileADialogIsOpenTheSavedFileIsWhole)
-{
+TEST_F(TazleEnded, BySigtermWhileADialogIsOpenTheSavedFileIsWhole) {
     fs::create_directories(tree.mods / "tzlcfg");
     // PKUNZIP's archiver runs on; the PKZIP dialog opens, saves one choice and stays open while
     // tazle waits for the archiver.
-    start("click 1361\nexpect \"Setup PKUnZip\"\nclick 101\nclick 5\nclick 1\n"
-          "click 1360\nexpect \"Setup PKZip\"\nclick 132\nclick 5\nclick 120\nwait\n");
+    start(
+        "click 1361\nexpect \"Setup PKUnZip\"\nclick 101\nclick 5\nclick 1\n"
+        "click 1360\nexpect \"Setup PKZip\"\nclick 132\nclick 5\nclick 120\nwait\n");
     const Bytes pkzipSaved = Record({1, 0, 100, 120, 110, 0});
     ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); })) << output();
     ASSERT_TRUE(waitUntil([&] { return tzfe::FileBytes(tree.mods / "tzlpkz.cfg") == pkzipSaved; })) << output();
@@ -169,8 +158,7 @@ TEST_F(TazleEnded, BySigtermWhileADialogIsOpenTheSavedFileIsWhole)
 
 // The host's own "Edit Button" dialog open when tazle ends: its settings file holds the edit
 // saved before, whole, at the end of the script and by SIGTERM alike.
-TEST_F(TazleEnded, WithTheHostsEditButtonDialogOpenItsSettingsFileHoldsWhatWasSaved)
-{
+TEST_F(TazleEnded, WithTheHostsEditButtonDialogOpenItsSettingsFileHoldsWhatWasSaved) {
     fs::create_directories(tree.mods / "tzlcfg");
     const std::string firstEdit = "key F4\nclick 1364\nexpect \"Edit Button\"\nset 101 \"First\"\nclick 1\n";
     const std::string secondOpen = "key F4\nclick 1365\nexpect \"Edit Button\"\nset 101 \"Second\"\n";

@@ -14,10 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tz::arc::test::Format;
 using tz::host::ArchiveFolder;
 using tz::host::ArchiveItem;
 using tz::host::ArchiveKind;
-using tz::arc::test::Format;
 
 // "NAME<DIR>" or "NAME size" for each item, DOS names, in the order listed.
 std::vector<std::string> shown(ArchiveFolder& archive, const std::vector<std::string>& folder) {
@@ -26,7 +26,9 @@ std::vector<std::string> shown(ArchiveFolder& archive, const std::vector<std::st
     if (!items)
         return {"(no folder)"};
     for (const ArchiveItem& item : *items)
-        out.push_back(item.dosName + (item.refused ? " refused" : item.isDirectory ? "<DIR>" : " " + std::to_string(item.size)));
+        out.push_back(item.dosName + (item.refused       ? " refused"
+                                      : item.isDirectory ? "<DIR>"
+                                                         : " " + std::to_string(item.size)));
     return out;
 }
 
@@ -73,23 +75,25 @@ TEST_P(ArchiveFolderTest, ListsEachFolderUnderDosNamesWithItsFoldersFirst) {
     EXPECT_LT((*archive.itemsIn({"DATA"}))[1].packed, 1000u);
     // A folder's files are everything below it.
     std::vector<std::string> below;
-    for (const auto& f : archive.filesAt({"DATA"}))
-        below.push_back(f.storedPath);
+    for (const auto& f : archive.filesAt({"DATA"})) below.push_back(f.storedPath);
     std::sort(below.begin(), below.end());
     EXPECT_EQ(below, (std::vector<std::string>{"DATA/LEVEL1.DAT", "DATA/SUB/DEEP.TXT"}));
 }
 
 TEST_P(ArchiveFolderTest, HostileNamesAreEscapedAndPathsLeavingTheTopAreRefused) {
     const fs::path file = dir / "evil.arc";
-    tz::arc::test::writeCrafted(GetParam(), file,
-                                {{"../../escape.txt", "out"}, {"bell\x07name\x1b[2J.txt", "ctl"}, {"ok/inner.txt", "in"}}, dir);
+    tz::arc::test::writeCrafted(
+        GetParam(), file, {{"../../escape.txt", "out"}, {"bell\x07name\x1b[2J.txt", "ctl"}, {"ok/inner.txt", "in"}},
+        dir);
     ArchiveFolder archive(file, kind());
     const auto* top = archive.itemsIn({});
     ASSERT_NE(top, nullptr);
     bool refused = false, escaped = false;
     for (const ArchiveItem& item : *top) {
         for (const std::string* text : {&item.dosName, &item.realName})
-            EXPECT_EQ(std::count_if(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }), 0)
+            EXPECT_EQ(
+                std::count_if(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                0)
                 << *text;
         if (item.refused) {
             refused = true;
@@ -146,7 +150,10 @@ TEST(ArchiveExtraction, MasksPickExactlyTheChosenMembersOrThePlanSaysWhyNot) {
         std::vector<std::vector<std::string>> chosen;
         std::string command, problem;
     } cases[] = {
-        {Format::Zip, {{"DATA", "LEVEL1.DAT"}, {"A long name.txt"}}, "pkunzip D:\\G.ZIP E:\\OUT ALONGN~1.TXT LEVEL1.DAT", ""},
+        {Format::Zip,
+         {{"DATA", "LEVEL1.DAT"}, {"A long name.txt"}},
+         "pkunzip D:\\G.ZIP E:\\OUT ALONGN~1.TXT LEVEL1.DAT",
+         ""},
         {Format::Zip, {{"DATA"}}, "pkunzip -d D:\\G.ZIP E:\\OUT LEVEL1.DAT", ""},
         {Format::Zip, {{"DATA", "LEVEL1.DAT"}}, "pkunzip D:\\G.ZIP E:\\OUT LEVEL1.DAT", ""},
         // Two members of one name in two folders cannot be told apart by a mask.
@@ -158,9 +165,10 @@ TEST(ArchiveExtraction, MasksPickExactlyTheChosenMembersOrThePlanSaysWhyNot) {
     };
     for (const Format format : {Format::Zip, Format::Lha}) {
         const fs::path file = temp / (format == Format::Zip ? "g.zip" : "g.lzh");
-        tz::arc::test::writeCrafted(format, file,
-                                    {{"README.TXT", "r"}, {"A long name.txt", "l"}, {"DATA/LEVEL1.DAT", "d"}, {"OTHER/README.TXT", "o"}},
-                                    temp.path());
+        tz::arc::test::writeCrafted(
+            format, file,
+            {{"README.TXT", "r"}, {"A long name.txt", "l"}, {"DATA/LEVEL1.DAT", "d"}, {"OTHER/README.TXT", "o"}},
+            temp.path());
         const ArchiveFolder archive(file, format == Format::Zip ? ArchiveKind::Zip : ArchiveKind::Lha);
         for (const auto& c : cases) {
             if (c.format != format)
@@ -177,7 +185,8 @@ TEST(ArchiveExtraction, MasksPickExactlyTheChosenMembersOrThePlanSaysWhyNot) {
 
 TEST(ArchiveExtraction, AFolderFromInsideAFolderSaysWhereItLands) {
     tz::arc::test::TempDir temp;
-    tz::arc::test::writeCrafted(Format::Lha, temp / "g.lzh", {{"DATA/SUB/DEEP.TXT", "d"}, {"DATA/TOP.TXT", "t"}}, temp.path());
+    tz::arc::test::writeCrafted(Format::Lha, temp / "g.lzh", {{"DATA/SUB/DEEP.TXT", "d"}, {"DATA/TOP.TXT", "t"}},
+                                temp.path());
     const ArchiveFolder archive(temp / "g.lzh", ArchiveKind::Lha);
     const auto plan = tz::host::planExtraction(archive, "D:\\G.LZH", {{"DATA", "SUB"}}, "E:\\OUT");
     EXPECT_EQ(plan.command, "lharc e /r /p D:\\G.LZH E:\\OUT\\ DATA\\SUB\\DEEP.TXT");

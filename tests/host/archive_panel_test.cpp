@@ -25,8 +25,7 @@ protected:
     void SetUp() override {
         modules = dir / "modules";
         tz::test::linkModules(TAZLE_MODULE_DIR, modules);
-        for (const char* d : {"src", "dst", "tree/DATA/SUB", "bin"})
-            fs::create_directories(dir / d);
+        for (const char* d : {"src", "dst", "tree/DATA/SUB", "bin"}) fs::create_directories(dir / d);
         writeFile(dir / "tree" / "README.TXT", "read me\n");
         writeFile(dir / "tree" / "NOTES.TXT", "some notes\n");
         writeFile(dir / "tree" / "A long name.txt", "long\n");
@@ -48,11 +47,11 @@ protected:
     };
     Run script(const std::string& text, const std::vector<std::string>& env = {}) {
         writeFile(dir / "script.txt", text);
-        const auto r = tz::test::runProgram(
-            {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory", "--headless", "--script", (dir / "script.txt").string(),
-             "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(), "--modules", modules.string(),
-             "D:\\SRC", "D:\\DST"},
-            env);
+        const auto r =
+            tz::test::runProgram({std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory", "--headless", "--script",
+                                  (dir / "script.txt").string(), "--drive", "D=" + dir.string(), "--settings",
+                                  (dir / "tazle.ini").string(), "--modules", modules.string(), "D:\\SRC", "D:\\DST"},
+                                 env);
         Run run{r.status, r.out, {}};
         std::istringstream in(r.out);
         bool inside = false;
@@ -86,7 +85,8 @@ TEST_F(ArchivePanelTest, EnterOpensAZipOrAnLzhAsAFolderAndDotDotLeavesWithTheCar
     fs::rename(dir / "src" / "GAME.LZH", dir / "src" / "GAME.DAT");
     for (const std::string name : {"GAME.ZIP", "GAME.DAT"}) {
         SCOPED_TRACE(name);
-        const auto r = script("focus 301\npick 301 \"" + name + "\"\nkey Enter\nscreen\npick 301 \"DATA\"\nkey Enter\nscreen\n"
+        const auto r = script("focus 301\npick 301 \"" + name +
+                              "\"\nkey Enter\nscreen\npick 301 \"DATA\"\nkey Enter\nscreen\n"
                               "pick 301 \"..\"\nkey Enter\nscreen\nkey Home\nkey Enter\nscreen\n");
         ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_EQ(r.screens.size(), 4u) << r.out;
@@ -132,8 +132,9 @@ TEST_F(ArchivePanelTest, F5CopiesMarkedMembersAndAFolderIntoTheOtherPanelThrough
 
 TEST_F(ArchivePanelTest, F5IntoAPanelThatShowsAnArchiveCopiesNothingAndSaysWhy) {
     fs::copy_file(dir / "src" / "GAME.LZH", dir / "dst" / "GAME.LZH");
-    const auto r = script("focus 311\npick 311 \"GAME.LZH\"\nkey Enter\nfocus 301\npick 301 \"GAME.ZIP\"\nkey Enter\n"
-                          "pick 301 \"README\"\nkey F5\nwait\nresize 140 32\nscreen\n");
+    const auto r = script(
+        "focus 311\npick 311 \"GAME.LZH\"\nkey Enter\nfocus 301\npick 301 \"GAME.ZIP\"\nkey Enter\n"
+        "pick 301 \"README\"\nkey F5\nwait\nresize 140 32\nscreen\n");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 1u);
     EXPECT_NE(r.screens[0].find("Not copied: the other panel shows an archive"), std::string::npos) << r.screens[0];
@@ -153,21 +154,27 @@ TEST_F(ArchivePanelTest, TheFileKeysInAnArchiveOrIntoOneTouchNothing) {
         EXPECT_NE(r.screens[0].find("Only F5 takes members out of an archive"), std::string::npos) << r.screens[0];
     }
     fs::copy_file(dir / "src" / "GAME.ZIP", dir / "dst" / "GAME.ZIP");
-    const auto into = script("focus 311\npick 311 \"GAME.ZIP\"\nkey Enter\nfocus 301\npick 301 \"README.TXT\"\n"
-                             "key F6\nkey Enter\nwait\nresize 140 32\nscreen\n");
+    const auto into = script(
+        "focus 311\npick 311 \"GAME.ZIP\"\nkey Enter\nfocus 301\npick 301 \"README.TXT\"\n"
+        "key F6\nkey Enter\nwait\nresize 140 32\nscreen\n");
     ASSERT_EQ(into.status, 0) << into.out;
     ASSERT_EQ(into.screens.size(), 1u) << into.out;
-    EXPECT_NE(into.screens[0].find("Not copied: the other panel shows an archive"), std::string::npos) << into.screens[0];
+    EXPECT_NE(into.screens[0].find("Not copied: the other panel shows an archive"), std::string::npos)
+        << into.screens[0];
     EXPECT_EQ(readFile(dir / "src" / "README.TXT"), "the user's own\n");
     EXPECT_EQ(tz::arc::test::listFiles(dir / "src"), (std::vector<std::string>{"GAME.LZH", "GAME.ZIP", "README.TXT"}));
     EXPECT_EQ(tz::arc::test::listFiles(dir / "dst"), (std::vector<std::string>{"GAME.ZIP"}));
 }
 
 TEST_F(ArchivePanelTest, F3ViewsATextMemberNumberedABinaryOneInHexAndFindsAText) {
-    writeFile(dir / "src" / "PLAIN.BIN", std::string("\x7f" "ELF\x02\x01\0\0", 8));
-    const auto r = script("focus 301\npick 301 \"GAME.LZH\"\nkey Enter\npick 301 \"NOTES\"\nkey F3\nscreen\nkey Esc\n"
-                          "pick 301 \"DATA\"\nkey Enter\npick 301 \"LEVEL1\"\nkey F3\nscreen\ntype \"/\"\ntype \"ZZZ\"\nkey Enter\n"
-                          "screen\nkey F3\nscreen\nkey Home\nkey Enter\nkey Home\nkey Enter\npick 301 \"PLAIN\"\nkey F3\nscreen\nkey Esc\n");
+    writeFile(dir / "src" / "PLAIN.BIN", std::string("\x7f"
+                                                     "ELF\x02\x01\0\0",
+                                                     8));
+    const auto r = script(
+        "focus 301\npick 301 \"GAME.LZH\"\nkey Enter\npick 301 \"NOTES\"\nkey F3\nscreen\nkey Esc\n"
+        "pick 301 \"DATA\"\nkey Enter\npick 301 \"LEVEL1\"\nkey F3\nscreen\ntype \"/\"\ntype \"ZZZ\"\nkey Enter\n"
+        "screen\nkey F3\nscreen\nkey Home\nkey Enter\nkey Home\nkey Enter\npick 301 \"PLAIN\"\nkey F3\nscreen\nkey "
+        "Esc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 5u) << r.out;
     EXPECT_NE(r.screens[0].find("|>     1  some notes"), std::string::npos) << r.screens[0];
@@ -197,15 +204,17 @@ TEST_F(ArchivePanelTest, ADamagedArchiveSaysWhatIsWrongOnTheStatusLineAndShowsNo
 TEST_F(ArchivePanelTest, AHostileArchiveShowsAPathLeavingItsTopAsRefusedAndNamesWithControlsEscaped) {
     tz::arc::test::writeCrafted(tz::arc::test::Format::Zip, dir / "src" / "EVIL.ZIP",
                                 {{"../../escape.txt", "out"}, {"bell\x07name\x1b[2J.txt", "ctl"}}, dir);
-    const auto r = script("focus 301\npick 301 \"EVIL.ZIP\"\nkey Enter\nkey Down\nscreen\nkey Enter\nkey Down\nscreen\n"
-                          "key Enter\nkey F3\nresize 140 32\nscreen\n");
+    const auto r = script(
+        "focus 301\npick 301 \"EVIL.ZIP\"\nkey Enter\nkey Down\nscreen\nkey Enter\nkey Down\nscreen\n"
+        "key Enter\nkey F3\nresize 140 32\nscreen\n");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 3u) << r.out;
     // The name with controls under an alias, its real name escaped; the path that leaves, refused.
     EXPECT_NE(rowWith(r.screens[0], "Row 1 of").find("bell^Gname^[[2J.txt"), std::string::npos) << r.screens[0];
     EXPECT_EQ(r.screens[0].find('\x1b'), std::string::npos);
     EXPECT_NE(r.screens[1].find("<REFUSED>"), std::string::npos) << r.screens[1];
-    EXPECT_NE(rowWith(r.screens[1], "Row 1 of").find("refused: ../../escape.txt leaves the archive's top"), std::string::npos)
+    EXPECT_NE(rowWith(r.screens[1], "Row 1 of").find("refused: ../../escape.txt leaves the archive's top"),
+              std::string::npos)
         << r.screens[1];
     // Enter on either went nowhere; F3 shows nothing of the refused one.
     EXPECT_NE(r.screens[2].find("|D:\\SRC\\EVIL.ZIP "), std::string::npos) << r.screens[2];
@@ -219,15 +228,16 @@ TEST_F(ArchivePanelTest, ThePkUnZipPresetTakesTheArchiveUnderTheCaretWhenNothing
     struct Case {
         std::string keys, archive;
     } cases[] = {
-        {"key Down\nkey Down\n", "GAME.ZIP"},                       // the caret's file
-        {"key Down\nkey Space\nkey Down\n", "GAME.LZH"},            // a mark wins
-        {"key Down\nkey Space\nkey Space\nkey Down\n", "GAME.ZIP"}, // a mark taken back
-        {"", "tmp"},                                                // ".." is no selection
+        {"key Down\nkey Down\n", "GAME.ZIP"},                        // the caret's file
+        {"key Down\nkey Space\nkey Down\n", "GAME.LZH"},             // a mark wins
+        {"key Down\nkey Space\nkey Space\nkey Down\n", "GAME.ZIP"},  // a mark taken back
+        {"", "tmp"},                                                 // ".." is no selection
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         fs::remove(dir / "log.txt");
-        const auto r = script("focus 301\n" + c.keys + "click 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\nscreen\n", env);
+        const auto r =
+            script("focus 301\n" + c.keys + "click 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\nscreen\n", env);
         ASSERT_EQ(r.status, 0) << r.out;
         const auto records = tz::test::readRecorderLog(dir / "log.txt");
         ASSERT_EQ(records.size(), 1u) << r.out;

@@ -53,11 +53,10 @@ protected:
         const auto tmux = tz::test::findProgram("tmux");
         if (!tmux)
             GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/tzarct-XXXXXX";   // short: a socket path has a small limit
+        char pattern[] = "/tmp/tzarct-XXXXXX";  // short: a socket path has a small limit
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
-        for (const char* d : {"src", "dst", "tree/DATA"})
-            fs::create_directories(dir / d);
+        for (const char* d : {"src", "dst", "tree/DATA"}) fs::create_directories(dir / d);
         tz::test::linkModules(TAZLE_MODULE_DIR, dir / "modules");
         writeFile(dir / "tree" / "README.TXT", "read me\n");
         writeFile(dir / "tree" / "NOTES.TXT", "some notes\n");
@@ -67,16 +66,31 @@ protected:
         tz::arc::test::RunOptions options;
         options.directory = dir / "tree";
         ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {"-p", "-r", "-x*SECRET*", "GAME.ZIP"}, options).exitCode, 0);
-        ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {std::string("-s") + kPassword, "GAME.ZIP", "SECRET.TXT"}, options).exitCode, 0);
+        ASSERT_EQ(
+            tz::arc::test::runArchiver("pkzip", {std::string("-s") + kPassword, "GAME.ZIP", "SECRET.TXT"}, options)
+                .exitCode,
+            0);
         fs::rename(dir / "tree" / "GAME.ZIP", dir / "src" / "GAME.ZIP");
         // An LZH under another name: known by its content.
-        ASSERT_EQ(tz::arc::test::runArchiver("lharc", {"a", "/r", "GAME.LZH", "README.TXT", "DATA\\*.*"}, options).exitCode, 0);
+        ASSERT_EQ(
+            tz::arc::test::runArchiver("lharc", {"a", "/r", "GAME.LZH", "README.TXT", "DATA\\*.*"}, options).exitCode,
+            0);
         fs::rename(dir / "tree" / "GAME.LZH", dir / "src" / "GAME.DAT");
         session.emplace(*tmux, dir);
-        const std::vector<std::string> command = {
-            "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", std::string(TAZLE_BIN_DIR) + "/tazle",
-            "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
-            "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"};
+        const std::vector<std::string> command = {"env",
+                                                  "LANG=C.UTF-8",
+                                                  "LC_ALL=C.UTF-8",
+                                                  "PATH=/usr/bin:/bin",
+                                                  std::string(TAZLE_BIN_DIR) + "/tazle",
+                                                  "--check-memory",
+                                                  "--drive",
+                                                  "D=" + dir.string(),
+                                                  "--settings",
+                                                  (dir / "tazle.ini").string(),
+                                                  "--modules",
+                                                  (dir / "modules").string(),
+                                                  "D:\\SRC",
+                                                  "D:\\DST"};
         ASSERT_TRUE(session->start(100, 32, command));
         ASSERT_TRUE(waitFor({"GAME.ZIP", "Row 1 of"})) << last;
     }
@@ -87,7 +101,9 @@ protected:
             fs::remove_all(dir, ec);
     }
 
-    bool waitUntil(const std::function<bool(const std::string&)>& ready) { return session->waitUntil(ready, last, kPatience); }
+    bool waitUntil(const std::function<bool(const std::string&)>& ready) {
+        return session->waitUntil(ready, last, kPatience);
+    }
     bool waitFor(const std::vector<std::string>& texts) {
         return waitUntil([&](const std::string& s) { return tz::test::Tmux::showsAll(s, texts); });
     }
@@ -115,14 +131,15 @@ protected:
 
 TEST_F(ArchiveInTmux, EnterOpensTheArchiveAndDotDotLeavesItWithTheCaretOnIt) {
     openArchive();
-    EXPECT_EQ(last.find("3000"), std::string::npos) << last;   // not at the top: DATA holds it
+    EXPECT_EQ(last.find("3000"), std::string::npos) << last;  // not at the top: DATA holds it
     EXPECT_NE(last.find("SECRET.TXT     10 #"), std::string::npos) << last;
     session->keys({"Down", "Enter"});
     ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.ZIP\\DATA", "LEVEL1.DAT", "3000"})) << last;
     session->keys({"Home", "Enter"});
     ASSERT_TRUE(waitFor({"README.TXT"})) << last;
     session->keys({"Home", "Enter"});
-    ASSERT_TRUE(waitUntil([](const std::string& s) { return s.find("D:\\SRC\\GAME.ZIP") == std::string::npos; })) << last;
+    ASSERT_TRUE(waitUntil([](const std::string& s) { return s.find("D:\\SRC\\GAME.ZIP") == std::string::npos; }))
+        << last;
     EXPECT_NE(last.find("Row 1 of 4   GAME.ZIP"), std::string::npos) << last;
 }
 
@@ -133,11 +150,12 @@ TEST_F(ArchiveInTmux, AnLzhUnderAnotherNameOpensAndF5CopiesAFolderOutWhole) {
     ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.DAT", "DATA", "README.TXT"})) << last;
     session->keys({"Down", "Enter"});
     ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.DAT\\DATA", "LEVEL1.DAT", "3000", "LOGO.BIN"})) << last;
-    session->keys({"Home", "Enter"});   // back up: the caret on DATA, the folder left
+    session->keys({"Home", "Enter"});  // back up: the caret on DATA, the folder left
     ASSERT_TRUE(waitFor({"README.TXT"})) << last;
-    session->keys({"F5"});   // nothing marked: the caret's folder
+    session->keys({"F5"});  // nothing marked: the caret's folder
     ASSERT_TRUE(waitFor({"Exit status 0"})) << last;
-    ASSERT_EQ(tz::arc::test::listFiles(dir / "dst"), (std::vector<std::string>{"DATA/LEVEL1.DAT", "DATA/LOGO.BIN"})) << last;
+    ASSERT_EQ(tz::arc::test::listFiles(dir / "dst"), (std::vector<std::string>{"DATA/LEVEL1.DAT", "DATA/LOGO.BIN"}))
+        << last;
     session->keys({"Enter"});
     EXPECT_EQ(readFile(dir / "dst" / "DATA" / "LEVEL1.DAT"), std::string(3000, 'q'));
     EXPECT_EQ(readFile(dir / "dst" / "DATA" / "LOGO.BIN"), readFile(dir / "tree" / "DATA" / "LOGO.BIN"));
@@ -185,7 +203,7 @@ TEST_F(ArchiveInTmux, AScrambledMemberAsksThePasswordMaskedAndNoProcessHasItInIt
 
 TEST_F(ArchiveInTmux, F3ViewsATextMemberAndABinaryOneAndClosesWithEscOrF3) {
     openArchive();
-    session->keys({"Down", "Down", "Down", "F3"});   // README.TXT
+    session->keys({"Down", "Down", "Down", "F3"});  // README.TXT
     ASSERT_TRUE(waitFor({"D:\\SRC\\GAME.ZIP\\README.TXT", "     1  read me", "Esc or F3 closes"})) << last;
     session->keys({"Escape"});
     ASSERT_TRUE(waitFor({"[  Quit  ]"})) << last;
@@ -200,20 +218,22 @@ TEST_F(ArchiveInTmux, F3ViewsATextMemberAndABinaryOneAndClosesWithEscOrF3) {
 TEST_F(ArchiveInTmux, AltTTestsASoundArchiveAndADamagedOneAndShowsTheResultInAWindow) {
     const std::string whole = readFile(dir / "src" / "GAME.ZIP");
     std::string damaged = whole;
-    const auto data = whole.find("read me");   // README.TXT is stored: its data stand as they are
+    const auto data = whole.find("read me");  // README.TXT is stored: its data stand as they are
     ASSERT_NE(data, std::string::npos);
     damaged[data] = 'R';
     writeFile(dir / "src" / "BAD.ZIP", damaged);
-    ASSERT_TRUE(waitFor({"BAD.ZIP"})) << last;   // listed above GAME.ZIP before a click aims at it
+    ASSERT_TRUE(waitFor({"BAD.ZIP"})) << last;  // listed above GAME.ZIP before a click aims at it
     openArchive();
     session->keys({"M-t"});
     ASSERT_TRUE(waitFor({"Password of D:\\SRC\\GAME.ZIP"})) << last;
     session->literal(kPassword);
     session->keys({"Enter"});
-    ASSERT_TRUE(waitFor({"-t D:\\SRC\\GAME.ZIP", "No errors: every member of D:\\SRC\\GAME.ZIP is whole", "Exit status 0"})) << last;
+    ASSERT_TRUE(
+        waitFor({"-t D:\\SRC\\GAME.ZIP", "No errors: every member of D:\\SRC\\GAME.ZIP is whole", "Exit status 0"}))
+        << last;
     session->keys({"Enter", "Home", "Enter"});
     ASSERT_TRUE(waitFor({"BAD.ZIP"})) << last;
-    session->keys({"Home", "Down", "M-t"});   // BAD.ZIP sorts first
+    session->keys({"Home", "Down", "M-t"});  // BAD.ZIP sorts first
     ASSERT_TRUE(waitFor({"Password of D:\\SRC\\BAD.ZIP"})) << last;
     session->literal(kPassword);
     session->keys({"Enter"});
@@ -223,7 +243,7 @@ TEST_F(ArchiveInTmux, AltTTestsASoundArchiveAndADamagedOneAndShowsTheResultInAWi
 
 TEST_F(ArchiveInTmux, ThePkUnZipPresetTakesTheArchiveUnderTheCaret) {
     ASSERT_TRUE(clickOn("GAME.ZIP")) << last;
-    session->keys({"Space"});   // the click's mark taken back: only the caret stays
+    session->keys({"Space"});  // the click's mark taken back: only the caret stays
     ASSERT_TRUE(clickOn("PKUnZip")) << last;
     ASSERT_TRUE(waitFor({"Setup PKUnZip", "GAME.ZIP_"})) << last;
     session->keys({"Escape"});

@@ -38,7 +38,7 @@ protected:
         write("src/SUB/B.TXT", "beta");
         write("src/SUB/DEEP/C.TXT", "gamma");
         write("outside/KEEP.TXT", "keep");
-        fs::create_symlink("../../outside", dir / "src" / "SUB" / "OUT");   // out of the tree
+        fs::create_symlink("../../outside", dir / "src" / "SUB" / "OUT");  // out of the tree
     }
     void TearDown() override {
         std::error_code ec;
@@ -77,10 +77,11 @@ protected:
 TEST_F(FileWork, ACopiedFolderHasAllUnderItAndItsLinksAsLinksNotFollowed) {
     FileJob job(FileJobKind::Copy, {dir / "src" / "SUB", dir / "src" / "A.TXT"}, dir / "dst");
     ASSERT_TRUE(job.plan()) << job.problem();
-    EXPECT_EQ(job.total().files, 4u);   // A, B, C and the link
+    EXPECT_EQ(job.total().files, 4u);  // A, B, C and the link
     EXPECT_EQ(job.total().folders, 2u);
     ASSERT_EQ(runJob(job), FileJob::State::Finished) << job.problem();
-    EXPECT_EQ(treeOf(dir / "dst"), (std::vector<std::string>{"A.TXT", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT", "SUB/OUT"}));
+    EXPECT_EQ(treeOf(dir / "dst"),
+              (std::vector<std::string>{"A.TXT", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT", "SUB/OUT"}));
     EXPECT_EQ(contentOf(dir / "dst" / "SUB" / "DEEP" / "C.TXT"), "gamma");
     EXPECT_TRUE(fs::is_symlink(dir / "dst" / "SUB" / "OUT"));
     EXPECT_EQ(fs::read_symlink(dir / "dst" / "SUB" / "OUT"), "../../outside");
@@ -105,14 +106,14 @@ TEST_F(FileWork, AFolderIsNotCopiedOrMovedIntoItselfNorAFileOntoItself) {
         EXPECT_FALSE(job.plan()) << c.source << " " << c.target;
         EXPECT_EQ(job.problem(), c.problem) << c.source << " " << c.target;
     }
-    EXPECT_EQ(treeOf(dir / "src").size(), 6u);   // nothing made
+    EXPECT_EQ(treeOf(dir / "src").size(), 6u);  // nothing made
 }
 
 TEST_F(FileWork, TheOverwriteQuestionNamesEachFileAndAllAndNoneHoldForTheRest) {
     struct Case {
         std::vector<Overwrite> answers;
         std::vector<std::string> asked;
-        std::string a, b, c;   // what the targets hold after
+        std::string a, b, c;  // what the targets hold after
     } cases[] = {
         {{Overwrite::All}, {"A.TXT"}, "new A", "new B", "new C"},
         {{Overwrite::None}, {"A.TXT"}, "old A", "old B", "old C"},
@@ -131,12 +132,12 @@ TEST_F(FileWork, TheOverwriteQuestionNamesEachFileAndAllAndNoneHoldForTheRest) {
         EXPECT_EQ(contentOf(dir / "dst/A.TXT"), c.a);
         EXPECT_EQ(contentOf(dir / "dst/B.TXT"), c.b);
         EXPECT_EQ(contentOf(dir / "dst/C.TXT"), c.c);
-        EXPECT_EQ(treeOf(dir / "dst").size(), 3u);   // no temporary file left
+        EXPECT_EQ(treeOf(dir / "dst").size(), 3u);  // no temporary file left
     }
 }
 
 TEST_F(FileWork, AStopInTheMiddleOfAFileLeavesNoHalfFileAndTheWholeOnesDone) {
-    write("src/A.TXT", std::string(40u << 20, 'x'));   // several slices of the kernel's copy
+    write("src/A.TXT", std::string(40u << 20, 'x'));  // several slices of the kernel's copy
     FileJob job(FileJobKind::Copy, {dir / "src/SUB", dir / "src/A.TXT"}, dir / "dst");
     ASSERT_TRUE(job.plan());
     // Each slice ends at once: the folder's files first, then a part of the big one.
@@ -147,7 +148,8 @@ TEST_F(FileWork, AStopInTheMiddleOfAFileLeavesNoHalfFileAndTheWholeOnesDone) {
     job.stop();
     EXPECT_EQ(job.state(), FileJob::State::Stopped);
     EXPECT_FALSE(job.work(FileJob::Clock::now(), nullptr));
-    EXPECT_EQ(treeOf(dir / "dst"), (std::vector<std::string>{"SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT", "SUB/OUT"}));
+    EXPECT_EQ(treeOf(dir / "dst"),
+              (std::vector<std::string>{"SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT", "SUB/OUT"}));
 }
 
 TEST_F(FileWork, AMoveOnOneFileSystemIsARenameAndMergesIntoAFolderThatIsThere) {
@@ -159,11 +161,11 @@ TEST_F(FileWork, AMoveOnOneFileSystemIsARenameAndMergesIntoAFolderThatIsThere) {
     ASSERT_TRUE(job.plan());
     ASSERT_EQ(runJob(job), FileJob::State::Finished) << job.problem();
     EXPECT_EQ(treeOf(dir / "src"), std::vector<std::string>{});
-    EXPECT_EQ(treeOf(dir / "dst"),
-              (std::vector<std::string>{"A.TXT", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT", "SUB/OLD.TXT", "SUB/OUT"}));
+    EXPECT_EQ(treeOf(dir / "dst"), (std::vector<std::string>{"A.TXT", "SUB", "SUB/B.TXT", "SUB/DEEP", "SUB/DEEP/C.TXT",
+                                                             "SUB/OLD.TXT", "SUB/OUT"}));
     struct stat after {};
     ASSERT_EQ(::stat((dir / "dst/SUB/DEEP/C.TXT").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);   // the same file, renamed
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, renamed
 }
 
 TEST_F(FileWork, ARenameInPlaceTakesTheNewName) {

@@ -57,7 +57,8 @@ protected:
     }
     void TearDown() override {
         driver.reset();
-        if (rt) rt->shutdown();
+        if (rt)
+            rt->shutdown();
         rt.reset();
     }
 
@@ -72,8 +73,10 @@ protected:
             rt->sendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
             std::string name(text);
             name = name.substr(0, name.find('\t'));
-            if (id == kSourceList && rt->sendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) name = "*" + name;
-            if (i == caret) name = ">" + name;
+            if (id == kSourceList && rt->sendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+                name = "*" + name;
+            if (i == caret)
+                name = ">" + name;
             names.push_back(name);
         }
         return names;
@@ -81,7 +84,8 @@ protected:
 
     // Ctrl+R as a driver posts it, without the runtime's notices of changes.
     void ctrlR() {
-        for (auto [vk, down] : {std::pair<WORD, bool>{VK_CONTROL, true}, {'R', true}, {'R', false}, {VK_CONTROL, false}}) {
+        for (auto [vk, down] :
+             {std::pair<WORD, bool>{VK_CONTROL, true}, {'R', true}, {'R', false}, {VK_CONTROL, false}}) {
             tz::InputEvent e;
             e.vk = vk;
             e.down = down;
@@ -99,8 +103,8 @@ protected:
 
     tz::test::TempDir tmp;
     std::string source = "D:\\SRC";
-    bool changesAtOnce = false;                  // notices at every look, for tests of several
-    std::optional<std::size_t> watchLimit;       // of inotify watches
+    bool changesAtOnce = false;             // notices at every look, for tests of several
+    std::optional<std::size_t> watchLimit;  // of inotify watches
     fs::path src, dst;
     std::unique_ptr<tz::Runtime> rt;
     std::unique_ptr<tz::HeadlessDriver> driver;
@@ -111,10 +115,10 @@ using Names = std::vector<std::string>;
 // The names without the caret's mark.
 Names withoutCaret(Names names) {
     for (auto& name : names)
-        if (!name.empty() && name[0] == '>') name.erase(0, 1);
+        if (!name.empty() && name[0] == '>')
+            name.erase(0, 1);
     return names;
 }
-
 
 TEST_F(HostRefresh, AChangeOnTheDiskKeepsTheCaretAndTheMarksOnTheirFiles) {
     // LETTER and NOTE marked, the caret on MEMO, which is not.
@@ -124,7 +128,7 @@ TEST_F(HostRefresh, AChangeOnTheDiskKeepsTheCaretAndTheMarksOnTheirFiles) {
     // A name before them comes, a marked one goes.
     tmp.makeFile("src/AARDVARK.TXT", "new");
     fs::remove(src / "NOTE.TXT");
-    driver->wait();   // the headless driver's point for the runtime's notices
+    driver->wait();  // the headless driver's point for the runtime's notices
     EXPECT_EQ(shown(kSourceList), (Names{"..", "SUB", "AARDVARK.TXT", "*LETTER.TXT", ">MEMO.TXT"}));
 }
 
@@ -162,9 +166,12 @@ Names hostFiles(tz::Runtime& rt, HWND list) {
         // name, size, date, then the real name of an aliased one
         std::size_t at = 0;
         for (int column = 0; column < 3 && at != std::string::npos; ++column) at = item.find('\t', at + 1);
-        if (at != std::string::npos) name = item.substr(at + 1);
-        if (rt.sendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) name = "*" + name;
-        if (i == caret) name = ">" + name;
+        if (at != std::string::npos)
+            name = item.substr(at + 1);
+        if (rt.sendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0)
+            name = "*" + name;
+        if (i == caret)
+            name = ">" + name;
         files.push_back(name);
     }
     return files;
@@ -179,11 +186,11 @@ TEST_F(HostRefresh, TheCaretAndTheMarksStayOnTheirHostFilesWhenAliasesShift) {
     const auto aliasB = tz::dos::dosDirectory(src)->dosNameOf("Long Name B.txt");
     const auto aliasC = tz::dos::dosDirectory(src)->dosNameOf("Long Name C.txt");
     ASSERT_TRUE(aliasB && aliasC);
-    ASSERT_TRUE(driver->pick(kSourceList, *aliasC + "\t"));   // C marked
-    ASSERT_TRUE(driver->pick(kSourceList, *aliasB + "\t"));   // B marked ...
-    ASSERT_TRUE(driver->pick(kSourceList, *aliasB + "\t"));   // ... and not: the caret on it
-    ASSERT_EQ(hostFiles(*rt, list), (Names{"..", "SUB", "LETTER.TXT", ">Long Name B.txt", "*Long Name C.txt",
-                                           "MEMO.TXT", "NOTE.TXT"}));
+    ASSERT_TRUE(driver->pick(kSourceList, *aliasC + "\t"));  // C marked
+    ASSERT_TRUE(driver->pick(kSourceList, *aliasB + "\t"));  // B marked ...
+    ASSERT_TRUE(driver->pick(kSourceList, *aliasB + "\t"));  // ... and not: the caret on it
+    ASSERT_EQ(hostFiles(*rt, list),
+              (Names{"..", "SUB", "LETTER.TXT", ">Long Name B.txt", "*Long Name C.txt", "MEMO.TXT", "NOTE.TXT"}));
 
     tmp.makeFile("src/Long Name A.txt", "new");
     driver->wait();
@@ -264,7 +271,7 @@ TEST_F(HostFollowing, APanelFollowsAnotherDirectoryRenamedOverItsOwn) {
     fs::create_directory(src);
     driver->wait();
     EXPECT_EQ(shown(kSourceList), (Names{">.."}));
-    EXPECT_EQ(status().find("cannot read"), std::string::npos) << status();   // empty indeed
+    EXPECT_EQ(status().find("cannot read"), std::string::npos) << status();  // empty indeed
     fs::rename(other, src);
     driver->wait();
     EXPECT_EQ(shown(kSourceList), (Names{">..", "OTHER.TXT"}));
@@ -347,7 +354,7 @@ TEST_F(HostOnOneDirectory, BothPanelsShowOneListing) {
 TEST_F(HostOnOneDirectory, BothPanelsSeeWhatAnotherProcessDid) {
     struct Change {
         const char* command;
-        bool kept;   // made after the listing shown was kept, or at once after it was taken
+        bool kept;  // made after the listing shown was kept, or at once after it was taken
         Names after;
     };
     const Change changes[] = {

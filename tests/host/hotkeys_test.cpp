@@ -26,8 +26,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         tz::test::linkModules(TAZLE_MODULE_DIR, root / "modules");
-        for (const char* d : {"src", "dst", "bin"})
-            fs::create_directories(root / d);
+        for (const char* d : {"src", "dst", "bin"}) fs::create_directories(root / d);
         std::ofstream(root / "src" / "LETTER.TXT") << "dear";
         for (const char* p : {"pkzip", "pkunzip", "lharc"})
             fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-recorder", root / "bin" / p);
@@ -52,8 +51,7 @@ protected:
     // The arguments of every program started, one list a start.
     std::vector<std::vector<std::string>> started() const {
         std::vector<std::vector<std::string>> all;
-        for (const auto& record : tz::test::readRecorderLog(root / "log.txt"))
-            all.push_back(record.args());
+        for (const auto& record : tz::test::readRecorderLog(root / "log.txt")) all.push_back(record.args());
         return all;
     }
 
@@ -93,38 +91,87 @@ TEST_F(HostHotKeys, TheStatusLineNamesTheEntryThatSharesTheKeyJustGivenAndWhichO
     struct Case {
         const char* name;
         std::string settings;
-        int button;             // of row 1
-        std::string keys;       // in the dialog
-        std::string note;       // empty: none
-        std::string fire;       // the key pressed afterwards
-        std::vector<std::string> fired;   // the arguments of what it started
+        int button;                      // of row 1
+        std::string keys;                // in the dialog
+        std::string note;                // empty: none
+        std::string fire;                // the key pressed afterwards
+        std::vector<std::string> fired;  // the arguments of what it started
     };
     const std::string ctrlF6 = "press ctrl\nkey F6\nrelease ctrl\n";
     const std::string two = "entry 0 1 0 0 0 \"Two\" lharc two\n";
     const std::string notBare = "Without Alt or Ctrl";
     const Case cases[] = {
-        {"the same key before it", "rows 2\nentry 0 0 1 117 4 \"One\" lharc one\n" + two, 1361, ctrlF6,
-         "Ctl F6 is also on One (row 1): One fires, not this one.", "ctrl+F6", {"one"}},
+        {"the same key before it",
+         "rows 2\nentry 0 0 1 117 4 \"One\" lharc one\n" + two,
+         1361,
+         ctrlF6,
+         "Ctl F6 is also on One (row 1): One fires, not this one.",
+         "ctrl+F6",
+         {"one"}},
         {"the same key after it",
-         "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 0 1 1 117 4 \"One\" lharc one\n", 1360, ctrlF6, "Ctl F6 is also on One (row 1): this one fires, not One.", "ctrl+F6", {"two"}},
-        {"the same key in a later row",
-         "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 1 3 1 117 4 \"One\" lharc one\n", 1360, ctrlF6, "Ctl F6 is also on One (row 2): this one fires, not One.", "ctrl+F6", {"two"}},
-        {"fewer modifiers before it", "rows 2\nentry 0 0 1 117 0 \"One\" lharc one\n" + two, 1361, ctrlF6,
-         "Ctl F6 overlaps F6 on One (row 1): One fires, not this one.", "ctrl+F6", {"one"}},
-        {"a label-less entry before it", "rows 2\nentry 0 0 1 117 4 \"\" lharc one\n" + two, 1361, ctrlF6,
-         "Ctl F6 is also on lharc one (row 1): lharc one fires, not this one.", "ctrl+F6", {"one"}},
-        {"other modifiers: each fires alone", "rows 2\nentry 0 0 1 117 1 \"One\" lharc one\n" + two, 1361, ctrlF6, "",
-         "ctrl+F6", {"two"}},
-        {"an entry not in use", "rows 2\nentry 0 0 0 117 4 \"One\" lharc one\n" + two, 1361, ctrlF6, "", "ctrl+F6",
+         "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 0 1 1 117 4 \"One\" lharc one\n",
+         1360,
+         ctrlF6,
+         "Ctl F6 is also on One (row 1): this one fires, not One.",
+         "ctrl+F6",
          {"two"}},
-        {"a bare letter", "rows 2\n" + two, 1361, "key A\n",
-         "Without Alt or Ctrl, A fires in every field of every dialog.", "A", {"two"}},
-        {"Shift alone", "rows 2\n" + two, 1361, "press shift\nkey A\nrelease shift\n",
-         "Without Alt or Ctrl, Shift A fires in every field of every dialog.", "shift+A", {"two"}},
-        {"a bare letter that another has", "rows 2\nentry 0 0 1 65 0 \"One\" lharc one\n" + two, 1361, "key A\n",
+        {"the same key in a later row",
+         "rows 2\nentry 0 0 0 0 0 \"Two\" lharc two\nentry 1 3 1 117 4 \"One\" lharc one\n",
+         1360,
+         ctrlF6,
+         "Ctl F6 is also on One (row 2): this one fires, not One.",
+         "ctrl+F6",
+         {"two"}},
+        {"fewer modifiers before it",
+         "rows 2\nentry 0 0 1 117 0 \"One\" lharc one\n" + two,
+         1361,
+         ctrlF6,
+         "Ctl F6 overlaps F6 on One (row 1): One fires, not this one.",
+         "ctrl+F6",
+         {"one"}},
+        {"a label-less entry before it",
+         "rows 2\nentry 0 0 1 117 4 \"\" lharc one\n" + two,
+         1361,
+         ctrlF6,
+         "Ctl F6 is also on lharc one (row 1): lharc one fires, not this one.",
+         "ctrl+F6",
+         {"one"}},
+        {"other modifiers: each fires alone",
+         "rows 2\nentry 0 0 1 117 1 \"One\" lharc one\n" + two,
+         1361,
+         ctrlF6,
+         "",
+         "ctrl+F6",
+         {"two"}},
+        {"an entry not in use",
+         "rows 2\nentry 0 0 0 117 4 \"One\" lharc one\n" + two,
+         1361,
+         ctrlF6,
+         "",
+         "ctrl+F6",
+         {"two"}},
+        {"a bare letter",
+         "rows 2\n" + two,
+         1361,
+         "key A\n",
+         "Without Alt or Ctrl, A fires in every field of every dialog.",
+         "A",
+         {"two"}},
+        {"Shift alone",
+         "rows 2\n" + two,
+         1361,
+         "press shift\nkey A\nrelease shift\n",
+         "Without Alt or Ctrl, Shift A fires in every field of every dialog.",
+         "shift+A",
+         {"two"}},
+        {"a bare letter that another has",
+         "rows 2\nentry 0 0 1 65 0 \"One\" lharc one\n" + two,
+         1361,
+         "key A\n",
          "A is also on One (row 1): One fires, not this one.   Without Alt or Ctrl, A fires in every field of every "
          "dialog.",
-         "A", {"one"}},
+         "A",
+         {"one"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,12 +202,14 @@ TEST_F(HostHotKeys, TheStatusLineNamesTheEntryThatSharesTheKeyJustGivenAndWhichO
 // The host's own message box ("Could not start ...") is modal: a hot key pressed while it is open
 // starts nothing over it, and fires again once it is closed.
 TEST_F(HostHotKeys, AHotKeyStartsNothingWhileTheHostsMessageBoxIsOpen) {
-    writeSettings("rows 1\n"
-                  "entry 0 0 1 118 4 \"PKZip\" TZLPKZ\n"
-                  "entry 0 1 1 119 4 \"Record\" lharc hot\n"
-                  "entry 0 4 0 0 0 \"Missing\" nosuch\n");
-    auto r = run("click 1364\nexpect \"Could not start nosuch\"\nkey ctrl+F7\nkey ctrl+F8\nwait\nscreen\n"
-                 "key Enter\nwait\nkey ctrl+F7\nexpect \"Setup PKZip\"\nkey Esc\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 0 1 118 4 \"PKZip\" TZLPKZ\n"
+        "entry 0 1 1 119 4 \"Record\" lharc hot\n"
+        "entry 0 4 0 0 0 \"Missing\" nosuch\n");
+    auto r =
+        run("click 1364\nexpect \"Could not start nosuch\"\nkey ctrl+F7\nkey ctrl+F8\nwait\nscreen\n"
+            "key Enter\nwait\nkey ctrl+F7\nexpect \"Setup PKZip\"\nkey Esc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 1u) << r.out;
@@ -172,8 +221,9 @@ TEST_F(HostHotKeys, AHotKeyStartsNothingWhileTheHostsMessageBoxIsOpen) {
 // F4 and a button: "Edit Button" gives an empty entry its label and command, saved at once; its
 // button then starts it, also in the next run.
 TEST_F(HostHotKeys, AnEmptyButtonGivenALabelAndACommandFromTheProgramStartsIt) {
-    auto r = run("key F4\nexpect \"Choose the button to edit\"\nclick 1364\nexpect \"Edit Button\"\nexpect \"None\"\n"
-                 "set 101 \"Notes\"\nset 102 \" lharc l NOTES \"\nclick 1\nexpect \"Notes\"\nclick 1364\nwait\n");
+    auto r =
+        run("key F4\nexpect \"Choose the button to edit\"\nclick 1364\nexpect \"Edit Button\"\nexpect \"None\"\n"
+            "set 101 \"Notes\"\nset 102 \" lharc l NOTES \"\nclick 1\nexpect \"Notes\"\nclick 1364\nwait\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(started(), (std::vector<std::vector<std::string>>{{"l", "NOTES"}})) << r.out;
     auto s = saved();
@@ -190,9 +240,10 @@ TEST_F(HostHotKeys, AnEmptyButtonGivenALabelAndACommandFromTheProgramStartsIt) {
 
 TEST_F(HostHotKeys, ClearHotKeyLeavesTheEntryWithoutAKeyAndItsLabelAndCommand) {
     writeSettings("# mine\nrows 1\nentry 0 0 1 117 4 \"PKZip\" TZLPKZ\nentry 0 1 1 118 4 \"PKUnZip\" TZLPKUZ\n");
-    auto r = run("expect \"Ctl F6\"\nkey F4\nclick 1360\nexpect \"Edit Button\"\nexpect \"Ctl F6\"\nclick 104\n"
-                 "expect \"None\"\nclick 1\nkey ctrl+F6\nwait\nscreen\n"
-                 "key ctrl+F7\nexpect \"Setup PKUnZip\"\nkey Esc\n");
+    auto r =
+        run("expect \"Ctl F6\"\nkey F4\nclick 1360\nexpect \"Edit Button\"\nexpect \"Ctl F6\"\nclick 104\n"
+            "expect \"None\"\nclick 1\nkey ctrl+F6\nwait\nscreen\n"
+            "key ctrl+F7\nexpect \"Setup PKUnZip\"\nkey Esc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 1u) << r.out;
@@ -208,8 +259,9 @@ TEST_F(HostHotKeys, ClearHotKeyLeavesTheEntryWithoutAKeyAndItsLabelAndCommand) {
 TEST_F(HostHotKeys, CancelInEditButtonChangesNothing) {
     writeSettings("rows 1\nentry 0 0 1 117 4 \"PKZip\" TZLPKZ\n");
     const std::string before = "rows 1\nentry 0 0 1 117 4 \"PKZip\" TZLPKZ\n";
-    auto r = run("key F4\nclick 1360\nexpect \"Edit Button\"\nset 101 \"Other\"\nclick 104\nclick 2\nscreen\n"
-                 "key ctrl+F6\nexpect \"Setup PKZip\"\nkey Esc\n");
+    auto r =
+        run("key F4\nclick 1360\nexpect \"Edit Button\"\nset 101 \"Other\"\nclick 104\nclick 2\nscreen\n"
+            "key ctrl+F6\nexpect \"Setup PKZip\"\nkey Esc\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 1u) << r.out;
@@ -222,9 +274,10 @@ TEST_F(HostHotKeys, CancelInEditButtonChangesNothing) {
 // A bare letter programmed as a hot key takes that letter from every field of the other
 // programs; in the host's own dialog it is typed as any letter, and nothing opens over it.
 TEST_F(HostHotKeys, ABareLetterHotKeyIsTypedInTheEditButtonFields) {
-    writeSettings("rows 1\nentry 0 1 1 78 0 \"PKUnZip\" TZLPKUZ\n");   // N
-    auto r = run("key F4\nclick 1364\nexpect \"Edit Button\"\nfocus 101\ntype \"NOTES\"\nfocus 102\n"
-                 "type \"LHARC N\"\nscreen\nclick 1\nwait\nscreen\n");
+    writeSettings("rows 1\nentry 0 1 1 78 0 \"PKUnZip\" TZLPKUZ\n");  // N
+    auto r =
+        run("key F4\nclick 1364\nexpect \"Edit Button\"\nfocus 101\ntype \"NOTES\"\nfocus 102\n"
+            "type \"LHARC N\"\nscreen\nclick 1\nwait\nscreen\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 2u) << r.out;
@@ -248,8 +301,9 @@ TEST_F(HostHotKeys, EditButtonKeepsALongerLabelFromTheFileWhole) {
 }
 
 TEST_F(HostHotKeys, F4AgainOrSetHotKeyEndsChoosingAButtonToEdit) {
-    auto r = run("key F4\nexpect \"Choose the button to edit\"\nkey F4\nclick 1364\nscreen\n"
-                 "key F4\nclick 1381\nexpect \"Choose the button whose hot key to set\"\nscreen\nclick 1381\n");
+    auto r =
+        run("key F4\nexpect \"Choose the button to edit\"\nkey F4\nclick 1364\nscreen\n"
+            "key F4\nclick 1381\nexpect \"Choose the button whose hot key to set\"\nscreen\nclick 1381\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 2u) << r.out;

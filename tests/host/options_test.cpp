@@ -55,10 +55,12 @@ TEST(HostOptions, HelpEndsTheReadingWhereItStands) {
 TEST(HostOptions, ValuesAndDirectoriesAreKeptInOrder) {
     tz::test::TempDir dir;
     fs::create_directories(dir.path() / "d");
-    const std::vector<std::string> args = {"--headless", "--check-memory", "--script", "s.txt", "--drive",
-                                           "d=" + (dir.path() / "d").string(), "--settings",
-                                           (dir.path() / "tazle.ini").string(), "--modules", dir.path().string(),
-                                           "-", "C:\\WORK"};
+    const std::vector<std::string> args = {"--headless", "--check-memory",
+                                           "--script",   "s.txt",
+                                           "--drive",    "d=" + (dir.path() / "d").string(),
+                                           "--settings", (dir.path() / "tazle.ini").string(),
+                                           "--modules",  dir.path().string(),
+                                           "-",          "C:\\WORK"};
     std::string error;
     auto line = parseCommandLine(args, &error);
     ASSERT_TRUE(line) << error;

@@ -30,12 +30,12 @@ TEST(TypeAhead, LettersTypedQuicklyMakeOnePrefixAndAPauseStartsANewOne) {
 
 TEST(TypeAhead, FindsTheFirstItemFromWhereItStartsWrappingByEitherNameWithoutCase) {
     const std::vector<ItemNames> items = {
-        {"", ""},   // ..
+        {"", ""},  // ..
         {"ALPHA.TXT", "ALPHA.TXT"},
         {"BETA.TXT", "BETA.TXT"},
         {"BETTER.TXT", "BETTER.TXT"},
         {"MYLETT~1.TXT", "My letter.txt"},
-        {"\xC9T\xC9.TXT", "\xC9t\xE9.txt"},   // Été.txt in the character set
+        {"\xC9T\xC9.TXT", "\xC9t\xE9.txt"},  // Été.txt in the character set
     };
     struct Case {
         const char* prefix;
@@ -43,8 +43,8 @@ TEST(TypeAhead, FindsTheFirstItemFromWhereItStartsWrappingByEitherNameWithoutCas
         int found;
     };
     const Case cases[] = {
-        {"b", 0, 2},  {"b", 3, 3},     {"b", 4, 2},  {"bett", 0, 3}, {"BETA", 3, 2},
-        {"my l", 0, 4}, {"mylett", 0, 4}, {"a", 9, 1}, {"\xE9t\xE9", 0, 5}, {"q", 0, -1}, {"", 0, -1},
+        {"b", 0, 2},      {"b", 3, 3}, {"b", 4, 2},         {"bett", 0, 3}, {"BETA", 3, 2}, {"my l", 0, 4},
+        {"mylett", 0, 4}, {"a", 9, 1}, {"\xE9t\xE9", 0, 5}, {"q", 0, -1},   {"", 0, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(findByPrefix(items, c.from, c.prefix), c.found) << c.prefix << " from " << c.from;
@@ -80,8 +80,7 @@ TEST(KeyBar, TheLongestTextThatFits) {
         {42, "F3 View F5 Copy F6 Move F7 MkDir F8 Delete"},
         {200, "F3 View  F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to  Alt+T Test"},
     };
-    for (const auto& [width, text] : cases)
-        EXPECT_EQ(tz::host::keyBarText(width), text) << width;
+    for (const auto& [width, text] : cases) EXPECT_EQ(tz::host::keyBarText(width), text) << width;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "Pw7Qx9Kz";
-constexpr int kArchives = 40;   // each made by one PKZip run and extracted by one PKUnZip run
+constexpr int kArchives = 40;  // each made by one PKZip run and extracted by one PKUnZip run
 constexpr const char* kNobody = "65534";
 
 std::string readAll(const fs::path& file) {
@@ -63,11 +63,9 @@ pid_t spawn(std::vector<std::string> argv, std::vector<std::string> env, int inp
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, output, 2);
     std::vector<char*> args, envp;
-    for (auto& a : argv)
-        args.push_back(a.data());
+    for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(e.data());
+    for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
@@ -106,8 +104,7 @@ public:
         ::close(in[0]);
         ::close(out[1]);
         // Its first line says it watches.
-        for (char c; text_.find('\n') == std::string::npos && ::read(output_, &c, 1) == 1;)
-            text_ += c;
+        for (char c; text_.find('\n') == std::string::npos && ::read(output_, &c, 1) == 1;) text_ += c;
         ready_ = text_ == "ready\n";
         reader_ = std::thread([this] {
             char buffer[4096];
@@ -171,8 +168,7 @@ protected:
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         fs::copy_file(fs::path(TAZLE_BIN_DIR) / "tazle-proc-watcher", root / "watcher");
-        for (const char* d : {"c/TAZLE", "c/WORK", "c/ARCHIVE", "c/OUT"})
-            fs::create_directories(root / d);
+        for (const char* d : {"c/TAZLE", "c/WORK", "c/ARCHIVE", "c/OUT"}) fs::create_directories(root / d);
         for (const char* m : {"tzlpkz.exe", "tzlpkuz.exe", "tzlapp.dll", "tzhotkey.dll"})
             fs::copy_file(fs::path(TAZLE_MODULE_DIR) / m, root / "c/TAZLE" / m);
         for (int i = 1; i <= kArchives; ++i)
@@ -218,7 +214,7 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
                    "\"\nset 160 \"F" + n + ".TXT\"\nclick 162\nset 140 \"Z" + n + "\"\nclick 1\nwait\n";
         unzipping += "pick 301 \"Z" + n + "\"\nclick 1361\nexpect \"Setup PKUnZip\"\nexpect \"Z" + n +
                      ".ZIP\"\nclick 100\nset 110 \"" + kPassword + "\"\nfocus 111\nclick 1\nwait\npick 301 \"Z" + n +
-                     "\"\n";   // the second click unmarks it
+                     "\"\n";  // the second click unmarks it
     }
 
     Watcher watcher(root / "watcher");
@@ -243,8 +239,7 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
 
     // Only the processes that tazle started, and theirs, count as runs: other tests run beside this one.
     std::map<std::string, std::string> parentOf;
-    for (const Reading& r : readings)
-        parentOf.emplace(r.pid, r.parent);
+    for (const Reading& r : readings) parentOf.emplace(r.pid, r.parent);
     auto ours = [&](std::string pid) {
         for (int depth = 0; depth < 4 && parentOf.count(pid) != 0; ++depth) {
             pid = parentOf[pid];
@@ -256,7 +251,7 @@ TEST_F(PasswordWatch, AnotherUserSeesTheArchiversRunButNeverThePassword) {
     std::set<std::string> standIns, helpers, revealing;
     for (const Reading& r : readings) {
         if (r.text.find(kPassword) != std::string::npos)
-            revealing.insert(r.pid + " " + r.text);   // whoever it is
+            revealing.insert(r.pid + " " + r.text);  // whoever it is
         if (r.kind != "cmd" || !ours(r.pid))
             continue;
         const std::string name = fs::path(r.text.substr(0, r.text.find(' '))).filename().string();

@@ -44,18 +44,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"entry 0 12 1 65 0 \"x\" Y", "an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND"},
                       BadLine{"entry 0 1 1 256 0 \"x\" Y", "an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND"},
                       BadLine{"entry 0 1 1 65 0", "an entry is ROW ENTRY INUSE KEY FLAGS \"LABEL\" COMMAND"},
-                      BadLine{"rows 0", "rows must be 1 to 100"},
-                      BadLine{"rows 101", "rows must be 1 to 100"},
+                      BadLine{"rows 0", "rows must be 1 to 100"}, BadLine{"rows 101", "rows must be 1 to 100"},
                       BadLine{"rows 2 3", "rows must be 1 to 100"},
                       BadLine{"entry 0 1 1 65 0 \"open", "a quoted word is not closed"},
                       BadLine{"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                               "unknown line \"xxxxxxxxxxxxxxxxxxxxxxxx...\""}));
 
 TEST(SettingsLines, AFileReadAndSavedUnchangedIsTheSameFile) {
-    const std::string text = "# my hot keys\n\nrows 3\n"
-                             "entry 0 0 1 116 0 \"Zip\" TZLPKZ   # F5, as ever\n"
-                             "  entry   2 11 0 0 0 \"\"\n"
-                             "entry 1 1 1 117 4 \"Tool\" \"#tool\" now\n";
+    const std::string text =
+        "# my hot keys\n\nrows 3\n"
+        "entry 0 0 1 116 0 \"Zip\" TZLPKZ   # F5, as ever\n"
+        "  entry   2 11 0 0 0 \"\"\n"
+        "entry 1 1 1 117 4 \"Tool\" \"#tool\" now\n";
     EXPECT_EQ(HostSettings::parse(text).format(), text);
 }
 
@@ -114,7 +114,7 @@ TEST_F(SettingsFile, ASaveReplacesTheFileWholeKeepsItsModeAndLeavesNothingBeside
 }
 
 TEST_F(SettingsFile, ASaveThatCannotReplaceTheFileLeavesItAndSaysWhy) {
-    fs::create_directories(file / "inside");   // a directory where the file belongs
+    fs::create_directories(file / "inside");  // a directory where the file belongs
     std::string error;
     EXPECT_FALSE(tz::host::saveSettings(file, HostSettings::defaults(), &error));
     EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;

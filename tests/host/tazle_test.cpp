@@ -42,16 +42,14 @@ TazleRun runTazle(const std::vector<std::string>& args, const fs::path& cwd, con
         close(pipefd[1]);
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
-        for (const auto& e : env)
-            putenv(const_cast<char*>(e.c_str()));
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         // Unlocked global blocks move, so that a stale pointer in the host or a front-end is caught.
         std::vector<std::string> all = as;
         all.push_back(std::string(TAZLE_BIN_DIR) + "/tazle");
         all.push_back("--check-memory");
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
+        for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -91,11 +89,13 @@ protected:
             fs::remove_all(root);
     }
 
-    TazleRun script(const std::string& text, std::vector<std::string> extra = {}, const std::vector<std::string>& as = {}) {
+    TazleRun script(const std::string& text, std::vector<std::string> extra = {},
+                    const std::vector<std::string>& as = {}) {
         std::ofstream(root / "script.txt") << text;
-        std::vector<std::string> args = {"--headless", "--script", (root / "script.txt").string(), "--drive",
-                                         "D=" + root.string(), "--settings", (root / "tazle.ini").string(),
-                                         "--modules", modules.string()};
+        std::vector<std::string> args = {
+            "--headless",         "--script",   (root / "script.txt").string(), "--drive",
+            "D=" + root.string(), "--settings", (root / "tazle.ini").string(),  "--modules",
+            modules.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         if (extra.empty()) {
             args.push_back("D:\\SRC");
@@ -182,7 +182,8 @@ TEST_F(TazleTest, AFrontEndStartedFromTheButtonRowGetsBothPathsAndRunsInTheSourc
 TEST_F(TazleTest, AFrontEndReadsTheSettingsFileBesideItsModuleInTheModuleDirectory) {
     // Paths and subdirectories on, the rest as the defaults.
     const unsigned char settings[] = {1, 0, 1, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
-    std::ofstream(modules / "tzlpkz.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), sizeof settings);
+    std::ofstream(modules / "tzlpkz.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(settings), sizeof settings);
     checkRun({"SettingsBesideTheModule", "", kPkzipFromTheRow, "pkzip -p -r -a -k D:\\DST\\tmp ", "src"});
 }
 
@@ -197,8 +198,9 @@ TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
     std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
     // The caret starts on "..": Down goes to SUB; inside, Down goes to INNER.DAT, where Enter stays,
     // and Enter on ".." goes back up.
-    auto r = script("focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
-                    "key Home\nkey Enter\nexpect \"LETTER.TXT\"\nkey Down\nkey Enter\nkey Enter\nexpect \"LETTER.TXT\"\n");
+    auto r = script(
+        "focus 301\nkey Down\nkey Enter\nexpect \"D:\\SRC\\SUB\"\nkey Down\nkey Enter\nexpect \"INNER.DAT\"\n"
+        "key Home\nkey Enter\nexpect \"LETTER.TXT\"\nkey Down\nkey Enter\nkey Enter\nexpect \"LETTER.TXT\"\n");
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
@@ -216,9 +218,10 @@ TEST_F(TazleTest, AnUnreadableDirectorySaysWhyAndDotDotLeadsOut) {
     fs::create_directories(root / "src" / "LOCKED");
     std::ofstream(root / "src" / "LOCKED" / "SECRET.TXT") << "s";
     fs::permissions(root / "src" / "LOCKED", fs::perms::none);
-    auto r = script("expect \"cannot read D:\\\\SRC\\\\LOCKED: Permission denied\"\nscreen\nfocus 301\nkey Enter\n"
-                    "expect \"LETTER.TXT\"\nscreen\n",
-                    {"D:\\SRC\\LOCKED", "D:\\DST"}, as);
+    auto r = script(
+        "expect \"cannot read D:\\\\SRC\\\\LOCKED: Permission denied\"\nscreen\nfocus 301\nkey Enter\n"
+        "expect \"LETTER.TXT\"\nscreen\n",
+        {"D:\\SRC\\LOCKED", "D:\\DST"}, as);
     fs::permissions(root / "src" / "LOCKED", fs::perms::owner_all);
     EXPECT_EQ(r.status, 0) << r.out;
     // Out of it, the status line no longer names it.
@@ -240,9 +243,10 @@ TEST_F(TazleTest, AScriptOrSettingsThatIsNoPlainFileIsRefusedWithItsReason) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--script", (root / "dir").string()}, "cannot read the script " },
+        {{"--script", (root / "dir").string()}, "cannot read the script "},
         {{"--script", (root / "fifo").string()}, "cannot read the script "},
-        {{"--settings", "/dev/zero", "--script", script}, "cannot read the settings /dev/zero: it is not a regular file"},
+        {{"--settings", "/dev/zero", "--script", script},
+         "cannot read the settings /dev/zero: it is not a regular file"},
         {{"--settings", (root / "fifo").string(), "--script", script}, "it is not a regular file"},
         {{"--settings", (root / "dir").string(), "--script", script}, "it is a directory"},
     };
@@ -275,20 +279,19 @@ TEST_F(TazleTest, ABadSettingsLineIsReportedAndKeptWithEveryEntryAcrossAHotKeySa
     };
     {
         std::ofstream out(root / "tazle.ini");
-        for (const auto& line : lines)
-            out << line << "\n";
+        for (const auto& line : lines) out << line << "\n";
     }
-    auto r = script("expect \"tazle.ini line 5\"\n"
-                    "click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
-                    "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
+    auto r = script(
+        "expect \"tazle.ini line 5\"\n"
+        "click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+        "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("tazle.ini: line 5: unknown line \"hotkeys\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tazle.ini: line 7: "), std::string::npos) << r.out;
 
     std::ifstream in(root / "tazle.ini");
     std::vector<std::string> saved;
-    for (std::string line; std::getline(in, line);)
-        saved.push_back(line);
+    for (std::string line; std::getline(in, line);) saved.push_back(line);
     ASSERT_EQ(saved.size(), std::size(lines)) << "one line for one line";
     for (std::size_t i = 0; i < saved.size(); ++i) {
         if (i != 3) {
@@ -333,7 +336,7 @@ namespace {
 TEST_F(TazleTest, AProgrammedKeyReleasedAnywhereStartsItsEntryEvenInAFrontEndsDialog) {
     std::ofstream(root / "tazle.ini") << "rows 2\n"
                                          "entry 0 0 0 0 0 \"PKZip\" TZLPKZ\n"
-                                         "entry 1 5 1 118 4 \"Record\" lharc from-hotkey\n";   // ctrl+F7
+                                         "entry 1 5 1 118 4 \"Record\" lharc from-hotkey\n";  // ctrl+F7
     auto r = script("click 1360\nexpect \"Setup PKZip\"\nkey ctrl+F7\nwait\nexpect \"Setup PKZip\"\nkey Esc\nwait\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto records = tz::test::readRecorderLog(log);
@@ -345,16 +348,18 @@ TEST_F(TazleTest, AProgrammedKeyReleasedAnywhereStartsItsEntryEvenInAFrontEndsDi
 TEST_F(TazleTest, AProgramThatCannotStartIsReportedWithItsPasswordAsAsterisks) {
     std::ofstream(root / "tazle.ini") << "rows 1\n"
                                          "entry 0 4 0 0 0 \"Missing\" nosuch -a -sSECRET7 D:\\DST\\X\n";
-    auto r = script("click 1364\nexpect \"Could not start nosuch -a -s******* D:\\\\DST\\\\X (error 2)\"\nscreen\n"
-                    "key Enter\n");
+    auto r = script(
+        "click 1364\nexpect \"Could not start nosuch -a -s******* D:\\\\DST\\\\X (error 2)\"\nscreen\n"
+        "key Enter\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("--- screen"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("SECRET7"), std::string::npos) << r.out;
 }
 
 TEST_F(TazleTest, AHotKeyProgrammedThroughTheDialogWorksAfterARestart) {
-    auto first = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
-                        "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
+    auto first = script(
+        "click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+        "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
     ASSERT_EQ(first.status, 0) << first.out;
     std::string error;
     auto saved = tz::host::loadSettings(root / "tazle.ini", &error);
@@ -373,8 +378,9 @@ TEST_F(TazleTest, ASettingsFileKeptAsALinkStaysALinkAndItsFileGetsTheSave) {
     const fs::path real = root / "dotfiles" / "tazle.ini";
     std::ofstream(real) << "# mine\nrows 4\n";
     fs::create_symlink("dotfiles/tazle.ini", root / "tazle.ini");
-    auto r = script("click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
-                    "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
+    auto r = script(
+        "click 1381\nclick 1361\nexpect \"Program Hot Keys\"\npress ctrl\nkey F6\nrelease ctrl\n"
+        "expect \"Ctl F6\"\nclick 1\nexpect \"Ctl F6\"\n");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(fs::is_symlink(fs::symlink_status(root / "tazle.ini")));
     EXPECT_EQ(fs::read_symlink(root / "tazle.ini"), "dotfiles/tazle.ini");
@@ -404,8 +410,7 @@ TEST_F(TazleTest, AFrontEndOnADirectoryWithABlankMakesACommandWhoseArgumentsAllR
     ASSERT_EQ(records.size(), 1u) << r.out;
     auto args = records[0].args();
     ASSERT_EQ(args.size(), 2u);
-    for (const auto& a : args)
-        EXPECT_EQ(a.find(' '), std::string::npos) << a;
+    for (const auto& a : args) EXPECT_EQ(a.find(' '), std::string::npos) << a;
     auto drives = tz::dos::DriveTable::fromEnvironment(*records[0].envValue("TAZLE_DRIVES"));
     ASSERT_TRUE(drives);
     EXPECT_EQ(tz::dos::resolve(*drives, args[0]), root / "My Files" / "Big Archive.zip") << args[0];
@@ -420,12 +425,14 @@ namespace {
 // With the real archiver stand-ins (tazle's own directory on PATH, no recorder in front of it).
 TEST_F(TazleTest, ARoundTripMakesAnArchiveOfTheMarkedFilesAndExtractsItElsewhere) {
     fs::create_directories(root / "out");
-    std::ofstream(root / "script.txt") << "pick 301 \"LETTER\"\npick 301 \"MEMO\"\n"
-                                          "click 1360\nset 140 \"PAIR\"\nkey Enter\nwait\n"
-                                          "click 1385\nexpect \"PAIR.ZIP\"\n"
-                                          "pick 311 \"..\"\nkey Enter\npick 311 \"OUT\"\nkey Enter\nexpect \"D:\\out\"\n"
-                                          "pick 301 \"PAIR.ZIP\"\nclick 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\n";
-    auto r = runTazle({"--headless", "--script", (root / "script.txt").string(), "--drive", "D=" + root.string(),
+    std::ofstream(root / "script.txt")
+        << "pick 301 \"LETTER\"\npick 301 \"MEMO\"\n"
+           "click 1360\nset 140 \"PAIR\"\nkey Enter\nwait\n"
+           "click 1385\nexpect \"PAIR.ZIP\"\n"
+           "pick 311 \"..\"\nkey Enter\npick 311 \"OUT\"\nkey Enter\nexpect \"D:\\out\"\n"
+           "pick 301 \"PAIR.ZIP\"\nclick 1361\nexpect \"Setup PKUnZip\"\nkey Enter\nwait\n";
+    auto r =
+        runTazle({"--headless", "--script", (root / "script.txt").string(), "--drive", "D=" + root.string(),
                   "--settings", (root / "tazle.ini").string(), "--modules", modules.string(), "D:\\SRC", "D:\\DST"},
                  root, {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(r.status, 0) << r.out;
@@ -489,12 +496,14 @@ TEST_F(HostScreenTest, ThePanelsAndButtonsCoverTheWholeScreenAtEverySize) {
         // Quit at the right edge, the destination panel from the middle, the buttons at the bottom.
         const int quit = rowWith(rows, "[  Quit  ]");
         ASSERT_GE(quit, 0) << c.width;
-        EXPECT_EQ(rows[static_cast<std::size_t>(quit)].find("[  Quit  ]"), static_cast<std::size_t>(c.width - 11)) << c.width;
+        EXPECT_EQ(rows[static_cast<std::size_t>(quit)].find("[  Quit  ]"), static_cast<std::size_t>(c.width - 11))
+            << c.width;
         EXPECT_EQ(quit, c.height - 6) << c.width;
         EXPECT_EQ(rows[1].find("D:\\DST"), static_cast<std::size_t>(1 + (c.width - 2) / 2 + 1)) << c.width;
         const int buttons = rowWith(rows, "PKZip");
         EXPECT_EQ(buttons, c.height - 5) << c.width;
-        EXPECT_EQ(rows[static_cast<std::size_t>(buttons)].substr(static_cast<std::size_t>(c.width - 2), 1), "]") << c.width;
+        EXPECT_EQ(rows[static_cast<std::size_t>(buttons)].substr(static_cast<std::size_t>(c.width - 2), 1), "]")
+            << c.width;
     }
     // Smaller than the host can lay out in: it keeps its smallest size, and the screen grows past it.
     const auto& tiny = all[3];
@@ -506,7 +515,8 @@ TEST_F(HostScreenTest, TheStatusLineNamesTheFileUnderTheCaretByItsRealName) {
     std::ofstream(root / "src" / "file number 001.txt") << "1";
     std::ofstream(root / "src" / "file number 002.txt") << "2";
     // The items come in the host's order: LETTER.TXT, MEMO.TXT, then the two aliased names.
-    auto r = run("focus 301\nscreen\nkey Down\nscreen\nkey Down\nkey Down\nscreen\nkey Down\nscreen\nresize 120 32\nscreen\n");
+    auto r = run(
+        "focus 301\nscreen\nkey Down\nscreen\nkey Down\nkey Down\nscreen\nkey Down\nscreen\nresize 120 32\nscreen\n");
     ASSERT_EQ(r.status, 0) << r.out;
     auto all = screens(r.out);
     ASSERT_EQ(all.size(), 5u) << r.out;
@@ -526,15 +536,17 @@ TEST_F(HostScreenTest, TheStatusLineNamesTheFileUnderTheCaretByItsRealName) {
     EXPECT_EQ(wide[static_cast<std::size_t>(alias)].find("file number 001.txt"), std::size_t{1 + 1 + 37}) << r.out;
     // The columns line up whatever the name's length.
     const int letter = rowWith(wide, "LETTER.TXT");
-    EXPECT_EQ(wide[static_cast<std::size_t>(letter)].find("4  "), wide[static_cast<std::size_t>(alias)].find("1  ")) << r.out;
+    EXPECT_EQ(wide[static_cast<std::size_t>(letter)].find("4  "), wide[static_cast<std::size_t>(alias)].find("1  "))
+        << r.out;
 }
 
 TEST_F(HostScreenTest, EnterPressesAFocusedButtonAndADoubleClickEntersADirectory) {
     fs::create_directories(root / "src" / "SUB");
     std::ofstream(root / "src" / "SUB" / "INNER.DAT") << "x";
-    auto r = run("focus 1361\nkey Enter\nexpect \"Setup PKUnZip\"\nkey Esc\n"
-                 "dblpick 301 \"SUB\"\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nscreen\n"
-                 "dblpick 301 \"..\"\nexpect \"LETTER.TXT\"\n");
+    auto r =
+        run("focus 1361\nkey Enter\nexpect \"Setup PKUnZip\"\nkey Esc\n"
+            "dblpick 301 \"SUB\"\nexpect \"D:\\SRC\\SUB\"\nexpect \"INNER.DAT\"\nscreen\n"
+            "dblpick 301 \"..\"\nexpect \"LETTER.TXT\"\n");
     ASSERT_EQ(r.status, 0) << r.out;
     // The double click marked nothing: the first click's mark on SUB went with the old list.
     auto all = screens(r.out);
@@ -548,7 +560,9 @@ TEST_F(HostScreenTest, EveryDialogShowsItsLabelsWholeAndItsGroupFramesClosed) {
         const char* caption;
         std::vector<const char*> labels;
     } cases[] = {
-        {1360, "Setup PKZip", {"Exclusion Masks", "Inclusion Masks", "Store Path Names", "Recurse SubDirs", "Keep Same Date"}},
+        {1360,
+         "Setup PKZip",
+         {"Exclusion Masks", "Inclusion Masks", "Store Path Names", "Recurse SubDirs", "Keep Same Date"}},
         {1361, "Setup PKUnZip", {"[ ] Create Directories", "[ ] Overwrite Existing", "Unscramble"}},
         {1362, "Setup LHarc", {"[ ] Recurse SubDirs", "[ ] Self Extracting", "Move New"}},
         {1363, "Setup UnLHarc", {"[ ] Create Directories", "Archive Name"}},
@@ -565,15 +579,15 @@ TEST_F(HostScreenTest, EveryDialogShowsItsLabelsWholeAndItsGroupFramesClosed) {
         for (std::size_t top = 0; top < rows.size(); ++top)
             for (std::size_t at = rows[top].find("+"); at != std::string::npos; at = rows[top].find("+", at + 1)) {
                 if (at + 1 >= rows[top].size() || !std::isalpha(static_cast<unsigned char>(rows[top][at + 1])))
-                    continue;   // a group box's title follows its corner
+                    continue;  // a group box's title follows its corner
                 std::size_t bottom = top + 1;
-                while (bottom < rows.size() && rows[bottom][at] == '|')
-                    ++bottom;
+                while (bottom < rows.size() && rows[bottom][at] == '|') ++bottom;
                 ASSERT_LT(bottom, rows.size()) << c.caption;
                 const std::size_t end = rows[bottom].find('+', at + 1);
                 ASSERT_NE(end, std::string::npos) << c.caption << " row " << bottom << "\n" << r.out;
                 EXPECT_EQ(rows[bottom].substr(at + 1, end - at - 1).find_first_not_of('-'), std::string::npos)
-                    << c.caption << " row " << bottom << "\n" << r.out;
+                    << c.caption << " row " << bottom << "\n"
+                    << r.out;
             }
     }
 }

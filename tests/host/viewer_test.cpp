@@ -27,8 +27,7 @@ TEST(ViewerLines, TextIsNumberedWithItsTabsSpreadAndItsControlsEscapedAnythingEl
           "00000010  38 39 41 42 43 44 45 46  47                       |89ABCDEFG|"}},
         {"", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tz::host::viewLines(c.bytes), c.lines) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(tz::host::viewLines(c.bytes), c.lines) << c.bytes;
     EXPECT_TRUE(tz::host::looksLikeText("plain\ntext\f\n"));
     EXPECT_FALSE(tz::host::looksLikeText(std::string("a\0b", 3)));
     EXPECT_FALSE(tz::host::looksLikeText("\x01\x02\x03\x04\x05 mostly controls"));
@@ -76,7 +75,8 @@ TEST(MemberContents, AScrambledMemberIsLeftToF5) {
     options.directory = temp.path();
     ASSERT_EQ(tz::arc::test::runArchiver("pkzip", {"-sPw1", "S.ZIP", "SECRET.TXT"}, options).exitCode, 0);
     std::string why;
-    EXPECT_EQ(tz::host::memberContents(tz::host::ArchiveFolder(temp / "S.ZIP", tz::host::ArchiveKind::Zip), "SECRET.TXT", why),
+    EXPECT_EQ(tz::host::memberContents(tz::host::ArchiveFolder(temp / "S.ZIP", tz::host::ArchiveKind::Zip),
+                                       "SECRET.TXT", why),
               std::nullopt);
     EXPECT_EQ(why, "it is scrambled (F5 takes it out with the password)");
 }

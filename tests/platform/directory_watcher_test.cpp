@@ -24,7 +24,8 @@ int watchCount(int fd) {
     std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
     int n = 0;
     for (std::string line; std::getline(info, line);)
-        if (line.rfind("inotify wd:", 0) == 0) ++n;
+        if (line.rfind("inotify wd:", 0) == 0)
+            ++n;
     return n;
 }
 
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"Made", [](const fs::path& d) { std::ofstream(d / "NEW.TXT") << "new"; }},
         Change{"Removed", [](const fs::path& d) { fs::remove(d / "OLD.TXT"); }},
         Change{"Renamed", [](const fs::path& d) { fs::rename(d / "OLD.TXT", d / "RENAMED.TXT"); }},
-        Change{"MovedIn", [](const fs::path& d) { fs::rename(d.parent_path() / "other" / "AWAY.TXT", d / "AWAY.TXT"); }},
+        Change{"MovedIn",
+               [](const fs::path& d) { fs::rename(d.parent_path() / "other" / "AWAY.TXT", d / "AWAY.TXT"); }},
         Change{"MovedOut", [](const fs::path& d) { fs::rename(d / "OLD.TXT", d.parent_path() / "other" / "OLD.TXT"); }},
         Change{"Rewritten", [](const fs::path& d) { std::ofstream(d / "OLD.TXT") << "longer than before"; }},
         // As touch does it: both times.
@@ -106,11 +108,11 @@ TEST(DirectoryWatcher, ADirectoryThatGoesIsAChangeAndIsWatchedAgainOnceMadeAgain
     watcher.watch(3, {dir});
     fs::remove(dir);
     EXPECT_EQ(watcher.takeChanged(), Owners{3});
-    EXPECT_EQ(watchCount(watcher.descriptor()), 1);   // its parent, for the name to come back
+    EXPECT_EQ(watchCount(watcher.descriptor()), 1);  // its parent, for the name to come back
     fs::create_directory(dir);
     EXPECT_EQ(watcher.takeChanged(), Owners{3});
-    watcher.watch(3, {dir});   // the owner lists it again
-    EXPECT_EQ(watchCount(watcher.descriptor()), 1);   // the directory's own
+    watcher.watch(3, {dir});                         // the owner lists it again
+    EXPECT_EQ(watchCount(watcher.descriptor()), 1);  // the directory's own
     std::ofstream(dir / "BACK") << "b";
     EXPECT_EQ(watcher.takeChanged(), Owners{3});
 }
@@ -120,10 +122,12 @@ TEST(DirectoryWatcher, ADirectoryThatGoesIsAChangeAndIsWatchedAgainOnceMadeAgain
 struct Replacement {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& away, const fs::path& other)> first;
-    std::function<void(const fs::path& dir, const fs::path& away, const fs::path& other)> then;   // after a look
+    std::function<void(const fs::path& dir, const fs::path& away, const fs::path& other)> then;  // after a look
 };
 
-void PrintTo(const Replacement& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Replacement& r, std::ostream* os) {
+    *os << r.name;
+}
 
 class DirectoryWatcherReplaced : public ::testing::TestWithParam<Replacement> {};
 
@@ -165,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(d);
                     },
                     nullptr},
-        Replacement{"MovedAwayThenMadeAgain", [](const fs::path& d, const fs::path& a, const fs::path&) { fs::rename(d, a); },
+        Replacement{"MovedAwayThenMadeAgain",
+                    [](const fs::path& d, const fs::path& a, const fs::path&) { fs::rename(d, a); },
                     [](const fs::path& d, const fs::path&, const fs::path&) { fs::create_directory(d); }},
         Replacement{"AnotherRenamedOverIt",
                     [](const fs::path& d, const fs::path&, const fs::path& o) { fs::rename(o, d); }, nullptr},
@@ -202,7 +207,7 @@ TEST(DirectoryWatcherPolled, WithoutInotifyTheInodeAndTimesTellAtEachPoll) {
 
     std::ofstream(dir / "NEW.TXT") << "new";
     settle(dir, 2);
-    EXPECT_EQ(watcher.takeChanged(), Owners{});   // nothing tells but the poll
+    EXPECT_EQ(watcher.takeChanged(), Owners{});  // nothing tells but the poll
     EXPECT_EQ(watcher.poll(), Owners{1});
     EXPECT_EQ(watcher.poll(), Owners{});
 

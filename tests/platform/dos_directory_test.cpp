@@ -24,7 +24,8 @@ using namespace tz::dos;
 namespace fs = std::filesystem;
 
 bool sameView(const std::vector<DosDirEntry>& a, const std::vector<DosDirEntry>& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].dosName != b[i].dosName || a[i].hostName != b[i].hostName || a[i].longName != b[i].longName ||
             a[i].isDirectory != b[i].isDirectory || a[i].aliased != b[i].aliased)
@@ -39,9 +40,13 @@ std::string names(const std::vector<DosDirEntry>& entries) {
     return out;
 }
 
-void runShell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+void runShell(const std::string& command) {
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 
-std::string quoted(const tz::test::TempDir& t, const char* name) { return "'" + (t.path() / name).string() + "'"; }
+std::string quoted(const tz::test::TempDir& t, const char* name) {
+    return "'" + (t.path() / name).string() + "'";
+}
 
 // A change to a directory that holds "My Documents a", "My Documents b" and "README.TXT".
 struct Change {
@@ -108,7 +113,8 @@ using DosDirectoryWatched = CacheTest;
 TEST_P(DosDirectoryCache, StartedProgramsGetThePinsOfTheNamesThatDifferFromAFreshListing) {
     const auto pinsOf = [](const fs::path& dir) {
         for (auto& pinned : keptAliasPins())
-            if (pinned.path == dir.string()) return std::optional<PinnedDirectory>(std::move(pinned));
+            if (pinned.path == dir.string())
+                return std::optional<PinnedDirectory>(std::move(pinned));
         return std::optional<PinnedDirectory>();
     };
     const fs::path changed = tmp.makeDir("changed");
@@ -130,7 +136,7 @@ TEST_P(DosDirectoryCache, StartedProgramsGetThePinsOfTheNamesThatDifferFromAFres
     std::vector<HostDirName> hostNames;
     for (const auto& e : readDosDirectory(changed)) hostNames.push_back({e.hostName, e.isDirectory});
     EXPECT_EQ(names(nameDosEntries(hostNames, pinned->pins)), names(kept));
-    EXPECT_FALSE(pinsOf(unchanged).has_value());   // added last: the rule gives the same
+    EXPECT_FALSE(pinsOf(unchanged).has_value());  // added last: the rule gives the same
     // A name gone keeps its alias unused in the started program too.
     runShell("rm " + quoted(tmp, "unchanged/Long Name b.txt"));
     const auto gone = pinsOf(unchanged);
@@ -139,7 +145,9 @@ TEST_P(DosDirectoryCache, StartedProgramsGetThePinsOfTheNamesThatDifferFromAFres
     EXPECT_EQ(gone->pins[0].dosName + "=" + gone->pins[0].hostName, "LONGNA~1.TXT=Long Name b.txt");
 }
 
-std::string dosNameIn(const fs::path& dir, const std::string& host) { return dosNameOf(dir, host).value_or("(none)"); }
+std::string dosNameIn(const fs::path& dir, const std::string& host) {
+    return dosNameOf(dir, host).value_or("(none)");
+}
 
 // An alias once shown stays its file's while the listing is kept: a name that sorts first, made
 // here or by another process, takes a free number and moves no other.
@@ -147,8 +155,10 @@ TEST_P(DosDirectoryCache, ANameThatSortsFirstTakesNoAliasShown) {
     const std::vector<Change> newcomers = {
         {"made here", [](const auto& t) { t.makeFile("My Document.zip"); }},
         {"made by another process", [](const auto& t) { runShell("touch " + quoted(t, "My Document.zip")); }},
-        {"renamed in by another process", [](const auto& t) {
-             runShell("touch " + quoted(t, "part") + " && mv " + quoted(t, "part") + " " + quoted(t, "My Document.zip"));
+        {"renamed in by another process",
+         [](const auto& t) {
+             runShell("touch " + quoted(t, "part") + " && mv " + quoted(t, "part") + " " +
+                      quoted(t, "My Document.zip"));
          }},
     };
     for (const auto& newcomer : newcomers) {
@@ -174,7 +184,7 @@ TEST_P(DosDirectoryCache, AnAliasShownIsNotGivenToANewcomerOfTheSameBasis) {
     settle(tmp.path());
     ASSERT_EQ(dosNameIn(tmp.path(), "Long Name b.txt"), "LONGNA~1.TXT");
     ASSERT_EQ(dosNameIn(tmp.path(), "Long Name c.txt"), "LONGNA~2.TXT");
-    runShell("touch " + quoted(tmp, "Long Name a.txt"));   // sorts first
+    runShell("touch " + quoted(tmp, "Long Name a.txt"));  // sorts first
     EXPECT_EQ(findDosEntry(tmp.path(), "LONGNA~1.TXT")->hostName, "Long Name b.txt");
     EXPECT_EQ(findDosEntry(tmp.path(), "LONGNA~2.TXT")->hostName, "Long Name c.txt");
     EXPECT_EQ(dosNameIn(tmp.path(), "Long Name a.txt"), "LONGNA~3.TXT");
@@ -247,7 +257,8 @@ public:
 bool sameTimes(const fs::path& a, const fs::path& b) {
     struct stat sa {};
     struct stat sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
     return sa.st_mtim.tv_sec == sb.st_mtim.tv_sec && sa.st_ctim.tv_sec == sb.st_ctim.tv_sec;
 }
 
@@ -259,7 +270,7 @@ TEST_P(DosDirectoryCache, TwoChangesWithinOneTimestampTickAreBothSeen) {
         const auto before = listDosDirectory(tmp.path());
         tmp.makeFile(first);
         ASSERT_TRUE(findDosEntry(tmp.path(), first).has_value());
-        tmp.makeFile(second);   // most often in the same second: the times stay
+        tmp.makeFile(second);  // most often in the same second: the times stay
         const auto entry = findDosEntry(tmp.path(), second);
         ASSERT_TRUE(entry.has_value()) << second;
         EXPECT_EQ(entry->hostName, second);
@@ -279,7 +290,8 @@ TEST_P(DosDirectoryCache, AnotherDirectoryAtTheSamePathIsReadAgain) {
         tmp.makeFile("first" + std::to_string(attempt) + "/My Documents a");
         second = tmp.makeDir("second" + std::to_string(attempt));
         tmp.makeFile("second" + std::to_string(attempt) + "/My Documents b");
-        if (sameTimes(first, second)) break;
+        if (sameTimes(first, second))
+            break;
     }
     const fs::path link = tmp.path() / "link";
     fs::create_directory_symlink(first, link);
@@ -299,13 +311,21 @@ TEST_P(DosDirectoryCache, LookupsByNameFollowTheRules) {
     settle(tmp.path());
     struct Case {
         const char* typed;
-        const char* host;   // nullptr: no entry
+        const char* host;  // nullptr: no entry
     };
     const Case cases[] = {
-        {"MYDOCU~1", "MYDOCU~1"},         {"mydocu~1", "MYDOCU~1"},       {"MYDOCU~2", "My Documents"},
-        {"My Documents", "My Documents"}, {"MY DOCUMENTS", "My Documents"}, {"read me.txt", "read me.txt"},
-        {"Read Me.txt", "Read Me.txt"},   {"READ ME.TXT", "Read Me.txt"},   {"\xC4RGER.TXT", "\xC3\x84rger.txt"},
-        {"\xE4rger.txt", "\xC3\x84rger.txt"}, {"SUB", "sub"},             {"nothing", nullptr},
+        {"MYDOCU~1", "MYDOCU~1"},
+        {"mydocu~1", "MYDOCU~1"},
+        {"MYDOCU~2", "My Documents"},
+        {"My Documents", "My Documents"},
+        {"MY DOCUMENTS", "My Documents"},
+        {"read me.txt", "read me.txt"},
+        {"Read Me.txt", "Read Me.txt"},
+        {"READ ME.TXT", "Read Me.txt"},
+        {"\xC4RGER.TXT", "\xC3\x84rger.txt"},
+        {"\xE4rger.txt", "\xC3\x84rger.txt"},
+        {"SUB", "sub"},
+        {"nothing", nullptr},
     };
     for (const auto& c : cases) {
         const auto entry = findDosEntry(tmp.path(), c.typed);
@@ -318,7 +338,7 @@ TEST_P(DosDirectoryCache, LookupsByNameFollowTheRules) {
     }
     EXPECT_EQ(dosNameOf(tmp.path(), "My Documents"), "MYDOCU~2");
     EXPECT_EQ(dosNameOf(tmp.path(), "NEW.ZIP"), "NEW.ZIP");
-    EXPECT_EQ(dosNameOf(tmp.path(), "mydocu~2"), std::nullopt);   // another file's alias
+    EXPECT_EQ(dosNameOf(tmp.path(), "mydocu~2"), std::nullopt);  // another file's alias
     EXPECT_EQ(dosNameOf(tmp.path(), "new file.zip"), std::nullopt);
 }
 
@@ -329,7 +349,7 @@ TEST_P(DosDirectoryCache, TheLeastRecentlyUsedDirectoryGoesFirst) {
         tmp.makeFile("d" + std::to_string(i) + "/file " + std::to_string(i));
     }
     settle(dirs.back());
-    for (const auto& dir : dirs) settle(dir);   // the first is dropped for the last
+    for (const auto& dir : dirs) settle(dir);  // the first is dropped for the last
     std::size_t before = dosDirectoryReads();
     listDosDirectory(dirs.back());
     EXPECT_EQ(dosDirectoryReads(), before);
@@ -352,9 +372,11 @@ TEST_P(DosDirectoryCache, ThreadsShareTheCache) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
                 const std::size_t which = static_cast<std::size_t>(t + i) % dirs.size();
-                if (!sameView(listDosDirectory(dirs[which]), fresh[which])) ++wrong;
+                if (!sameView(listDosDirectory(dirs[which]), fresh[which]))
+                    ++wrong;
                 const auto entry = findDosEntry(dirs[which], "LONGNA~1");
-                if (!entry || entry->hostName != fresh[which].front().hostName) ++wrong;
+                if (!entry || entry->hostName != fresh[which].front().hostName)
+                    ++wrong;
             }
         });
     }

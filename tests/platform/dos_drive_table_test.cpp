@@ -22,7 +22,7 @@ TEST(DriveTable, MapAndUnmap) {
     DriveTable table;
     EXPECT_TRUE(table.map('d', "/srv/data/"));
     EXPECT_EQ(table.hostRoot('D'), fs::path("/srv/data"));
-    EXPECT_TRUE(table.map('C', "/home/me/./dos/../dosc"));   // C: may be mapped elsewhere
+    EXPECT_TRUE(table.map('C', "/home/me/./dos/../dosc"));  // C: may be mapped elsewhere
     EXPECT_EQ(table.hostRoot('C'), fs::path("/home/me/dosc"));
     EXPECT_FALSE(table.map('E', "relative/dir"));
     EXPECT_FALSE(table.map('1', "/x"));
@@ -67,7 +67,8 @@ TEST(DriveTable, EnvironmentHoldsExactlyTheDrivesListed) {
 }
 
 TEST(DriveTable, MalformedEnvironmentIsRefused) {
-    for (const char* bad : {"C", "C=", "C/", "1=/x", "C=relative", "C=/a;C=/b", "C=/a%", "C=/a%3", "C=/a%zz", "CC=/x"}) {
+    for (const char* bad :
+         {"C", "C=", "C/", "1=/x", "C=relative", "C=/a;C=/b", "C=/a%", "C=/a%3", "C=/a%zz", "CC=/x"}) {
         EXPECT_FALSE(DriveTable::fromEnvironment(bad).has_value()) << bad;
     }
 }
@@ -86,20 +87,20 @@ TEST(DriveTable, DosPathOnTheClosestDrive) {
         {"/home/u", "D:\\"},
         {"/home/u/notes/a.txt", "D:\\notes\\a.txt"},
         {"/home/u/work/x/../y", "E:\\y"},
-        {"/home/user/x", "C:\\home\\user\\x"},   // /home/u does not cover /home/user
+        {"/home/user/x", "C:\\home\\user\\x"},  // /home/u does not cover /home/user
         {"relative", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(table.toDosPath(fs::path(c.host)), c.dos) << c.host;
     DriveTable onlyD = DriveTable::empty();
     onlyD.map('D', "/home/u");
     EXPECT_EQ(onlyD.toDosPath(fs::path("/usr")), std::nullopt);
-    EXPECT_EQ(table.toDosPath(2, fs::path("/home/u/work")), "C:\\home\\u\\work");   // a given drive
+    EXPECT_EQ(table.toDosPath(2, fs::path("/home/u/work")), "C:\\home\\u\\work");  // a given drive
 }
 
 TEST(DriveTable, DosPathLongerThanTheLimitIsRefused) {
     DriveTable table;
     std::string host = "/";
-    while (host.size() < 124) host += "abcdefg/";   // "C:" + this reaches past 127
+    while (host.size() < 124) host += "abcdefg/";  // "C:" + this reaches past 127
     EXPECT_EQ(table.toDosPath(fs::path(host)), std::nullopt);
     EXPECT_TRUE(table.toDosPath(fs::path("/abcdefg/abcdefg")).has_value());
 }

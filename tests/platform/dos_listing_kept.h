@@ -16,7 +16,8 @@ inline bool waitUntilListingKept(const std::filesystem::path& dir) {
         dos::listDosDirectory(dir);
         const std::size_t before = dos::dosDirectoryReads();
         dos::listDosDirectory(dir);
-        if (dos::dosDirectoryReads() == before) return true;
+        if (dos::dosDirectoryReads() == before)
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;

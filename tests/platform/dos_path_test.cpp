@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 TEST(AbsoluteDosPath, Forms) {
     DosState state;
-    state.currentDrive = 3;   // D:
+    state.currentDrive = 3;  // D:
     state.currentDirs[3] = "\\DOS";
     state.currentDirs[4] = "\\WORK\\SUB";
     struct Case {
@@ -33,7 +33,7 @@ TEST(AbsoluteDosPath, Forms) {
         {"C:\\", "C:\\"},
         {"C:x", "C:\\x"},
         {"..", "D:\\"},
-        {"..\\..", ""},      // above the root
+        {"..\\..", ""},  // above the root
         {"\\..", ""},
         {"", ""},
         {"1:\\x", ""},
@@ -48,8 +48,8 @@ TEST(AbsoluteDosPath, LongerThan127IsRefused) {
     std::string path = "C:";
     while (path.size() + 9 <= 127) path += "\\ABCDEFGH";
     ASSERT_EQ(path.size(), 119u);
-    EXPECT_EQ(absoluteDosPath(state, path + "\\ABC.TXT"), path + "\\ABC.TXT");   // 127
-    EXPECT_EQ(absoluteDosPath(state, path + "\\ABCD.TXT"), "");                  // 128
+    EXPECT_EQ(absoluteDosPath(state, path + "\\ABC.TXT"), path + "\\ABC.TXT");  // 127
+    EXPECT_EQ(absoluteDosPath(state, path + "\\ABCD.TXT"), "");                 // 128
     // Short as given, too long once made absolute.
     state.currentDirs[2] = path.substr(2);
     EXPECT_EQ(absoluteDosPath(state, "ABCD.TXT"), "");
@@ -96,8 +96,8 @@ TEST_F(DosPathOnDisk, MissingLastPartResolvesWhenItsDirectoryExists) {
     EXPECT_EQ(r->host, tmp.path() / "DOS/NEW.CFG");
     EXPECT_EQ(r->dosPath, "D:\\DOS\\NEW.CFG");
     EXPECT_EQ(resolve(drives, "D:\\NODIR\\NEW.CFG"), std::nullopt);
-    EXPECT_EQ(resolve(drives, "D:\\README.TXT\\NEW.CFG"), std::nullopt);   // a file is no directory
-    EXPECT_EQ(resolve(drives, "D:\\DOS\\NEW NAME.CFG"), std::nullopt);      // not a DOS name
+    EXPECT_EQ(resolve(drives, "D:\\README.TXT\\NEW.CFG"), std::nullopt);  // a file is no directory
+    EXPECT_EQ(resolve(drives, "D:\\DOS\\NEW NAME.CFG"), std::nullopt);    // not a DOS name
     EXPECT_EQ(resolve(drives, "D:\\DOS\\A*.CFG"), std::nullopt);
     EXPECT_EQ(resolve(drives, "D:\\DOS\\TOOLONGNAME.CFG"), std::nullopt);
 }
@@ -114,8 +114,8 @@ TEST_F(DosPathOnDisk, NamesDifferingOnlyInCaseAreTwoDosNames) {
 }
 
 TEST_F(DosPathOnDisk, WithoutDriveOrMappingNothingResolves) {
-    EXPECT_EQ(resolve(drives, "\\DOS"), std::nullopt);    // no drive letter
-    EXPECT_EQ(resolve(drives, "Q:\\"), std::nullopt);     // no mapping
+    EXPECT_EQ(resolve(drives, "\\DOS"), std::nullopt);  // no drive letter
+    EXPECT_EQ(resolve(drives, "Q:\\"), std::nullopt);   // no mapping
     DriveTable gone;
     gone.map('D', tmp.path() / "missing");
     EXPECT_EQ(resolve(gone, "D:\\"), std::nullopt);
@@ -128,7 +128,7 @@ TEST_F(DosPathOnDisk, DosPathOfAHostPath) {
 }
 
 TEST_F(DosPathOnDisk, SelectDisk) {
-    EXPECT_EQ(selectDisk(drives, state, 16), kDriveCount);   // Q: has no mapping
+    EXPECT_EQ(selectDisk(drives, state, 16), kDriveCount);  // Q: has no mapping
     EXPECT_EQ(getCurrentDisk(state), 3);
     EXPECT_EQ(selectDisk(drives, state, 2), kDriveCount);
     EXPECT_EQ(getCurrentDisk(state), 2);
@@ -141,13 +141,13 @@ TEST_F(DosPathOnDisk, ChangeDirOnTheCurrentAndAnotherDrive) {
     state.currentDrive = 2;
     EXPECT_EQ(changeDir(drives, state, "d:\\dos"), DosError::None);
     EXPECT_EQ(state.currentDirs[3], "\\DOS");
-    EXPECT_EQ(state.currentDrive, 2);   // the drive does not change
+    EXPECT_EQ(state.currentDrive, 2);  // the drive does not change
     selectDisk(drives, state, 3);
     EXPECT_EQ(changeDir(drives, state, "sub"), DosError::None);
     EXPECT_EQ(state.currentDirs[3], "\\DOS\\Sub");
     EXPECT_EQ(changeDir(drives, state, ".."), DosError::None);
     EXPECT_EQ(state.currentDirs[3], "\\DOS");
-    EXPECT_EQ(changeDir(drives, state, "D:"), DosError::None);   // the drive's own current directory
+    EXPECT_EQ(changeDir(drives, state, "D:"), DosError::None);  // the drive's own current directory
     EXPECT_EQ(state.currentDirs[3], "\\DOS");
     EXPECT_EQ(changeDir(drives, state, "\\"), DosError::None);
     EXPECT_EQ(state.currentDirs[3], "\\");

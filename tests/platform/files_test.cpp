@@ -26,7 +26,8 @@ protected:
     HFILE open(const char* name, UINT style) { return files.open(drives, state, name, &of, style); }
 
     static void makeReadOnly(const fs::path& p) {
-        fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+        fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
     }
 
     tz::test::TempDir tmp;
@@ -58,7 +59,7 @@ TEST_F(Files, ExistOpensAndClosesAgain) {
     EXPECT_NE(h, HFILE_ERROR);
     EXPECT_STREQ(of.szPathName, "D:\\Here.Cfg");
     EXPECT_EQ(files.openCount(), 0u);
-    EXPECT_EQ(files.close(h), HFILE_ERROR);   // nothing is left open under that handle
+    EXPECT_EQ(files.close(h), HFILE_ERROR);  // nothing is left open under that handle
     EXPECT_EQ(open("D:\\MISSING.CFG", OF_EXIST), HFILE_ERROR);
     EXPECT_EQ(of.nErrCode, 2);
     EXPECT_STREQ(of.szPathName, "D:\\MISSING.CFG");
@@ -96,7 +97,8 @@ TEST_F(Files, ReadOnlyFileOpensOnlyForReading) {
         if (!c.opens) {
             EXPECT_EQ(of.nErrCode, 5) << "style " << c.style;
         }
-        if (h != HFILE_ERROR) files.close(h);
+        if (h != HFILE_ERROR)
+            files.close(h);
     }
     EXPECT_EQ(tz::test::readFile(p), "keep me");
 }
@@ -131,13 +133,10 @@ TEST_F(Files, DirectoriesPipesAndBadStylesAreRefused) {
         WORD error;
     };
     const Case cases[] = {
-        {"D:\\SUB", OF_READ, 5},
-        {"D:\\SUB", OF_CREATE | OF_READWRITE, 5},
-        {"D:\\PIPE", OF_READ, 5},   // would block on a pipe
-        {"D:\\PIPE", OF_READWRITE, 5},
-        {"D:\\SUB\\X.CFG", OF_READ | 3, 12},
-        {"Q:\\X.CFG", OF_READ, 3},
-        {"D:\\A B.CFG", OF_CREATE | OF_READWRITE, 3},
+        {"D:\\SUB", OF_READ, 5},       {"D:\\SUB", OF_CREATE | OF_READWRITE, 5},
+        {"D:\\PIPE", OF_READ, 5},  // would block on a pipe
+        {"D:\\PIPE", OF_READWRITE, 5}, {"D:\\SUB\\X.CFG", OF_READ | 3, 12},
+        {"Q:\\X.CFG", OF_READ, 3},     {"D:\\A B.CFG", OF_CREATE | OF_READWRITE, 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(open(c.name, c.style), HFILE_ERROR) << c.name;
@@ -155,9 +154,9 @@ TEST_F(Files, RelativePathAndNoReopenBuffer) {
     ASSERT_NE(h, HFILE_ERROR);
     EXPECT_EQ(files.hostPathOf(h), tmp.path() / "APPS/tzllha.cfg");
     char buffer[16] = {};
-    EXPECT_EQ(files.read(h, buffer, sizeof buffer), 6);   // a short file gives what it has
+    EXPECT_EQ(files.read(h, buffer, sizeof buffer), 6);  // a short file gives what it has
     EXPECT_STREQ(buffer, "abcdef");
-    EXPECT_EQ(files.read(h, buffer, sizeof buffer), 0);   // at the end
+    EXPECT_EQ(files.read(h, buffer, sizeof buffer), 0);  // at the end
     files.close(h);
 }
 
@@ -172,7 +171,7 @@ TEST_F(Files, SeekForms) {
     EXPECT_EQ(c, '8');
     EXPECT_EQ(files.seek(h, -1, SEEK_FROM_START), HFILE_ERROR);
     EXPECT_EQ(files.seek(h, 0, 7), HFILE_ERROR);
-    EXPECT_EQ(files.seek(h, 0, SEEK_FROM_CURRENT), 9);   // a failed seek moves nothing
+    EXPECT_EQ(files.seek(h, 0, SEEK_FROM_CURRENT), 9);  // a failed seek moves nothing
     files.close(h);
 }
 
@@ -183,7 +182,7 @@ TEST_F(Files, WrongDirectionAndBadHandles) {
     HFILE w = open("D:\\R.BIN", OF_WRITE);
     char buffer[4];
     EXPECT_EQ(files.read(w, buffer, sizeof buffer), kIoError);
-    EXPECT_EQ(files.write(w, "x", 0), 0);   // nothing written, nothing cut
+    EXPECT_EQ(files.write(w, "x", 0), 0);  // nothing written, nothing cut
     files.close(r);
     files.close(w);
     EXPECT_EQ(tz::test::readFile(tmp.path() / "R.BIN"), "data");
@@ -221,7 +220,7 @@ TEST_F(Files, PathNameOfTheLongestPathFits) {
     EXPECT_EQ(std::string(of.szPathName), name);
     EXPECT_EQ(of.szPathName[127], '\0');
     files.close(h);
-    EXPECT_EQ(open((name + "X").c_str(), OF_CREATE | OF_READWRITE), HFILE_ERROR);   // 128: too long
+    EXPECT_EQ(open((name + "X").c_str(), OF_CREATE | OF_READWRITE), HFILE_ERROR);  // 128: too long
     EXPECT_EQ(of.nErrCode, 3);
 }
 

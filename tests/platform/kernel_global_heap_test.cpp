@@ -42,9 +42,9 @@ TEST(GlobalHeap, LocksNestOnMoveableBlocks) {
     void* second = heap.lock(h);
     EXPECT_EQ(first, second);
     EXPECT_EQ(heap.lockCount(h), 2u);
-    EXPECT_TRUE(heap.unlock(h));    // still locked once
-    EXPECT_FALSE(heap.unlock(h));   // now unlocked
-    EXPECT_FALSE(heap.unlock(h));   // an extra unlock does not go below zero
+    EXPECT_TRUE(heap.unlock(h));   // still locked once
+    EXPECT_FALSE(heap.unlock(h));  // now unlocked
+    EXPECT_FALSE(heap.unlock(h));  // an extra unlock does not go below zero
     EXPECT_EQ(heap.lockCount(h), 0u);
 }
 
@@ -67,8 +67,8 @@ TEST(GlobalHeap, BadAndFreedHandlesGiveNothing) {
     EXPECT_EQ(heap.lock(h), nullptr);
     EXPECT_EQ(heap.size(h), 0u);
     EXPECT_FALSE(heap.unlock(h));
-    EXPECT_EQ(heap.free(h), h);   // a second free fails and gives the handle back
-    EXPECT_EQ(heap.free(0), 0);   // 0 names no block: "failure" is the handle itself, 0
+    EXPECT_EQ(heap.free(h), h);  // a second free fails and gives the handle back
+    EXPECT_EQ(heap.free(0), 0);  // 0 names no block: "failure" is the handle itself, 0
 }
 
 TEST(GlobalHeap, LockedBlockMayBeFreed) {
@@ -96,7 +96,7 @@ TEST(GlobalHeap, FreedHandleIsNotReusedAtOnce) {
 
 TEST(GlobalHeap, HandlesWrapAroundAndSkipLiveBlocks) {
     GlobalHeap heap;
-    HGLOBAL keep = heap.alloc(GHND, 8);   // the first handle stays live all the way round
+    HGLOBAL keep = heap.alloc(GHND, 8);  // the first handle stays live all the way round
     for (int i = 0; i < 70000; ++i) {
         HGLOBAL h = heap.alloc(GHND, 8);
         ASSERT_NE(h, 0);
@@ -113,10 +113,10 @@ TEST(GlobalHeap, CheckingModeMovesBlockAtLastUnlockAndKeepsContent) {
     auto* before = static_cast<char*>(heap.lock(h));
     std::strcpy(before, "kept across the move");
     heap.lock(h);
-    EXPECT_TRUE(heap.unlock(h));   // not the last unlock: no move
+    EXPECT_TRUE(heap.unlock(h));  // not the last unlock: no move
     EXPECT_EQ(heap.lock(h), before);
     heap.unlock(h);
-    heap.unlock(h);                // the last unlock moves it
+    heap.unlock(h);  // the last unlock moves it
     auto* after = static_cast<char*>(heap.lock(h));
     EXPECT_NE(after, before);
     EXPECT_STREQ(after, "kept across the move");
@@ -151,7 +151,7 @@ TEST(GlobalHeapDeathTest, StalePointerPastUnlockIsCaught) {
             HGLOBAL h = heap.alloc(GHND, 32);
             auto* p = static_cast<volatile char*>(heap.lock(h));
             heap.unlock(h);
-            p[0] = 'x';   // the block has moved: this storage is freed
+            p[0] = 'x';  // the block has moved: this storage is freed
         },
         "heap-use-after-free");
 #endif

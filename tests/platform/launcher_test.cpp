@@ -36,7 +36,8 @@ protected:
         bin = tmp.makeDir("bin");
         work = tmp.makeDir("work dir");
         log = tmp.path() / "recorder.log";
-        for (const char* name : {"pkzip", "pkunzip", "lharc"}) fs::create_symlink(tz::test::recorderProgram(), bin / name);
+        for (const char* name : {"pkzip", "pkunzip", "lharc"})
+            fs::create_symlink(tz::test::recorderProgram(), bin / name);
     }
 
     std::vector<std::string> environment(std::vector<std::string> extra = {}) const {
@@ -79,7 +80,7 @@ TEST_F(Launcher, StartsTheProgramWithBlankSplitArgumentsInTheDirectory) {
     EXPECT_EQ(rec.envValue("TAZLE_COMMAND_LINE"), line);
     EXPECT_EQ(rec.envValue("TAZLE_DRIVES"), kDrives);
     EXPECT_TRUE(rec.stdinIsNull);
-    EXPECT_EQ(rec.openDescriptors, 3);   // nothing of the runtime leaks into the child
+    EXPECT_EQ(rec.openDescriptors, 3);  // nothing of the runtime leaks into the child
 }
 
 TEST_F(Launcher, NoShellSeesTheLine) {
@@ -89,7 +90,8 @@ TEST_F(Launcher, NoShellSeesTheLine) {
     };
     const Case cases[] = {
         {"pkzip -a x;rm -rf ~", {"-a", "x;rm", "-rf", "~"}},
-        {"pkzip $(touch MARK) `touch MARK2` >OUT |cat &", {"$(touch", "MARK)", "`touch", "MARK2`", ">OUT", "|cat", "&"}},
+        {"pkzip $(touch MARK) `touch MARK2` >OUT |cat &",
+         {"$(touch", "MARK)", "`touch", "MARK2`", ">OUT", "|cat", "&"}},
         {"pkzip \"a b\" 'c d' a\\ b", {"\"a", "b\"", "'c", "d'", "a\\", "b"}},
         {"pkzip $HOME ${KEEP} *", {"$HOME", "${KEEP}", "*"}},
     };
@@ -110,7 +112,7 @@ TEST_F(Launcher, RunsOfBlanksGiveNoEmptyWordsButTheLineStaysWhole) {
 
 TEST_F(Launcher, ArgumentsKeepTheirBytes) {
     auto rec = runOne("lharc a\tb \xC4RGER.TXT \\\\x");
-    EXPECT_EQ(rec.args(), (Words{"a\tb", "\xC4RGER.TXT", "\\\\x"}));   // only the blank separates
+    EXPECT_EQ(rec.args(), (Words{"a\tb", "\xC4RGER.TXT", "\\\\x"}));  // only the blank separates
 }
 
 TEST(SplitCommandLine, Words) {
@@ -144,7 +146,7 @@ TEST_F(Launcher, ATrustedProgramGetsTheShownLineAsItsArgumentsAndTheLineInItsEnv
     const Words masked = {"pkzip", "-a", "-s******", "D:\\X"};
     const Words plain = {"pkzip", "-a", "-sSECRET", "D:\\X"};
     struct Case {
-        fs::path dir;   // searched first
+        fs::path dir;  // searched first
         std::vector<fs::path> trusted;
         std::string shown;
         Words argv;
@@ -153,9 +155,9 @@ TEST_F(Launcher, ATrustedProgramGetsTheShownLineAsItsArgumentsAndTheLineInItsEnv
         {own, {own / "pkzip"}, shown, masked},
         {tmp.path() / "link", {own / "pkzip"}, shown, masked},
         {own, {tmp.path() / "link" / "pkzip", own / "lharc"}, shown, masked},
-        {user, {own / "pkzip"}, shown, plain},     // the user's own program of that name
-        {own, {}, shown, plain},                   // nothing is trusted
-        {own, {own / "pkzip"}, "", plain},         // nothing to hide
+        {user, {own / "pkzip"}, shown, plain},  // the user's own program of that name
+        {own, {}, shown, plain},                // nothing is trusted
+        {own, {own / "pkzip"}, "", plain},      // nothing to hide
     };
     for (const auto& c : cases) {
         ProcessLauncher launcher(environment());
@@ -180,13 +182,14 @@ TEST_F(Launcher, ATrustedProgramGetsTheShownLineAsItsArgumentsAndTheLineInItsEnv
 TEST_F(Launcher, OnlyATrustedProgramGetsTheAliasesInItsEnvironmentOrAPrivateFile) {
     const fs::path own = tmp.makeDir("own");
     const fs::path seen = tmp.path() / "seen";
-    const fs::path program = tmp.makeFile("own/pkunzip",
-                                          "#!/bin/sh\n"
-                                          "printf '%s|' \"${TAZLE_ALIASES-unset}\" \"${TAZLE_ALIASES_FILE-unset}\" > '" +
-                                              seen.string() + "'\n"
-                                          "if [ -n \"$TAZLE_ALIASES_FILE\" ]; then /usr/bin/stat -c %a \"$TAZLE_ALIASES_FILE\" >> '" +
-                                              seen.string() + "'; /bin/cat \"$TAZLE_ALIASES_FILE\" >> '" + seen.string() +
-                                              "'; fi\n");
+    const fs::path program =
+        tmp.makeFile("own/pkunzip",
+                     "#!/bin/sh\n"
+                     "printf '%s|' \"${TAZLE_ALIASES-unset}\" \"${TAZLE_ALIASES_FILE-unset}\" > '" +
+                         seen.string() +
+                         "'\n"
+                         "if [ -n \"$TAZLE_ALIASES_FILE\" ]; then /usr/bin/stat -c %a \"$TAZLE_ALIASES_FILE\" >> '" +
+                         seen.string() + "'; /bin/cat \"$TAZLE_ALIASES_FILE\" >> '" + seen.string() + "'; fi\n");
     fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
     const std::string small = "tazle-aliases 1\nD 1 2 /x\nP MYDOCU~1.ZIP My%20Documents.zip\n";
     std::string large = "tazle-aliases 1\nD 1 2 /x\n";
@@ -196,7 +199,7 @@ TEST_F(Launcher, OnlyATrustedProgramGetsTheAliasesInItsEnvironmentOrAPrivateFile
         const char* what;
         bool trusted;
         std::string text;
-        std::string expected;   // what the program saw; "FILE" stands for the file's path
+        std::string expected;  // what the program saw; "FILE" stands for the file's path
     };
     const Case cases[] = {
         {"trusted, short", true, small, small + "|unset|"},
@@ -209,7 +212,8 @@ TEST_F(Launcher, OnlyATrustedProgramGetsTheAliasesInItsEnvironmentOrAPrivateFile
         ProcessLauncher launcher(environment({"TAZLE_ALIASES=stale", "TAZLE_ALIASES_FILE=/etc/passwd"}));
         auto req = request("pkunzip x");
         req.searchPath = {own};
-        if (c.trusted) req.trustedPrograms = {program};
+        if (c.trusted)
+            req.trustedPrograms = {program};
         int asked = 0;
         req.aliasPins = [&] {
             ++asked;
@@ -225,7 +229,7 @@ TEST_F(Launcher, OnlyATrustedProgramGetsTheAliasesInItsEnvironmentOrAPrivateFile
             ASSERT_NE(file, std::string::npos) << got.substr(0, 200);
             const std::size_t end = got.find('|', file);
             const std::string path = got.substr(got.find('|') + 1, end - got.find('|') - 1);
-            EXPECT_FALSE(fs::exists(path)) << path;   // gone with the program
+            EXPECT_FALSE(fs::exists(path)) << path;  // gone with the program
             got.replace(got.find('|') + 1, path.size(), "FILE");
         }
         EXPECT_TRUE(got == c.expected) << got.substr(0, 200) << "\n(" << got.size() << " bytes, " << c.expected.size()
@@ -247,13 +251,13 @@ TEST_F(Launcher, FailedStartsGiveTheOldErrors) {
         {"nosuch -a", work, EXEC_FILE_NOT_FOUND},
         {"", work, EXEC_FILE_NOT_FOUND},
         {"    ", work, EXEC_FILE_NOT_FOUND},
-        {"adir", work, EXEC_FILE_NOT_FOUND},   // a directory is no program
+        {"adir", work, EXEC_FILE_NOT_FOUND},  // a directory is no program
         {"pkzip -a", tmp.path() / "missing", EXEC_PATH_NOT_FOUND},
         {"notexec", work, EXEC_ACCESS_DENIED},
         {"garbage", work, EXEC_NOT_A_PROGRAM},
         {(tmp.path() / "nodir/prog").string(), work, EXEC_PATH_NOT_FOUND},
         {(tmp.path() / "bin/nofile").string(), work, EXEC_FILE_NOT_FOUND},
-        {"C:\\TOOLS\\PKZIP.EXE -a", work, EXEC_PATH_NOT_FOUND},   // no way to map a DOS path
+        {"C:\\TOOLS\\PKZIP.EXE -a", work, EXEC_PATH_NOT_FOUND},  // no way to map a DOS path
     };
     ProcessLauncher launcher(environment());
     for (const auto& c : cases) {
@@ -282,7 +286,7 @@ TEST_F(Launcher, NamesAreFoundInEitherCaseAndWithADosExtension) {
     for (const char* line : {"PKZIP -a", "PkZip.Exe -a", "pkzip.com -a"}) {
         auto rec = runOne(line);
         ASSERT_FALSE(rec.argv.empty()) << line;
-        EXPECT_EQ(rec.argv[0], std::string(line).substr(0, std::string(line).find(' ')));   // as written
+        EXPECT_EQ(rec.argv[0], std::string(line).substr(0, std::string(line).find(' ')));  // as written
     }
 }
 
@@ -291,7 +295,7 @@ TEST_F(Launcher, SearchPathComesFirstAndANotExecutableFileIsPassedOver) {
     auto marker = tmp.path() / "first-ran";
     auto script = tmp.makeFile("first/pkzip", "#!/bin/sh\n: > \"$MARKER\"\n");
     fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
-    tmp.makeFile("first/lharc", "not runnable");   // no x bit: the one in PATH runs
+    tmp.makeFile("first/lharc", "not runnable");  // no x bit: the one in PATH runs
     ProcessLauncher launcher(environment({"MARKER=" + marker.string()}));
     auto req = request("pkzip -a");
     req.searchPath = {first};
@@ -307,13 +311,14 @@ TEST_F(Launcher, SearchPathComesFirstAndANotExecutableFileIsPassedOver) {
 
 TEST_F(Launcher, ProgramByHostOrDosPath) {
     ProcessLauncher launcher(environment());
-    auto req = request("../bin/pkzip rel");   // relative to the working directory
+    auto req = request("../bin/pkzip rel");  // relative to the working directory
     auto first = launcher.start(req);
     ASSERT_GE(first.result, 32);
-    launcher.wait(first.result);   // one after the other, so the log keeps their order
+    launcher.wait(first.result);  // one after the other, so the log keeps their order
     req.commandLine = "C:\\BIN\\PKZIP.EXE dos";
     req.resolveDosPath = [this](std::string_view dos) -> std::optional<fs::path> {
-        if (dos == "C:\\BIN\\PKZIP.EXE") return bin / "pkzip";
+        if (dos == "C:\\BIN\\PKZIP.EXE")
+            return bin / "pkzip";
         return std::nullopt;
     };
     ASSERT_GE(launcher.start(req).result, 32);
@@ -328,7 +333,8 @@ TEST_F(Launcher, ProgramByHostOrDosPath) {
 }
 
 TEST_F(Launcher, OutputIsCapturedAndTheExitStatusKept) {
-    ProcessLauncher launcher(environment({"RECORDER_STDOUT=to stdout\n", "RECORDER_STDERR=to stderr\n", "RECORDER_EXIT=3"}));
+    ProcessLauncher launcher(
+        environment({"RECORDER_STDOUT=to stdout\n", "RECORDER_STDERR=to stderr\n", "RECORDER_EXIT=3"}));
     auto started = launcher.start(request("pkzip -a"));
     ASSERT_GE(started.result, 32);
     EXPECT_GT(started.processId, 0);
@@ -343,7 +349,7 @@ TEST_F(Launcher, OutputIsCapturedAndTheExitStatusKept) {
     EXPECT_EQ(child->argv, (Words{"pkzip", "-a"}));
     EXPECT_EQ(child->program, bin / "pkzip");
     EXPECT_EQ(child->processId, started.processId);
-    EXPECT_FALSE(launcher.wait(7));   // no such child
+    EXPECT_FALSE(launcher.wait(7));  // no such child
 }
 
 TEST_F(Launcher, RunningChildIsSeenUntilItEnds) {
@@ -412,7 +418,7 @@ TEST_F(Launcher, GivenDescriptorsReplaceTheDefaults) {
     req.stdio = ProcessLauncher::Stdio{in[0], out[1], {}};
     auto started = launcher.start(req);
     ASSERT_GE(started.result, 32);
-    ::close(out[1]);   // the caller's copy; the child has its own
+    ::close(out[1]);  // the caller's copy; the child has its own
     launcher.wait(started.result);
     char buffer[64] = {};
     const ssize_t n = ::read(out[0], buffer, sizeof buffer - 1);
@@ -476,13 +482,15 @@ struct ProcessStanding {
 
 std::optional<ProcessStanding> standingFrom(const std::string& stat) {
     const auto close = stat.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string::npos)
+        return std::nullopt;
     std::istringstream in(stat.substr(close + 2));
     ProcessStanding s;
     std::string state;
     long parent = 0;
     s.pid = std::stol(stat);
-    if (!(in >> state >> parent >> s.group >> s.session >> s.terminal >> s.foreground)) return std::nullopt;
+    if (!(in >> state >> parent >> s.group >> s.session >> s.terminal >> s.foreground))
+        return std::nullopt;
     return s;
 }
 
@@ -493,17 +501,20 @@ struct TestPty {
     TestPty() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[128] = {};
-        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0)
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
+            ::ptsname_r(master, name, sizeof name) == 0)
             slave = name;
     }
     ~TestPty() {
-        if (master >= 0) ::close(master);
+        if (master >= 0)
+            ::close(master);
     }
     // What the child wrote, until it closes its end.
     std::string drain() const {
         std::string out;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<std::size_t>(n));
         return out;
     }
 };
@@ -511,7 +522,8 @@ struct TestPty {
 // A line for a program of the system's own directories, on the terminal at `terminal` if one is named.
 ProcessLauncher::Request systemLine(ProcessLauncher::Request r, const std::string& terminal = {}) {
     r.searchPath = {"/usr/bin", "/bin"};
-    if (!terminal.empty()) r.stdio = ProcessLauncher::Stdio{-1, -1, terminal};
+    if (!terminal.empty())
+        r.stdio = ProcessLauncher::Stdio{-1, -1, terminal};
     return r;
 }
 
@@ -537,7 +549,7 @@ TEST_F(Launcher, OnATerminalTheChildHasItAsControllingTerminalAndIsItsForeground
     ProcessLauncher launcher(environment());
     auto started = launcher.start(systemLine(request("cat /proc/self/stat"), pty.slave));
     ASSERT_GE(started.result, 32);
-    const std::string out = pty.drain();   // ends when the child, the slave's one holder, ends
+    const std::string out = pty.drain();  // ends when the child, the slave's one holder, ends
     launcher.wait(started.result);
     auto standing = standingFrom(out);
     ASSERT_TRUE(standing) << out;
@@ -545,7 +557,8 @@ TEST_F(Launcher, OnATerminalTheChildHasItAsControllingTerminalAndIsItsForeground
     EXPECT_EQ(standing->group, started.processId);
     EXPECT_EQ(standing->foreground, started.processId);
     // tty_nr packs the device as the kernel's old encoding does.
-    const long device = static_cast<long>((minor(st.st_rdev) & 0xFF) | (major(st.st_rdev) << 8) | ((minor(st.st_rdev) & ~0xFFu) << 12));
+    const long device =
+        static_cast<long>((minor(st.st_rdev) & 0xFF) | (major(st.st_rdev) << 8) | ((minor(st.st_rdev) & ~0xFFu) << 12));
     EXPECT_EQ(standing->terminal, device);
     EXPECT_EQ(launcher.child(started.result)->exitStatus, 0);
 }
@@ -589,11 +602,13 @@ TEST_F(Launcher, SignalGroupReachesEveryProcessOfTheChildsGroupAndNothingOnceItE
     auto gone = [sleeper] {
         std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
         std::string line;
-        if (!std::getline(stat, line)) return true;
+        if (!std::getline(stat, line))
+            return true;
         const auto close = line.rfind(')');
         return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
     };
-    while (!gone() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!gone() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(gone());
     EXPECT_FALSE(launcher.signalGroup(started.result, SIGTERM));
     EXPECT_FALSE(launcher.signalGroup(9999, SIGTERM));

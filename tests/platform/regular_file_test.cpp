@@ -43,10 +43,8 @@ TEST(ReadRegularFile, RefusesWhatIsNotAPlainFileOfBoundedSize) {
         bool missing;
     };
     const Case cases[] = {
-        {dir.path() / "big", "it is larger than 16 bytes", false},
-        {dir.path() / "sub", "it is a directory", false},
-        {dir.path() / "fifo", "it is not a regular file", false},
-        {"/dev/zero", "it is not a regular file", false},
+        {dir.path() / "big", "it is larger than 16 bytes", false}, {dir.path() / "sub", "it is a directory", false},
+        {dir.path() / "fifo", "it is not a regular file", false},  {"/dev/zero", "it is not a regular file", false},
         {dir.path() / "none", "No such file or directory", true},
     };
     for (const Case& c : cases) {
@@ -76,7 +74,7 @@ TEST(ReplaceFile, AFileThatCannotBeReplacedIsLeftAndTheReasonGiven) {
     EXPECT_FALSE(replaceFile(dir.path() / "missing" / "settings.ini", "text", &error));
     EXPECT_EQ(error.rfind("cannot write beside " + (dir.path() / "missing" / "settings.ini").string() + ": ", 0), 0u)
         << error;
-    const auto inside = dir.makeDir("settings.ini/inside");   // a directory where the file belongs
+    const auto inside = dir.makeDir("settings.ini/inside");  // a directory where the file belongs
     EXPECT_FALSE(replaceFile(dir.path() / "settings.ini", "text", &error));
     EXPECT_EQ(error.rfind("cannot replace " + (dir.path() / "settings.ini").string() + ": ", 0), 0u) << error;
     EXPECT_TRUE(std::filesystem::is_directory(inside));
@@ -90,15 +88,18 @@ TEST(ReplaceFile, ALinkStaysALinkAndTheFileItLeadsToGetsTheText) {
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::string>> links;   // link, what it holds, made in order
-        std::string real;                                          // the file written, below the root
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it holds, made in order
+        std::string real;                                        // the file written, below the root
         bool realThere;
     };
     const Case cases[] = {
         {"Relative", {{"settings.ini", "settings-real.ini"}}, "settings-real.ini", true},
         {"Elsewhere", {{"settings.ini", "@/elsewhere/kept.ini"}}, "elsewhere/kept.ini", true},
         {"IntoASubdirectory", {{"settings.ini", "elsewhere/kept.ini"}}, "elsewhere/kept.ini", true},
-        {"AChain", {{"settings.ini", "middle.ini"}, {"middle.ini", "@/elsewhere/kept.ini"}}, "elsewhere/kept.ini", true},
+        {"AChain",
+         {{"settings.ini", "middle.ini"}, {"middle.ini", "@/elsewhere/kept.ini"}},
+         "elsewhere/kept.ini",
+         true},
         {"ToAFileNotYetMade", {{"settings.ini", "elsewhere/new.ini"}}, "elsewhere/new.ini", false},
     };
     for (const Case& c : cases) {

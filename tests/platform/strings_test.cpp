@@ -35,8 +35,8 @@ TEST(Strings, CompareWithoutCase) {
     EXPECT_LT(lstrcmpi("abc", "ABD"), 0);
     EXPECT_GT(lstrcmpi("abd", "ABC"), 0);
     EXPECT_LT(lstrcmpi("ab", "ABC"), 0);
-    EXPECT_EQ(lstrcmpi("\xE4rger", "\xC4RGER"), 0);   // äRGER / ÄRGER
-    EXPECT_LT(lstrcmpi("_x", "a"), 0);                 // marks before letters
+    EXPECT_EQ(lstrcmpi("\xE4rger", "\xC4RGER"), 0);  // äRGER / ÄRGER
+    EXPECT_LT(lstrcmpi("_x", "a"), 0);               // marks before letters
 }
 
 struct FormatCase {
@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, AnsiCase,
 
 TEST(Strings, CharactersWithoutPartnerStay) {
     // ß, µ, ÷, ×, digits and marks
-    for (unsigned char c : {0xDFu, 0xB5u, 0xF7u, 0xD7u, static_cast<unsigned>('1'), static_cast<unsigned>('_'), 0x83u, 0xAAu}) {
+    for (unsigned char c :
+         {0xDFu, 0xB5u, 0xF7u, 0xD7u, static_cast<unsigned>('1'), static_cast<unsigned>('_'), 0x83u, 0xAAu}) {
         char text[2] = {static_cast<char>(c), 0};
         AnsiUpper(text);
         EXPECT_EQ(static_cast<unsigned char>(text[0]), c);
@@ -170,11 +171,11 @@ TEST(Strings, SingleCharacterInPlaceOfPointer) {
 TEST(Ansi, CompareAndPrefixForListBoxes) {
     EXPECT_EQ(tz::compareNoCase("Alpha", "alpha"), 0);
     EXPECT_LT(tz::compareNoCase("alpha", "Beta"), 0);
-    EXPECT_GT(tz::compareNoCase("\xC4rger", "Zebra"), 0);   // bytes above the letters sort after
+    EXPECT_GT(tz::compareNoCase("\xC4rger", "Zebra"), 0);  // bytes above the letters sort after
     EXPECT_TRUE(tz::startsWithNoCase("README.TXT", "read"));
     EXPECT_TRUE(tz::startsWithNoCase("x", ""));
     EXPECT_FALSE(tz::startsWithNoCase("re", "read"));
-    EXPECT_TRUE(tz::equalsNoCase("\x9A", "\x8A"));   // š / Š
+    EXPECT_TRUE(tz::equalsNoCase("\x9A", "\x8A"));  // š / Š
 }
 
 }  // namespace

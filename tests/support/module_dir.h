@@ -16,8 +16,7 @@
 namespace tz::test {
 
 // Makes `to` (its parent must exist) and links every program and library of `from` into it.
-inline void linkModules(const std::filesystem::path& from, const std::filesystem::path& to)
-{
+inline void linkModules(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::create_directory(to);
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         std::error_code ec;
@@ -31,16 +30,14 @@ inline void linkModules(const std::filesystem::path& from, const std::filesystem
 // linkModules into a new temporary directory, removed with everything in it at the end.
 class ModuleDir {
 public:
-    explicit ModuleDir(const std::filesystem::path& from)
-    {
+    explicit ModuleDir(const std::filesystem::path& from) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tzmods-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         dir_ = pattern;
         linkModules(from, dir_);
     }
-    ~ModuleDir()
-    {
+    ~ModuleDir() {
         std::error_code ec;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(dir_, ec);

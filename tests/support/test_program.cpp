@@ -10,8 +10,12 @@ ProgramBody gBody;
 ProgramBody gSecondBody;
 std::vector<SinkMessage> gSinkMessages;
 
-int TestWinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) { return gBody ? gBody(a, b, c, d) : 0; }
-int SecondWinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) { return gSecondBody ? gSecondBody(a, b, c, d) : 0; }
+int TestWinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {
+    return gBody ? gBody(a, b, c, d) : 0;
+}
+int SecondWinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {
+    return gSecondBody ? gSecondBody(a, b, c, d) : 0;
+}
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const std::array kEditsItems = {
@@ -31,11 +35,23 @@ const std::array kDialogs = {
 };
 const std::array kStrings = {StringResource{1000, "EDITS"}, StringResource{7, "a string"}};
 
-const ModuleDescriptor kProgram{"TESTPROG", "test program", ModuleKind::Program, nullptr, 0, nullptr, 0,
-                                TestWinMain, nullptr, 0, kStrings.data(), kStrings.size(), kDialogs.data(),
-                                kDialogs.size()};
-const ModuleDescriptor kSecond{"TESTPRG2", "second test program", ModuleKind::Program, nullptr, 0, nullptr, 0,
-                               SecondWinMain, nullptr, 0, nullptr, 0, nullptr, 0};
+const ModuleDescriptor kProgram{
+    "TESTPROG",      "test program",  ModuleKind::Program, nullptr,        0, nullptr, 0, TestWinMain, nullptr, 0,
+    kStrings.data(), kStrings.size(), kDialogs.data(),     kDialogs.size()};
+const ModuleDescriptor kSecond{"TESTPRG2",
+                               "second test program",
+                               ModuleKind::Program,
+                               nullptr,
+                               0,
+                               nullptr,
+                               0,
+                               SecondWinMain,
+                               nullptr,
+                               0,
+                               nullptr,
+                               0,
+                               nullptr,
+                               0};
 
 LRESULT SinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_USER || message == WM_COMMAND)
@@ -45,10 +61,18 @@ LRESULT SinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void setProgramBody(ProgramBody body) { gBody = std::move(body); }
-const ModuleDescriptor& testProgramDescriptor() { return kProgram; }
-void setSecondProgramBody(ProgramBody body) { gSecondBody = std::move(body); }
-const ModuleDescriptor& secondProgramDescriptor() { return kSecond; }
+void setProgramBody(ProgramBody body) {
+    gBody = std::move(body);
+}
+const ModuleDescriptor& testProgramDescriptor() {
+    return kProgram;
+}
+void setSecondProgramBody(ProgramBody body) {
+    gSecondBody = std::move(body);
+}
+const ModuleDescriptor& secondProgramDescriptor() {
+    return kSecond;
+}
 
 Sink::Sink() {
     gSinkMessages.clear();
@@ -64,8 +88,12 @@ Sink::~Sink() {
         DestroyWindow(hwnd_);
 }
 
-const std::vector<SinkMessage>& Sink::messages() const { return gSinkMessages; }
-void Sink::clear() { gSinkMessages.clear(); }
+const std::vector<SinkMessage>& Sink::messages() const {
+    return gSinkMessages;
+}
+void Sink::clear() {
+    gSinkMessages.clear();
+}
 
 RuntimeOptions defaultOptions() {
     RuntimeOptions o;

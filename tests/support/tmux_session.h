@@ -57,12 +57,14 @@ public:
     ~Tmux() { run({"kill-server"}); }
 
     ProgramResult run(std::vector<std::string> args) const {
-        std::vector<std::string> argv = {tmux_.string(), "-S", (dir_ / "tmux.sock").string(), "-f", (dir_ / "tmux.conf").string()};
+        std::vector<std::string> argv = {tmux_.string(), "-S", (dir_ / "tmux.sock").string(), "-f",
+                                         (dir_ / "tmux.conf").string()};
         argv.insert(argv.end(), args.begin(), args.end());
         return tz::test::runProgram(argv);
     }
     bool start(int width, int height, const std::vector<std::string>& command) {
-        std::vector<std::string> args = {"new-session", "-d", "-s", "tz", "-x", std::to_string(width), "-y", std::to_string(height), "--"};
+        std::vector<std::string> args = {"new-session",          "-d", "-s", "tz", "-x", std::to_string(width), "-y",
+                                         std::to_string(height), "--"};
         args.insert(args.end(), command.begin(), command.end());
         return run(args).status == 0;
     }
@@ -112,18 +114,18 @@ public:
     }
     // The exit status once the pane's program has ended (128 + the signal for one ended by a signal).
     std::optional<int> exitStatus() const {
-        const std::string out = run({"display-message", "-p", "-t", "tz", "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:"}).out;
+        const std::string out =
+            run({"display-message", "-p", "-t", "tz", "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:"}).out;
         std::vector<std::string> fields;
         std::stringstream in(out);
-        for (std::string f; std::getline(in, f, ':');)
-            fields.push_back(f);
+        for (std::string f; std::getline(in, f, ':');) fields.push_back(f);
         if (fields.size() < 3 || fields[0] != "1")
             return std::nullopt;
         if (!fields[1].empty())
             return std::stoi(fields[1]);
         if (!fields[2].empty())
             return 128 + std::stoi(fields[2]);
-        return std::nullopt;   // its terminal closed, the process not reaped yet
+        return std::nullopt;  // its terminal closed, the process not reaped yet
     }
     // The pane's program has ended: tmux says so, or the process is gone or a zombie (tmux 3.3
     // now and then leaves a quickly ended program unreaped, and its status unknown).
@@ -143,6 +145,5 @@ private:
     std::filesystem::path tmux_;
     std::filesystem::path dir_;
 };
-
 
 }  // namespace tz::test

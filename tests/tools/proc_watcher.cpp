@@ -22,14 +22,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kYoung = std::chrono::seconds(2);   // how long a new process is read again
+constexpr auto kYoung = std::chrono::seconds(2);  // how long a new process is read again
 constexpr int kPassesBetweenInputChecks = 64;
 
 void writeAll(const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(1, text.data() + done, text.size() - done);
-        if (n <= 0) std::_Exit(1);
+        if (n <= 0)
+            std::_Exit(1);
         done += static_cast<std::size_t>(n);
     }
 }
@@ -38,13 +39,15 @@ void writeAll(const std::string& text) {
 std::string readProcFile(int dirFd, const std::string& pid, const char* name) {
     const std::string path = pid + "/" + name;
     const int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0)
+        return {};
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
     for (char& c : text)
-        if (c == '\0') c = ' ';
+        if (c == '\0')
+            c = ' ';
     return text;
 }
 
@@ -52,7 +55,8 @@ std::string readProcFile(int dirFd, const std::string& pid, const char* name) {
 std::string parentOf(int dirFd, const std::string& pid) {
     const std::string stat = readProcFile(dirFd, pid, "stat");
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size()) return "?";
+    if (close == std::string::npos || close + 4 >= stat.size())
+        return "?";
     const std::size_t start = close + 4;
     return stat.substr(start, stat.find(' ', start) - start);
 }
@@ -73,28 +77,34 @@ struct Seen {
 
 int main() {
     DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return 1;
+    if (proc == nullptr)
+        return 1;
     const int procFd = ::dirfd(proc);
     const std::string self = std::to_string(::getpid());
 
-    std::unordered_set<std::string> before;   // there when the watch began: not watched
+    std::unordered_set<std::string> before;  // there when the watch began: not watched
     std::unordered_map<std::string, Seen> watched;
     for (dirent* e; (e = ::readdir(proc)) != nullptr;) before.insert(e->d_name);
     writeAll("ready\n");
 
     for (int pass = 1;; ++pass) {
-        if (pass % kPassesBetweenInputChecks == 0 && inputEnded()) break;
+        if (pass % kPassesBetweenInputChecks == 0 && inputEnded())
+            break;
         ::rewinddir(proc);
         const auto now = Clock::now();
         std::unordered_set<std::string> listed;
         for (dirent* e; (e = ::readdir(proc)) != nullptr;) {
             const std::string pid = e->d_name;
-            if (pid.empty() || pid[0] < '0' || pid[0] > '9' || pid == self) continue;
+            if (pid.empty() || pid[0] < '0' || pid[0] > '9' || pid == self)
+                continue;
             listed.insert(pid);
-            if (before.count(pid) != 0) continue;
+            if (before.count(pid) != 0)
+                continue;
             auto [it, fresh] = watched.try_emplace(pid, Seen{now, {}, {}, {}});
-            if (fresh) it->second.parent = parentOf(procFd, pid);
-            if (!fresh && now - it->second.first > kYoung) continue;
+            if (fresh)
+                it->second.parent = parentOf(procFd, pid);
+            if (!fresh && now - it->second.first > kYoung)
+                continue;
             const std::string who = pid + " " + it->second.parent + " ";
             const std::string command = readProcFile(procFd, pid, "cmdline");
             if (!command.empty() && command != it->second.command) {

@@ -22,7 +22,8 @@ void writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         done += static_cast<std::size_t>(n);
     }
 }
@@ -36,11 +37,11 @@ bool stdinIsDevNull() {
 int openDescriptors() {
     int n = 0;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         ++n;
     }
-    return n - 1;   // the iterator's own descriptor
+    return n - 1;  // the iterator's own descriptor
 }
 
 }  // namespace
@@ -52,11 +53,13 @@ int main(int argc, char** argv) {
     char cwd[4096];
     record += "cwd " + recorderEscape(::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "") + "\n";
     std::string names = "TAZLE_COMMAND_LINE,TAZLE_DRIVES";
-    if (const char* extra = std::getenv("RECORDER_ENV")) names += std::string(",") + extra;
+    if (const char* extra = std::getenv("RECORDER_ENV"))
+        names += std::string(",") + extra;
     std::size_t start = 0;
     while (start < names.size()) {
         std::size_t end = names.find(',', start);
-        if (end == std::string::npos) end = names.size();
+        if (end == std::string::npos)
+            end = names.size();
         const std::string name = names.substr(start, end - start);
         start = end + 1;
         if (const char* value = name.empty() ? nullptr : std::getenv(name.c_str())) {
@@ -70,13 +73,15 @@ int main(int argc, char** argv) {
     if (const char* log = std::getenv("RECORDER_LOG")) {
         const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            ::flock(fd, LOCK_EX);   // records of children running at once stay whole
+            ::flock(fd, LOCK_EX);  // records of children running at once stay whole
             writeAll(fd, record);
             ::close(fd);
         }
     }
-    if (const char* out = std::getenv("RECORDER_STDOUT")) writeAll(1, out);
-    if (const char* err = std::getenv("RECORDER_STDERR")) writeAll(2, err);
+    if (const char* out = std::getenv("RECORDER_STDOUT"))
+        writeAll(1, out);
+    if (const char* err = std::getenv("RECORDER_STDERR"))
+        writeAll(2, err);
     if (const char* waitFile = std::getenv("RECORDER_WAIT_FILE")) {
         for (int i = 0; i < 6000 && ::access(waitFile, F_OK) != 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -65,7 +65,8 @@ struct RecorderRecord {
 
     std::optional<std::string> envValue(const std::string& name) const {
         auto it = env.find(name);
-        if (it == env.end()) return std::nullopt;
+        if (it == env.end())
+            return std::nullopt;
         return it->second;
     }
     // The arguments after the program name.
@@ -95,7 +96,8 @@ inline std::vector<RecorderRecord> readRecorderLog(const std::filesystem::path& 
             current->cwd = recorderUnescape(rest);
         } else if (key == "env") {
             const std::size_t sep = rest.find(' ');
-            if (sep != std::string_view::npos) current->env[std::string(rest.substr(0, sep))] = recorderUnescape(rest.substr(sep + 1));
+            if (sep != std::string_view::npos)
+                current->env[std::string(rest.substr(0, sep))] = recorderUnescape(rest.substr(sep + 1));
         } else if (key == "stdin") {
             current->stdinIsNull = rest == "null";
         } else if (key == "fds") {
@@ -110,7 +112,9 @@ inline std::vector<RecorderRecord> readRecorderLog(const std::filesystem::path& 
 
 #ifdef TAZLE_BIN_DIR
 // The recorder program of this build.
-inline std::filesystem::path recorderProgram() { return std::filesystem::path(TAZLE_BIN_DIR) / "tazle-recorder"; }
+inline std::filesystem::path recorderProgram() {
+    return std::filesystem::path(TAZLE_BIN_DIR) / "tazle-recorder";
+}
 #endif
 
 }  // namespace tz::test

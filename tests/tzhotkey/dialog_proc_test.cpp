@@ -14,8 +14,7 @@ namespace {
 
 class DialogOk : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tz::RuntimeOptions opts;
         opts.moduleDir = std::filesystem::temp_directory_path();
         opts.moveOnUnlock = true;
@@ -24,14 +23,12 @@ protected:
         ASSERT_NE(hspeed, 0);
         for (int i = 0; i < HK_MAXROWS; ++i)
             for (int j = 0; j < HK_ENTRIES; ++j)
-                for (int k = 0; k < HK_WORDS; ++k)
-                    hotmatrix[i][j][k] = static_cast<WORD>(i * 100 + j * 3 + k);
+                for (int k = 0; k < HK_WORDS; ++k) hotmatrix[i][j][k] = static_cast<WORD>(i * 100 + j * 3 + k);
         wCNum = 2;
         wTmpHotKey = 65;
         wTmpOtherReqd = 1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GlobalFree(hspeed);
         hspeed = 0;
         wCNum = 0;
@@ -42,8 +39,7 @@ protected:
     std::unique_ptr<tz::Runtime> runtime;
 };
 
-TEST_F(DialogOk, WritesTheEditedEntryAndTheRowsInForce)
-{
+TEST_F(DialogOk, WritesTheEditedEntryAndTheRowsInForce) {
     wUser = 2;
     wCustom = 11;
     EXPECT_EQ(SetHKDlg(0, WM_COMMAND, IDOK, 0), TRUE);
@@ -55,8 +51,7 @@ TEST_F(DialogOk, WritesTheEditedEntryAndTheRowsInForce)
     GlobalUnlock(hspeed);
 }
 
-TEST_F(DialogOk, PlaceOutsideTheRowsInForceWritesNothing)
-{
+TEST_F(DialogOk, PlaceOutsideTheRowsInForceWritesNothing) {
     struct Place {
         WORD user, custom;
     };
@@ -82,16 +77,14 @@ constexpr WORD kF6 = 117;
 // after the dialog's OK, and matched only over the rows in force.
 class IndexedCopy : public DialogOk {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DialogOk::SetUp();
         std::memset(hotmatrix, 0, sizeof(hotmatrix));
         hblock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, HK_MAXROWS * HK_ROWBYTES);
         ASSERT_NE(hblock, 0);
         bDoHotKey = 1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GlobalFree(hblock);
         std::memset(hotmatrix, 0, sizeof(hotmatrix));
         IndexHotKeys(hotmatrix, &hotindex);
@@ -99,8 +92,7 @@ protected:
         DialogOk::TearDown();
     }
 
-    void SetEntry(int row, int entry, WORD inUse, WORD key, WORD flags)
-    {
+    void SetEntry(int row, int entry, WORD inUse, WORD key, WORD flags) {
         auto* lpMatrix = static_cast<WORD(*)[HK_ENTRIES][HK_WORDS]>(GlobalLock(hblock));
         lpMatrix[row][entry][HK_INUSE] = inUse;
         lpMatrix[row][entry][HK_KEY] = key;
@@ -109,8 +101,7 @@ protected:
     }
 
     // The place that a release of key fires, or -1.
-    int Fired(WORD key)
-    {
+    int Fired(WORD key) {
         wUser = 0xBEEF;
         wVButton = 0xBEEF;
         if (!ProgrammedHotKey(key, static_cast<LPARAM>(kRelease)))
@@ -121,8 +112,7 @@ protected:
     HGLOBAL hblock = 0;
 };
 
-TEST_F(IndexedCopy, EachCopyFromTheBlockReplacesTheIndex)
-{
+TEST_F(IndexedCopy, EachCopyFromTheBlockReplacesTheIndex) {
     SetEntry(0, 3, 1, kF5, 0);
     SetEntry(7, 0, 1, kF5, 0);
     ASSERT_EQ(HKCopyFromBlock(hblock, 10), 1);
@@ -146,8 +136,7 @@ TEST_F(IndexedCopy, EachCopyFromTheBlockReplacesTheIndex)
     EXPECT_EQ(Fired(kF6), 2 * HK_ENTRIES + 11);
 }
 
-TEST_F(IndexedCopy, RefusedCopyKeepsTheIndex)
-{
+TEST_F(IndexedCopy, RefusedCopyKeepsTheIndex) {
     SetEntry(1, 1, 1, kF5, 0);
     ASSERT_EQ(HKCopyFromBlock(hblock, 2), 1);
     wCNum = 2;
@@ -157,8 +146,7 @@ TEST_F(IndexedCopy, RefusedCopyKeepsTheIndex)
     EXPECT_EQ(Fired(kF6), -1);
 }
 
-TEST_F(IndexedCopy, DialogOkPutsTheEditInForce)
-{
+TEST_F(IndexedCopy, DialogOkPutsTheEditInForce) {
     SetEntry(1, 11, 1, kF5, 0);
     ASSERT_EQ(HKCopyFromBlock(hblock, 2), 1);
     wCNum = 2;

@@ -13,10 +13,11 @@ class SetupDialog : public HotKeyTest {
 protected:
     // Opens the dialog for row `user` (from 1), entry `custom`; returns when it waits for input,
     // or when DoSetHK has returned.
-    void Open(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels) { OpenInto(&result, user, custom, hmatrix, nPanels); }
+    void Open(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels) {
+        OpenInto(&result, user, custom, hmatrix, nPanels);
+    }
     // The same, with DoSetHK's result in *out (a second dialog has a result of its own).
-    void OpenInto(int* out, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
-    {
+    void OpenInto(int* out, WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels) {
         *out = kNotRun;
         auto setHK = SetHK;
         RunProgram([=] {
@@ -29,22 +30,19 @@ protected:
         });
     }
     // Opens the dialog and chooses Cancel: it was open, and ended with 0.
-    void OpenAndCancel(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels)
-    {
+    void OpenAndCancel(WORD user, WORD custom, HGLOBAL hmatrix, SHORT nPanels) {
         Open(user, custom, hmatrix, nPanels);
         ASSERT_TRUE(IsOpen());
         ASSERT_TRUE(driver->click(IDCANCEL));
         EXPECT_EQ(result, 0);
     }
-    bool IsOpen() const
-    {
+    bool IsOpen() const {
         HWND active = GetActiveWindow();
         char caption[64] = {};
         GetWindowText(active, caption, sizeof(caption));
         return result == kNotRun && std::string(caption) == " Program Hot Keys ";
     }
-    std::string Shown() const
-    {
+    std::string Shown() const {
         char text[80] = {};
         GetDlgItemText(GetActiveWindow(), 205, text, sizeof(text));
         return text;
@@ -53,8 +51,7 @@ protected:
     int result = kNotRun;
 };
 
-TEST_F(SetupDialog, OpensWithItsTemplateAndTheEntrysKey)
-{
+TEST_F(SetupDialog, OpensWithItsTemplateAndTheEntrysKey) {
     Matrix matrix(2);
     matrix.set(1, 7, 1, 112, HK_ALT | HK_SHIFT | HK_CTRL);
     ASSERT_EQ(In(host, 0, matrix.handle(), 2), hLib);
@@ -80,8 +77,7 @@ TEST_F(SetupDialog, OpensWithItsTemplateAndTheEntrysKey)
     EXPECT_EQ(runtime->hooks().size(), 2u);
 }
 
-TEST_F(SetupDialog, NeverProgrammedEntryShowsNone)
-{
+TEST_F(SetupDialog, NeverProgrammedEntryShowsNone) {
     Matrix matrix(1);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
     Open(1, 0, matrix.handle(), 1);
@@ -90,10 +86,9 @@ TEST_F(SetupDialog, NeverProgrammedEntryShowsNone)
     ASSERT_TRUE(driver->click(IDCANCEL));
 }
 
-TEST_F(SetupDialog, ShowsTheReleasedKeyWithTheModifiersHeld)
-{
+TEST_F(SetupDialog, ShowsTheReleasedKeyWithTheModifiersHeld) {
     Matrix matrix(1);
-    matrix.set(0, 0, 1, kF5, 0);   // a hot key that must not fire while the dialog is open
+    matrix.set(0, 0, 1, kF5, 0);  // a hot key that must not fire while the dialog is open
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
     Open(1, 1, matrix.handle(), 1);
     ASSERT_TRUE(IsOpen());
@@ -131,8 +126,7 @@ TEST_F(SetupDialog, ShowsTheReleasedKeyWithTheModifiersHeld)
     EXPECT_EQ(Commands().size(), 1u);
 }
 
-TEST_F(SetupDialog, DialogKeysChooseInsteadOfWorkingTheDialog)
-{
+TEST_F(SetupDialog, DialogKeysChooseInsteadOfWorkingTheDialog) {
     Matrix matrix(1);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
     Open(1, 0, matrix.handle(), 1);
@@ -152,8 +146,7 @@ TEST_F(SetupDialog, DialogKeysChooseInsteadOfWorkingTheDialog)
     ASSERT_TRUE(driver->click(IDCANCEL));
 }
 
-TEST_F(SetupDialog, OtherHookCodesPassOnThroughTheCaptureHook)
-{
+TEST_F(SetupDialog, OtherHookCodesPassOnThroughTheCaptureHook) {
     Matrix matrix(1);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
     Open(1, 0, matrix.handle(), 1);
@@ -168,9 +161,8 @@ TEST_F(SetupDialog, OtherHookCodesPassOnThroughTheCaptureHook)
     ASSERT_TRUE(driver->click(IDCANCEL));
 }
 
-TEST_F(SetupDialog, OkWritesTheEntryAndRewritesEveryRowFromTheCopy)
-{
-    Matrix matrix(4, 5 * HK_ROWBYTES);   // a fifth row beyond the rows in force
+TEST_F(SetupDialog, OkWritesTheEntryAndRewritesEveryRowFromTheCopy) {
+    Matrix matrix(4, 5 * HK_ROWBYTES);  // a fifth row beyond the rows in force
     matrix.set(0, 0, 1, 120, 0);
     matrix.set(3, 11, 1, 122, HK_CTRL);
     matrix.set(2, 4, 0x1234, 0, 0);
@@ -204,8 +196,7 @@ TEST_F(SetupDialog, OkWritesTheEntryAndRewritesEveryRowFromTheCopy)
     EXPECT_TRUE(Fired(1364, 2, host));
 }
 
-TEST_F(SetupDialog, CancelLeavesTheBlockButTheTrapTakesItsCopy)
-{
+TEST_F(SetupDialog, CancelLeavesTheBlockButTheTrapTakesItsCopy) {
     Matrix matrix(3);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 3), hLib);
@@ -216,7 +207,7 @@ TEST_F(SetupDialog, CancelLeavesTheBlockButTheTrapTakesItsCopy)
 
     Open(1, 2, matrix.handle(), 3);
     ASSERT_TRUE(IsOpen());
-    matrix.set(2, 0, 1, kF6, 0);   // the host's block differs from the copy now
+    matrix.set(2, 0, 1, kF6, 0);  // the host's block differs from the copy now
     const auto before = matrix.bytes();
     ASSERT_TRUE(driver->key("B"));
     EXPECT_EQ(Shown(), "B");
@@ -231,8 +222,7 @@ TEST_F(SetupDialog, CancelLeavesTheBlockButTheTrapTakesItsCopy)
     EXPECT_TRUE(Fired(1360, 0, host));
 }
 
-TEST_F(SetupDialog, RefusedOutsideARegistration)
-{
+TEST_F(SetupDialog, RefusedOutsideARegistration) {
     Matrix matrix(2);
     matrix.set(0, 0, 1, kF5, 0);
     const auto before = matrix.bytes();
@@ -246,13 +236,12 @@ TEST_F(SetupDialog, RefusedOutsideARegistration)
     EXPECT_EQ(matrix.bytes(), before);
 }
 
-TEST_F(SetupDialog, BadRowEntryRowCountOrBlockIsRefused)
-{
+TEST_F(SetupDialog, BadRowEntryRowCountOrBlockIsRefused) {
     Matrix matrix(3);
     Matrix small(2);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 3), hLib);
-    matrix.set(0, 0, 1, kF8, 0);   // not yet in force: a refused call must not copy it
+    matrix.set(0, 0, 1, kF8, 0);  // not yet in force: a refused call must not copy it
     const auto before = matrix.bytes();
 
     struct Call {
@@ -261,10 +250,11 @@ TEST_F(SetupDialog, BadRowEntryRowCountOrBlockIsRefused)
         SHORT nPanels;
     };
     const Call calls[] = {
-        {0, 0, matrix.handle(), 3},       {4, 0, matrix.handle(), 3},  {0xFFFF, 0, matrix.handle(), 3},
-        {1, 12, matrix.handle(), 3},      {1, 0xFFFF, matrix.handle(), 3}, {1, 0, matrix.handle(), 0},
-        {1, 0, matrix.handle(), -1},      {1, 0, matrix.handle(), 101}, {1, 0, small.handle(), 3},
-        {1, 0, 0, 1},
+        {0, 0, matrix.handle(), 3},      {4, 0, matrix.handle(), 3},
+        {0xFFFF, 0, matrix.handle(), 3}, {1, 12, matrix.handle(), 3},
+        {1, 0xFFFF, matrix.handle(), 3}, {1, 0, matrix.handle(), 0},
+        {1, 0, matrix.handle(), -1},     {1, 0, matrix.handle(), 101},
+        {1, 0, small.handle(), 3},       {1, 0, 0, 1},
     };
     for (const Call& c : calls) {
         Open(c.user, c.custom, c.h, c.nPanels);
@@ -281,8 +271,7 @@ TEST_F(SetupDialog, BadRowEntryRowCountOrBlockIsRefused)
     OpenAndCancel(3, 11, matrix.handle(), 3);
 }
 
-TEST_F(SetupDialog, ASecondDialogWhileOneIsOpenIsRefusedAndChangesNothing)
-{
+TEST_F(SetupDialog, ASecondDialogWhileOneIsOpenIsRefusedAndChangesNothing) {
     Matrix matrix(2);
     Matrix other(3);
     other.set(0, 0, 1, kF6, 0);
@@ -314,8 +303,7 @@ TEST_F(SetupDialog, ASecondDialogWhileOneIsOpenIsRefusedAndChangesNothing)
     OpenAndCancel(2, 11, matrix.handle(), 2);
 }
 
-TEST_F(SetupDialog, ReleaseWithTheDialogOpenEndsItAsACancel)
-{
+TEST_F(SetupDialog, ReleaseWithTheDialogOpenEndsItAsACancel) {
     Matrix matrix(1);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
@@ -349,8 +337,7 @@ TEST_F(SetupDialog, ReleaseWithTheDialogOpenEndsItAsACancel)
     EXPECT_EQ(matrix.word(0, 1, HK_KEY), 'D');
 }
 
-TEST_F(SetupDialog, CaptureHookInstallsAndRemovesThroughItsExports)
-{
+TEST_F(SetupDialog, CaptureHookInstallsAndRemovesThroughItsExports) {
     auto make = reinterpret_cast<int (*)(HINSTANCE)>(GetProcAddress(hLib, "MAKEGETKH"));
     auto remove = reinterpret_cast<int (*)()>(GetProcAddress(hLib, "REMOVEGETKH"));
     ASSERT_TRUE(make && remove);

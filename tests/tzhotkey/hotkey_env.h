@@ -34,20 +34,18 @@ struct HookEvent {
     bool operator==(const HookEvent&) const = default;
 };
 
-inline std::vector<Seen> gHostSeen;           // WM_COMMAND, WM_KEYDOWN and WM_KEYUP of the host windows
-inline std::vector<HookEvent> gBehindSeen;    // what the hook behind the library's hooks got
+inline std::vector<Seen> gHostSeen;         // WM_COMMAND, WM_KEYDOWN and WM_KEYUP of the host windows
+inline std::vector<HookEvent> gBehindSeen;  // what the hook behind the library's hooks got
 inline FARPROC gBehindNext = nullptr;
 inline LRESULT gBehindResult = 0;
 
-inline LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+inline LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND || message == WM_KEYDOWN || message == WM_KEYUP)
         gHostSeen.push_back({message, wParam, lParam, hwnd});
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-inline LRESULT BehindHook(int code, WPARAM wParam, LPARAM lParam)
-{
+inline LRESULT BehindHook(int code, WPARAM wParam, LPARAM lParam) {
     gBehindSeen.push_back({code, wParam, lParam});
     DefHookProc(code, wParam, lParam, &gBehindNext);
     return gBehindResult;
@@ -60,11 +58,9 @@ inline constexpr DWORD kReleaseData = 1u | KF_PREVDOWN_BIT | KF_RELEASE_BIT;
 class Matrix {
 public:
     Matrix(int rows, DWORD bytes = 0)
-        : rows_(rows), h_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes ? bytes : static_cast<DWORD>(rows) * HK_ROWBYTES))
-    {
-    }
-    ~Matrix()
-    {
+        : rows_(rows),
+          h_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes ? bytes : static_cast<DWORD>(rows) * HK_ROWBYTES)) {}
+    ~Matrix() {
         if (h_ && tz::Runtime::current())
             GlobalFree(h_);
     }
@@ -74,22 +70,19 @@ public:
     HGLOBAL handle() const { return h_; }
     SHORT rows() const { return static_cast<SHORT>(rows_); }
 
-    void set(int row, int entry, WORD inUse, WORD key, WORD flags)
-    {
+    void set(int row, int entry, WORD inUse, WORD key, WORD flags) {
         WORD* p = lock(row, entry);
         p[HK_INUSE] = inUse;
         p[HK_KEY] = key;
         p[HK_FLAGS] = flags;
         GlobalUnlock(h_);
     }
-    WORD word(int row, int entry, int k)
-    {
+    WORD word(int row, int entry, int k) {
         WORD w = lock(row, entry)[k];
         GlobalUnlock(h_);
         return w;
     }
-    std::vector<unsigned char> bytes()
-    {
+    std::vector<unsigned char> bytes() {
         const auto* p = static_cast<const unsigned char*>(GlobalLock(h_));
         std::vector<unsigned char> v(p, p + GlobalSize(h_));
         GlobalUnlock(h_);
@@ -97,8 +90,7 @@ public:
     }
 
 private:
-    WORD* lock(int row, int entry)
-    {
+    WORD* lock(int row, int entry) {
         auto* p = static_cast<unsigned char*>(GlobalLock(h_));
         return reinterpret_cast<WORD*>(p + row * HK_ROWBYTES + entry * HK_ENTRYBYTES);
     }
@@ -108,8 +100,7 @@ private:
 
 class HotKeyTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gHostSeen.clear();
         gBehindSeen.clear();
         gBehindResult = 0;
@@ -139,8 +130,7 @@ protected:
         gBehindNext = SetWindowsHook(WH_KEYBOARD, AsFarProc(BehindHook));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         runtime->shutdown();
         if (Out)
             Out();
@@ -154,8 +144,7 @@ protected:
 
     // Runs `body` as the program TESTPROG (a task of its own, as a host's DoSetHK must run) until
     // every task waits again.
-    void RunProgram(std::function<void()> body)
-    {
+    void RunProgram(std::function<void()> body) {
         tz::test::setProgramBody([body](HINSTANCE, HINSTANCE, LPSTR, int) {
             body();
             return 0;
@@ -164,8 +153,7 @@ protected:
         runtime->runUntilIdle();
     }
 
-    std::vector<Seen> Commands() const
-    {
+    std::vector<Seen> Commands() const {
         std::vector<Seen> v;
         for (const Seen& s : gHostSeen)
             if (s.message == WM_COMMAND)
@@ -173,33 +161,29 @@ protected:
         return v;
     }
     // Exactly one notification since the last Clear: wParam and lParam to window `to`.
-    testing::AssertionResult Fired(WPARAM wParam, LPARAM lParam, HWND to) const
-    {
+    testing::AssertionResult Fired(WPARAM wParam, LPARAM lParam, HWND to) const {
         auto commands = Commands();
         if (commands.size() != 1)
             return testing::AssertionFailure() << commands.size() << " notifications";
         const Seen& c = commands[0];
         if (c.wParam != wParam || c.lParam != lParam || c.hwnd != to)
-            return testing::AssertionFailure() << "wParam " << c.wParam << " lParam " << c.lParam << " to window "
-                                               << c.hwnd;
+            return testing::AssertionFailure()
+                   << "wParam " << c.wParam << " lParam " << c.lParam << " to window " << c.hwnd;
         return testing::AssertionSuccess();
     }
-    bool HostGot(UINT message, WPARAM key) const
-    {
+    bool HostGot(UINT message, WPARAM key) const {
         for (const Seen& s : gHostSeen)
             if (s.message == message && s.wParam == key)
                 return true;
         return false;
     }
-    bool BehindGotRelease(WPARAM key) const
-    {
+    bool BehindGotRelease(WPARAM key) const {
         for (const HookEvent& e : gBehindSeen)
             if (e.wParam == key && (static_cast<DWORD>(e.lParam) & KF_RELEASE_BIT))
                 return true;
         return false;
     }
-    void Clear()
-    {
+    void Clear() {
         gHostSeen.clear();
         gBehindSeen.clear();
     }

@@ -30,8 +30,7 @@ struct FakeKeys {
 };
 FakeKeys g_keys;
 
-SHORT FakeKeyState(int vk)
-{
+SHORT FakeKeyState(int vk) {
     bool down = false;
     if (vk == VK_SHIFT) {
         ++g_keys.shiftAsks;
@@ -47,8 +46,7 @@ SHORT FakeKeyState(int vk)
 
 // The rule as the trap runs it: over the index of the matrix.
 int Match(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData, WORD* lpwRow,
-          WORD* lpwEntry)
-{
+          WORD* lpwEntry) {
     static HKINDEX index;
     IndexHotKeys(lpMatrix, &index);
     return MatchHotKey(&index, wRows, wKey, dwKeyData, FakeKeyState, lpwRow, lpwEntry);
@@ -75,7 +73,9 @@ struct Case {
     bool mayAskShift = true, mayAskCtrl = true;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.name;
+}
 
 const Case kCases[] = {
     // The F5 example: only the release fires, and it gives the place of the entry.
@@ -84,25 +84,60 @@ const Case kCases[] = {
     {"F5Release", {{2, 5, kF5, 0}}, 3, kF5, kRelease, Held::None, true, 2, 5, false, false},
     {"F5ReleaseOtherKey", {{2, 5, kF5, 0}}, 3, kF5 + 1, kRelease, Held::None, false, 0, 0, false, false},
     // Modifiers an entry does not require are not examined.
-    {"NoFlagsFiresWithEverythingHeld", {{0, 0, kF5, 0}}, 1, kF5, kAltRelease, Held::ShiftCtrl, true, 0, 0, false,
+    {"NoFlagsFiresWithEverythingHeld",
+     {{0, 0, kF5, 0}},
+     1,
+     kF5,
+     kAltRelease,
+     Held::ShiftCtrl,
+     true,
+     0,
+     0,
+     false,
      false},
     {"HigherFlagBitsIgnored", {{0, 1, kF5, 0xFFF8}}, 1, kF5, kRelease, Held::None, true, 0, 1, false, false},
     // First match, row-major: A at entry 2 beats A with Ctrl at entry 5.
     {"FirstEntryWinsWithCtrl", {{0, 2, kA, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::Ctrl, true, 0, 2},
     {"FirstEntryWinsWithoutCtrl", {{0, 2, kA, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::None, true, 0, 2},
-    {"SecondFiresWhenFirstUnused", {{0, 2, kA, 0, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::Ctrl, true, 0, 5,
-     false, true},
-    {"SecondNeedsItsCtrl", {{0, 2, kA, 0, 0}, {0, 5, kA, HK_CTRL}}, 1, kA, kRelease, Held::None, false, 0, 0, false,
+    {"SecondFiresWhenFirstUnused",
+     {{0, 2, kA, 0, 0}, {0, 5, kA, HK_CTRL}},
+     1,
+     kA,
+     kRelease,
+     Held::Ctrl,
+     true,
+     0,
+     5,
+     false,
+     true},
+    {"SecondNeedsItsCtrl",
+     {{0, 2, kA, 0, 0}, {0, 5, kA, HK_CTRL}},
+     1,
+     kA,
+     kRelease,
+     Held::None,
+     false,
+     0,
+     0,
+     false,
      true},
     {"RowBeforeLaterRow", {{1, 0, kA, 0}, {0, 11, kA, 0}}, 2, kA, kRelease, Held::None, true, 0, 11, false, false},
-    {"LaterEntryWhenEarlierFails", {{0, 3, kA, HK_SHIFT}, {4, 7, kA, 0}}, 5, kA, kRelease, Held::None, true, 4, 7,
-     true, false},
+    {"LaterEntryWhenEarlierFails",
+     {{0, 3, kA, HK_SHIFT}, {4, 7, kA, 0}},
+     5,
+     kA,
+     kRelease,
+     Held::None,
+     true,
+     4,
+     7,
+     true,
+     false},
     // Alt comes from bit 29 of the key data alone.
     {"AltWithBit29", {{1, 1, kA, HK_ALT}}, 2, kA, kAltRelease, Held::None, true, 1, 1, false, false},
     {"AltWithoutBit29", {{1, 1, kA, HK_ALT}}, 2, kA, kRelease, Held::ShiftCtrl, false, 0, 0, false, false},
     {"AltPressDoesNotFire", {{1, 1, kA, HK_ALT}}, 2, kA, kAltPress, Held::None, false, 0, 0, false, false},
-    {"AltShiftNeedsShift", {{0, 0, kA, HK_ALT | HK_SHIFT}}, 1, kA, kAltRelease, Held::None, false, 0, 0, true,
-     false},
+    {"AltShiftNeedsShift", {{0, 0, kA, HK_ALT | HK_SHIFT}}, 1, kA, kAltRelease, Held::None, false, 0, 0, true, false},
     {"AltShiftWithShift", {{0, 0, kA, HK_ALT | HK_SHIFT}}, 1, kA, kAltRelease, Held::Shift, true, 0, 0, true, false},
     // Shift and Ctrl come from the key state.
     {"ShiftWithShiftAndCtrl", {{0, 4, kF5, HK_SHIFT}}, 1, kF5, kRelease, Held::ShiftCtrl, true, 0, 4, true, false},
@@ -125,8 +160,7 @@ const Case kCases[] = {
 
 class MatchRule : public testing::TestWithParam<Case> {};
 
-TEST_P(MatchRule, GivesThePlaceOfTheFirstPassingEntry)
-{
+TEST_P(MatchRule, GivesThePlaceOfTheFirstPassingEntry) {
     const Case& c = GetParam();
     static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
     std::memset(matrix, 0, sizeof(matrix));
@@ -163,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MatchRule, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A full matrix of entries that each need Shift and Ctrl: the state is asked at most once an event.
-TEST(MatchRuleQueries, AsksEachModifierAtMostOnceAnEvent)
-{
+TEST(MatchRuleQueries, AsksEachModifierAtMostOnceAnEvent) {
     static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
     for (auto& row : matrix)
         for (auto& entry : row) {
@@ -181,8 +214,7 @@ TEST(MatchRuleQueries, AsksEachModifierAtMostOnceAnEvent)
 }
 
 // Each of the twelve places of a row, in the first, a middle and the last row, is found alone.
-TEST(MatchRulePlaces, EveryPlaceFires)
-{
+TEST(MatchRulePlaces, EveryPlaceFires) {
     static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
     for (int row : {0, 57, HK_MAXROWS - 1}) {
         for (int entry = 0; entry < HK_ENTRIES; ++entry) {
@@ -206,8 +238,7 @@ TEST(MatchRulePlaces, EveryPlaceFires)
 }
 
 // A key code that stands only in the in-use flags and the modifier words is no key of an entry.
-TEST(MatchRulePlaces, OnlyTheKeyWordCounts)
-{
+TEST(MatchRulePlaces, OnlyTheKeyWordCounts) {
     static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
     std::memset(matrix, 0, sizeof(matrix));
     for (auto& row : matrix)
@@ -223,8 +254,7 @@ TEST(MatchRulePlaces, OnlyTheKeyWordCounts)
 }
 
 // A row count beyond the copy's 100 rows scans only those: row 100 of a larger table is never seen.
-TEST(MatchRuleBounds, NeverScansBeyondTheHundredRows)
-{
+TEST(MatchRuleBounds, NeverScansBeyondTheHundredRows) {
     static WORD matrix[HK_MAXROWS + 1][HK_ENTRIES][HK_WORDS];
     std::memset(matrix, 0, sizeof(matrix));
     matrix[HK_MAXROWS][0][HK_INUSE] = 1;
@@ -243,8 +273,7 @@ TEST(MatchRuleBounds, NeverScansBeyondTheHundredRows)
 
 // The rule as written: rows, then entries, each entry's six tests in their order.
 int PlainRule(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM wKey, DWORD dwKeyData, bool bShift,
-              bool bCtrl, WORD* lpwRow, WORD* lpwEntry)
-{
+              bool bCtrl, WORD* lpwRow, WORD* lpwEntry) {
     for (WORD i = 0; i < wRows && i < HK_MAXROWS; i++)
         for (WORD j = 0; j < HK_ENTRIES; j++) {
             const WORD* e = lpMatrix[i][j];
@@ -267,8 +296,7 @@ int PlainRule(const WORD (*lpMatrix)[HK_ENTRIES][HK_WORDS], WORD wRows, WPARAM w
 
 // Matrices of few keys (some of them above 255), any flags, unused entries among them, and events
 // of every kind: the index finds what the rule as written finds, asking each modifier at most once.
-TEST(MatchIndex, AgreesWithTheRuleAsWritten)
-{
+TEST(MatchIndex, AgreesWithTheRuleAsWritten) {
     static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
     const WORD keys[] = {kA, kF5, 0, 255, 256, 0x1234, 0xFFFF};
     std::uint32_t seed = 12345;
@@ -320,8 +348,7 @@ TEST(MatchIndex, AgreesWithTheRuleAsWritten)
 
 // The same key in several rows under different modifiers: each event fires the first place whose
 // modifiers are held, and an unused entry or a row out of force hands the match on.
-TEST(MatchIndex, SameKeyInSeveralRows)
-{
+TEST(MatchIndex, SameKeyInSeveralRows) {
     static WORD matrix[HK_MAXROWS][HK_ENTRIES][HK_WORDS];
     std::memset(matrix, 0, sizeof(matrix));
     auto put = [](int row, int entry, WORD inUse, WORD flags) {
@@ -329,23 +356,27 @@ TEST(MatchIndex, SameKeyInSeveralRows)
         matrix[row][entry][HK_KEY] = kF5;
         matrix[row][entry][HK_FLAGS] = flags;
     };
-    put(3, 7, 0, 0);                    // not in use
+    put(3, 7, 0, 0);  // not in use
     put(5, 0, 1, HK_SHIFT | HK_CTRL);
     put(5, 11, 1, HK_CTRL);
-    put(9, 2, 1, HK_SHIFT | HK_CTRL);   // behind (5, 0): never fires
+    put(9, 2, 1, HK_SHIFT | HK_CTRL);  // behind (5, 0): never fires
     put(20, 4, 1, 0);
     put(60, 1, 1, HK_ALT);
     struct Event {
         WORD rows;
         DWORD keyData;
         Held held;
-        int row, entry;   // -1: no match
+        int row, entry;  // -1: no match
     };
     const Event events[] = {
-        {HK_MAXROWS, kRelease, Held::ShiftCtrl, 5, 0},  {HK_MAXROWS, kRelease, Held::Ctrl, 5, 11},
-        {HK_MAXROWS, kRelease, Held::Shift, 20, 4},     {HK_MAXROWS, kAltRelease, Held::None, 20, 4},
-        {21, kRelease, Held::None, 20, 4},              {20, kRelease, Held::None, -1, -1},
-        {20, kRelease, Held::Ctrl, 5, 11},              {5, kRelease, Held::ShiftCtrl, -1, -1},
+        {HK_MAXROWS, kRelease, Held::ShiftCtrl, 5, 0},
+        {HK_MAXROWS, kRelease, Held::Ctrl, 5, 11},
+        {HK_MAXROWS, kRelease, Held::Shift, 20, 4},
+        {HK_MAXROWS, kAltRelease, Held::None, 20, 4},
+        {21, kRelease, Held::None, 20, 4},
+        {20, kRelease, Held::None, -1, -1},
+        {20, kRelease, Held::Ctrl, 5, 11},
+        {5, kRelease, Held::ShiftCtrl, -1, -1},
         {HK_MAXROWS, kAltPress, Held::ShiftCtrl, -1, -1},
     };
     for (const Event& e : events) {
@@ -382,8 +413,7 @@ TEST(MatchIndex, SameKeyInSeveralRows)
 // ProgrammedHotKey runs the rule over the library's copy and stores the place of a match.
 class ProgrammedHotKeyTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(hotmatrix, 0, sizeof(hotmatrix));
         hotmatrix[2][5][HK_INUSE] = 1;
         hotmatrix[2][5][HK_KEY] = kF5;
@@ -392,15 +422,13 @@ protected:
         wUser = 7;
         wVButton = 9;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         bDoHotKey = 0;
         wCNum = 0;
     }
 };
 
-TEST_F(ProgrammedHotKeyTest, MatchesOnlyWhileMatchingIsOn)
-{
+TEST_F(ProgrammedHotKeyTest, MatchesOnlyWhileMatchingIsOn) {
     bDoHotKey = 0;
     EXPECT_EQ(ProgrammedHotKey(kF5, static_cast<LPARAM>(kRelease)), 0);
     EXPECT_EQ(wUser, 7);
@@ -413,8 +441,7 @@ TEST_F(ProgrammedHotKeyTest, MatchesOnlyWhileMatchingIsOn)
     EXPECT_EQ(wVButton, 5);
 }
 
-TEST_F(ProgrammedHotKeyTest, ReadsOnlyTheRowsInForce)
-{
+TEST_F(ProgrammedHotKeyTest, ReadsOnlyTheRowsInForce) {
     bDoHotKey = 1;
     wCNum = 2;
     EXPECT_EQ(ProgrammedHotKey(kF5, static_cast<LPARAM>(kRelease)), 0);

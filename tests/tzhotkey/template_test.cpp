@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(ProgHotTemplate, CaptionPlaceStyleAndFont)
-{
+TEST(ProgHotTemplate, CaptionPlaceStyleAndFont) {
     ASSERT_EQ(cHKDialogs, 1u);
     const tz::DialogTemplate& t = HKDialogs[0];
     EXPECT_STREQ(t.name, "PROGHOT");
@@ -23,14 +22,13 @@ TEST(ProgHotTemplate, CaptionPlaceStyleAndFont)
     EXPECT_EQ(t.pointSize, 8);
 }
 
-TEST(ProgHotTemplate, ControlsInTemplateOrder)
-{
+TEST(ProgHotTemplate, ControlsInTemplateOrder) {
     struct Item {
         WORD id;
         const char* className;
         const char* text;
         short x, y, cx, cy;
-        DWORD kind;   // the control's own style bits and tab stop
+        DWORD kind;  // the control's own style bits and tab stop
     };
     const Item expected[] = {
         {100, "STATIC", "Program Hot Keys ( ALT, CNTRL, SHIFT ) + Key ", 2, 5, 194, 11, SS_CENTER},
@@ -55,8 +53,7 @@ TEST(ProgHotTemplate, ControlsInTemplateOrder)
     }
 }
 
-TEST(KeyNameTable, IdsWithinTheTwoRanges)
-{
+TEST(KeyNameTable, IdsWithinTheTwoRanges) {
     for (std::size_t i = 0; i < cHKStrings; ++i) {
         UINT id = HKStrings[i].id;
         EXPECT_TRUE(id >= 537 && id <= 631) << id;

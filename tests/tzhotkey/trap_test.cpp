@@ -11,17 +11,15 @@ namespace {
 
 class Trap : public HotKeyTest {};
 
-TEST_F(Trap, ModuleNameDescriptionAndEveryExport)
-{
+TEST_F(Trap, ModuleNameDescriptionAndEveryExport) {
     const tz::Module* m = runtime->modules().byHandle(hLib);
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->descriptor->name, "TZHOTKEY");
     EXPECT_STREQ(m->descriptor->description, "TZHOTKEY Library Version 1.2");
     EXPECT_EQ(m->descriptor->kind, tz::ModuleKind::Library);
 
-    const char* names[] = {"WEP",         "TZHOTKEYIN",     "TZHOTKEYOUT",      "MAKEGETKH",
-                           "GETKHPROC",   "REMOVEGETKH",    "DOSETHK",          "MAKEHOTKEYHOOK",
-                           "REMOVEHOTKEYHOOK", "CBHOOK",    "SETHKDLG"};
+    const char* names[] = {"WEP",     "TZHOTKEYIN",     "TZHOTKEYOUT",      "MAKEGETKH", "GETKHPROC", "REMOVEGETKH",
+                           "DOSETHK", "MAKEHOTKEYHOOK", "REMOVEHOTKEYHOOK", "CBHOOK",    "SETHKDLG"};
     EXPECT_EQ(m->descriptor->exportCount, std::size(names));
     for (WORD ordinal = 1; ordinal <= std::size(names); ++ordinal) {
         FARPROC byName = GetProcAddress(hLib, names[ordinal - 1]);
@@ -40,8 +38,7 @@ TEST_F(Trap, ModuleNameDescriptionAndEveryExport)
     EXPECT_EQ(runtime->hooks().size(), 2u) << "WEP removes no hook";
 }
 
-TEST_F(Trap, F5ReleaseAtRow2Entry5NotifiesAndIsSwallowed)
-{
+TEST_F(Trap, F5ReleaseAtRow2Entry5NotifiesAndIsSwallowed) {
     Matrix matrix(3);
     matrix.set(2, 5, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), matrix.rows()), hLib);
@@ -69,8 +66,7 @@ TEST_F(Trap, F5ReleaseAtRow2Entry5NotifiesAndIsSwallowed)
     EXPECT_EQ(Commands().size(), 1u);
 }
 
-TEST_F(Trap, ModifiersOfTheReleaseDecide)
-{
+TEST_F(Trap, ModifiersOfTheReleaseDecide) {
     Matrix matrix(1);
     matrix.set(0, 2, 1, 'A', 0);
     matrix.set(0, 5, 1, 'A', HK_CTRL);
@@ -81,12 +77,12 @@ TEST_F(Trap, ModifiersOfTheReleaseDecide)
 
     struct KeyCase {
         const char* chord;
-        int fired;   // entry, or -1
+        int fired;  // entry, or -1
     };
     const KeyCase cases[] = {
-        {"ctrl+A", 2}, {"A", 2},          {"alt+B", 6},       {"B", -1},      {"shift+B", -1},
-        {"shift+C", 7}, {"ctrl+shift+C", 7}, {"C", -1},       {"ctrl+C", -1}, {"shift+D", -1},
-        {"ctrl+D", -1}, {"ctrl+shift+D", 8}, {"ctrl+alt+shift+D", 8},
+        {"ctrl+A", 2},           {"A", 2},  {"alt+B", 6},   {"B", -1},       {"shift+B", -1}, {"shift+C", 7},
+        {"ctrl+shift+C", 7},     {"C", -1}, {"ctrl+C", -1}, {"shift+D", -1}, {"ctrl+D", -1},  {"ctrl+shift+D", 8},
+        {"ctrl+alt+shift+D", 8},
     };
     for (const KeyCase& c : cases) {
         Clear();
@@ -99,8 +95,7 @@ TEST_F(Trap, ModifiersOfTheReleaseDecide)
     }
 }
 
-TEST_F(Trap, NoRowsInstallsTheTrapAndNothingFires)
-{
+TEST_F(Trap, NoRowsInstallsTheTrapAndNothingFires) {
     Matrix matrix(1);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 0), hLib);
@@ -110,8 +105,7 @@ TEST_F(Trap, NoRowsInstallsTheTrapAndNothingFires)
     EXPECT_TRUE(BehindGotRelease(kF5));
 }
 
-TEST_F(Trap, UnusedEntryNeverFires)
-{
+TEST_F(Trap, UnusedEntryNeverFires) {
     Matrix matrix(1);
     matrix.set(0, 0, 0, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
@@ -120,8 +114,7 @@ TEST_F(Trap, UnusedEntryNeverFires)
     EXPECT_TRUE(HostGot(WM_KEYUP, kF5));
 }
 
-TEST_F(Trap, ReleasedAnywhereInAnotherTasksDialog)
-{
+TEST_F(Trap, ReleasedAnywhereInAnotherTasksDialog) {
     Matrix matrix(2);
     matrix.set(1, 3, 1, 'A', 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 2), hLib);
@@ -151,8 +144,7 @@ TEST_F(Trap, ReleasedAnywhereInAnotherTasksDialog)
     EXPECT_EQ(editText, "a") << "the press reached the dialog's edit field";
 }
 
-TEST_F(Trap, RemoveStopsTheTrapAndMakeRereadsTheBlock)
-{
+TEST_F(Trap, RemoveStopsTheTrapAndMakeRereadsTheBlock) {
     Matrix matrix(3);
     matrix.set(2, 5, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 3), hLib);
@@ -189,8 +181,7 @@ TEST_F(Trap, RemoveStopsTheTrapAndMakeRereadsTheBlock)
     EXPECT_TRUE(Fired(1360, 1, host2));
 }
 
-TEST_F(Trap, SecondRegistrationIsRefusedAndOutRemovesTheTrap)
-{
+TEST_F(Trap, SecondRegistrationIsRefusedAndOutRemovesTheTrap) {
     const std::size_t blocksBefore = runtime->heap().blockCount();
     Matrix first(3), second(3);
     first.set(2, 5, 1, kF5, 0);
@@ -233,8 +224,7 @@ TEST_F(Trap, SecondRegistrationIsRefusedAndOutRemovesTheTrap)
     EXPECT_EQ(runtime->heap().blockCount(), withBlocks + 2);
 }
 
-TEST_F(Trap, RegistrationWhileSuspendedKeepsTheBuffers)
-{
+TEST_F(Trap, RegistrationWhileSuspendedKeepsTheBuffers) {
     Matrix matrix(1);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
@@ -246,8 +236,7 @@ TEST_F(Trap, RegistrationWhileSuspendedKeepsTheBuffers)
     EXPECT_EQ(Commands().size(), 1u);
 }
 
-TEST_F(Trap, OtherHookCodesPassOnUntouched)
-{
+TEST_F(Trap, OtherHookCodesPassOnUntouched) {
     Matrix matrix(1);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);
@@ -269,8 +258,7 @@ TEST_F(Trap, OtherHookCodesPassOnUntouched)
     EXPECT_EQ(Commands().size(), 1u);
 }
 
-TEST_F(Trap, RowCountOutsideTheContractIsRefused)
-{
+TEST_F(Trap, RowCountOutsideTheContractIsRefused) {
     Matrix matrix(HK_MAXROWS);
     matrix.set(HK_MAXROWS - 1, 11, 1, kF5, 0);
     const std::size_t blocks = runtime->heap().blockCount();
@@ -299,8 +287,7 @@ TEST_F(Trap, RowCountOutsideTheContractIsRefused)
     EXPECT_EQ(Make(host, HK_MAXROWS), 1);
 }
 
-TEST_F(Trap, BlockSmallerThanTheRowCountIsRefused)
-{
+TEST_F(Trap, BlockSmallerThanTheRowCountIsRefused) {
     Matrix small(2);
     Matrix oneByteShort(3, 3 * HK_ROWBYTES - 1);
     small.set(0, 0, 1, kF5, 0);
@@ -322,14 +309,12 @@ TEST_F(Trap, BlockSmallerThanTheRowCountIsRefused)
     EXPECT_EQ(Commands().size(), 1u);
 }
 
-TEST_F(Trap, BuffersThatCannotBeHadLeaveTheTrapWorking)
-{
+TEST_F(Trap, BuffersThatCannotBeHadLeaveTheTrapWorking) {
     Matrix matrix(1);
     matrix.set(0, 0, 1, kF5, 0);
     const std::size_t unhogged = runtime->heap().blockCount();
     std::vector<HGLOBAL> hog;
-    for (HGLOBAL h; (h = GlobalAlloc(GMEM_FIXED, 1)) != 0;)
-        hog.push_back(h);
+    for (HGLOBAL h; (h = GlobalAlloc(GMEM_FIXED, 1)) != 0;) hog.push_back(h);
     ASSERT_GT(hog.size(), 1000u);
     // One handle free: the first buffer can be had, the second not, and the first is given back.
     GlobalFree(hog.back());
@@ -348,15 +333,13 @@ TEST_F(Trap, BuffersThatCannotBeHadLeaveTheTrapWorking)
     RunProgram([=] { result = setHK(0, 1, 0, h, 1); });
     EXPECT_EQ(result, -1) << "no buffers: no dialog";
 
-    for (HGLOBAL b : hog)
-        GlobalFree(b);
+    for (HGLOBAL b : hog) GlobalFree(b);
     Out();
     EXPECT_EQ(In(host, 0, matrix.handle(), 1), hLib);
     EXPECT_EQ(runtime->heap().blockCount(), unhogged + 2);
 }
 
-TEST_F(Trap, LoadedAgainStartsFromZeroedData)
-{
+TEST_F(Trap, LoadedAgainStartsFromZeroedData) {
     Matrix matrix(1);
     matrix.set(0, 0, 1, kF5, 0);
     ASSERT_EQ(In(host, 0, matrix.handle(), 1), hLib);

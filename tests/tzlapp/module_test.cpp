@@ -17,23 +17,20 @@ using SetPaths = WORD (*)(LPCSTR, LPCSTR, LPCSTR, LPCSTR);
 
 class PathLinkModule : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tz::RuntimeOptions opts;
         opts.moduleDir = modules.path();
         opts.moveOnUnlock = true;
         rt = std::make_unique<tz::Runtime>(opts);
         rt->registerBuiltinModule(tz::test::testProgramDescriptor());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         tz::test::setProgramBody({});
         rt.reset();
     }
 
     // Fetches both paths through the library's export into fresh blocks, as a front-end does.
-    static std::pair<std::string, std::string> Fetch(HINSTANCE hLib)
-    {
+    static std::pair<std::string, std::string> Fetch(HINSTANCE hLib) {
         auto get = reinterpret_cast<GetPaths>(GetProcAddress(hLib, "GETTAZLEPATHS"));
         HGLOBAL hSrc = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 128);
         HGLOBAL hDst = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 128);
@@ -42,7 +39,8 @@ protected:
         GlobalUnlock(hSrc);
         GlobalUnlock(hDst);
         EXPECT_EQ(get(hSrc, hDst), 0);
-        std::pair<std::string, std::string> r{static_cast<char*>(GlobalLock(hSrc)), static_cast<char*>(GlobalLock(hDst))};
+        std::pair<std::string, std::string> r{static_cast<char*>(GlobalLock(hSrc)),
+                                              static_cast<char*>(GlobalLock(hDst))};
         GlobalUnlock(hSrc);
         GlobalUnlock(hDst);
         GlobalFree(hSrc);
@@ -54,8 +52,7 @@ protected:
     std::unique_ptr<tz::Runtime> rt;
 };
 
-TEST_F(PathLinkModule, ExportsByNameWithoutRegardToCaseAndByOrdinal)
-{
+TEST_F(PathLinkModule, ExportsByNameWithoutRegardToCaseAndByOrdinal) {
     HINSTANCE hLib = LoadLibrary("TZLAPP");
     ASSERT_GE(hLib, 32);
     FARPROC get = GetProcAddress(hLib, "GETTAZLEPATHS");
@@ -69,8 +66,7 @@ TEST_F(PathLinkModule, ExportsByNameWithoutRegardToCaseAndByOrdinal)
     FreeLibrary(hLib);
 }
 
-TEST_F(PathLinkModule, AFreshLoadGivesEmptyTextsBeforeAnySet)
-{
+TEST_F(PathLinkModule, AFreshLoadGivesEmptyTextsBeforeAnySet) {
     HINSTANCE hLib = LoadLibrary("TZLAPP");
     ASSERT_GE(hLib, 32);
     auto paths = Fetch(hLib);
@@ -79,8 +75,7 @@ TEST_F(PathLinkModule, AFreshLoadGivesEmptyTextsBeforeAnySet)
     FreeLibrary(hLib);
 }
 
-TEST_F(PathLinkModule, EveryTaskSeesThePointersTheHostSet)
-{
+TEST_F(PathLinkModule, EveryTaskSeesThePointersTheHostSet) {
     HINSTANCE hLib = LoadLibrary("TZLAPP");
     ASSERT_GE(hLib, 32);
     auto set = reinterpret_cast<SetPaths>(GetProcAddress(hLib, "SETTAZLEPATHS"));
@@ -89,7 +84,7 @@ TEST_F(PathLinkModule, EveryTaskSeesThePointersTheHostSet)
     std::pair<std::string, std::string> seen;
     bool ran = false;
     tz::test::setProgramBody([&](HINSTANCE, HINSTANCE, LPSTR, int) {
-        HINSTANCE hMine = LoadLibrary("TZLAPP");   // the same loaded library, one more user
+        HINSTANCE hMine = LoadLibrary("TZLAPP");  // the same loaded library, one more user
         seen = Fetch(hMine);
         FreeLibrary(hMine);
         ran = true;
@@ -100,12 +95,11 @@ TEST_F(PathLinkModule, EveryTaskSeesThePointersTheHostSet)
     ASSERT_TRUE(ran);
     EXPECT_EQ(seen.first, "C:\\DOCS");
     EXPECT_EQ(seen.second, "D:\\ARC");
-    EXPECT_TRUE(rt->modules().isLoaded("TZLAPP"));   // the host still holds it
+    EXPECT_TRUE(rt->modules().isLoaded("TZLAPP"));  // the host still holds it
     FreeLibrary(hLib);
 }
 
-TEST_F(PathLinkModule, AfterItsLastUserLetsGoTheNextLoadStartsWithNullPointers)
-{
+TEST_F(PathLinkModule, AfterItsLastUserLetsGoTheNextLoadStartsWithNullPointers) {
     HINSTANCE hLib = LoadLibrary("TZLAPP");
     ASSERT_GE(hLib, 32);
     auto set = reinterpret_cast<SetPaths>(GetProcAddress(hLib, "SETTAZLEPATHS"));

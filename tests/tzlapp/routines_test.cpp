@@ -14,25 +14,22 @@ namespace {
 
 class PathLink : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tz::RuntimeOptions opts;
         opts.moduleDir = modules.path();
-        opts.moveOnUnlock = true;   // a pointer kept past its unlock is caught
+        opts.moveOnUnlock = true;  // a pointer kept past its unlock is caught
         runtime = std::make_unique<tz::Runtime>(opts);
-        SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);   // as the library is at its load
+        SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);  // as the library is at its load
         hSrc = NewBlock(128);
         hDst = NewBlock(128);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);
         runtime.reset();
     }
 
     // A block that holds something already, to show it is replaced.
-    static HGLOBAL NewBlock(DWORD bytes)
-    {
+    static HGLOBAL NewBlock(DWORD bytes) {
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
         auto* p = static_cast<char*>(GlobalLock(h));
         std::memset(p, 'Q', bytes);
@@ -40,8 +37,7 @@ protected:
         GlobalUnlock(h);
         return h;
     }
-    static std::string Text(HGLOBAL h)
-    {
+    static std::string Text(HGLOBAL h) {
         auto* p = static_cast<const char*>(GlobalLock(h));
         std::string s(p, strnlen(p, GlobalSize(h)));
         GlobalUnlock(h);
@@ -54,8 +50,7 @@ protected:
     HGLOBAL hDst = 0;
 };
 
-TEST_F(PathLink, TailsAndHeadsInTheArgumentOrder)
-{
+TEST_F(PathLink, TailsAndHeadsInTheArgumentOrder) {
     EXPECT_EQ(SETTAZLEPATHS("\\DOCS", "\\ARC", "C:", "D:"), 0);
     EXPECT_EQ(GETTAZLEPATHS(hSrc, hDst), 0);
     EXPECT_EQ(Text(hSrc), "C:\\DOCS");
@@ -73,8 +68,7 @@ struct JoinCase {
 
 class PathLinkJoin : public PathLink, public ::testing::WithParamInterface<JoinCase> {};
 
-TEST_P(PathLinkJoin, JoinsHeadThenTail)
-{
+TEST_P(PathLinkJoin, JoinsHeadThenTail) {
     const JoinCase& c = GetParam();
     SETTAZLEPATHS(c.srcTail, c.dstTail, c.srcHead, c.dstHead);
     GETTAZLEPATHS(hSrc, hDst);
@@ -82,24 +76,21 @@ TEST_P(PathLinkJoin, JoinsHeadThenTail)
     EXPECT_EQ(Text(hDst), c.dst);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PathLinkJoin,
-    ::testing::Values(JoinCase{"\\DOCS", "\\ARC", "", "", "\\DOCS", "\\ARC"},             // empty heads
-                      JoinCase{"", "", "C:\\WORK", "D:\\", "C:\\WORK", "D:\\"},           // empty tails
-                      JoinCase{"", "", "", "", "", ""},                                   // all empty
-                      JoinCase{"\\", "\\X\\Y", "A:", "Z:", "A:\\", "Z:\\X\\Y"},
-                      JoinCase{nullptr, "\\ARC", "C:", nullptr, "C:", "\\ARC"}));         // null pieces
+INSTANTIATE_TEST_SUITE_P(Table, PathLinkJoin,
+                         ::testing::Values(JoinCase{"\\DOCS", "\\ARC", "", "", "\\DOCS", "\\ARC"},    // empty heads
+                                           JoinCase{"", "", "C:\\WORK", "D:\\", "C:\\WORK", "D:\\"},  // empty tails
+                                           JoinCase{"", "", "", "", "", ""},                          // all empty
+                                           JoinCase{"\\", "\\X\\Y", "A:", "Z:", "A:\\", "Z:\\X\\Y"},
+                                           JoinCase{nullptr, "\\ARC", "C:", nullptr, "C:", "\\ARC"}));  // null pieces
 
-TEST_F(PathLink, BeforeAnySetBothBlocksGetTheEmptyText)
-{
-    ASSERT_EQ(Text(hSrc).size(), 127u);   // they held something
+TEST_F(PathLink, BeforeAnySetBothBlocksGetTheEmptyText) {
+    ASSERT_EQ(Text(hSrc).size(), 127u);  // they held something
     EXPECT_EQ(GETTAZLEPATHS(hSrc, hDst), 0);
     EXPECT_EQ(Text(hSrc), "");
     EXPECT_EQ(Text(hDst), "");
 }
 
-TEST_F(PathLink, ASecondSetReplacesAllFour)
-{
+TEST_F(PathLink, ASecondSetReplacesAllFour) {
     SETTAZLEPATHS("\\DOCS", "\\ARC", "C:", "D:");
     HGLOBAL hOldSrc = NewBlock(128), hOldDst = NewBlock(128);
     GETTAZLEPATHS(hOldSrc, hOldDst);
@@ -107,12 +98,11 @@ TEST_F(PathLink, ASecondSetReplacesAllFour)
     GETTAZLEPATHS(hSrc, hDst);
     EXPECT_EQ(Text(hSrc), "E:\\NEW");
     EXPECT_EQ(Text(hDst), "F:\\OUT");
-    EXPECT_EQ(Text(hOldSrc), "C:\\DOCS");   // fetched earlier, kept
+    EXPECT_EQ(Text(hOldSrc), "C:\\DOCS");  // fetched earlier, kept
     EXPECT_EQ(Text(hOldDst), "D:\\ARC");
 }
 
-TEST_F(PathLink, ATextChangedInPlaceIsSeenNextTime)
-{
+TEST_F(PathLink, ATextChangedInPlaceIsSeenNextTime) {
     char srcTail[16] = "\\DOCS";
     SETTAZLEPATHS(srcTail, "\\ARC", "C:", "D:");
     std::strcpy(srcTail, "\\LETTERS");
@@ -120,12 +110,11 @@ TEST_F(PathLink, ATextChangedInPlaceIsSeenNextTime)
     EXPECT_EQ(Text(hSrc), "C:\\LETTERS");
 }
 
-TEST_F(PathLink, APathIsCutAtItsBlocksSize)
-{
+TEST_F(PathLink, APathIsCutAtItsBlocksSize) {
     std::string head(100, 'h'), tail(100, 't');
     SETTAZLEPATHS(tail.c_str(), "\\ARC", head.c_str(), "D:");
     GETTAZLEPATHS(hSrc, hDst);
-    EXPECT_EQ(Text(hSrc), head + std::string(27, 't'));   // 127 characters and the zero
+    EXPECT_EQ(Text(hSrc), head + std::string(27, 't'));  // 127 characters and the zero
     EXPECT_EQ(Text(hDst), "D:\\ARC");
 
     // A head alone longer than a small block; blocks of one byte get the empty text.
@@ -135,8 +124,7 @@ TEST_F(PathLink, APathIsCutAtItsBlocksSize)
     EXPECT_EQ(Text(hOne), "");
 }
 
-TEST_F(PathLink, AHandleThatCannotBeLockedIsNotWrittenThrough)
-{
+TEST_F(PathLink, AHandleThatCannotBeLockedIsNotWrittenThrough) {
     SETTAZLEPATHS("\\DOCS", "\\ARC", "C:", "D:");
     HGLOBAL hFreed = NewBlock(128);
     GlobalFree(hFreed);
@@ -145,11 +133,10 @@ TEST_F(PathLink, AHandleThatCannotBeLockedIsNotWrittenThrough)
     EXPECT_EQ(GETTAZLEPATHS(hSrc, hFreed), 0);
     EXPECT_EQ(Text(hSrc), "C:\\DOCS");
     EXPECT_EQ(GETTAZLEPATHS(0x7777, 0), 0);
-    EXPECT_EQ(runtime->heap().blockCount(), 2u);   // nothing made, nothing lost
+    EXPECT_EQ(runtime->heap().blockCount(), 2u);  // nothing made, nothing lost
 }
 
-TEST_F(PathLink, ABlockItsOwnerHoldsLockedStaysLocked)
-{
+TEST_F(PathLink, ABlockItsOwnerHoldsLockedStaysLocked) {
     SETTAZLEPATHS("\\DOCS", "\\ARC", "C:", "D:");
     auto* lpSrc = static_cast<char*>(GlobalLock(hSrc));
     auto* lpDst = static_cast<char*>(GlobalLock(hDst));

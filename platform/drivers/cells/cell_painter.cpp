@@ -9,7 +9,9 @@ namespace tz::cells {
 
 namespace {
 
-CellStyle styleFor(bool focused, CellStyle normal) { return focused ? CellStyle::Focused : normal; }
+CellStyle styleFor(bool focused, CellStyle normal) {
+    return focused ? CellStyle::Focused : normal;
+}
 
 // The look's text with its mnemonic letter marked.
 void drawLabel(Canvas& canvas, int x, int y, const ControlLook& look, int maxWidth, CellStyle style) {
@@ -115,7 +117,8 @@ void paintShownItem(Canvas& canvas, const ControlLook& look, std::string_view ut
     for (std::size_t pos = 0; pos < utf8.size();) {
         const char32_t c = dos::nextUtf8(utf8, pos).value_or(U'?');
         if (c == U'\t')
-            line.resize(1 + static_cast<std::size_t>(nextTabStop(look.tabStops, static_cast<int>(line.size()) - 1)), U' ');
+            line.resize(1 + static_cast<std::size_t>(nextTabStop(look.tabStops, static_cast<int>(line.size()) - 1)),
+                        U' ');
         else
             line += c;
     }
@@ -139,15 +142,16 @@ void paintListBox(Canvas& canvas, const ControlLook& look) {
         if (look.focused && i == look.caretIndex)
             s = CellStyle::Focused;
         if (!item.shown.empty()) {
-            paintShownItem(canvas, look, item.shown, sel ? (look.multipleSelection ? U'*' : U'>') : U' ', r.x, r.y + row,
-                           textWidth, s);
+            paintShownItem(canvas, look, item.shown, sel ? (look.multipleSelection ? U'*' : U'>') : U' ', r.x,
+                           r.y + row, textWidth, s);
             continue;
         }
         std::string line;
         line += sel ? (look.multipleSelection ? '*' : '>') : ' ';
         for (char c : item.text) {
             if (c == '\t')
-                line.resize(1 + static_cast<std::size_t>(nextTabStop(look.tabStops, static_cast<int>(line.size()) - 1)), ' ');
+                line.resize(1 + static_cast<std::size_t>(nextTabStop(look.tabStops, static_cast<int>(line.size()) - 1)),
+                            ' ');
             else
                 line += c;
         }
@@ -156,8 +160,7 @@ void paintListBox(Canvas& canvas, const ControlLook& look) {
     if (!look.scrollBar)
         return;
     const int x = r.x + r.w - 1;
-    for (int row = 0; row < r.h; ++row)
-        canvas.put(x, r.y + row, '|', CellStyle::Frame);
+    for (int row = 0; row < r.h; ++row) canvas.put(x, r.y + row, '|', CellStyle::Frame);
     canvas.put(x, r.y, look.topIndex > 0 ? '^' : '|', CellStyle::Frame);
     canvas.put(x, r.y + r.h - 1, look.topIndex + r.h < count ? 'v' : '|', CellStyle::Frame);
 }
@@ -167,17 +170,35 @@ void paintListBox(Canvas& canvas, const ControlLook& look) {
 void paint(Canvas& canvas, const ControlLook& look) {
     canvas.setClip(look.clip.x, look.clip.y, look.clip.w, look.clip.h);
     switch (look.kind) {
-    case LookKind::Frame:
-    case LookKind::Plain: paintWindow(canvas, look); break;
-    case LookKind::GroupBox: paintGroupBox(canvas, look); break;
-    case LookKind::CheckBox: paintMark(canvas, look, "[X]", "[ ]"); break;
-    case LookKind::RadioButton: paintMark(canvas, look, "(*)", "( )"); break;
-    case LookKind::PushButton:
-    case LookKind::DefaultPushButton: paintPushButton(canvas, look); break;
-    case LookKind::BlackRect: paintBlackRect(canvas, look); break;
-    case LookKind::StaticText: paintStaticText(canvas, look); break;
-    case LookKind::EditField: paintEditField(canvas, look); break;
-    case LookKind::ListBox: paintListBox(canvas, look); break;
+        case LookKind::Frame:
+        case LookKind::Plain:
+            paintWindow(canvas, look);
+            break;
+        case LookKind::GroupBox:
+            paintGroupBox(canvas, look);
+            break;
+        case LookKind::CheckBox:
+            paintMark(canvas, look, "[X]", "[ ]");
+            break;
+        case LookKind::RadioButton:
+            paintMark(canvas, look, "(*)", "( )");
+            break;
+        case LookKind::PushButton:
+        case LookKind::DefaultPushButton:
+            paintPushButton(canvas, look);
+            break;
+        case LookKind::BlackRect:
+            paintBlackRect(canvas, look);
+            break;
+        case LookKind::StaticText:
+            paintStaticText(canvas, look);
+            break;
+        case LookKind::EditField:
+            paintEditField(canvas, look);
+            break;
+        case LookKind::ListBox:
+            paintListBox(canvas, look);
+            break;
     }
     canvas.clearClip();
 }
@@ -197,13 +218,14 @@ bool inside(const Rect& inner, const Rect& outer) {
 // a label its first row, as far as its label runs.
 Rect drawnCells(const ControlLook& look) {
     switch (look.kind) {
-    case LookKind::ListBox:
-    case LookKind::BlackRect: return look.cells;
-    default: {
-        Rect r = labelRect(look);
-        r.h = 1;
-        return r;
-    }
+        case LookKind::ListBox:
+        case LookKind::BlackRect:
+            return look.cells;
+        default: {
+            Rect r = labelRect(look);
+            r.h = 1;
+            return r;
+        }
     }
 }
 
@@ -235,8 +257,7 @@ std::optional<Rect> listFrame(const WindowLook& window, const ControlLook& list)
 }
 
 void paintWindowLook(Canvas& canvas, const WindowLook& window) {
-    for (const ControlLook& entry : window.entries)
-        paint(canvas, entry);
+    for (const ControlLook& entry : window.entries) paint(canvas, entry);
     for (const ControlLook& entry : window.entries) {
         if (entry.kind != LookKind::ListBox)
             continue;
@@ -255,24 +276,23 @@ Canvas paintScreen(const ScreenLooks& looks, int screenWidth, int screenHeight) 
         height = std::max(height, w.cells.y + w.cells.h);
     }
     Canvas canvas(width, height);
-    for (const WindowLook& w : looks)
-        paintWindowLook(canvas, w);
+    for (const WindowLook& w : looks) paintWindowLook(canvas, w);
     return canvas;
 }
 
 std::optional<CellPoint> caretCell(const ControlLook& look) {
     const Rect r = look.cells;
     switch (look.kind) {
-    case LookKind::ListBox: {
-        const int row = look.caretIndex >= look.topIndex ? look.caretIndex - look.topIndex : 0;
-        if (row >= r.h)
+        case LookKind::ListBox: {
+            const int row = look.caretIndex >= look.topIndex ? look.caretIndex - look.topIndex : 0;
+            if (row >= r.h)
+                return std::nullopt;
+            return CellPoint{r.x, r.y + row};
+        }
+        case LookKind::EditField:
+            return CellPoint{r.x + static_cast<int>(look.caret - firstShown(look)), r.y};
+        default:
             return std::nullopt;
-        return CellPoint{r.x, r.y + row};
-    }
-    case LookKind::EditField:
-        return CellPoint{r.x + static_cast<int>(look.caret - firstShown(look)), r.y};
-    default:
-        return std::nullopt;
     }
 }
 

@@ -9,12 +9,14 @@ namespace tz::cells {
 namespace {
 
 enum class RowKind {
-    Blank,     // nothing but lines running down
-    Lines,     // besides those only black lines across
-    Content,   // anything else, and every row of a list box
+    Blank,    // nothing but lines running down
+    Lines,    // besides those only black lines across
+    Content,  // anything else, and every row of a list box
 };
 
-bool isLineCell(const Cell& c) { return c.style == CellStyle::Frame || c.style == CellStyle::Line; }
+bool isLineCell(const Cell& c) {
+    return c.style == CellStyle::Frame || c.style == CellStyle::Line;
+}
 
 bool runsDown(const Canvas& canvas, int x, int y) {
     if (y < 0 || y >= canvas.height())
@@ -107,8 +109,7 @@ std::vector<bool> rowsToDrop(const WindowLook& window, int screenHeight) {
                 continue;
             }
             int end = i;
-            while (end < n && blank(end))
-                ++end;
+            while (end < n && blank(end)) ++end;
             for (int k = end - 1; k >= i; --k)
                 if (!tried[static_cast<std::size_t>(k)]) {
                     if (end - i >= bestRun) {
@@ -161,8 +162,7 @@ int RowLayout::screenRow(int x, int y) const {
 RowLayout layRowsCloser(const ScreenLooks& looks, int screenHeight) {
     RowLayout out;
     for (const WindowLook& window : looks) {
-        const std::vector<bool> dropped =
-            window.dialog ? rowsToDrop(window, screenHeight) : std::vector<bool>{};
+        const std::vector<bool> dropped = window.dialog ? rowsToDrop(window, screenHeight) : std::vector<bool>{};
         if (std::find(dropped.begin(), dropped.end(), true) == dropped.end()) {
             out.looks.push_back(window);
             continue;
@@ -176,7 +176,7 @@ RowLayout layRowsCloser(const ScreenLooks& looks, int screenHeight) {
             entry.cells = shownRect(entry.cells, top, dropped);
             entry.clip = shownRect(entry.clip, top, dropped);
             if (entry.cells.h <= 0 && i > 0)
-                continue;   // nothing of it was shown: a line on rows that went
+                continue;  // nothing of it was shown: a line on rows that went
             shown.entries.push_back(std::move(entry));
         }
         CloserWindow c;

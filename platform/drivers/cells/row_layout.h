@@ -14,13 +14,13 @@ namespace tz::cells {
 // A window laid on fewer rows: the screen rows its shown rows stand for, top to bottom.
 struct CloserWindow {
     HWND window = 0;
-    Rect shown;              // where it is shown, absolute cells
-    std::vector<int> rows;   // rows[i]: the screen row shown on row shown.y + i
+    Rect shown;             // where it is shown, absolute cells
+    std::vector<int> rows;  // rows[i]: the screen row shown on row shown.y + i
 };
 
 struct RowLayout {
-    ScreenLooks looks;                  // as shown: the entries of a closer window moved up
-    std::vector<CloserWindow> closer;   // the windows laid closer
+    ScreenLooks looks;                 // as shown: the entries of a closer window moved up
+    std::vector<CloserWindow> closer;  // the windows laid closer
 
     // The screen row that the shown cell (x, y) stands for: in the topmost window shown there.
     int screenRow(int x, int y) const;

@@ -14,7 +14,9 @@ namespace {
 constexpr int kBorder = 1;
 constexpr int kPadding = 4;
 
-int cellWidthOf(const Font& font) { return std::max(1, font.width("M")); }
+int cellWidthOf(const Font& font) {
+    return std::max(1, font.width("M"));
+}
 
 void fillRect(SDL_Renderer* r, const PixelRect& p, Colour c) {
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
@@ -29,7 +31,8 @@ ConsoleGeometry consoleGeometry(int rows, int cols, const Font& font) {
     g.cellWidth = cellWidthOf(font);
     g.cellHeight = font.lineHeight();
     g.captionHeight = font.lineHeight() + kPadding;
-    g.screen = PixelRect{kBorder + kPadding, kBorder + g.captionHeight + kPadding, cols * g.cellWidth, rows * g.cellHeight};
+    g.screen =
+        PixelRect{kBorder + kPadding, kBorder + g.captionHeight + kPadding, cols * g.cellWidth, rows * g.cellHeight};
     g.width = g.screen.w + 2 * (kBorder + kPadding);
     // The foot line below the screen.
     g.height = g.screen.y + g.screen.h + kPadding + g.cellHeight + kPadding + kBorder;
@@ -68,8 +71,8 @@ void paintConsole(SDL_Renderer* renderer, TextCache& texts, const term::ProgramC
             const term::VtScreen::Cell cell = vt.cell(row, col);
             if (cell.width == 0 || cell.ch == ' ' || cell.ch == 0)
                 continue;
-            const PixelRect at{g.screen.x + col * g.cellWidth, g.screen.y + row * g.cellHeight, g.cellWidth * cell.width,
-                               g.cellHeight};
+            const PixelRect at{g.screen.x + col * g.cellWidth, g.screen.y + row * g.cellHeight,
+                               g.cellWidth * cell.width, g.cellHeight};
             Colour ink = colours::kButtonFace;
             if (cell.reverse) {
                 fillRect(renderer, at, colours::kButtonFace);
@@ -83,8 +86,8 @@ void paintConsole(SDL_Renderer* renderer, TextCache& texts, const term::ProgramC
         }
     if (!c.ended() && vt.cursorVisible())
         fillRect(renderer,
-                 PixelRect{g.screen.x + vt.cursorCol() * g.cellWidth, g.screen.y + (vt.cursorRow() + 1) * g.cellHeight - 2,
-                           g.cellWidth, 2},
+                 PixelRect{g.screen.x + vt.cursorCol() * g.cellWidth,
+                           g.screen.y + (vt.cursorRow() + 1) * g.cellHeight - 2, g.cellWidth, 2},
                  colours::kWhite);
     const PixelRect foot{g.screen.x, g.screen.y + g.screen.h + kPadding, g.screen.w, g.cellHeight};
     texts.draw(consoleFootText(c), foot.x, foot.y, colours::kBlack, foot);

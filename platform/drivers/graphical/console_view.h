@@ -14,7 +14,7 @@ namespace tz::gui {
 struct ConsoleGeometry {
     int cellWidth = 8, cellHeight = 16;
     int captionHeight = 0;
-    PixelRect screen;        // the terminal's cells
+    PixelRect screen;  // the terminal's cells
     int width = 0, height = 0;
 };
 ConsoleGeometry consoleGeometry(int rows, int cols, const Font& font);

@@ -24,10 +24,12 @@ struct FontChoice {
 };
 
 // A bold sans serif stands for the old platform's system font.
-constexpr FontChoice kDialogFont = {"TAZLE_GUI_FONT", "DejaVu Sans:bold",
-                                    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}};
-constexpr FontChoice kFixedFont = {"TAZLE_GUI_FIXED_FONT", "DejaVu Sans Mono",
+constexpr FontChoice kDialogFont = {
+    "TAZLE_GUI_FONT",
+    "DejaVu Sans:bold",
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}};
+constexpr FontChoice kFixedFont = {"TAZLE_GUI_FIXED_FONT",
+                                   "DejaVu Sans Mono",
                                    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
                                     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"}};
 
@@ -87,8 +89,8 @@ std::optional<std::filesystem::path> findFontFile(FontRole role, std::string* er
             return std::filesystem::path(file);
     if (auto matched = fcMatch(choice.pattern); matched && isFontFile(*matched))
         return std::filesystem::path(*matched);
-    *error = std::string("no font found for ") + choice.pattern + " (install fonts-dejavu-core, or name a TrueType file in " +
-             choice.variable + ")";
+    *error = std::string("no font found for ") + choice.pattern +
+             " (install fonts-dejavu-core, or name a TrueType file in " + choice.variable + ")";
     return std::nullopt;
 }
 
@@ -120,7 +122,9 @@ Font::~Font() {
         TTF_CloseFont(font_);
 }
 
-Font::Font(Font&& other) noexcept : font_(other.font_), base_(other.base_) { other.font_ = nullptr; }
+Font::Font(Font&& other) noexcept : font_(other.font_), base_(other.base_) {
+    other.font_ = nullptr;
+}
 
 Font& Font::operator=(Font&& other) noexcept {
     if (this != &other) {
@@ -133,7 +137,9 @@ Font& Font::operator=(Font&& other) noexcept {
     return *this;
 }
 
-int Font::ascent() const { return TTF_FontAscent(font_); }
+int Font::ascent() const {
+    return TTF_FontAscent(font_);
+}
 
 int Font::width(std::string_view text) const {
     if (text.empty())
@@ -155,6 +161,8 @@ int Font::charactersBefore(std::string_view text, int px) const {
     return n;
 }
 
-std::string displayText(std::string_view cp1252) { return dos::cp1252ToUtf8Lossy(cp1252); }
+std::string displayText(std::string_view cp1252) {
+    return dos::cp1252ToUtf8Lossy(cp1252);
+}
 
 }  // namespace tz::gui

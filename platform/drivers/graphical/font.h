@@ -14,8 +14,8 @@ typedef struct _TTF_Font TTF_Font;
 namespace tz::gui {
 
 enum class FontRole {
-    Dialog,   // the dialogs' proportional font (TAZLE_GUI_FONT names a file for it)
-    Fixed,    // the fixed-pitch font of program windows (TAZLE_GUI_FIXED_FONT)
+    Dialog,  // the dialogs' proportional font (TAZLE_GUI_FONT names a file for it)
+    Fixed,   // the fixed-pitch font of program windows (TAZLE_GUI_FIXED_FONT)
 };
 
 // The font file to use, or nothing with the reason.

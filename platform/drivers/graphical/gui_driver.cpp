@@ -14,13 +14,13 @@ using namespace tz::gui;
 
 namespace {
 
-constexpr int kIdleWaitMs = 20;            // program output and disk changes show within this
-constexpr int kScreenColumns = 80;         // the least screen a maximized window covers, in cells,
-constexpr int kScreenRows = 25;            // where the desktop holds it
-constexpr int kShareOver = 2;              // a maximized window takes two thirds of the desktop
+constexpr int kIdleWaitMs = 20;     // program output and disk changes show within this
+constexpr int kScreenColumns = 80;  // the least screen a maximized window covers, in cells,
+constexpr int kScreenRows = 25;     // where the desktop holds it
+constexpr int kShareOver = 2;       // a maximized window takes two thirds of the desktop
 constexpr int kShareUnder = 3;
 constexpr int kFixedFontPixels = 14;
-constexpr SDL_Rect kFallbackDesktop{0, 0, 1024, 768};   // where SDL tells no size
+constexpr SDL_Rect kFallbackDesktop{0, 0, 1024, 768};  // where SDL tells no size
 
 // The part of the display that windows may take (without a desktop's panels).
 SDL_Rect usableDesktop() {
@@ -36,11 +36,12 @@ SDL_Rect usableDesktop() {
 
 void GuiDriver::Impl::fitScreen() {
     const SDL_Rect desk = usableDesktop();
-    SceneWindow framed;   // a maximized window's frame and caption bar
+    SceneWindow framed;  // a maximized window's frame and caption bar
     const FrameGeometry g = frameOf(framed, base());
     const auto columnsIn = [&](int px) { return std::max(1, (px - 2 * g.border) / base().x) + 2; };
     const auto rowsIn = [&](int px) { return std::max(1, (px - 2 * g.border - g.captionHeight) / base().y) + 2; };
-    const int columns = std::max(columnsIn(desk.w * kShareOver / kShareUnder), std::min(kScreenColumns, columnsIn(desk.w)));
+    const int columns =
+        std::max(columnsIn(desk.w * kShareOver / kShareUnder), std::min(kScreenColumns, columnsIn(desk.w)));
     const int rows = std::max(rowsIn(desk.h * kShareOver / kShareUnder), std::min(kScreenRows, rowsIn(desk.h)));
     rt.setScreenSize(columns, rows);
     // The screen's corner, so that a maximized window stands in the middle of the desktop.
@@ -84,13 +85,10 @@ bool GuiDriver::Impl::begin() {
 void GuiDriver::Impl::end() {
     if (!sdl.running())
         return;
-    for (const InputEvent& e : keys.releaseAll())
-        rt.postInput(e);
+    for (const InputEvent& e : keys.releaseAll()) rt.postInput(e);
     // The pictures of windows go with them.
-    for (const auto& [h, v] : dialogs)
-        removeSnapshot("window-" + hex4(h));
-    for (const auto& p : programs)
-        removeSnapshot("program-" + std::to_string(p->number));
+    for (const auto& [h, v] : dialogs) removeSnapshot("window-" + hex4(h));
+    for (const auto& p : programs) removeSnapshot("program-" + std::to_string(p->number));
     dialogs.clear();
     programs.clear();
     font.reset();
@@ -111,12 +109,11 @@ bool GuiDriver::Impl::run() {
         SDL_Event event;
         if (rt.taskAtWork() ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, kIdleWaitMs)) {
             going = handle(event);
-            while (going && SDL_PollEvent(&event))
-                going = handle(event);
+            while (going && SDL_PollEvent(&event)) going = handle(event);
         }
         rt.runUntilIdle();
         if (rt.taskAtWork())
-            dirty = true;   // its progress
+            dirty = true;  // its progress
         adoptPrograms();
         watchPrograms();
         if (rt.deliverChanges()) {

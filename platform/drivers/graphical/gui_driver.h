@@ -18,10 +18,10 @@
 namespace tz {
 
 struct GuiOptions {
-    std::filesystem::path snapshots;   // empty: none
+    std::filesystem::path snapshots;  // empty: none
     std::string snapshotExtension = ".bmp";
-    std::filesystem::path trace;       // empty: none
-    int fontPixels = 13;               // the dialog font's size
+    std::filesystem::path trace;  // empty: none
+    int fontPixels = 13;          // the dialog font's size
 };
 
 // The options as the environment gives them.

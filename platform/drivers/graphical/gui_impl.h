@@ -37,7 +37,7 @@ struct DialogView {
     SceneWindow scene;
     FrameGeometry geometry;
     std::string title;
-    int order = 0;   // when it opened, among every window of the driver
+    int order = 0;  // when it opened, among every window of the driver
 };
 
 // An outside program's window.
@@ -79,7 +79,7 @@ struct GuiDriver::Impl {
     int windowsOpened = 0;
     term::KeyTranslator keys;
     gui::KeyboardHolder keyboardGiven;
-    std::pair<int, int> screenOrigin;   // where the runtime's screen stands on the desktop
+    std::pair<int, int> screenOrigin;  // where the runtime's screen stands on the desktop
     bool dirty = true;
     bool firstFrameTraced = false;
     // A key press and a key release whose frames are still to come.

@@ -3,7 +3,6 @@
 // windows, and a window's close box.
 #include "drivers/graphical/gui_impl.h"
 
-
 #include <signal.h>
 
 #include <algorithm>
@@ -71,8 +70,7 @@ void GuiDriver::Impl::onKey(const SDL_KeyboardEvent& event) {
         onProgramKey(view, *key);
         return;
     }
-    for (const InputEvent& e : keys.translate(*key))
-        rt.postInput(e);
+    for (const InputEvent& e : keys.translate(*key)) rt.postInput(e);
     afterInput();
 }
 
@@ -157,7 +155,7 @@ void GuiDriver::Impl::onMotion(const SDL_MouseMotionEvent& event) {
     e.target = drag.list;
     e.row = offset;
     post(std::move(e));
-    redraw();   // the next motion finds the list as it now stands
+    redraw();  // the next motion finds the list as it now stands
 }
 
 void GuiDriver::Impl::onWheel(const SDL_MouseWheelEvent& event) {
@@ -167,7 +165,8 @@ void GuiDriver::Impl::onWheel(const SDL_MouseWheelEvent& event) {
     int px = 0, py = 0;
     SDL_GetMouseState(&px, &py);
     const FrameGeometry& g = v->geometry;
-    const SceneControl* c = controlAt(v->scene, pixelsToUnitsX(px - g.client.x, base()), pixelsToUnitsY(py - g.client.y, base()));
+    const SceneControl* c =
+        controlAt(v->scene, pixelsToUnitsX(px - g.client.x, base()), pixelsToUnitsY(py - g.client.y, base()));
     if (!c || c->part != LookKind::ListBox)
         return;
     scrollList(c->handle, event.y > 0 ? -kWheelRows : kWheelRows);
@@ -184,42 +183,42 @@ void GuiDriver::Impl::scrollList(HWND list, int lines) {
 
 void GuiDriver::Impl::onWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        if (ProgramView* p = programOfWindow(event.windowID)) {
-            closeProgram(p);
-        } else if (DialogView* v = dialogOfWindow(event.windowID)) {
-            // Closing a window is Cancel, as the old platform's close box was.
-            rt.postMessage(v->handle, WM_CLOSE, 0, 0);
-            afterInput();
-        }
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        dirty = true;
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        dirty = true;
-        if (DialogView* v = dialogOfWindow(event.windowID); v && v->handle != rt.windows().active()) {
-            const Window* w = rt.windows().get(v->handle);
-            if (w && w->enabled) {
-                InputEvent e;
-                e.kind = InputEvent::Kind::Click;
-                e.target = v->handle;
-                post(std::move(e));
+        case SDL_WINDOWEVENT_CLOSE:
+            if (ProgramView* p = programOfWindow(event.windowID)) {
+                closeProgram(p);
+            } else if (DialogView* v = dialogOfWindow(event.windowID)) {
+                // Closing a window is Cancel, as the old platform's close box was.
+                rt.postMessage(v->handle, WM_CLOSE, 0, 0);
+                afterInput();
             }
-            keyboardGiven = {};
-            placeKeyboard();
-        }
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        dirty = true;
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (DialogView* v = dialogOfWindow(event.windowID))
-            onResized(*v, event.data1, event.data2);
-        dirty = true;
-        break;
-    default:
-        break;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            dirty = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            dirty = true;
+            if (DialogView* v = dialogOfWindow(event.windowID); v && v->handle != rt.windows().active()) {
+                const Window* w = rt.windows().get(v->handle);
+                if (w && w->enabled) {
+                    InputEvent e;
+                    e.kind = InputEvent::Kind::Click;
+                    e.target = v->handle;
+                    post(std::move(e));
+                }
+                keyboardGiven = {};
+                placeKeyboard();
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            dirty = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (DialogView* v = dialogOfWindow(event.windowID))
+                onResized(*v, event.data1, event.data2);
+            dirty = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -249,17 +248,28 @@ void GuiDriver::Impl::placeKeyboard() {
 // False when the loop should stop.
 bool GuiDriver::Impl::handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        error = "stopped by a signal";
-        return false;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: onKey(event.key); break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: onButton(event.button); break;
-    case SDL_MOUSEMOTION: onMotion(event.motion); break;
-    case SDL_MOUSEWHEEL: onWheel(event.wheel); break;
-    case SDL_WINDOWEVENT: onWindowEvent(event.window); break;
-    default: break;
+        case SDL_QUIT:
+            error = "stopped by a signal";
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            onKey(event.key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            onButton(event.button);
+            break;
+        case SDL_MOUSEMOTION:
+            onMotion(event.motion);
+            break;
+        case SDL_MOUSEWHEEL:
+            onWheel(event.wheel);
+            break;
+        case SDL_WINDOWEVENT:
+            onWindowEvent(event.window);
+            break;
+        default:
+            break;
     }
     return true;
 }

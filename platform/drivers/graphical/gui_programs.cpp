@@ -2,7 +2,6 @@
 // program's terminal screen and, once it has ended, its exit status.
 #include "drivers/graphical/gui_impl.h"
 
-
 #include <signal.h>
 
 #include <algorithm>
@@ -29,8 +28,7 @@ std::optional<ProgramWindow> GuiDriver::Impl::openProgramWindow(std::string_view
 }
 
 void GuiDriver::Impl::adoptPrograms() {
-    for (auto& console : starts.adopt(rt.startedPrograms()))
-        openProgramView(std::move(console));
+    for (auto& console : starts.adopt(rt.startedPrograms())) openProgramView(std::move(console));
 }
 
 void GuiDriver::Impl::openProgramView(std::unique_ptr<term::ProgramConsole> console) {
@@ -44,8 +42,7 @@ void GuiDriver::Impl::openProgramView(std::unique_ptr<term::ProgramConsole> cons
     view->texts = std::make_unique<TextCache>(view->sdl.renderer, *fixed);
     view->console = std::move(console);
     // The program's window has the keyboard now: nothing stays held in the runtime.
-    for (const InputEvent& e : keys.releaseAll())
-        rt.postInput(e);
+    for (const InputEvent& e : keys.releaseAll()) rt.postInput(e);
     // It stands in front of the window it was started from and takes the keyboard at its frame.
     if (SDL_Window* owner = topWindowOf(rt.windows().active()))
         SDL_SetWindowModalFor(view->sdl.window, owner);
@@ -82,7 +79,7 @@ void GuiDriver::Impl::closeProgram(ProgramView* view) {
     programs.erase(std::find_if(programs.begin(), programs.end(), [&](const auto& p) { return p.get() == view; }));
     removeSnapshot("program-" + std::to_string(number));
     dirty = true;
-    keyboardGiven = {};   // the runtime's active window takes the keyboard back
+    keyboardGiven = {};  // the runtime's active window takes the keyboard back
 }
 
 std::string GuiDriver::Impl::programText(const ProgramView& p) const {
@@ -91,10 +88,9 @@ std::string GuiDriver::Impl::programText(const ProgramView& p) const {
     SDL_GetWindowPosition(p.sdl.window, &x, &y);
     std::string out = "program " + c.commandLine() + "\nat " + std::to_string(x) + " " + std::to_string(y) + " size " +
                       std::to_string(p.sdl.width) + " " + std::to_string(p.sdl.height) +
-                      (SDL_GetKeyboardFocus() == p.sdl.window ? " keyboard" : "") + "\nfoot " +
-                      consoleFootText(c) + "\n";
-    for (int row = 0; row < c.screen().rows(); ++row)
-        out += c.screen().rowText(row) + "\n";
+                      (SDL_GetKeyboardFocus() == p.sdl.window ? " keyboard" : "") + "\nfoot " + consoleFootText(c) +
+                      "\n";
+    for (int row = 0; row < c.screen().rows(); ++row) out += c.screen().rowText(row) + "\n";
     return out;
 }
 

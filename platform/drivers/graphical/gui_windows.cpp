@@ -3,7 +3,6 @@
 // layouts and frame times for tests and measuring.
 #include "drivers/graphical/gui_impl.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -169,7 +168,8 @@ void GuiDriver::Impl::traceFrame() {
         out << "first-frame-wall-ns " << wallNanoseconds() << "\n";
     }
     const auto now = Clock::now();
-    for (auto [at, name] : {std::pair{&pressAt, "key-press-to-frame-us"}, std::pair{&releaseAt, "key-release-to-frame-us"}}) {
+    for (auto [at, name] :
+         {std::pair{&pressAt, "key-press-to-frame-us"}, std::pair{&releaseAt, "key-release-to-frame-us"}}) {
         if (!*at)
             continue;
         out << name << " " << std::chrono::duration_cast<std::chrono::microseconds>(now - **at).count() << "\n";

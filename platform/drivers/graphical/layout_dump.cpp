@@ -30,17 +30,28 @@ std::string handleText(HWND h) {
 
 const char* partName(LookKind part) {
     switch (part) {
-    case LookKind::PushButton: return "push";
-    case LookKind::DefaultPushButton: return "default";
-    case LookKind::CheckBox: return "check";
-    case LookKind::RadioButton: return "radio";
-    case LookKind::GroupBox: return "group";
-    case LookKind::StaticText: return "text";
-    case LookKind::BlackRect: return "black";
-    case LookKind::EditField: return "edit";
-    case LookKind::ListBox: return "list";
-    case LookKind::Frame: return "frame";
-    case LookKind::Plain: return "plain";
+        case LookKind::PushButton:
+            return "push";
+        case LookKind::DefaultPushButton:
+            return "default";
+        case LookKind::CheckBox:
+            return "check";
+        case LookKind::RadioButton:
+            return "radio";
+        case LookKind::GroupBox:
+            return "group";
+        case LookKind::StaticText:
+            return "text";
+        case LookKind::BlackRect:
+            return "black";
+        case LookKind::EditField:
+            return "edit";
+        case LookKind::ListBox:
+            return "list";
+        case LookKind::Frame:
+            return "frame";
+        case LookKind::Plain:
+            return "plain";
     }
     return "?";
 }
@@ -50,10 +61,9 @@ std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int sc
     std::string out = "window " + handleText(w.handle) + " " + quoted(w.caption) + " at " + std::to_string(screenX) +
                       " " + std::to_string(screenY) + " size " + std::to_string(g.width) + " " +
                       std::to_string(g.height) + " client " + std::to_string(g.client.x) + " " +
-                      std::to_string(g.client.y) + " " + std::to_string(g.client.w) + " " +
-                      std::to_string(g.client.h) + " base " + std::to_string(base.x) + " " + std::to_string(base.y) +
-                      (w.active ? " active" : "") + (keyboard ? " keyboard" : "") + (w.systemMenu ? " sysmenu" : "") +
-                      "\n";
+                      std::to_string(g.client.y) + " " + std::to_string(g.client.w) + " " + std::to_string(g.client.h) +
+                      " base " + std::to_string(base.x) + " " + std::to_string(base.y) + (w.active ? " active" : "") +
+                      (keyboard ? " keyboard" : "") + (w.systemMenu ? " sysmenu" : "") + "\n";
     for (const SceneControl& c : w.controls) {
         const PixelRect r = controlRect(c, g, base);
         out += "control " + std::to_string(c.id) + " " + partName(c.part) + " " + std::to_string(r.x) + " " +
@@ -68,13 +78,13 @@ std::string layoutText(const SceneWindow& w, BaseUnits base, int screenX, int sc
             out += " top " + std::to_string(c.top) + " caret " + std::to_string(c.caretRow);
             if (!c.tabStops.empty()) {
                 out += " stops";
-                for (int stop : c.tabStops)
-                    out += " " + std::to_string(listColumnX(c, r, stop, base));
+                for (int stop : c.tabStops) out += " " + std::to_string(listColumnX(c, r, stop, base));
             }
         }
         out += "\n";
         for (std::size_t i = 0; i < c.rows.size(); ++i)
-            out += "  row " + std::to_string(i) + (c.rows[i].selected ? " selected " : " ") + quoted(c.rows[i].text) + "\n";
+            out += "  row " + std::to_string(i) + (c.rows[i].selected ? " selected " : " ") + quoted(c.rows[i].text) +
+                   "\n";
     }
     return out;
 }

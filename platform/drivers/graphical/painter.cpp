@@ -9,15 +9,19 @@ namespace tz::gui {
 
 namespace {
 
-constexpr int kModalBorder = 4;    // black, two of the border colour, black
+constexpr int kModalBorder = 4;  // black, two of the border colour, black
 constexpr int kThinBorder = 1;
 constexpr int kCaptionPadding = 4;
-constexpr int kColumnGap = 3;      // pixels kept blank before a list's next column
-constexpr int kListTextIndent = 2; // a list row's text from the list's inner edge
+constexpr int kColumnGap = 3;       // pixels kept blank before a list's next column
+constexpr int kListTextIndent = 2;  // a list row's text from the list's inner edge
 
-PixelRect inset(const PixelRect& r, int by) { return PixelRect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
+PixelRect inset(const PixelRect& r, int by) {
+    return PixelRect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by};
+}
 
-SDL_Rect sdl(const PixelRect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
+SDL_Rect sdl(const PixelRect& r) {
+    return SDL_Rect{r.x, r.y, r.w, r.h};
+}
 
 // The pixels of a tab stop in a list box row.
 int nextTabStop(const std::vector<int>& stops, int px, BaseUnits base) {
@@ -52,7 +56,9 @@ PixelRect controlRect(const SceneControl& control, const FrameGeometry& frame, B
     return r;
 }
 
-int scrollBarWidth(BaseUnits base) { return std::max(8, base.y); }
+int scrollBarWidth(BaseUnits base) {
+    return std::max(8, base.y);
+}
 
 int listColumnX(const SceneControl& list, const PixelRect& r, int units, BaseUnits base) {
     return r.x + (list.border ? 1 : 0) + kListTextIndent + unitsToPixels(UnitRect{units, 0, 0, 0}, base).x;
@@ -62,7 +68,9 @@ Painter::Painter(SDL_Renderer* renderer, const Font& font) : renderer_(renderer)
 
 Painter::~Painter() = default;
 
-void Painter::colour(Colour c) { SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255); }
+void Painter::colour(Colour c) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+}
 
 void Painter::fill(const PixelRect& r, Colour c) {
     if (r.w <= 0 || r.h <= 0)
@@ -141,8 +149,7 @@ void Painter::paintFrame(const SceneWindow& w, const FrameGeometry& g) {
     if (g.border > 0)
         outline(all, colours::kBlack);
     if (w.frame == FrameKind::Modal) {
-        for (int i = 1; i < g.border - 1; ++i)
-            outline(inset(all, i), colours::kActiveBorder);
+        for (int i = 1; i < g.border - 1; ++i) outline(inset(all, i), colours::kActiveBorder);
         outline(inset(all, g.border - 1), colours::kBlack);
     }
     if (g.captionHeight > 0) {
@@ -167,17 +174,34 @@ void Painter::paintFrame(const SceneWindow& w, const FrameGeometry& g) {
 
 void Painter::paintControl(const SceneControl& c, const PixelRect& r) {
     switch (c.part) {
-    case LookKind::PushButton:
-    case LookKind::DefaultPushButton: paintPushButton(c, r); break;
-    case LookKind::CheckBox: paintCheck(c, r, false); break;
-    case LookKind::RadioButton: paintCheck(c, r, true); break;
-    case LookKind::GroupBox: paintGroupBox(c, r); break;
-    case LookKind::StaticText: paintText(c, r); break;
-    case LookKind::BlackRect: fill(r, colours::kBlack); break;
-    case LookKind::EditField: paintEdit(c, r); break;
-    case LookKind::ListBox: paintList(c, r); break;
-    case LookKind::Frame:
-    case LookKind::Plain: break;   // the window's own entry: its frame is drawn with the window
+        case LookKind::PushButton:
+        case LookKind::DefaultPushButton:
+            paintPushButton(c, r);
+            break;
+        case LookKind::CheckBox:
+            paintCheck(c, r, false);
+            break;
+        case LookKind::RadioButton:
+            paintCheck(c, r, true);
+            break;
+        case LookKind::GroupBox:
+            paintGroupBox(c, r);
+            break;
+        case LookKind::StaticText:
+            paintText(c, r);
+            break;
+        case LookKind::BlackRect:
+            fill(r, colours::kBlack);
+            break;
+        case LookKind::EditField:
+            paintEdit(c, r);
+            break;
+        case LookKind::ListBox:
+            paintList(c, r);
+            break;
+        case LookKind::Frame:
+        case LookKind::Plain:
+            break;  // the window's own entry: its frame is drawn with the window
     }
 }
 
@@ -276,7 +300,9 @@ void Painter::paintEdit(const SceneControl& c, const PixelRect& r) {
         outline(r, colours::kBlack);
     const PixelRect inner = inset(r, c.border ? 2 : 0);
     const std::string& shown = c.text;
-    const auto clampIndex = [&](int i) { return static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(shown.size()))); };
+    const auto clampIndex = [&](int i) {
+        return static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(shown.size())));
+    };
     const std::size_t caret = clampIndex(c.caret);
     // Scrolled so that the caret stays in view.
     int scroll = 0;
@@ -315,7 +341,8 @@ void Painter::paintList(const SceneControl& c, const PixelRect& r) {
     }
     const int rowHeight = unitsToPixels(UnitRect{0, 0, 0, kListRowUnits}, base).h;
     const Colour fore = c.enabled ? colours::kBlack : colours::kGrayText;
-    for (int i = c.top, y = inner.y; i < static_cast<int>(c.rows.size()) && y < inner.y + inner.h; ++i, y += rowHeight) {
+    for (int i = c.top, y = inner.y; i < static_cast<int>(c.rows.size()) && y < inner.y + inner.h;
+         ++i, y += rowHeight) {
         const ListRow& row = c.rows[static_cast<std::size_t>(i)];
         const PixelRect line = intersect(PixelRect{inner.x, y, inner.w, rowHeight}, inner);
         if (row.selected)

@@ -17,7 +17,7 @@ namespace tz::gui {
 namespace colours {
 constexpr Colour kBlack{0, 0, 0};
 constexpr Colour kWhite{255, 255, 255};
-constexpr Colour kDialog{255, 255, 255};        // window and dialog background
+constexpr Colour kDialog{255, 255, 255};  // window and dialog background
 constexpr Colour kButtonFace{192, 192, 192};
 constexpr Colour kButtonShadow{128, 128, 128};
 constexpr Colour kGrayText{128, 128, 128};

@@ -1,6 +1,5 @@
 #include "drivers/graphical/scene.h"
 
-
 namespace tz::gui {
 
 const SceneControl* controlAt(const SceneWindow& window, int ux, int uy) {

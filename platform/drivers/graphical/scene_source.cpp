@@ -6,7 +6,9 @@ namespace {
 
 constexpr int kUnitsPerCellAcross = 4;
 
-bool isControl(LookKind kind) { return kind != LookKind::Frame && kind != LookKind::Plain; }
+bool isControl(LookKind kind) {
+    return kind != LookKind::Frame && kind != LookKind::Plain;
+}
 
 SceneControl controlOf(const ControlLook& look, const Rect& clientUnits) {
     SceneControl c;
@@ -27,15 +29,15 @@ SceneControl controlOf(const ControlLook& look, const Rect& clientUnits) {
     c.selEnd = static_cast<int>(look.selectionEnd);
     // A list of one selection has its caret item for its selection.
     for (std::size_t i = 0; i < look.items.size(); ++i)
-        c.rows.push_back(ListRow{look.items[i].text,
-                                 look.multipleSelection ? look.items[i].selected : static_cast<int>(i) == look.caretIndex,
-                                 look.items[i].shown});
+        c.rows.push_back(
+            ListRow{look.items[i].text,
+                    look.multipleSelection ? look.items[i].selected : static_cast<int>(i) == look.caretIndex,
+                    look.items[i].shown});
     c.top = look.topIndex;
     c.caretRow = look.caretIndex;
     c.scrollBar = look.scrollBar;
     c.multiple = look.multipleSelection;
-    for (int stop : look.tabStops)
-        c.tabStops.push_back(stop * kUnitsPerCellAcross);
+    for (int stop : look.tabStops) c.tabStops.push_back(stop * kUnitsPerCellAcross);
     return c;
 }
 

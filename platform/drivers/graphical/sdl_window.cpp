@@ -6,7 +6,7 @@ namespace tz::gui {
 
 namespace {
 
-constexpr int kEdge = 4;   // pixels along a sizable window's edges that resize it
+constexpr int kEdge = 4;  // pixels along a sizable window's edges that resize it
 
 SDL_HitTestResult hitTest(SDL_Window*, const SDL_Point* at, void* data) {
     const auto* self = static_cast<const SdlWindow*>(data);

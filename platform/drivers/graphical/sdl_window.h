@@ -12,8 +12,8 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     int width = 0, height = 0;
-    int dragHeight = 0;   // the caption bar's bottom, for the hit test
-    bool sizable = false; // its edges resize it (a window that covers the screen)
+    int dragHeight = 0;    // the caption bar's bottom, for the hit test
+    bool sizable = false;  // its edges resize it (a window that covers the screen)
 
     SdlWindow() = default;
     SdlWindow(const SdlWindow&) = delete;

@@ -4,8 +4,12 @@ namespace tz::gui {
 
 namespace {
 
-int toPixelsX(int units, BaseUnits base) { return units * base.x / 4; }
-int toPixelsY(int units, BaseUnits base) { return units * base.y / 8; }
+int toPixelsX(int units, BaseUnits base) {
+    return units * base.x / 4;
+}
+int toPixelsY(int units, BaseUnits base) {
+    return units * base.y / 8;
+}
 
 }  // namespace
 
@@ -20,10 +24,8 @@ namespace {
 template <typename ToPixels>
 int unitAt(int p, int estimate, ToPixels toPixels) {
     int u = estimate;
-    while (toPixels(u + 1) <= p)
-        ++u;
-    while (u > 0 && toPixels(u) > p)
-        --u;
+    while (toPixels(u + 1) <= p) ++u;
+    while (u > 0 && toPixels(u) > p) --u;
     return u;
 }
 

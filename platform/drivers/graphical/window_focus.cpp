@@ -30,7 +30,9 @@ bool windowManagerRuns(Display* display) {
     return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
 }
 
-int ignoreError(Display*, XErrorEvent*) { return 0; }
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 ErrorHandler sdlErrorHandler = nullptr;

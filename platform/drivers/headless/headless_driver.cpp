@@ -168,7 +168,7 @@ void HeadlessDriver::resize(int width, int height) {
 
 void HeadlessDriver::wait() {
     runtime_.waitForPrograms();
-    while (runtime_.taskAtWork())   // work between looks at its messages runs to its end
+    while (runtime_.taskAtWork())  // work between looks at its messages runs to its end
         runtime_.runUntilIdle();
     // What the programs changed on the disk is seen here, the one point a script waits for it.
     if (runtime_.deliverChanges())

@@ -15,7 +15,7 @@ public:
     explicit HeadlessDriver(Runtime& runtime) : runtime_(runtime) {}
 
     // Each returns false, with the reason in error(), when it cannot be done.
-    bool key(std::string_view chord);     // press and release, with the modifiers around it
+    bool key(std::string_view chord);  // press and release, with the modifiers around it
     bool press(std::string_view name);
     bool release(std::string_view name);
     void type(std::string_view text);

@@ -15,18 +15,18 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys = {
-    NamedKey{"ENTER", VK_RETURN},   NamedKey{"RETURN", VK_RETURN},  NamedKey{"ESC", VK_ESCAPE},
-    NamedKey{"ESCAPE", VK_ESCAPE},  NamedKey{"TAB", VK_TAB},        NamedKey{"SPACE", VK_SPACE},
-    NamedKey{"BACKSPACE", VK_BACK}, NamedKey{"BS", VK_BACK},        NamedKey{"DELETE", VK_DELETE},
-    NamedKey{"DEL", VK_DELETE},     NamedKey{"INSERT", VK_INSERT},  NamedKey{"INS", VK_INSERT},
-    NamedKey{"HOME", VK_HOME},      NamedKey{"END", VK_END},        NamedKey{"PAGEUP", VK_PRIOR},
-    NamedKey{"PGUP", VK_PRIOR},     NamedKey{"PAGEDOWN", VK_NEXT},  NamedKey{"PGDN", VK_NEXT},
-    NamedKey{"LEFT", VK_LEFT},      NamedKey{"RIGHT", VK_RIGHT},    NamedKey{"UP", VK_UP},
-    NamedKey{"DOWN", VK_DOWN},      NamedKey{"SHIFT", VK_SHIFT},    NamedKey{"CTRL", VK_CONTROL},
-    NamedKey{"CONTROL", VK_CONTROL}, NamedKey{"ALT", VK_MENU},      NamedKey{"MENU", VK_MENU},
-    NamedKey{"BREAK", VK_CANCEL},   NamedKey{"PAUSE", VK_PAUSE},    NamedKey{"CLEAR", VK_CLEAR},
+    NamedKey{"ENTER", VK_RETURN},     NamedKey{"RETURN", VK_RETURN},   NamedKey{"ESC", VK_ESCAPE},
+    NamedKey{"ESCAPE", VK_ESCAPE},    NamedKey{"TAB", VK_TAB},         NamedKey{"SPACE", VK_SPACE},
+    NamedKey{"BACKSPACE", VK_BACK},   NamedKey{"BS", VK_BACK},         NamedKey{"DELETE", VK_DELETE},
+    NamedKey{"DEL", VK_DELETE},       NamedKey{"INSERT", VK_INSERT},   NamedKey{"INS", VK_INSERT},
+    NamedKey{"HOME", VK_HOME},        NamedKey{"END", VK_END},         NamedKey{"PAGEUP", VK_PRIOR},
+    NamedKey{"PGUP", VK_PRIOR},       NamedKey{"PAGEDOWN", VK_NEXT},   NamedKey{"PGDN", VK_NEXT},
+    NamedKey{"LEFT", VK_LEFT},        NamedKey{"RIGHT", VK_RIGHT},     NamedKey{"UP", VK_UP},
+    NamedKey{"DOWN", VK_DOWN},        NamedKey{"SHIFT", VK_SHIFT},     NamedKey{"CTRL", VK_CONTROL},
+    NamedKey{"CONTROL", VK_CONTROL},  NamedKey{"ALT", VK_MENU},        NamedKey{"MENU", VK_MENU},
+    NamedKey{"BREAK", VK_CANCEL},     NamedKey{"PAUSE", VK_PAUSE},     NamedKey{"CLEAR", VK_CLEAR},
     NamedKey{"CAPSLOCK", VK_CAPITAL}, NamedKey{"NUMLOCK", VK_NUMLOCK}, NamedKey{"NUM*", VK_MULTIPLY},
-    NamedKey{"NUM+", VK_ADD},       NamedKey{"NUM-", VK_SUBTRACT},  NamedKey{"NUM.", VK_DECIMAL},
+    NamedKey{"NUM+", VK_ADD},         NamedKey{"NUM-", VK_SUBTRACT},   NamedKey{"NUM.", VK_DECIMAL},
     NamedKey{"NUM/", VK_DIVIDE},
 };
 
@@ -66,7 +66,7 @@ std::optional<WORD> virtualKeyOf(std::string_view name) {
                 return std::nullopt;
             f = f * 10 + (n[i] - '0');
             if (f > 16)
-                return std::nullopt;   // no such key, and a long run of digits cannot overflow
+                return std::nullopt;  // no such key, and a long run of digits cannot overflow
         }
         if (f >= 1 && f <= 16)
             return static_cast<WORD>(VK_F1 + f - 1);
@@ -145,19 +145,43 @@ WORD virtualKeyOfChar(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return static_cast<WORD>(c);
     switch (c) {
-    case ' ': return VK_SPACE;
-    case ';': case ':': return 0xBA;
-    case '=': case '+': return 0xBB;
-    case ',': case '<': return 0xBC;
-    case '-': case '_': return 0xBD;
-    case '.': case '>': return 0xBE;
-    case '/': case '?': return 0xBF;
-    case '`': case '~': return 0xC0;
-    case '[': case '{': return 0xDB;
-    case '\\': case '|': return 0xDC;
-    case ']': case '}': return 0xDD;
-    case '\'': case '"': return 0xDE;
-    default: return 0xDF;
+        case ' ':
+            return VK_SPACE;
+        case ';':
+        case ':':
+            return 0xBA;
+        case '=':
+        case '+':
+            return 0xBB;
+        case ',':
+        case '<':
+            return 0xBC;
+        case '-':
+        case '_':
+            return 0xBD;
+        case '.':
+        case '>':
+            return 0xBE;
+        case '/':
+        case '?':
+            return 0xBF;
+        case '`':
+        case '~':
+            return 0xC0;
+        case '[':
+        case '{':
+            return 0xDB;
+        case '\\':
+        case '|':
+            return 0xDC;
+        case ']':
+        case '}':
+            return 0xDD;
+        case '\'':
+        case '"':
+            return 0xDE;
+        default:
+            return 0xDF;
     }
 }
 

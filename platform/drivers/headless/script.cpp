@@ -18,9 +18,9 @@ struct Arity {
 
 const std::map<std::string, Arity>& commandTable() {
     static const std::map<std::string, Arity> table = {
-        {"key", {1, false}},   {"press", {1, false}}, {"release", {1, false}}, {"type", {1, false}},
-        {"set", {2, true}},    {"focus", {1, true}},  {"click", {1, true}},    {"pick", {2, true}},
-        {"dblpick", {2, true}}, {"wait", {0, false}}, {"screen", {0, false}}, {"expect", {1, false}},
+        {"key", {1, false}},    {"press", {1, false}}, {"release", {1, false}}, {"type", {1, false}},
+        {"set", {2, true}},     {"focus", {1, true}},  {"click", {1, true}},    {"pick", {2, true}},
+        {"dblpick", {2, true}}, {"wait", {0, false}},  {"screen", {0, false}},  {"expect", {1, false}},
         {"resize", {2, false}},
     };
     return table;
@@ -34,8 +34,12 @@ std::optional<int> parseNumber(const std::string& word, int lowest, int highest)
     return value;
 }
 
-std::optional<int> parseId(const std::string& word) { return parseNumber(word, 0, 0xFFFF); }
-std::optional<int> parseScreenSide(const std::string& word) { return parseNumber(word, 1, 1000); }
+std::optional<int> parseId(const std::string& word) {
+    return parseNumber(word, 0, 0xFFFF);
+}
+std::optional<int> parseScreenSide(const std::string& word) {
+    return parseNumber(word, 1, 1000);
+}
 
 }  // namespace
 

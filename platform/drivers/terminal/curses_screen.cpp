@@ -23,42 +23,66 @@ Colours coloursOf(Palette p, bool defaults) {
     const short deflt = defaults ? -1 : COLOR_BLACK;
     const short defltFg = defaults ? -1 : COLOR_WHITE;
     switch (p) {
-    case Palette::Desktop: return {defltFg, deflt};
-    case Palette::Normal: return {COLOR_BLACK, COLOR_WHITE};
-    case Palette::Frame: return {COLOR_BLUE, COLOR_WHITE};
-    case Palette::Caption: return {COLOR_WHITE, COLOR_BLUE};
-    case Palette::Focused: return {COLOR_BLACK, COLOR_WHITE};
-    case Palette::Selected: return {COLOR_WHITE, COLOR_BLUE};
-    case Palette::Field: return {COLOR_BLACK, COLOR_CYAN};
-    case Palette::Button: return {COLOR_BLACK, COLOR_CYAN};
-    case Palette::Line: return {COLOR_BLUE, COLOR_WHITE};
-    case Palette::Program: return {defltFg, deflt};
+        case Palette::Desktop:
+            return {defltFg, deflt};
+        case Palette::Normal:
+            return {COLOR_BLACK, COLOR_WHITE};
+        case Palette::Frame:
+            return {COLOR_BLUE, COLOR_WHITE};
+        case Palette::Caption:
+            return {COLOR_WHITE, COLOR_BLUE};
+        case Palette::Focused:
+            return {COLOR_BLACK, COLOR_WHITE};
+        case Palette::Selected:
+            return {COLOR_WHITE, COLOR_BLUE};
+        case Palette::Field:
+            return {COLOR_BLACK, COLOR_CYAN};
+        case Palette::Button:
+            return {COLOR_BLACK, COLOR_CYAN};
+        case Palette::Line:
+            return {COLOR_BLUE, COLOR_WHITE};
+        case Palette::Program:
+            return {defltFg, deflt};
     }
     return {COLOR_WHITE, COLOR_BLACK};
 }
 
 chtype glyphChar(Glyph g) {
     switch (g) {
-    case Glyph::HLine: return ACS_HLINE;
-    case Glyph::VLine: return ACS_VLINE;
-    case Glyph::UpperLeft: return ACS_ULCORNER;
-    case Glyph::UpperRight: return ACS_URCORNER;
-    case Glyph::LowerLeft: return ACS_LLCORNER;
-    case Glyph::LowerRight: return ACS_LRCORNER;
-    case Glyph::LeftTee: return ACS_LTEE;
-    case Glyph::RightTee: return ACS_RTEE;
-    case Glyph::TopTee: return ACS_TTEE;
-    case Glyph::BottomTee: return ACS_BTEE;
-    case Glyph::Cross: return ACS_PLUS;
-    case Glyph::Block:
-    case Glyph::None: break;
+        case Glyph::HLine:
+            return ACS_HLINE;
+        case Glyph::VLine:
+            return ACS_VLINE;
+        case Glyph::UpperLeft:
+            return ACS_ULCORNER;
+        case Glyph::UpperRight:
+            return ACS_URCORNER;
+        case Glyph::LowerLeft:
+            return ACS_LLCORNER;
+        case Glyph::LowerRight:
+            return ACS_LRCORNER;
+        case Glyph::LeftTee:
+            return ACS_LTEE;
+        case Glyph::RightTee:
+            return ACS_RTEE;
+        case Glyph::TopTee:
+            return ACS_TTEE;
+        case Glyph::BottomTee:
+            return ACS_BTEE;
+        case Glyph::Cross:
+            return ACS_PLUS;
+        case Glyph::Block:
+        case Glyph::None:
+            break;
     }
     return ' ';
 }
 
 }  // namespace
 
-CursesScreen::~CursesScreen() { end(); }
+CursesScreen::~CursesScreen() {
+    end();
+}
 
 bool CursesScreen::begin(std::string* error) {
     if (active_)
@@ -106,8 +130,12 @@ void CursesScreen::end() {
     active_ = false;
 }
 
-int CursesScreen::width() const { return active_ ? COLS : 0; }
-int CursesScreen::height() const { return active_ ? LINES : 0; }
+int CursesScreen::width() const {
+    return active_ ? COLS : 0;
+}
+int CursesScreen::height() const {
+    return active_ ? LINES : 0;
+}
 
 void CursesScreen::resize(int width, int height) {
     if (active_ && width > 0 && height > 0)
@@ -174,7 +202,9 @@ void CursesScreen::cursor(int x, int y) {
     cursorY_ = y;
 }
 
-void CursesScreen::hideCursor() { cursorShown_ = false; }
+void CursesScreen::hideCursor() {
+    cursorShown_ = false;
+}
 
 void CursesScreen::show() {
     if (!active_)

@@ -46,7 +46,7 @@ private:
     bool unicode_ = false;
     bool cursorShown_ = false;
     int cursorX_ = 0, cursorY_ = 0;
-    void* screen_ = nullptr;   // SCREEN*
+    void* screen_ = nullptr;  // SCREEN*
 };
 
 }  // namespace tz::term

@@ -16,14 +16,14 @@ DialogKeys::Outcome DialogKeys::feed(const KeyInput& k) {
             return Outcome::Pass;
         if (k.action == KeyAction::Press)
             prefixed_ = true;
-        return Outcome::Swallow;   // its repeats and release too
+        return Outcome::Swallow;  // its repeats and release too
     }
     // Waiting for the letter: releases of the prefix and of Ctrl, and modifier keys, belong to it.
     if (k.action != KeyAction::Press || k.modifierKey || isPrefix(k))
         return Outcome::Swallow;
     prefixed_ = false;
     if (k.mods & kModAlt)
-        return Outcome::Pass;   // Ctrl may still be held from the prefix
+        return Outcome::Pass;  // Ctrl may still be held from the prefix
     if (k.vk == 'O')
         return Outcome::Ok;
     if (k.vk == 'C')

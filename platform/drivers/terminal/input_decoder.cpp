@@ -8,7 +8,7 @@ namespace tz::term {
 namespace {
 
 constexpr char kEsc = 0x1B;
-constexpr std::size_t kMaxSequence = 96;   // longer CSI runs are noise, not keys
+constexpr std::size_t kMaxSequence = 96;  // longer CSI runs are noise, not keys
 
 // Printable ASCII on a US keyboard: the key and whether Shift is part of it.
 struct CharKey {
@@ -18,9 +18,9 @@ struct CharKey {
 };
 
 constexpr std::array kPunctuation = {
-    CharKey{' ', VK_SPACE, false}, CharKey{')', '0', true},  CharKey{'!', '1', true},  CharKey{'@', '2', true},
-    CharKey{'#', '3', true},       CharKey{'$', '4', true},  CharKey{'%', '5', true},  CharKey{'^', '6', true},
-    CharKey{'&', '7', true},       CharKey{'*', '8', true},  CharKey{'(', '9', true},  CharKey{';', 0xBA, false},
+    CharKey{' ', VK_SPACE, false}, CharKey{')', '0', true},   CharKey{'!', '1', true},  CharKey{'@', '2', true},
+    CharKey{'#', '3', true},       CharKey{'$', '4', true},   CharKey{'%', '5', true},  CharKey{'^', '6', true},
+    CharKey{'&', '7', true},       CharKey{'*', '8', true},   CharKey{'(', '9', true},  CharKey{';', 0xBA, false},
     CharKey{':', 0xBA, true},      CharKey{'=', 0xBB, false}, CharKey{'+', 0xBB, true}, CharKey{',', 0xBC, false},
     CharKey{'<', 0xBC, true},      CharKey{'-', 0xBD, false}, CharKey{'_', 0xBD, true}, CharKey{'.', 0xBE, false},
     CharKey{'>', 0xBE, true},      CharKey{'/', 0xBF, false}, CharKey{'?', 0xBF, true}, CharKey{'`', 0xC0, false},
@@ -53,17 +53,27 @@ KeyInput key(WORD vk, unsigned mods = 0, char32_t text = 0) {
 // A key typed as a plain byte or character (also after an ESC for Alt).
 std::optional<KeyInput> keyOfChar(char32_t c) {
     switch (c) {
-    case 0x0D: return key(VK_RETURN);
-    case 0x09: return key(VK_TAB);
-    case 0x7F:
-    case 0x08: return key(VK_BACK);
-    case 0x1B: return key(VK_ESCAPE);
-    case 0x00: return key(VK_SPACE, kModCtrl, ' ');
-    case 0x1C: return key(0xDC, kModCtrl, '\\');
-    case 0x1D: return key(0xDD, kModCtrl, ']');
-    case 0x1E: return key('6', kModCtrl, '6');
-    case 0x1F: return key(0xBF, kModCtrl, '/');
-    default: break;
+        case 0x0D:
+            return key(VK_RETURN);
+        case 0x09:
+            return key(VK_TAB);
+        case 0x7F:
+        case 0x08:
+            return key(VK_BACK);
+        case 0x1B:
+            return key(VK_ESCAPE);
+        case 0x00:
+            return key(VK_SPACE, kModCtrl, ' ');
+        case 0x1C:
+            return key(0xDC, kModCtrl, '\\');
+        case 0x1D:
+            return key(0xDD, kModCtrl, ']');
+        case 0x1E:
+            return key('6', kModCtrl, '6');
+        case 0x1F:
+            return key(0xBF, kModCtrl, '/');
+        default:
+            break;
     }
     if (c >= 0x01 && c <= 0x1A)
         return key(static_cast<WORD>('A' + c - 1), kModCtrl, c - 1 + 'a');
@@ -125,7 +135,7 @@ Params parseParams(std::string_view text) {
             long& v = out.back().back();
             v = (v < 0 ? 0 : v) * 10 + (c - '0');
             if (v > 0x10FFFF)
-                v = 0x10FFFF + 1;   // nonsense stays nonsense without overflowing
+                v = 0x10FFFF + 1;  // nonsense stays nonsense without overflowing
         }
     }
     return out;
@@ -143,58 +153,95 @@ void applyModifiers(KeyInput& k, const Params& p, std::size_t field) {
     if (value >= 1)
         k.mods |= static_cast<unsigned>(value - 1) & kModsKnown;
     switch (param(p, field, 1, 1)) {
-    case 2: k.action = KeyAction::Repeat; break;
-    case 3: k.action = KeyAction::Release; break;
-    default: k.action = KeyAction::Press; break;
+        case 2:
+            k.action = KeyAction::Repeat;
+            break;
+        case 3:
+            k.action = KeyAction::Release;
+            break;
+        default:
+            k.action = KeyAction::Press;
+            break;
     }
 }
 
 // A key numbered by a code point or by one of kitty's private-use numbers.
 std::optional<KeyInput> keyOfCode(long code) {
     switch (code) {
-    case 27: return key(VK_ESCAPE);
-    case 13: return key(VK_RETURN);
-    case 9: return key(VK_TAB);
-    case 127:
-    case 8: return key(VK_BACK);
-    case 57358: return key(VK_CAPITAL);
-    case 57359: return key(kVkScroll);
-    case 57360: return key(VK_NUMLOCK);
-    case 57361: return key(kVkSnapshot);
-    case 57362: return key(VK_PAUSE);
-    case 57409: return key(VK_DECIMAL, 0, '.');
-    case 57410: return key(VK_DIVIDE, 0, '/');
-    case 57411: return key(VK_MULTIPLY, 0, '*');
-    case 57412: return key(VK_SUBTRACT, 0, '-');
-    case 57413: return key(VK_ADD, 0, '+');
-    case 57414: return key(VK_RETURN);
-    case 57415: return key(0xBB, 0, '=');
-    case 57416: return key(VK_SEPARATOR, 0, ',');
-    case 57417: return key(VK_LEFT);
-    case 57418: return key(VK_RIGHT);
-    case 57419: return key(VK_UP);
-    case 57420: return key(VK_DOWN);
-    case 57421: return key(VK_PRIOR);
-    case 57422: return key(VK_NEXT);
-    case 57423: return key(VK_HOME);
-    case 57424: return key(VK_END);
-    case 57425: return key(VK_INSERT);
-    case 57426: return key(VK_DELETE);
-    case 57427: return key(VK_CLEAR);
-    default: break;
+        case 27:
+            return key(VK_ESCAPE);
+        case 13:
+            return key(VK_RETURN);
+        case 9:
+            return key(VK_TAB);
+        case 127:
+        case 8:
+            return key(VK_BACK);
+        case 57358:
+            return key(VK_CAPITAL);
+        case 57359:
+            return key(kVkScroll);
+        case 57360:
+            return key(VK_NUMLOCK);
+        case 57361:
+            return key(kVkSnapshot);
+        case 57362:
+            return key(VK_PAUSE);
+        case 57409:
+            return key(VK_DECIMAL, 0, '.');
+        case 57410:
+            return key(VK_DIVIDE, 0, '/');
+        case 57411:
+            return key(VK_MULTIPLY, 0, '*');
+        case 57412:
+            return key(VK_SUBTRACT, 0, '-');
+        case 57413:
+            return key(VK_ADD, 0, '+');
+        case 57414:
+            return key(VK_RETURN);
+        case 57415:
+            return key(0xBB, 0, '=');
+        case 57416:
+            return key(VK_SEPARATOR, 0, ',');
+        case 57417:
+            return key(VK_LEFT);
+        case 57418:
+            return key(VK_RIGHT);
+        case 57419:
+            return key(VK_UP);
+        case 57420:
+            return key(VK_DOWN);
+        case 57421:
+            return key(VK_PRIOR);
+        case 57422:
+            return key(VK_NEXT);
+        case 57423:
+            return key(VK_HOME);
+        case 57424:
+            return key(VK_END);
+        case 57425:
+            return key(VK_INSERT);
+        case 57426:
+            return key(VK_DELETE);
+        case 57427:
+            return key(VK_CLEAR);
+        default:
+            break;
     }
-    if (code >= 57376 && code <= 57387)   // F13..F24; the old keyboard had no more
+    if (code >= 57376 && code <= 57387)  // F13..F24; the old keyboard had no more
         return key(static_cast<WORD>(VK_F1 + 12 + (code - 57376)));
     if (code >= 57399 && code <= 57408)
         return key(static_cast<WORD>(VK_NUMPAD0 + (code - 57399)), 0, static_cast<char32_t>('0' + (code - 57399)));
     if (code == 57441 || code == 57447 || code == 57442 || code == 57448 || code == 57443 || code == 57449) {
-        const WORD vk = (code == 57441 || code == 57447) ? VK_SHIFT : (code == 57442 || code == 57448) ? VK_CONTROL : VK_MENU;
+        const WORD vk = (code == 57441 || code == 57447)   ? VK_SHIFT
+                        : (code == 57442 || code == 57448) ? VK_CONTROL
+                                                           : VK_MENU;
         KeyInput k = key(vk);
         k.modifierKey = true;
         return k;
     }
     if (code >= 57344 && code <= 63743)
-        return std::nullopt;   // other private-use keys: media, super, hyper...
+        return std::nullopt;  // other private-use keys: media, super, hyper...
     if (code < 0x20 || code > 0x10FFFF)
         return std::nullopt;
     const auto c = static_cast<char32_t>(code);
@@ -205,35 +252,56 @@ std::optional<KeyInput> keyOfCode(long code) {
 // Keys of the functional form CSI [1;mods] X and SS3 X.
 std::optional<KeyInput> keyOfFinal(char final) {
     switch (final) {
-    case 'A': return key(VK_UP);
-    case 'B': return key(VK_DOWN);
-    case 'C': return key(VK_RIGHT);
-    case 'D': return key(VK_LEFT);
-    case 'H': return key(VK_HOME);
-    case 'F': return key(VK_END);
-    case 'E': return key(VK_CLEAR);
-    case 'P': return key(VK_F1);
-    case 'Q': return key(static_cast<WORD>(VK_F1 + 1));
-    case 'R': return key(static_cast<WORD>(VK_F1 + 2));
-    case 'S': return key(static_cast<WORD>(VK_F1 + 3));
-    case 'Z': return key(VK_TAB, kModShift);
-    default: return std::nullopt;
+        case 'A':
+            return key(VK_UP);
+        case 'B':
+            return key(VK_DOWN);
+        case 'C':
+            return key(VK_RIGHT);
+        case 'D':
+            return key(VK_LEFT);
+        case 'H':
+            return key(VK_HOME);
+        case 'F':
+            return key(VK_END);
+        case 'E':
+            return key(VK_CLEAR);
+        case 'P':
+            return key(VK_F1);
+        case 'Q':
+            return key(static_cast<WORD>(VK_F1 + 1));
+        case 'R':
+            return key(static_cast<WORD>(VK_F1 + 2));
+        case 'S':
+            return key(static_cast<WORD>(VK_F1 + 3));
+        case 'Z':
+            return key(VK_TAB, kModShift);
+        default:
+            return std::nullopt;
     }
 }
 
 // Keys of the form CSI number [;mods] ~.
 std::optional<KeyInput> keyOfTilde(long number) {
     switch (number) {
-    case 1:
-    case 7: return key(VK_HOME);
-    case 2: return key(VK_INSERT);
-    case 3: return key(VK_DELETE);
-    case 4:
-    case 8: return key(VK_END);
-    case 5: return key(VK_PRIOR);
-    case 6: return key(VK_NEXT);
-    case 57427: return key(VK_CLEAR);
-    default: break;
+        case 1:
+        case 7:
+            return key(VK_HOME);
+        case 2:
+            return key(VK_INSERT);
+        case 3:
+            return key(VK_DELETE);
+        case 4:
+        case 8:
+            return key(VK_END);
+        case 5:
+            return key(VK_PRIOR);
+        case 6:
+            return key(VK_NEXT);
+        case 57427:
+            return key(VK_CLEAR);
+        default:
+            break;
     }
     // F1..F20 in the VT220 numbering, which skips 16, 22, 27 and 30.
     static constexpr std::array<int, 20> kFunction = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
@@ -251,15 +319,24 @@ std::optional<KeyInput> keyOfSs3(char c) {
     if (c >= 'p' && c <= 'y')
         return key(static_cast<WORD>(VK_NUMPAD0 + (c - 'p')), 0, static_cast<char32_t>('0' + (c - 'p')));
     switch (c) {
-    case 'M': return key(VK_RETURN);
-    case 'X': return key(0xBB, 0, '=');
-    case 'j': return key(VK_MULTIPLY, 0, '*');
-    case 'k': return key(VK_ADD, 0, '+');
-    case 'l': return key(VK_SEPARATOR, 0, ',');
-    case 'm': return key(VK_SUBTRACT, 0, '-');
-    case 'n': return key(VK_DECIMAL, 0, '.');
-    case 'o': return key(VK_DIVIDE, 0, '/');
-    default: return std::nullopt;
+        case 'M':
+            return key(VK_RETURN);
+        case 'X':
+            return key(0xBB, 0, '=');
+        case 'j':
+            return key(VK_MULTIPLY, 0, '*');
+        case 'k':
+            return key(VK_ADD, 0, '+');
+        case 'l':
+            return key(VK_SEPARATOR, 0, ',');
+        case 'm':
+            return key(VK_SUBTRACT, 0, '-');
+        case 'n':
+            return key(VK_DECIMAL, 0, '.');
+        case 'o':
+            return key(VK_DIVIDE, 0, '/');
+        default:
+            return std::nullopt;
     }
 }
 
@@ -286,7 +363,7 @@ TypedKey keyOfCharacter(char32_t c) {
     for (const auto& k : kPunctuation)
         if (static_cast<char32_t>(k.c) == c)
             return {k.vk, k.shift};
-    return {0xDF, false};   // a character of no key of its own: the key the headless driver types it with
+    return {0xDF, false};  // a character of no key of its own: the key the headless driver types it with
 }
 
 namespace {
@@ -299,8 +376,12 @@ struct Reading {
     bool releases = false;
 };
 
-Step needMore() { return Step{}; }
-Step dropped(std::size_t used) { return Step{used, {}}; }
+Step needMore() {
+    return Step{};
+}
+Step dropped(std::size_t used) {
+    return Step{used, {}};
+}
 
 Step withEvent(std::size_t used, TerminalEvent event) {
     Step step{used, {}};
@@ -330,7 +411,7 @@ struct LeaderReply {
     char leader;
     char final;
     TerminalReply::Kind kind;
-    bool valueFromFirst;   // the reply's value is the first parameter
+    bool valueFromFirst;  // the reply's value is the first parameter
 };
 constexpr std::array kLeaderReplies = {
     LeaderReply{'?', 'u', TerminalReply::Kind::KeyboardFlags, true},
@@ -392,7 +473,7 @@ Step decodeCsiKey(char fin, const Params& p, std::size_t used, const Reading& r)
     } else if (fin == '~') {
         const long number = param(p, 0, 0, 0);
         if (number == kPasteStart || number == kPasteEnd)
-            return dropped(used);   // bracketed paste marks: the text between is typed
+            return dropped(used);  // bracketed paste marks: the text between is typed
         if (number == kOtherKeysNumber) {
             k = otherKeysKey(p);
         } else if ((k = keyOfTilde(number))) {
@@ -411,8 +492,7 @@ Step decodeCsi(std::string_view s, const Reading& r) {
     if (i < s.size() && (s[i] == '<' || s[i] == '=' || s[i] == '>' || s[i] == '?'))
         leader = s[i++];
     const std::size_t paramsStart = i;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x3F)
-        ++i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x3F) ++i;
     if (i >= s.size()) {
         if (i > kMaxSequence)
             return dropped(i);
@@ -425,7 +505,7 @@ Step decodeCsi(std::string_view s, const Reading& r) {
     }
     const auto finalByte = static_cast<unsigned char>(s[i]);
     if (finalByte < 0x40 || finalByte > 0x7E)
-        return dropped(i);   // a control byte inside a sequence: drop what came before it
+        return dropped(i);  // a control byte inside a sequence: drop what came before it
     const std::string_view paramText = s.substr(paramsStart, i - paramsStart);
     const char fin = static_cast<char>(finalByte);
     const std::size_t used = i + 1;
@@ -438,11 +518,13 @@ Step decodeCsi(std::string_view s, const Reading& r) {
                                        static_cast<int>(param(p, 2, 0, 1)) - 1, fin == 'M'));
     for (const LeaderReply& reply : kLeaderReplies)
         if (leader == reply.leader && fin == reply.final)
-            return withEvent(used, TerminalReply{reply.kind, reply.valueFromFirst ? static_cast<int>(param(p, 0, 0, 0)) : 0});
+            return withEvent(used,
+                             TerminalReply{reply.kind, reply.valueFromFirst ? static_cast<int>(param(p, 0, 0, 0)) : 0});
     if (leader)
         return dropped(used);
     if ((fin == 'I' || fin == 'O') && paramText.empty())
-        return withEvent(used, TerminalReply{fin == 'I' ? TerminalReply::Kind::FocusIn : TerminalReply::Kind::FocusOut, 0});
+        return withEvent(used,
+                         TerminalReply{fin == 'I' ? TerminalReply::Kind::FocusIn : TerminalReply::Kind::FocusOut, 0});
     return decodeCsiKey(fin, p, used, r);
 }
 
@@ -486,10 +568,14 @@ InputDecoder::Step InputDecoder::decodeOne(std::string_view s, bool final) const
     if (s.size() == 1)
         return final ? keyStep(key(VK_ESCAPE), 1, false, r) : needMore();
     switch (s[1]) {
-    case '[': return decodeCsi(s, r);
-    case 'O': return decodeSs3(s, r);
-    case kEsc: return decodeAltSequence(s, final);
-    default: return decodeAltCharacter(s, r);
+        case '[':
+            return decodeCsi(s, r);
+        case 'O':
+            return decodeSs3(s, r);
+        case kEsc:
+            return decodeAltSequence(s, final);
+        default:
+            return decodeAltCharacter(s, r);
     }
 }
 

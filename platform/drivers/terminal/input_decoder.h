@@ -29,18 +29,18 @@ enum class KeyAction : std::uint8_t { Press, Repeat, Release };
 
 struct KeyInput {
     WORD vk = 0;
-    char32_t text = 0;           // the character the key types (before Ctrl), 0 for none
-    unsigned mods = 0;           // kModShift | kModAlt | kModCtrl
+    char32_t text = 0;  // the character the key types (before Ctrl), 0 for none
+    unsigned mods = 0;  // kModShift | kModAlt | kModCtrl
     KeyAction action = KeyAction::Press;
-    bool modifierKey = false;    // the key is Shift, Ctrl or Alt itself
-    bool releaseFollows = false; // the terminal will report this key's release
+    bool modifierKey = false;     // the key is Shift, Ctrl or Alt itself
+    bool releaseFollows = false;  // the terminal will report this key's release
 
     friend bool operator==(const KeyInput&, const KeyInput&) = default;
 };
 
 struct MouseInput {
-    int button = 0;      // 0 left, 1 middle, 2 right, 64 wheel up, 65 wheel down
-    int col = 0;         // zero-based cell
+    int button = 0;  // 0 left, 1 middle, 2 right, 64 wheel up, 65 wheel down
+    int col = 0;     // zero-based cell
     int row = 0;
     bool press = true;
     bool motion = false;
@@ -52,7 +52,7 @@ struct MouseInput {
 struct TerminalReply {
     enum class Kind : std::uint8_t { KeyboardFlags, DeviceAttributes, FocusIn, FocusOut };
     Kind kind = Kind::DeviceAttributes;
-    int value = 0;       // KeyboardFlags: the flags in force
+    int value = 0;  // KeyboardFlags: the flags in force
 
     friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };

@@ -76,7 +76,7 @@ std::vector<InputEvent> KeyTranslator::translate(const KeyInput& key) {
         } else if (!held_[i].down) {
             press(i, false, out);
         } else {
-            held_[i].madeUp = false;   // the terminal now reports it: it is a real key
+            held_[i].madeUp = false;  // the terminal now reports it: it is a real key
         }
         return out;
     }
@@ -111,11 +111,9 @@ std::vector<InputEvent> KeyTranslator::translate(const KeyInput& key) {
 
 std::vector<InputEvent> KeyTranslator::releaseAll() {
     std::vector<InputEvent> out;
-    for (auto it = down_.rbegin(); it != down_.rend(); ++it)
-        out.push_back(keyEvent(*it, false));
+    for (auto it = down_.rbegin(); it != down_.rend(); ++it) out.push_back(keyEvent(*it, false));
     down_.clear();
-    for (std::size_t i = held_.size(); i-- > 0;)
-        release(i, out);
+    for (std::size_t i = held_.size(); i-- > 0;) release(i, out);
     return out;
 }
 

@@ -29,11 +29,11 @@ public:
 private:
     struct Held {
         bool down = false;
-        bool madeUp = false;   // pressed by us for a key that came with this modifier
+        bool madeUp = false;  // pressed by us for a key that came with this modifier
     };
     // Ctrl, Shift, Alt: the order the headless driver presses them in.
     std::array<Held, 3> held_{};
-    std::vector<WORD> down_;   // keys pressed whose reported release is still to come
+    std::vector<WORD> down_;  // keys pressed whose reported release is still to come
     void press(std::size_t which, bool madeUp, std::vector<InputEvent>& out);
     void release(std::size_t which, std::vector<InputEvent>& out);
     void releaseMadeUp(std::vector<InputEvent>& out);

@@ -28,27 +28,48 @@ std::string utf8(char32_t c) {
 
 std::optional<VTermKey> vtermKeyOf(WORD vk) {
     switch (vk) {
-    case VK_RETURN: return VTERM_KEY_ENTER;
-    case VK_TAB: return VTERM_KEY_TAB;
-    case VK_BACK: return VTERM_KEY_BACKSPACE;
-    case VK_ESCAPE: return VTERM_KEY_ESCAPE;
-    case VK_UP: return VTERM_KEY_UP;
-    case VK_DOWN: return VTERM_KEY_DOWN;
-    case VK_LEFT: return VTERM_KEY_LEFT;
-    case VK_RIGHT: return VTERM_KEY_RIGHT;
-    case VK_INSERT: return VTERM_KEY_INS;
-    case VK_DELETE: return VTERM_KEY_DEL;
-    case VK_HOME: return VTERM_KEY_HOME;
-    case VK_END: return VTERM_KEY_END;
-    case VK_PRIOR: return VTERM_KEY_PAGEUP;
-    case VK_NEXT: return VTERM_KEY_PAGEDOWN;
-    case VK_MULTIPLY: return VTERM_KEY_KP_MULT;
-    case VK_ADD: return VTERM_KEY_KP_PLUS;
-    case VK_SEPARATOR: return VTERM_KEY_KP_COMMA;
-    case VK_SUBTRACT: return VTERM_KEY_KP_MINUS;
-    case VK_DECIMAL: return VTERM_KEY_KP_PERIOD;
-    case VK_DIVIDE: return VTERM_KEY_KP_DIVIDE;
-    default: break;
+        case VK_RETURN:
+            return VTERM_KEY_ENTER;
+        case VK_TAB:
+            return VTERM_KEY_TAB;
+        case VK_BACK:
+            return VTERM_KEY_BACKSPACE;
+        case VK_ESCAPE:
+            return VTERM_KEY_ESCAPE;
+        case VK_UP:
+            return VTERM_KEY_UP;
+        case VK_DOWN:
+            return VTERM_KEY_DOWN;
+        case VK_LEFT:
+            return VTERM_KEY_LEFT;
+        case VK_RIGHT:
+            return VTERM_KEY_RIGHT;
+        case VK_INSERT:
+            return VTERM_KEY_INS;
+        case VK_DELETE:
+            return VTERM_KEY_DEL;
+        case VK_HOME:
+            return VTERM_KEY_HOME;
+        case VK_END:
+            return VTERM_KEY_END;
+        case VK_PRIOR:
+            return VTERM_KEY_PAGEUP;
+        case VK_NEXT:
+            return VTERM_KEY_PAGEDOWN;
+        case VK_MULTIPLY:
+            return VTERM_KEY_KP_MULT;
+        case VK_ADD:
+            return VTERM_KEY_KP_PLUS;
+        case VK_SEPARATOR:
+            return VTERM_KEY_KP_COMMA;
+        case VK_SUBTRACT:
+            return VTERM_KEY_KP_MINUS;
+        case VK_DECIMAL:
+            return VTERM_KEY_KP_PERIOD;
+        case VK_DIVIDE:
+            return VTERM_KEY_KP_DIVIDE;
+        default:
+            break;
     }
     if (vk >= VK_F1 && vk < VK_F1 + 24)
         return static_cast<VTermKey>(VTERM_KEY_FUNCTION(vk - VK_F1 + 1));
@@ -127,7 +148,9 @@ VtScreen::VtScreen(int rows, int cols) : rows_(std::max(1, rows)), cols_(std::ma
     vterm_screen_reset(screen_, 1);
 }
 
-VtScreen::~VtScreen() { vterm_free(vt_); }
+VtScreen::~VtScreen() {
+    vterm_free(vt_);
+}
 
 void VtScreen::write(std::string_view bytes) {
     if (!bytes.empty())
@@ -150,7 +173,7 @@ VtScreen::Cell VtScreen::cell(int row, int col) const {
     out.width = c.width;
     out.ch = c.chars[0] ? static_cast<char32_t>(c.chars[0]) : U' ';
     if (c.width == 0 && c.chars[0] == 0)
-        out.width = 1;   // an empty cell
+        out.width = 1;  // an empty cell
     // The cell after a wide character holds no character of its own.
     if (col > 0 && c.chars[0] == static_cast<uint32_t>(-1))
         out.width = 0;
@@ -211,7 +234,7 @@ void ProgramConsole::attach(unsigned handle, int processId) {
 bool ProgramConsole::pump() {
     bool any = false;
     char buffer[4096];
-    for (int rounds = 0; rounds < 64; ++rounds) {   // at most 256 KiB a call: the screen stays live
+    for (int rounds = 0; rounds < 64; ++rounds) {  // at most 256 KiB a call: the screen stays live
         const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
         if (n > 0) {
             screen_.write(std::string_view(buffer, static_cast<std::size_t>(n)));
@@ -237,7 +260,7 @@ void ProgramConsole::type(const KeyInput& key) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            break;   // the program reads nothing and its input is full: the key is lost, not the runtime
+            break;  // the program reads nothing and its input is full: the key is lost, not the runtime
         }
     }
 }
@@ -286,23 +309,23 @@ void ProgramConsole::resize(int rows, int cols) {
 
 std::optional<std::string> endingText(const ProgramConsole& c) {
     switch (c.stopping()) {
-    case ProgramConsole::Stopping::Terminated: {
-        const std::string limit = " (at most " + std::to_string(kPlacingLimit.count() / 1000) + " s)";
-        switch (c.waitingFor()) {
-        case ProgramConsole::Busy::Placing:
-            return "Ending - SIGTERM sent, SIGKILL once the files are placed" + limit;
-        case ProgramConsole::Busy::TakingBack:
-            return "Ending - SIGTERM sent, SIGKILL once the files are taken back" + limit;
-        case ProgramConsole::Busy::No:
-            break;
+        case ProgramConsole::Stopping::Terminated: {
+            const std::string limit = " (at most " + std::to_string(kPlacingLimit.count() / 1000) + " s)";
+            switch (c.waitingFor()) {
+                case ProgramConsole::Busy::Placing:
+                    return "Ending - SIGTERM sent, SIGKILL once the files are placed" + limit;
+                case ProgramConsole::Busy::TakingBack:
+                    return "Ending - SIGTERM sent, SIGKILL once the files are taken back" + limit;
+                case ProgramConsole::Busy::No:
+                    break;
+            }
+            return "Ending - SIGTERM sent, SIGKILL after " + std::to_string(kStopGrace.count() / 1000) + " s";
         }
-        return "Ending - SIGTERM sent, SIGKILL after " + std::to_string(kStopGrace.count() / 1000) + " s";
-    }
-    case ProgramConsole::Stopping::Killed:
-        return "Ending - SIGKILL sent";
-    case ProgramConsole::Stopping::No:
-    case ProgramConsole::Stopping::Asking:
-        break;
+        case ProgramConsole::Stopping::Killed:
+            return "Ending - SIGKILL sent";
+        case ProgramConsole::Stopping::No:
+        case ProgramConsole::Stopping::Asking:
+            break;
     }
     return std::nullopt;
 }

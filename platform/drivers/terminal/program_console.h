@@ -31,7 +31,7 @@ public:
 
 private:
     UniqueFd master_;
-    UniqueFd slave_;   // held open, so the master reads no hang-up between programs' opens
+    UniqueFd slave_;  // held open, so the master reads no hang-up between programs' opens
     std::string slaveName_;
 };
 
@@ -50,7 +50,7 @@ public:
 
     struct Cell {
         char32_t ch = ' ';
-        int width = 1;        // 2 for a wide character; the cell after it has width 0
+        int width = 1;  // 2 for a wide character; the cell after it has width 0
         bool bold = false;
         bool underline = false;
         bool reverse = false;

@@ -26,13 +26,14 @@ std::vector<std::unique_ptr<ProgramConsole>> ProgramStarts::adopt(const std::vec
     std::vector<std::unique_ptr<ProgramConsole>> opened;
     for (; seen_ < records.size(); ++seen_) {
         const ProgramRecord& r = records[seen_];
-        auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return r.window && p.first == r.window; });
+        auto it = std::find_if(pending_.begin(), pending_.end(),
+                               [&](const auto& p) { return r.window && p.first == r.window; });
         if (it == pending_.end())
             continue;
         std::unique_ptr<ProgramConsole> console = std::move(it->second);
         pending_.erase(it);
         if (r.result < 32)
-            continue;   // it did not start; the starter says so
+            continue;  // it did not start; the starter says so
         console->attach(r.result, r.processId);
         opened.push_back(std::move(console));
     }
@@ -49,9 +50,14 @@ bool followProgram(ProgramConsole& c, ProcessLauncher& launcher) {
         // A program that places files or takes them back is let finish that, up to the limit.
         ProgramConsole::Busy busy = ProgramConsole::Busy::No;
         switch (launcher.stage(c.handle())) {
-        case ProcessLauncher::Stage::Placing: busy = ProgramConsole::Busy::Placing; break;
-        case ProcessLauncher::Stage::TakingBack: busy = ProgramConsole::Busy::TakingBack; break;
-        case ProcessLauncher::Stage::Working: break;
+            case ProcessLauncher::Stage::Placing:
+                busy = ProgramConsole::Busy::Placing;
+                break;
+            case ProcessLauncher::Stage::TakingBack:
+                busy = ProgramConsole::Busy::TakingBack;
+                break;
+            case ProcessLauncher::Stage::Working:
+                break;
         }
         if (busy != ProgramConsole::Busy::No && !c.killDue(now, kPlacingLimit)) {
             changed = c.waitFor(busy) || changed;

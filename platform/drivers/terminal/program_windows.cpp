@@ -12,7 +12,7 @@ namespace {
 
 // The key of a program's window that ends a program which does not stop by itself: one that
 // programs seldom want, asked about before anything is sent.
-constexpr WORD kStopKey = VK_F1 + 11;   // F12
+constexpr WORD kStopKey = VK_F1 + 11;  // F12
 
 // The keys of a program's window as it stands, for its frame.
 std::string consoleFoot(const ProgramConsole& c) {
@@ -41,7 +41,7 @@ Rect consoleBox(int w, int h) {
 
 std::optional<ProgramWindow> TerminalDriver::Impl::openProgramWindow(std::string_view shownCommandLine) {
     if (!modesOn)
-        return std::nullopt;   // the terminal is not ours (any more)
+        return std::nullopt;  // the terminal is not ours (any more)
     const Rect box = consoleBox(width, height);
     return starts.open(shownCommandLine, box.h - 2, box.w - 2);
 }
@@ -50,11 +50,9 @@ void TerminalDriver::Impl::adoptPrograms() {
     auto opened = starts.adopt(rt.startedPrograms());
     if (opened.empty())
         return;
-    for (auto& console : opened)
-        consoles.push_back(std::move(console));
+    for (auto& console : opened) consoles.push_back(std::move(console));
     // The program's window has the keyboard now: nothing stays held in the runtime.
-    for (const InputEvent& e : keys.releaseAll())
-        rt.postInput(e);
+    for (const InputEvent& e : keys.releaseAll()) rt.postInput(e);
     rt.runUntilIdle();
     dirty = true;
 }

@@ -8,7 +8,9 @@ namespace tz::term {
 
 namespace {
 
-bool isFrameStyle(CellStyle s) { return s == CellStyle::Frame || s == CellStyle::Line || s == CellStyle::Caption; }
+bool isFrameStyle(CellStyle s) {
+    return s == CellStyle::Frame || s == CellStyle::Line || s == CellStyle::Caption;
+}
 
 bool sameOwner(const CellOwners* owners, int x, int y, int x2, int y2) {
     return !owners || owners->at(x, y) == owners->at(x2, y2);
@@ -46,16 +48,41 @@ int CellOwners::at(int x, int y) const {
 Look lookOf(CellStyle style) {
     Look l;
     switch (style) {
-    case CellStyle::Normal: l.palette = Palette::Normal; break;
-    case CellStyle::Frame: l.palette = Palette::Frame; break;
-    case CellStyle::Caption: l.palette = Palette::Caption; l.bold = true; break;
-    case CellStyle::Focused: l.palette = Palette::Focused; l.reverse = true; break;
-    case CellStyle::Selected: l.palette = Palette::Selected; l.bold = true; break;
-    case CellStyle::Field: l.palette = Palette::Field; break;
-    case CellStyle::Button: l.palette = Palette::Button; break;
-    case CellStyle::Mnemonic: l.palette = Palette::Normal; l.underline = true; break;
-    case CellStyle::Line: l.palette = Palette::Line; break;
-    case CellStyle::Disabled: l.palette = Palette::Normal; l.dim = true; break;
+        case CellStyle::Normal:
+            l.palette = Palette::Normal;
+            break;
+        case CellStyle::Frame:
+            l.palette = Palette::Frame;
+            break;
+        case CellStyle::Caption:
+            l.palette = Palette::Caption;
+            l.bold = true;
+            break;
+        case CellStyle::Focused:
+            l.palette = Palette::Focused;
+            l.reverse = true;
+            break;
+        case CellStyle::Selected:
+            l.palette = Palette::Selected;
+            l.bold = true;
+            break;
+        case CellStyle::Field:
+            l.palette = Palette::Field;
+            break;
+        case CellStyle::Button:
+            l.palette = Palette::Button;
+            break;
+        case CellStyle::Mnemonic:
+            l.palette = Palette::Normal;
+            l.underline = true;
+            break;
+        case CellStyle::Line:
+            l.palette = Palette::Line;
+            break;
+        case CellStyle::Disabled:
+            l.palette = Palette::Normal;
+            l.dim = true;
+            break;
     }
     return l;
 }
@@ -67,10 +94,14 @@ Glyph frameGlyph(const Canvas& canvas, int x, int y, const CellOwners* owners) {
     if (cell.style != CellStyle::Frame && cell.style != CellStyle::Line)
         return Glyph::None;
     switch (cell.ch) {
-    case '-': return Glyph::HLine;
-    case '|': return Glyph::VLine;
-    case '+': break;
-    default: return Glyph::None;
+        case '-':
+            return Glyph::HLine;
+        case '|':
+            return Glyph::VLine;
+        case '+':
+            break;
+        default:
+            return Glyph::None;
     }
     auto joins = [&](const CellOwners* by) {
         auto across = [&](int dx) { return sameOwner(by, x, y, x + dx, y) && connectsAcross(canvas, x + dx, y); };
@@ -82,18 +113,30 @@ Glyph frameGlyph(const Canvas& canvas, int x, int y, const CellOwners* owners) {
     if (owners && (mask == 1 || mask == 2 || mask == 4 || mask == 8))
         mask = joins(nullptr);
     switch (mask) {
-    case 2 | 8: return Glyph::UpperLeft;
-    case 1 | 8: return Glyph::UpperRight;
-    case 2 | 4: return Glyph::LowerLeft;
-    case 1 | 4: return Glyph::LowerRight;
-    case 1 | 2 | 8: return Glyph::TopTee;
-    case 1 | 2 | 4: return Glyph::BottomTee;
-    case 2 | 4 | 8: return Glyph::LeftTee;
-    case 1 | 4 | 8: return Glyph::RightTee;
-    case 1 | 2 | 4 | 8: return Glyph::Cross;
-    case 1 | 2: return Glyph::HLine;
-    case 4 | 8: return Glyph::VLine;
-    default: return Glyph::None;   // a corner of nothing: the '+' stays
+        case 2 | 8:
+            return Glyph::UpperLeft;
+        case 1 | 8:
+            return Glyph::UpperRight;
+        case 2 | 4:
+            return Glyph::LowerLeft;
+        case 1 | 4:
+            return Glyph::LowerRight;
+        case 1 | 2 | 8:
+            return Glyph::TopTee;
+        case 1 | 2 | 4:
+            return Glyph::BottomTee;
+        case 2 | 4 | 8:
+            return Glyph::LeftTee;
+        case 1 | 4 | 8:
+            return Glyph::RightTee;
+        case 1 | 2 | 4 | 8:
+            return Glyph::Cross;
+        case 1 | 2:
+            return Glyph::HLine;
+        case 4 | 8:
+            return Glyph::VLine;
+        default:
+            return Glyph::None;  // a corner of nothing: the '+' stays
     }
 }
 

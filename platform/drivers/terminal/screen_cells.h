@@ -11,8 +11,18 @@
 namespace tz::term {
 
 enum class Glyph : std::uint8_t {
-    None,   // the cell's own character
-    HLine, VLine, UpperLeft, UpperRight, LowerLeft, LowerRight, LeftTee, RightTee, TopTee, BottomTee, Cross,
+    None,  // the cell's own character
+    HLine,
+    VLine,
+    UpperLeft,
+    UpperRight,
+    LowerLeft,
+    LowerRight,
+    LeftTee,
+    RightTee,
+    TopTee,
+    BottomTee,
+    Cross,
     Block,  // a filled black rectangle
 };
 
@@ -41,7 +51,8 @@ Look lookOf(CellStyle style);
 // lying over each other do not join.
 class CellOwners {
 public:
-    CellOwners(int width, int height) : width_(width), height_(height), owner_(static_cast<std::size_t>(width * height), -1) {}
+    CellOwners(int width, int height)
+        : width_(width), height_(height), owner_(static_cast<std::size_t>(width * height), -1) {}
     void fill(int x, int y, int w, int h, int owner);
     int at(int x, int y) const;
 

@@ -20,8 +20,7 @@ void TerminalDriver::Impl::drawCanvas(const ScreenLooks& looks) {
     const Canvas canvas = cells::paintScreen(looks, rt.screenSize().first, rt.screenSize().second);
     CellOwners owners(canvas.width(), canvas.height());
     int layer = 0;
-    for (const WindowLook& w : looks)
-        owners.fill(w.cells.x, w.cells.y, w.cells.w, w.cells.h, layer++);
+    for (const WindowLook& w : looks) owners.fill(w.cells.x, w.cells.y, w.cells.w, w.cells.h, layer++);
     view = placeView(width, height, canvas.width(), canvas.height(), focusRect(looks), view);
     ScreenCell desktop;
     desktop.look.palette = Palette::Desktop;
@@ -94,8 +93,7 @@ void TerminalDriver::Impl::redraw() {
     shown = cells::layRowsCloser(rt.looks(), rt.screenSize().second);
     const ScreenLooks& looks = shown.looks;
     drawCanvas(looks);
-    for (std::size_t i = 0; i < consoles.size(); ++i)
-        drawConsole(*consoles[i], i + 1 == consoles.size());
+    for (std::size_t i = 0; i < consoles.size(); ++i) drawConsole(*consoles[i], i + 1 == consoles.size());
     placeCursor(looks);
     screen.show();
     dirty = false;

@@ -12,7 +12,7 @@ namespace tz {
 
 namespace {
 
-constexpr int kIdlePollMs = 100;   // program output and program ends show within this
+constexpr int kIdlePollMs = 100;  // program output and program ends show within this
 
 }  // namespace
 
@@ -27,10 +27,9 @@ bool TerminalDriver::Impl::run() {
     auto lastInput = std::chrono::steady_clock::now();
     while (rt.anyTaskAlive()) {
         std::vector<pollfd> fds = {{STDIN_FILENO, POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
-        for (auto& c : consoles)
-            fds.push_back({c->masterFd(), POLLIN, 0});
+        for (auto& c : consoles) fds.push_back({c->masterFd(), POLLIN, 0});
         if (const int changes = rt.changeDescriptor(); changes >= 0)
-            fds.push_back({changes, POLLIN, 0});   // a shown directory changed on the disk
+            fds.push_back({changes, POLLIN, 0});  // a shown directory changed on the disk
         const int timeout = decoder.pending() ? options.escapeDelayMs : rt.taskAtWork() ? 0 : kIdlePollMs;
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) {
@@ -55,14 +54,13 @@ bool TerminalDriver::Impl::run() {
                 lastInput = std::chrono::steady_clock::now();
             }
         }
-        for (auto events = decoder.take(); !events.empty(); events = decoder.take())
-            handle(std::move(events));
+        for (auto events = decoder.take(); !events.empty(); events = decoder.take()) handle(std::move(events));
         if (decoder.pending() &&
             std::chrono::steady_clock::now() - lastInput >= std::chrono::milliseconds(options.escapeDelayMs))
             handle(decoder.flush());
         rt.runUntilIdle();
         if (rt.taskAtWork())
-            dirty = true;   // its progress
+            dirty = true;  // its progress
         adoptPrograms();
         watchPrograms();
         if (rt.deliverChanges()) {

@@ -12,8 +12,8 @@
 namespace tz {
 
 struct TerminalOptions {
-    int escapeDelayMs = 40;            // a lone ESC not followed within this is the Esc key
-    bool askKeyboardProtocol = true;   // ask the terminal for kitty's key release reports
+    int escapeDelayMs = 40;           // a lone ESC not followed within this is the Esc key
+    bool askKeyboardProtocol = true;  // ask the terminal for kitty's key release reports
     bool mouse = true;
 };
 

@@ -27,7 +27,7 @@
 
 namespace tz {
 
-using namespace tz::term;   // this header is the terminal driver's own
+using namespace tz::term;  // this header is the terminal driver's own
 
 // SIGTERM, SIGHUP, SIGINT: the loop ends and the terminal is given back as it was.
 inline constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -52,12 +52,12 @@ struct TerminalDriver::Impl {
     // The looks as last drawn: a dialog taller than the screen laid on fewer rows.
     cells::RowLayout shown;
     int width = 80, height = 25;
-    std::vector<std::unique_ptr<ProgramConsole>> consoles;   // open windows, the top one last
+    std::vector<std::unique_ptr<ProgramConsole>> consoles;  // open windows, the top one last
     // Opened for a start not yet seen, by the handle the start's record carries.
-    ProgramStarts starts;   // windows given to starts not yet seen
+    ProgramStarts starts;  // windows given to starts not yet seen
     UniqueFd wakeRead, wakeWrite;
     struct sigaction oldWinch {};
-    struct sigaction oldStop[std::size(kStopSignals)] {};
+    struct sigaction oldStop[std::size(kStopSignals)]{};
     bool winchInstalled = false;
     bool stopInstalled = false;
     bool kittyPushed = false;

@@ -6,7 +6,7 @@ namespace tz {
 namespace {
 
 constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
-constexpr int kWheelLines = 3;   // one step of the mouse wheel
+constexpr int kWheelLines = 3;  // one step of the mouse wheel
 
 }  // namespace
 
@@ -25,19 +25,18 @@ void TerminalDriver::Impl::onKey(const KeyInput& k) {
         return;
     }
     switch (dialogKeys.feed(k)) {
-    case DialogKeys::Outcome::Swallow:
-        return;
-    case DialogKeys::Outcome::Ok:
-        clickInActive(IDOK);
-        return;
-    case DialogKeys::Outcome::Cancel:
-        clickInActive(IDCANCEL);
-        return;
-    case DialogKeys::Outcome::Pass:
-        break;
+        case DialogKeys::Outcome::Swallow:
+            return;
+        case DialogKeys::Outcome::Ok:
+            clickInActive(IDOK);
+            return;
+        case DialogKeys::Outcome::Cancel:
+            clickInActive(IDCANCEL);
+            return;
+        case DialogKeys::Outcome::Pass:
+            break;
     }
-    for (const InputEvent& e : keys.translate(k))
-        rt.postInput(e);
+    for (const InputEvent& e : keys.translate(k)) rt.postInput(e);
     rt.runUntilIdle();
     adoptPrograms();
 }
@@ -46,7 +45,7 @@ void TerminalDriver::Impl::onMouse(const MouseInput& m) {
     if (!consoles.empty() || m.motion || !m.press)
         return;
     if (m.row < 0 || m.col < 0 || m.row >= view.height || m.col >= view.width)
-        return;   // the status line, or outside
+        return;  // the status line, or outside
     // The screen's cell under it: a dialog laid on fewer rows shows its rows elsewhere.
     const int x = m.col + view.x, y = shown.screenRow(x, m.row + view.y);
     HWND h = rt.windows().windowAt(x, y);

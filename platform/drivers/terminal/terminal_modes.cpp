@@ -51,7 +51,9 @@ void onStop(int signal) {
 
 }  // namespace
 
-int pendingStopSignal() { return gStopSignal; }
+int pendingStopSignal() {
+    return gStopSignal;
+}
 
 bool TerminalDriver::Impl::begin() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -70,12 +72,11 @@ bool TerminalDriver::Impl::begin() {
     struct sigaction sa {};
     sa.sa_handler = onWindowChange;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;   // the other threads' calls go on; poll here wakes by the pipe
+    sa.sa_flags = SA_RESTART;  // the other threads' calls go on; poll here wakes by the pipe
     winchInstalled = ::sigaction(SIGWINCH, &sa, &oldWinch) == 0;
     gStopSignal = 0;
     sa.sa_handler = onStop;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        ::sigaction(kStopSignals[i], &sa, &oldStop[i]);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &sa, &oldStop[i]);
     stopInstalled = true;
     if (!screen.begin(&error))
         return false;
@@ -92,8 +93,7 @@ bool TerminalDriver::Impl::begin() {
 }
 
 void TerminalDriver::Impl::end() {
-    for (const InputEvent& e : keys.releaseAll())
-        rt.postInput(e);
+    for (const InputEvent& e : keys.releaseAll()) rt.postInput(e);
     if (modesOn) {
         std::string modes(kFocusOff);
         if (options.mouse)
@@ -110,8 +110,7 @@ void TerminalDriver::Impl::end() {
         ::sigaction(SIGWINCH, &oldWinch, nullptr);
     winchInstalled = false;
     if (stopInstalled)
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-            ::sigaction(kStopSignals[i], &oldStop[i], nullptr);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &oldStop[i], nullptr);
     stopInstalled = false;
     gWakeWrite = -1;
 }
@@ -135,36 +134,34 @@ void TerminalDriver::Impl::onResize() {
     readSize();
     rt.setScreenSize(width, height);
     const Rect box = consoleBox(width, height);
-    for (auto& c : consoles)
-        c->resize(box.h - 2, box.w - 2);
+    for (auto& c : consoles) c->resize(box.h - 2, box.w - 2);
     dirty = true;
 }
 
 void TerminalDriver::Impl::onReply(const TerminalReply& r) {
     switch (r.kind) {
-    case TerminalReply::Kind::KeyboardFlags:
-        if (!kittyPushed) {
-            // The terminal speaks kitty's protocol: ask for releases and modifier keys.
-            kittyPushed = true;
-            screen.writeRaw(kKittyPush);
-        } else {
-            decoder.setReleasesReported((r.value & 2) != 0);
-        }
-        break;
-    case TerminalReply::Kind::DeviceAttributes:
-        if (!kittyPushed && !otherKeys) {
-            otherKeys = true;
-            screen.writeRaw(kOtherKeysOn);
-        }
-        break;
-    case TerminalReply::Kind::FocusOut:
-        // Keys released while the terminal had no focus are never reported.
-        for (const InputEvent& e : keys.releaseAll())
-            rt.postInput(e);
-        rt.runUntilIdle();
-        break;
-    case TerminalReply::Kind::FocusIn:
-        break;
+        case TerminalReply::Kind::KeyboardFlags:
+            if (!kittyPushed) {
+                // The terminal speaks kitty's protocol: ask for releases and modifier keys.
+                kittyPushed = true;
+                screen.writeRaw(kKittyPush);
+            } else {
+                decoder.setReleasesReported((r.value & 2) != 0);
+            }
+            break;
+        case TerminalReply::Kind::DeviceAttributes:
+            if (!kittyPushed && !otherKeys) {
+                otherKeys = true;
+                screen.writeRaw(kOtherKeysOn);
+            }
+            break;
+        case TerminalReply::Kind::FocusOut:
+            // Keys released while the terminal had no focus are never reported.
+            for (const InputEvent& e : keys.releaseAll()) rt.postInput(e);
+            rt.runUntilIdle();
+            break;
+        case TerminalReply::Kind::FocusIn:
+            break;
     }
 }
 

@@ -10,9 +10,9 @@
 namespace tz::term {
 
 struct View {
-    int x = 0;             // the screen cell shown at the terminal's top left
+    int x = 0;  // the screen cell shown at the terminal's top left
     int y = 0;
-    int width = 0;         // screen cells shown
+    int width = 0;  // screen cells shown
     int height = 0;
     bool clipped = false;  // the screen does not fit: the terminal's last row is the status line
 

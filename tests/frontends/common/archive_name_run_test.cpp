@@ -62,14 +62,14 @@ struct Case {
     NameCase name;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.frontend.module << " with \"" << c.name.name << "\""; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.frontend.module << " with \"" << c.name.name << "\"";
+}
 
-std::vector<Case> AllCases()
-{
+std::vector<Case> AllCases() {
     std::vector<Case> cases;
     for (const Frontend& f : kFrontends)
-        for (const NameCase& n : kNames)
-            cases.push_back({f, n});
+        for (const NameCase& n : kNames) cases.push_back({f, n});
     return cases;
 }
 
@@ -79,15 +79,13 @@ protected:
     const char* moduleName() const override { return GetParam().frontend.module; }
     const char* caption() const override { return GetParam().frontend.caption; }
 
-    std::string Command(const std::string& name) const
-    {
+    std::string Command(const std::string& name) const {
         std::string line = GetParam().frontend.command;
         return line.replace(line.find('@'), 1, name);
     }
 };
 
-TEST_P(ArchiveNameAtOk, IsRefusedWithAMessageOrRunsToTheByte)
-{
+TEST_P(ArchiveNameAtOk, IsRefusedWithAMessageOrRunsToTheByte) {
     const Case& c = GetParam();
     openWith("C:\\WORK", "D:\\ARC");
     const int field = c.frontend.nameField;
@@ -105,7 +103,7 @@ TEST_P(ArchiveNameAtOk, IsRefusedWithAMessageOrRunsToTheByte)
     EXPECT_EQ(messageBoxes()[0].caption, kMsgCaption);
     EXPECT_EQ(messageBoxes()[0].text, c.name.refusal);
     EXPECT_EQ(messageBoxes()[0].type, MB_OK);
-    ASSERT_TRUE(driver().key("enter"));   // closes the message
+    ASSERT_TRUE(driver().key("enter"));  // closes the message
     // The dialog stays, with the name as typed and the focus in its field, and nothing ran.
     EXPECT_EQ(tzfe::ActiveCaption(), c.frontend.caption);
     EXPECT_EQ(text(field), c.name.name);

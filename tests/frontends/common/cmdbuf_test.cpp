@@ -11,25 +11,22 @@ namespace {
 
 using Guarded = tzfe::GuardedCmd;
 
-TEST(TextAppend, AppendsWhatFitsWhole)
-{
+TEST(TextAppend, AppendsWhatFitsWhole) {
     char buf[8] = "abc";
-    EXPECT_TRUE(TextAppend(buf, sizeof buf, "defg"));   // 7 characters and the zero: exactly full
+    EXPECT_TRUE(TextAppend(buf, sizeof buf, "defg"));  // 7 characters and the zero: exactly full
     EXPECT_STREQ(buf, "abcdefg");
     EXPECT_FALSE(TextAppend(buf, sizeof buf, "h"));
     EXPECT_STREQ(buf, "abcdefg");
     EXPECT_TRUE(TextAppend(buf, sizeof buf, ""));
 }
 
-TEST(TextAppend, RefusesAWholePieceThatWouldNotFit)
-{
+TEST(TextAppend, RefusesAWholePieceThatWouldNotFit) {
     char buf[8] = "abc";
     EXPECT_FALSE(TextAppend(buf, sizeof buf, "defgh"));
-    EXPECT_STREQ(buf, "abc");   // left as it was, not cut
+    EXPECT_STREQ(buf, "abc");  // left as it was, not cut
 }
 
-TEST(CmdAppend, FillsTo127CharactersAndNoFurther)
-{
+TEST(CmdAppend, FillsTo127CharactersAndNoFurther) {
     Guarded cmd;
     CmdStart(cmd.text(), "pkzip ");
     std::string rest(BUFSIZE - 1 - 6, 'x');
@@ -42,8 +39,7 @@ TEST(CmdAppend, FillsTo127CharactersAndNoFurther)
     EXPECT_TRUE(cmd.GuardIntact());
 }
 
-TEST(CmdAppend, RemembersARefusalUntilTheNextStart)
-{
+TEST(CmdAppend, RemembersARefusalUntilTheNextStart) {
     Guarded cmd;
     CmdStart(cmd.text(), "lharc ");
     EXPECT_FALSE(CmdAppend(cmd.text(), std::string(200, 'y').c_str()));
@@ -57,8 +53,7 @@ TEST(CmdAppend, RemembersARefusalUntilTheNextStart)
     EXPECT_STREQ(cmd.text(), "pkunzip a ");
 }
 
-TEST(CmdAppend, StartItselfIsBounded)
-{
+TEST(CmdAppend, StartItselfIsBounded) {
     Guarded cmd;
     CmdStart(cmd.text(), std::string(300, 'z').c_str());
     EXPECT_TRUE(CmdOverflow());
@@ -66,8 +61,7 @@ TEST(CmdAppend, StartItselfIsBounded)
     EXPECT_TRUE(cmd.GuardIntact());
 }
 
-TEST(CmdAppendPassword, RemembersWhereThePasswordStands)
-{
+TEST(CmdAppendPassword, RemembersWhereThePasswordStands) {
     Guarded cmd;
     CmdStart(cmd.text(), "pkzip -a -s");
     EXPECT_EQ(iCmdPassword, -1);
@@ -76,13 +70,12 @@ TEST(CmdAppendPassword, RemembersWhereThePasswordStands)
     EXPECT_EQ(iCmdPassword, 11);
     EXPECT_EQ(cbCmdPassword, 5);
     EXPECT_STREQ(cmd.text() + iCmdPassword + cbCmdPassword, " D:\\tmp ");
-    CmdStart(cmd.text(), "pkzip ");   // the next command has no password
+    CmdStart(cmd.text(), "pkzip ");  // the next command has no password
     EXPECT_EQ(iCmdPassword, -1);
     EXPECT_EQ(cbCmdPassword, 0);
 }
 
-TEST(CmdAppendPassword, APasswordThatDoesNotFitIsNotRemembered)
-{
+TEST(CmdAppendPassword, APasswordThatDoesNotFitIsNotRemembered) {
     Guarded cmd;
     CmdStart(cmd.text(), std::string(120, 'p').c_str());
     EXPECT_FALSE(CmdAppendPassword(cmd.text(), "secret99"));
@@ -98,8 +91,7 @@ struct DirCase {
 
 class CmdAppendDirTable : public ::testing::TestWithParam<DirCase> {};
 
-TEST_P(CmdAppendDirTable, AddsABackslashOnlyWhereNoneEndsTheDirectory)
-{
+TEST_P(CmdAppendDirTable, AddsABackslashOnlyWhereNoneEndsTheDirectory) {
     Guarded cmd;
     CmdStart(cmd.text(), GetParam().start);
     EXPECT_TRUE(CmdAppendDir(cmd.text(), GetParam().dir));
@@ -114,10 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CmdAppendDirTable,
                                            DirCase{"lharc a ", "ARC", "lharc a ARC\\"},
                                            DirCase{"lharc a ", "", "lharc a "}));
 
-TEST(CmdAppendDir, ABackslashThatWouldNotFitIsRefusedLikeAnyPiece)
-{
+TEST(CmdAppendDir, ABackslashThatWouldNotFitIsRefusedLikeAnyPiece) {
     Guarded cmd;
-    std::string dir = "C:\\" + std::string(BUFSIZE - 1 - 6 - 3, 'd');   // fills the command to 127
+    std::string dir = "C:\\" + std::string(BUFSIZE - 1 - 6 - 3, 'd');  // fills the command to 127
     CmdStart(cmd.text(), "pkzip ");
     EXPECT_FALSE(CmdAppendDir(cmd.text(), dir.c_str()));
     EXPECT_TRUE(CmdOverflow());
@@ -125,8 +116,7 @@ TEST(CmdAppendDir, ABackslashThatWouldNotFitIsRefusedLikeAnyPiece)
     EXPECT_TRUE(cmd.GuardIntact());
 }
 
-TEST(CmdAppendPasswordSwitch, WritesTheSwitchThePasswordAndABlankAndRemembersThePassword)
-{
+TEST(CmdAppendPasswordSwitch, WritesTheSwitchThePasswordAndABlankAndRemembersThePassword) {
     Guarded cmd;
     CmdStart(cmd.text(), "pkunzip -o ");
     EXPECT_TRUE(CmdAppendPasswordSwitch(cmd.text(), "abcde"));
@@ -135,8 +125,7 @@ TEST(CmdAppendPasswordSwitch, WritesTheSwitchThePasswordAndABlankAndRemembersThe
     EXPECT_EQ(cbCmdPassword, 5);
 }
 
-TEST(CmdAppendPasswordSwitch, APasswordThatDoesNotFitLeavesNothingRemembered)
-{
+TEST(CmdAppendPasswordSwitch, APasswordThatDoesNotFitLeavesNothingRemembered) {
     Guarded cmd;
     CmdStart(cmd.text(), std::string(122, 'p').c_str());
     EXPECT_FALSE(CmdAppendPasswordSwitch(cmd.text(), "secret"));
@@ -145,8 +134,7 @@ TEST(CmdAppendPasswordSwitch, APasswordThatDoesNotFitLeavesNothingRemembered)
     EXPECT_TRUE(cmd.GuardIntact());
 }
 
-TEST(CmdFinish, GivesOkForACommandThatFitAndEmptiesOneThatDidNot)
-{
+TEST(CmdFinish, GivesOkForACommandThatFitAndEmptiesOneThatDidNot) {
     Guarded cmd;
     CmdStart(cmd.text(), "lharc ");
     CmdAppend(cmd.text(), "a ");
@@ -157,8 +145,7 @@ TEST(CmdFinish, GivesOkForACommandThatFitAndEmptiesOneThatDidNot)
     EXPECT_STREQ(cmd.text(), "");
 }
 
-TEST(CmdRefuse, EmptiesTheCommandAndGivesTheRefusal)
-{
+TEST(CmdRefuse, EmptiesTheCommandAndGivesTheRefusal) {
     char szCmd[BUFSIZE] = "pkunzip -d ";
     EXPECT_EQ(CmdRefuse(szCmd, CMD_NOSOURCE), CMD_NOSOURCE);
     EXPECT_STREQ(szCmd, "");

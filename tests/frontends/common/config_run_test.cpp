@@ -19,18 +19,15 @@ const char* const kModules[] = {"tzlpkz.exe", "tzlpkuz.exe", "tzllha.exe", "tzlu
 
 class Settings : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         host.reset();
         drv.reset();
         rt.reset();
     }
     // The modules copied into dir (C:\MODS by default), and the runtime loading them from there.
-    void Boot(const fs::path& dir = {})
-    {
+    void Boot(const fs::path& dir = {}) {
         fs::path to = dir.empty() ? tree.mods : dir;
-        for (const char* m : kModules)
-            tree.copyModules({m}, to);
+        for (const char* m : kModules) tree.copyModules({m}, to);
         rt = std::make_unique<tz::Runtime>(tree.options(to));
         drv = std::make_unique<tz::HeadlessDriver>(*rt);
         host = std::make_unique<tzfe::TestHost>();
@@ -38,15 +35,13 @@ protected:
         host->setPaths("C:\\WORK", "D:\\");
     }
     // Starts a front-end by its file name and returns its dialog.
-    HWND Open(const char* file)
-    {
+    HWND Open(const char* file) {
         host->start(*rt, file);
         HWND dlg = GetActiveWindow();
         EXPECT_NE(dlg, 0) << file << " opened no dialog";
         return dlg;
     }
-    void Close()
-    {
+    void Close() {
         drv->click(IDCANCEL);
         EXPECT_FALSE(rt->anyTaskAlive());
     }
@@ -60,14 +55,13 @@ protected:
 
 struct FirstRunCase {
     const char* module;
-    const char* file;   // below the module's directory
+    const char* file;  // below the module's directory
     Bytes bytes;
 };
 
 class SettingsFirstRun : public Settings, public ::testing::WithParamInterface<FirstRunCase> {};
 
-TEST_P(SettingsFirstRun, CreatesTheFileWithTheDefaults)
-{
+TEST_P(SettingsFirstRun, CreatesTheFileWithTheDefaults) {
     const FirstRunCase& c = GetParam();
     fs::create_directories(tree.mods / "tzlcfg");
     Boot();
@@ -75,7 +69,7 @@ TEST_P(SettingsFirstRun, CreatesTheFileWithTheDefaults)
     Open(c.module);
     EXPECT_EQ(FileBytes(tree.mods / c.file), c.bytes) << c.module;
     Close();
-    EXPECT_EQ(FileBytes(tree.mods / c.file), c.bytes) << c.module;   // Cancel writes nothing
+    EXPECT_EQ(FileBytes(tree.mods / c.file), c.bytes) << c.module;  // Cancel writes nothing
     ExpectNothingShown();
 }
 
@@ -85,20 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstRunCase{"tzlpkuz.exe", "tzlcfg/tzlpkuz.cfg", {0, 0, 0, 0, 0, 0, 0, 0}},
                       FirstRunCase{"tzllha.exe", "tzllha.cfg", {0, 0, 0, 0, 0x64, 0}},
                       FirstRunCase{"tzlulha.exe", "tzlulha.cfg", {0, 0}}),
-    [](const auto& info) { return std::string(info.param.module).substr(0, std::string(info.param.module).find('.')); });
+    [](const auto& info) {
+        return std::string(info.param.module).substr(0, std::string(info.param.module).find('.'));
+    });
 
-TEST_F(Settings, PkunzipWithoutItsSubdirectoryKeepsTheDefaultsAndSavesNothing)
-{
+TEST_F(Settings, PkunzipWithoutItsSubdirectoryKeepsTheDefaultsAndSavesNothing) {
     Boot();
     HWND dlg = Open("tzlpkuz.exe");
-    EXPECT_FALSE(fs::exists(tree.mods / "tzlcfg"));   // never made by the front-end
-    for (int id : {100, 101, 102, 103})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    EXPECT_FALSE(fs::exists(tree.mods / "tzlcfg"));  // never made by the front-end
+    for (int id : {100, 101, 102, 103}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     drv->click(101);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 101), 1u);
-    drv->click(5);   // Save Config
+    drv->click(5);  // Save Config
     EXPECT_FALSE(fs::exists(tree.mods / "tzlcfg"));
-    drv->click(4);   // Load Config: the file cannot be made, so the defaults
+    drv->click(4);  // Load Config: the file cannot be made, so the defaults
     EXPECT_EQ(IsDlgButtonChecked(dlg, 101), 0u);
     EXPECT_FALSE(fs::exists(tree.mods / "tzlcfg"));
     EXPECT_FALSE(fs::exists(tree.mods / "tzlpkuz.cfg"));
@@ -106,13 +100,11 @@ TEST_F(Settings, PkunzipWithoutItsSubdirectoryKeepsTheDefaultsAndSavesNothing)
     Close();
     // And the next run starts with all four off again.
     dlg = Open("tzlpkuz.exe");
-    for (int id : {100, 101, 102, 103})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    for (int id : {100, 101, 102, 103}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     Close();
 }
 
-TEST_F(Settings, AReadOnlyFileKeepsConfigAsItWasAndIsNotChanged)
-{
+TEST_F(Settings, AReadOnlyFileKeepsConfigAsItWasAndIsNotChanged) {
     const Bytes stored = {1, 0, 0, 0, 0x65, 0, 0x79, 0, 0x70, 0, 1, 0};
     WriteBytes(tree.mods / "tzlpkz.cfg", stored);
     fs::permissions(tree.mods / "tzlpkz.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -125,28 +117,26 @@ TEST_F(Settings, AReadOnlyFileKeepsConfigAsItWasAndIsNotChanged)
     drv->click(133);
     drv->click(5);
     drv->click(4);
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 133), 1u);   // Load Config could not open it either
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 133), 1u);  // Load Config could not open it either
     EXPECT_EQ(FileBytes(tree.mods / "tzlpkz.cfg"), stored);
     ExpectNothingShown();
     Close();
 }
 
-TEST_F(Settings, AShortFileReplacesOnlyTheLeadingBytes)
-{
+TEST_F(Settings, AShortFileReplacesOnlyTheLeadingBytes) {
     WriteBytes(tree.mods / "tzlpkz.cfg", {1, 0, 5});
     Boot();
     HWND dlg = Open("tzlpkz.exe");
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 132), 1u);   // pkz_path 1
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 133), 1u);   // pkz_recur 5: on
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 1u);   // the rest as it was
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 132), 1u);  // pkz_path 1
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 133), 1u);  // pkz_recur 5: on
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 1u);  // the rest as it was
     drv->click(5);
     // pkz_recur: its low byte from the file, its high byte from before.
     EXPECT_EQ(FileBytes(tree.mods / "tzlpkz.cfg"), (Bytes{1, 0, 5, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0}));
     Close();
 }
 
-TEST_F(Settings, AShortLharcFile)
-{
+TEST_F(Settings, AShortLharcFile) {
     WriteBytes(tree.mods / "tzllha.cfg", {1});
     Boot();
     HWND dlg = Open("tzllha.exe");
@@ -157,8 +147,7 @@ TEST_F(Settings, AShortLharcFile)
     Close();
 }
 
-TEST_F(Settings, ALongFileIsReadAndOverwrittenOnlyInItsFirstRecord)
-{
+TEST_F(Settings, ALongFileIsReadAndOverwrittenOnlyInItsFirstRecord) {
     WriteBytes(tree.mods / "tzlpkz.cfg", {0, 0, 0, 0, 0x65, 0, 0x79, 0, 0x70, 0, 0, 0, 'T', 'A', 'I', 'L'});
     Boot();
     HWND dlg = Open("tzlpkz.exe");
@@ -172,8 +161,7 @@ TEST_F(Settings, ALongFileIsReadAndOverwrittenOnlyInItsFirstRecord)
     Close();
 }
 
-TEST_F(Settings, ASecondSaveGivesAFileOfTheSameSize)
-{
+TEST_F(Settings, ASecondSaveGivesAFileOfTheSameSize) {
     Boot();
     Open("tzlulha.exe");
     drv->click(111);
@@ -187,25 +175,22 @@ TEST_F(Settings, ASecondSaveGivesAFileOfTheSameSize)
     Close();
 }
 
-TEST_F(Settings, ValuesOutsideTheListedOnesAreLoadedUnchanged)
-{
-    const Bytes stored = {0, 0, 0xFF, 0xFF, 107, 0};   // lha_selfx -1, lha_files 107
+TEST_F(Settings, ValuesOutsideTheListedOnesAreLoadedUnchanged) {
+    const Bytes stored = {0, 0, 0xFF, 0xFF, 107, 0};  // lha_selfx -1, lha_files 107
     WriteBytes(tree.mods / "tzllha.cfg", stored);
     Boot();
     HWND dlg = Open("tzllha.exe");
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 110), 1u);   // any non-zero value is on
-    for (int id : {100, 101, 102, 103})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 110), 1u);  // any non-zero value is on
+    for (int id : {100, 101, 102, 103}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     drv->click(5);
     EXPECT_EQ(FileBytes(tree.mods / "tzllha.cfg"), stored);
     Close();
 }
 
 // A module directory whose DOS path is `length` characters: C: and nested directories.
-fs::path DeepDir(const fs::path& cRoot, std::size_t length)
-{
+fs::path DeepDir(const fs::path& cRoot, std::size_t length) {
     fs::path dir = cRoot;
-    std::size_t dos = 2;   // "C:"
+    std::size_t dos = 2;  // "C:"
     while (dos + 9 <= length) {
         dir /= "dddddddd";
         dos += 9;
@@ -216,28 +201,24 @@ fs::path DeepDir(const fs::path& cRoot, std::size_t length)
     return dir;
 }
 
-TEST_F(Settings, APathThatWouldNotFitIsNeverBuiltAndTheFileStaysOutOfReach)
-{
+TEST_F(Settings, APathThatWouldNotFitIsNeverBuiltAndTheFileStaysOutOfReach) {
     // C:\...\tzlpkuz.exe is 127 characters; C:\...\tzlcfg\tzlpkuz.cfg would be 134.
     fs::path deep = DeepDir(tree.c, 127 - 12);
     fs::create_directories(deep / "tzlcfg");
     Boot(deep);
     HWND dlg = Open("tzlpkuz.exe");
-    for (int id : {100, 101, 102, 103})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    for (int id : {100, 101, 102, 103}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     drv->click(100);
     drv->click(5);
     drv->click(4);
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 1u);   // out of reach: Config as it was
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 1u);  // out of reach: Config as it was
     Close();
     EXPECT_TRUE(fs::is_empty(deep / "tzlcfg"));
-    for (const auto& e : fs::recursive_directory_iterator(tree.c))
-        EXPECT_NE(e.path().extension(), ".cfg") << e.path();
+    for (const auto& e : fs::recursive_directory_iterator(tree.c)) EXPECT_NE(e.path().extension(), ".cfg") << e.path();
     ExpectNothingShown();
 }
 
-TEST_F(Settings, APathOfExactly127CharactersStillFits)
-{
+TEST_F(Settings, APathOfExactly127CharactersStillFits) {
     // C:\...\tzlpkz.exe and C:\...\tzlpkz.cfg are both 127 characters.
     fs::path deep = DeepDir(tree.c, 127 - 11);
     Boot(deep);
@@ -252,8 +233,7 @@ namespace {
 
 // A copy of the build's module directory as a fresh build leaves it: its programs and libraries,
 // and each directory it holds, made empty (nothing a run beside the build's modules wrote).
-void CopyFreshModuleDir(const fs::path& to)
-{
+void CopyFreshModuleDir(const fs::path& to) {
     fs::create_directories(to);
     for (const auto& e : fs::directory_iterator(TAZLE_MODULE_DIR)) {
         const std::string ext = e.path().extension().string();
@@ -264,8 +244,7 @@ void CopyFreshModuleDir(const fs::path& to)
     }
 }
 
-TEST_F(Settings, PkunzipSaveConfigIsKeptAcrossTwoRunsInAFreshBuildsModuleDirectory)
-{
+TEST_F(Settings, PkunzipSaveConfigIsKeptAcrossTwoRunsInAFreshBuildsModuleDirectory) {
     const fs::path mods = tree.c / "fresh";
     CopyFreshModuleDir(mods);
     ASSERT_TRUE(fs::is_directory(mods / "tzlcfg")) << "the build makes no settings directory for TZLPKUZ";
@@ -277,9 +256,9 @@ TEST_F(Settings, PkunzipSaveConfigIsKeptAcrossTwoRunsInAFreshBuildsModuleDirecto
 
     HWND dlg = Open("tzlpkuz.exe");
     EXPECT_EQ(FileBytes(mods / "tzlcfg" / "tzlpkuz.cfg"), Bytes(8, 0));
-    drv->click(101);   // Create Directories
-    drv->click(103);   // Overwrite Existing
-    drv->click(5);     // Save Config
+    drv->click(101);  // Create Directories
+    drv->click(103);  // Overwrite Existing
+    drv->click(5);    // Save Config
     Close();
     EXPECT_EQ(FileBytes(mods / "tzlcfg" / "tzlpkuz.cfg"), (Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
 

@@ -16,32 +16,27 @@ struct Buffers {
     char password[PASSWORDSIZE], zipFile[BUFSIZE], lharcFile[BUFSIZE], buf[BUFSIZE];
 };
 
-void Fill(char* lpDst, std::size_t cbDst, const std::string& text)
-{
+void Fill(char* lpDst, std::size_t cbDst, const std::string& text) {
     ASSERT_LT(text.size(), cbDst) << "\"" << text << "\" does not fit its buffer";
     std::memcpy(lpDst, text.c_str(), text.size() + 1);
 }
 
 }  // namespace
 
-void DoAppRun::SetUp()
-{
-    for (const char* program : {"pkzip", "pkunzip", "lharc"})
-        tree.recorderAs(program);
+void DoAppRun::SetUp() {
+    for (const char* program : {"pkzip", "pkunzip", "lharc"}) tree.recorderAs(program);
     rt = std::make_unique<tz::Runtime>(tree.options(tree.buildModules()));
     rt->registerBuiltinModule(tz::test::testProgramDescriptor());
     drv = std::make_unique<tz::HeadlessDriver>(*rt);
 }
 
-void DoAppRun::TearDown()
-{
+void DoAppRun::TearDown() {
     tz::test::setProgramBody({});
     drv.reset();
     rt.reset();
 }
 
-DoAppOutcome DoAppRun::run(const DoAppInputs& in)
-{
+DoAppOutcome DoAppRun::run(const DoAppInputs& in) {
     DoAppOutcome out;
     auto b = std::make_unique<Buffers>();
     std::memset(b.get(), 0, sizeof(Buffers));
@@ -77,11 +72,10 @@ DoAppOutcome DoAppRun::run(const DoAppInputs& in)
     EXPECT_GE(WinExec("TESTPROG", SW_SHOW), 32u);
     rt->runUntilIdle();
     // A message box keeps the task waiting until it is closed.
-    for (int i = 0; i < 4 && rt->anyTaskAlive(); i++)
-        drv->key("enter");
+    for (int i = 0; i < 4 && rt->anyTaskAlive(); i++) drv->key("enter");
     if (rt->anyTaskAlive()) {
         ADD_FAILURE() << "DoApp did not end";
-        rt->shutdown();   // so that the task is gone before its buffers are
+        rt->shutdown();  // so that the task is gone before its buffers are
     }
     rt->waitForPrograms();
 
@@ -94,8 +88,7 @@ DoAppOutcome DoAppRun::run(const DoAppInputs& in)
     return out;
 }
 
-void ExpectStarted(const DoAppOutcome& out, const std::string& command)
-{
+void ExpectStarted(const DoAppOutcome& out, const std::string& command) {
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(out.command, command);
     ASSERT_EQ(out.started.size(), 1u);
@@ -105,8 +98,7 @@ void ExpectStarted(const DoAppOutcome& out, const std::string& command)
     EXPECT_TRUE(out.boxes.empty());
 }
 
-void ExpectRefused(const DoAppOutcome& out, const std::string& message)
-{
+void ExpectRefused(const DoAppOutcome& out, const std::string& message) {
     EXPECT_EQ(out.result, -1);
     EXPECT_EQ(out.command, "");
     EXPECT_TRUE(out.started.empty());

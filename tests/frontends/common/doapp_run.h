@@ -27,7 +27,7 @@ struct DoAppInputs {
 
 struct DoAppOutcome {
     int result = 99;
-    std::string command;   // lpCmdLine after DoApp
+    std::string command;  // lpCmdLine after DoApp
     std::vector<tz::MessageBoxRecord> boxes;
     std::vector<tz::ProgramRecord> started;
     std::vector<tz::test::RecorderRecord> records;

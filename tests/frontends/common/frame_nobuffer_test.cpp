@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(FrameWithoutBuffer, EndsWithoutADialogAndGivesEverythingBack)
-{
+TEST(FrameWithoutBuffer, EndsWithoutADialogAndGivesEverythingBack) {
     tzfe::TempTree tree;
     auto rt = std::make_unique<tz::Runtime>(tree.options(tree.buildModules()));
     rt->registerBuiltinModule(TestFrontendDescriptor());

@@ -20,8 +20,7 @@ constexpr const char* kMsgCaption = "Tazle! Application Message";
 
 class FrameRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tree.recorderAs("pkzip");
         fs::create_directories(tree.c / "DOCS");
         fs::create_directories(tree.d / "ARC");
@@ -37,22 +36,19 @@ protected:
         gDoAppResult = 99;
         blocksBefore = rt->heap().blockCount();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         drv.reset();
         rt.reset();
         SETTAZLEPATHS(nullptr, nullptr, nullptr, nullptr);
     }
-    void Start(const char* line)
-    {
+    void Start(const char* line) {
         ASSERT_GE(WinExec(line, SW_SHOW), 32u);
         rt->runUntilIdle();
         if (hWndTazleApp)
             hHidden = hWndTazleApp;
     }
     // After the front-end has ended: nothing of it is left.
-    void ExpectAllGivenBack()
-    {
+    void ExpectAllGivenBack() {
         EXPECT_FALSE(rt->anyTaskAlive());
         EXPECT_EQ(rt->heap().blockCount(), blocksBefore);
         EXPECT_EQ(hWndTazleApp, 0);
@@ -71,8 +67,7 @@ protected:
     HWND hHidden = 0;
 };
 
-TEST_F(FrameRun, SetUpReadsTheNumbersFetchesThePathsAndLocksTheBuffers)
-{
+TEST_F(FrameRun, SetUpReadsTheNumbersFetchesThePathsAndLocksTheBuffers) {
     Start("TZLTEST 620 516");
     ASSERT_EQ(ActiveCaption(), "Setup Test");
     EXPECT_EQ(hInstTazle, 620);
@@ -95,16 +90,14 @@ TEST_F(FrameRun, SetUpReadsTheNumbersFetchesThePathsAndLocksTheBuffers)
     }
     EXPECT_EQ(GlobalSize(hPassword), 32u);
     // Allocated in table order.
-    for (int i = 1; i < nWorkBufs; i++)
-        EXPECT_LT(*aWorkBufs[i - 1].phBuf, *aWorkBufs[i].phBuf);
-    EXPECT_EQ(Config.t_one, 1);   // the start-up values
+    for (int i = 1; i < nWorkBufs; i++) EXPECT_LT(*aWorkBufs[i - 1].phBuf, *aWorkBufs[i].phBuf);
+    EXPECT_EQ(Config.t_one, 1);  // the start-up values
     EXPECT_EQ(Config.t_three, 3);
     drv->click(IDCANCEL);
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, CancelRunsNothing)
-{
+TEST_F(FrameRun, CancelRunsNothing) {
     Start("TZLTEST 620 516");
     drv->click(IDCANCEL);
     EXPECT_EQ(gDoAppRuns, 0);
@@ -113,8 +106,7 @@ TEST_F(FrameRun, CancelRunsNothing)
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, OkRunsTheCommandInTheSourceDirectory)
-{
+TEST_F(FrameRun, OkRunsTheCommandInTheSourceDirectory) {
     Start("TZLTEST 620 516");
     drv->click(IDOK);
     rt->waitForPrograms();
@@ -129,8 +121,7 @@ TEST_F(FrameRun, OkRunsTheCommandInTheSourceDirectory)
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, LaterPathsDoNotReachARunningFrontEnd)
-{
+TEST_F(FrameRun, LaterPathsDoNotReachARunningFrontEnd) {
     Start("TZLTEST 620 516");
     SETTAZLEPATHS("\\OTHER", "\\ELSE", "E:", "F:");
     EXPECT_STREQ(lpSrcPath, "C:\\DOCS");
@@ -138,14 +129,13 @@ TEST_F(FrameRun, LaterPathsDoNotReachARunningFrontEnd)
     drv->click(IDCANCEL);
 }
 
-TEST_F(FrameRun, ASecondStartEndsAtOnceAndTheFirstGoesOn)
-{
+TEST_F(FrameRun, ASecondStartEndsAtOnceAndTheFirstGoesOn) {
     Start("TZLTEST 620 516");
     HWND dlg = GetActiveWindow();
     HGLOBAL hFirstCmd = hCmdLine;
     Start("TZLTEST 1 2");
     EXPECT_EQ(GetActiveWindow(), dlg);
-    EXPECT_EQ(hInstTazle, 620);   // the second start read nothing
+    EXPECT_EQ(hInstTazle, 620);  // the second start read nothing
     EXPECT_EQ(hCmdLine, hFirstCmd);
     EXPECT_TRUE(rt->messageBoxes().empty());
     drv->click(IDOK);
@@ -155,31 +145,28 @@ TEST_F(FrameRun, ASecondStartEndsAtOnceAndTheFirstGoesOn)
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, OneNumberGivesTheHostWindowZero)
-{
+TEST_F(FrameRun, OneNumberGivesTheHostWindowZero) {
     Start("TZLTEST 620");
     ASSERT_EQ(ActiveCaption(), "Setup Test");
     EXPECT_EQ(hInstTazle, 620);
     EXPECT_EQ(hDlgTazle, 0);
-    EXPECT_STREQ(lpSrcPath, "C:\\DOCS");   // the paths are still fetched
+    EXPECT_STREQ(lpSrcPath, "C:\\DOCS");  // the paths are still fetched
     drv->click(IDCANCEL);
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, AnEmptyCommandLineEndsWithoutADialog)
-{
+TEST_F(FrameRun, AnEmptyCommandLineEndsWithoutADialog) {
     hInstTazle = 77;
     Start("TZLTEST");
     EXPECT_EQ(ActiveCaption(), "");
-    EXPECT_EQ(hInstTazle, 77);   // no numbers read
+    EXPECT_EQ(hInstTazle, 77);  // no numbers read
     EXPECT_EQ(gDoAppRuns, 0);
     EXPECT_TRUE(rt->messageBoxes().empty());
     EXPECT_TRUE(rt->startedPrograms().empty());
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, AFailedStartShowsTheWholeCommandWithThePasswordHidden)
-{
+TEST_F(FrameRun, AFailedStartShowsTheWholeCommandWithThePasswordHidden) {
     gTestCommand = "nosuchzip -a ";
     gTestPassword = "abcde";
     gTestTail = "D:\\ARC\\tmp ";
@@ -190,16 +177,15 @@ TEST_F(FrameRun, AFailedStartShowsTheWholeCommandWithThePasswordHidden)
     EXPECT_EQ(m.caption, kMsgCaption);
     EXPECT_EQ(m.text, "Could NOT run file nosuchzip -a -s***** D:\\ARC\\tmp ");
     EXPECT_EQ(m.type, MB_OK);
-    EXPECT_STREQ(lpCmdLine, "nosuchzip -a -sabcde D:\\ARC\\tmp ");   // the command is not changed
-    ASSERT_TRUE(drv->click(IDOK)) << drv->error();   // the message's own OK
+    EXPECT_STREQ(lpCmdLine, "nosuchzip -a -sabcde D:\\ARC\\tmp ");  // the command is not changed
+    ASSERT_TRUE(drv->click(IDOK)) << drv->error();                  // the message's own OK
     EXPECT_EQ(gDoAppResult, -1);
     EXPECT_EQ(rt->messageBoxes().size(), 1u);
     ExpectAllGivenBack();
 }
 
-TEST_F(FrameRun, AFailedStartWithoutPasswordShowsTheCommandAsItIs)
-{
-    gTestCommand = "nosuchzip -s";   // "-s" without a password given as one: nothing to hide
+TEST_F(FrameRun, AFailedStartWithoutPasswordShowsTheCommandAsItIs) {
+    gTestCommand = "nosuchzip -s";  // "-s" without a password given as one: nothing to hide
     gTestTail = "x";
     Start("TZLTEST 620 516");
     drv->click(IDOK);
@@ -209,8 +195,7 @@ TEST_F(FrameRun, AFailedStartWithoutPasswordShowsTheCommandAsItIs)
     EXPECT_EQ(gDoAppResult, -1);
 }
 
-TEST_F(FrameRun, ACommandThatWouldNotFitIsRefusedWithAMessage)
-{
+TEST_F(FrameRun, ACommandThatWouldNotFitIsRefusedWithAMessage) {
     gTestTail = std::string(130, 'x');
     Start("TZLTEST 620 516");
     drv->click(IDOK);
@@ -232,8 +217,7 @@ struct RefusalCase {
 
 class FrameRefusal : public FrameRun, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(FrameRefusal, IsToldUnderTheFrameCaptionAndStartsNothing)
-{
+TEST_P(FrameRefusal, IsToldUnderTheFrameCaptionAndStartsNothing) {
     gTestRefusal = GetParam().refusal;
     Start("TZLTEST 620 516");
     drv->click(IDOK);
@@ -241,7 +225,7 @@ TEST_P(FrameRefusal, IsToldUnderTheFrameCaptionAndStartsNothing)
     EXPECT_EQ(rt->messageBoxes()[0].caption, kMsgCaption);
     EXPECT_EQ(rt->messageBoxes()[0].text, GetParam().message);
     EXPECT_EQ(rt->messageBoxes()[0].type, MB_OK);
-    EXPECT_TRUE(rt->anyTaskAlive());   // until the user closes the message
+    EXPECT_TRUE(rt->anyTaskAlive());  // until the user closes the message
     drv->key("enter");
     rt->waitForPrograms();
     EXPECT_EQ(gDoAppResult, -1);
@@ -263,11 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the check boxes of the dialogs -----------------------------------------------------------
 
-TEST_F(FrameRun, ToggleCheckTurnsAnyValueButZeroOffAndShowsTheField)
-{
+TEST_F(FrameRun, ToggleCheckTurnsAnyValueButZeroOffAndShowsTheField) {
     HWND hParent = CreateWindow("STATIC", "", 0, 0, 0, 40, 20, 0, 0, 0, nullptr);
     ASSERT_NE(hParent, 0);
-    HWND hBox = CreateWindow("BUTTON", "Box", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 0, 20, 8, hParent, 21, 0, nullptr);
+    HWND hBox =
+        CreateWindow("BUTTON", "Box", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 0, 20, 8, hParent, 21, 0, nullptr);
     ASSERT_NE(hBox, 0);
     struct Step {
         SHORT before;
@@ -286,8 +270,7 @@ TEST_F(FrameRun, ToggleCheckTurnsAnyValueButZeroOffAndShowsTheField)
 
 class ChangeDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fs::create_directories(tree.c / "DOS");
         fs::create_directories(tree.d / "DOS");
         fs::create_directories(tree.d / "UTIL");
@@ -303,52 +286,46 @@ protected:
     std::unique_ptr<tz::Runtime> rt;
 };
 
-TEST_F(ChangeDir, DriveLetterAndColonOnly)
-{
-    ASSERT_EQ(DosChangeDir("C:\\DOS"), 0);   // C:'s own current directory, not the current drive
+TEST_F(ChangeDir, DriveLetterAndColonOnly) {
+    ASSERT_EQ(DosChangeDir("C:\\DOS"), 0);  // C:'s own current directory, not the current drive
     EXPECT_EQ(win_chdir("c:"), 1);
     EXPECT_EQ(DosGetCurrentDisk(), 2);
-    EXPECT_EQ(Dir(2), "\\DOS");   // unchanged
+    EXPECT_EQ(Dir(2), "\\DOS");  // unchanged
     EXPECT_EQ(Dir(3), "\\UTIL");
 }
 
-TEST_F(ChangeDir, AFullPathChangesDriveAndDirectory)
-{
+TEST_F(ChangeDir, AFullPathChangesDriveAndDirectory) {
     EXPECT_EQ(win_chdir("C:\\DOS"), 1);
     EXPECT_EQ(DosGetCurrentDisk(), 2);
     EXPECT_EQ(Dir(2), "\\DOS");
     EXPECT_EQ(Dir(3), "\\UTIL");
 }
 
-TEST_F(ChangeDir, APathWithoutADriveChangesOnlyTheCurrentDrivesDirectory)
-{
+TEST_F(ChangeDir, APathWithoutADriveChangesOnlyTheCurrentDrivesDirectory) {
     EXPECT_EQ(win_chdir("\\DOS"), 1);
     EXPECT_EQ(DosGetCurrentDisk(), 3);
     EXPECT_EQ(Dir(3), "\\DOS");
     EXPECT_EQ(Dir(2), "\\");
 }
 
-TEST_F(ChangeDir, ADriveThatDoesNotExistChangesNothing)
-{
+TEST_F(ChangeDir, ADriveThatDoesNotExistChangesNothing) {
     tz::dos::DosState before = State();
     EXPECT_EQ(win_chdir("Q:\\DOS"), 0);
     EXPECT_EQ(win_chdir("q:"), 0);
-    EXPECT_EQ(win_chdir("1:\\DOS"), 0);   // no letter: names no drive
+    EXPECT_EQ(win_chdir("1:\\DOS"), 0);  // no letter: names no drive
     EXPECT_TRUE(State() == before);
 }
 
-TEST_F(ChangeDir, AMissingDirectoryFailsButTheDriveHasChanged)
-{
+TEST_F(ChangeDir, AMissingDirectoryFailsButTheDriveHasChanged) {
     EXPECT_EQ(win_chdir("C:\\MISSING"), 0);
     EXPECT_EQ(DosGetCurrentDisk(), 2);
     EXPECT_EQ(Dir(2), "\\");
     EXPECT_EQ(Dir(3), "\\UTIL");
 }
 
-TEST_F(ChangeDir, RelativeAndEmptyPaths)
-{
+TEST_F(ChangeDir, RelativeAndEmptyPaths) {
     ASSERT_EQ(win_chdir("D:\\"), 1);
-    EXPECT_EQ(win_chdir("DOS"), 1);   // relative to the current directory
+    EXPECT_EQ(win_chdir("DOS"), 1);  // relative to the current directory
     EXPECT_EQ(Dir(3), "\\DOS");
     EXPECT_EQ(win_chdir(""), 0);
     EXPECT_EQ(Dir(3), "\\DOS");

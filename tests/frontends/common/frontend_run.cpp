@@ -7,14 +7,12 @@
 
 namespace tzfe {
 
-void FrontendRun::SetUp()
-{
+void FrontendRun::SetUp() {
     root_ = tree_.root;
     moduleDir_ = tree_.c / "TAZLE";
     std::filesystem::create_directories(moduleDir_);
     tree_.copyModules({moduleFile(), "tzlapp.dll"}, moduleDir_);
-    for (const char* program : {"pkunzip", "lharc", "pkzip"})
-        tree_.recorderAs(program);
+    for (const char* program : {"pkunzip", "lharc", "pkzip"}) tree_.recorderAs(program);
 
     tz::RuntimeOptions options = tree_.options(moduleDir_);
     adjustOptions(options);
@@ -24,8 +22,7 @@ void FrontendRun::SetUp()
     ASSERT_TRUE(host_->ready());
 }
 
-void FrontendRun::TearDown()
-{
+void FrontendRun::TearDown() {
     host_.reset();
     if (runtime_) {
         runtime_->shutdown();
@@ -35,13 +32,11 @@ void FrontendRun::TearDown()
     runtime_.reset();
 }
 
-void FrontendRun::hostList(HostList kind, const std::vector<std::string>& items, const std::vector<int>& selected)
-{
+void FrontendRun::hostList(HostList kind, const std::vector<std::string>& items, const std::vector<int>& selected) {
     host_->fileList(kind, items, selected);
 }
 
-void FrontendRun::paths(const std::string& src, const std::string& dst, MakeDirs make)
-{
+void FrontendRun::paths(const std::string& src, const std::string& dst, MakeDirs make) {
     if (make == MakeDirs::Yes && !src.empty())
         hostDir(src);
     if (make == MakeDirs::Yes && !dst.empty())
@@ -50,8 +45,7 @@ void FrontendRun::paths(const std::string& src, const std::string& dst, MakeDirs
     dst_ = dst;
 }
 
-bool FrontendRun::open(const std::string& caption)
-{
+bool FrontendRun::open(const std::string& caption) {
     host_->setPaths(src_, dst_);
     if (host_->start(*runtime_, moduleName()) < 32)
         return false;
@@ -59,38 +53,32 @@ bool FrontendRun::open(const std::string& caption)
 }
 
 void FrontendRun::openWith(const std::string& src, const std::string& dst, HostList kind,
-                           const std::vector<std::string>& items, const std::vector<int>& selected)
-{
+                           const std::vector<std::string>& items, const std::vector<int>& selected) {
     paths(src, dst);
     hostList(kind, items, selected);
     ASSERT_TRUE(open(caption()));
 }
 
-void FrontendRun::choose(int id)
-{
+void FrontendRun::choose(int id) {
     EXPECT_TRUE(driver_->click(id)) << driver_->error();
     runtime_->runUntilIdle();
     runtime_->waitForPrograms();
 }
 
-std::vector<std::string> FrontendRun::commands() const
-{
+std::vector<std::string> FrontendRun::commands() const {
     std::vector<std::string> lines;
-    for (const auto& p : runtime_->startedPrograms())
-        lines.push_back(p.commandLine);
+    for (const auto& p : runtime_->startedPrograms()) lines.push_back(p.commandLine);
     return lines;
 }
 
-std::string FrontendRun::onlyCommand() const
-{
+std::string FrontendRun::onlyCommand() const {
     auto lines = commands();
     EXPECT_EQ(lines.size(), 1u);
     return lines.empty() ? "" : lines.back();
 }
 
 void FrontendRun::expectRanOnce(const std::string& command, const std::string& program,
-                                const std::filesystem::path& cwd) const
-{
+                                const std::filesystem::path& cwd) const {
     EXPECT_EQ(onlyCommand(), command);
     auto recs = records();
     ASSERT_EQ(recs.size(), 1u);
@@ -100,8 +88,7 @@ void FrontendRun::expectRanOnce(const std::string& command, const std::string& p
     EXPECT_TRUE(messageBoxes().empty());
 }
 
-void FrontendRun::checkRun(const RunCase& c)
-{
+void FrontendRun::checkRun(const RunCase& c) {
     SCOPED_TRACE(::testing::PrintToString(c));
     if (!c.settings.empty()) {
         ASSERT_FALSE(configFile().empty()) << "the fixture names no settings file";
@@ -129,18 +116,15 @@ void FrontendRun::checkRun(const RunCase& c)
     EXPECT_FALSE(runtime_->anyTaskAlive());
 }
 
-bool FrontendRun::frontendRunning() const
-{
+bool FrontendRun::frontendRunning() const {
     return GetModuleHandle(moduleName()) != 0;
 }
 
-std::filesystem::path FrontendRun::settingsFile(const std::string& name, const std::string& dirPart) const
-{
+std::filesystem::path FrontendRun::settingsFile(const std::string& name, const std::string& dirPart) const {
     return dirPart.empty() ? moduleDir_ / name : moduleDir_ / dirPart / name;
 }
 
-void FrontendRun::writeSettings(const std::filesystem::path& file, const std::vector<std::int16_t>& fields) const
-{
+void FrontendRun::writeSettings(const std::filesystem::path& file, const std::vector<std::int16_t>& fields) const {
     std::vector<unsigned char> bytes;
     for (std::int16_t f : fields) {
         auto u = static_cast<std::uint16_t>(f);
@@ -150,30 +134,26 @@ void FrontendRun::writeSettings(const std::filesystem::path& file, const std::ve
     WriteBytes(file, bytes);
 }
 
-void PrintTo(const RunCase& c, std::ostream* os)
-{
+void PrintTo(const RunCase& c, std::ostream* os) {
     *os << c.name << ": from " << c.cwd << " to " << c.destination;
     if (!c.settings.empty()) {
         *os << ", settings";
-        for (auto field : c.settings)
-            *os << " " << field;
+        for (auto field : c.settings) *os << " " << field;
     }
-    for (const auto& item : c.items)
-        *os << ", host item \"" << Shown(item) << "\"";
+    for (const auto& item : c.items) *os << ", host item \"" << Shown(item) << "\"";
     *os << ", script:\n" << c.script << "expected \"" << c.command << "\"";
 }
 
-std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; }
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) {
+    return info.param.name;
+}
 
-void PrintTo(const PresetCase& p, std::ostream* os)
-{
+void PrintTo(const PresetCase& p, std::ostream* os) {
     static const char* const kKinds[] = {"no list", "one selection", "several selections"};
     *os << kKinds[static_cast<int>(p.kind)] << ", items";
-    for (const auto& item : p.items)
-        *os << " \"" << Shown(item.substr(0, 24)) << "\"";
+    for (const auto& item : p.items) *os << " \"" << Shown(item.substr(0, 24)) << "\"";
     *os << ", selected";
-    for (int i : p.selected)
-        *os << " " << i;
+    for (int i : p.selected) *os << " " << i;
 }
 
 }  // namespace tzfe

@@ -21,10 +21,10 @@ namespace tzfe {
 // what is done in the dialog (a script of the headless driver, ending in the choice that closes
 // it), the archiver's command line to the byte and the directory it runs in.
 struct RunCase {
-    std::string name;                      // the test's name
+    std::string name;  // the test's name
     std::string script;
     std::string command;
-    std::string cwd;                       // the source path (DOS): the archiver runs there
+    std::string cwd;  // the source path (DOS): the archiver runs there
     std::string destination;
     std::vector<std::int16_t> settings{};  // written to the settings file first; empty: none
     HostList list = HostList::None;        // the host's file list 301; its first item selected
@@ -93,8 +93,8 @@ protected:
     std::vector<unsigned char> readBytes(const std::filesystem::path& file) const { return FileBytes(file); }
 
     TempTree tree_;
-    std::filesystem::path root_;        // the tree's root: <root>/c is C:, <root>/d is D:
-    std::filesystem::path moduleDir_;   // C:\TAZLE
+    std::filesystem::path root_;       // the tree's root: <root>/c is C:, <root>/d is D:
+    std::filesystem::path moduleDir_;  // C:\TAZLE
     std::unique_ptr<tz::Runtime> runtime_;
     std::unique_ptr<tz::HeadlessDriver> driver_;
 

@@ -16,8 +16,7 @@ struct GuardedCmd {
 
     GuardedCmd() { std::memset(this, kFill, sizeof(*this)); }
     LPSTR text() { return szCmd; }
-    bool GuardIntact() const
-    {
+    bool GuardIntact() const {
         for (char c : guard)
             if (c != kFill)
                 return false;

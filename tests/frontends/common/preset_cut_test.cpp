@@ -18,8 +18,7 @@ struct CutCase {
     const char* expected;
 };
 
-void PrintTo(const CutCase& c, std::ostream* os)
-{
+void PrintTo(const CutCase& c, std::ostream* os) {
     *os << "\"" << Shown(c.item) << "\"";
 }
 
@@ -32,15 +31,14 @@ const CutCase kCases[] = {
     {"short", "SHORT"},
     {"abcdefghijk\tx", "ABCDEFGHIJK"},    // a tab at position 11
     {"ABCDEFGHIJKL\tx", "ABCDEFGHIJKL"},  // a tab at position 12: the length cut comes first
-    {"\tcolumns", ""},                   // a tab at position 0
+    {"\tcolumns", ""},                    // a tab at position 0
     {"", ""},
-    {"r\xe9sum\xe9.zip", "R\xc9SUM\xc9.ZIP"},   // accented letters in the old Windows character set
+    {"r\xe9sum\xe9.zip", "R\xc9SUM\xc9.ZIP"},  // accented letters in the old Windows character set
 };
 
 class PresetCut : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(PresetCut, CutsAtTheFirstTabOrTwelveCharactersAndUpperCases)
-{
+TEST_P(PresetCut, CutsAtTheFirstTabOrTwelveCharactersAndUpperCases) {
     // A buffer of exactly the item's size: the cut may not touch a byte behind it.
     std::string item = GetParam().item;
     std::vector<char> buf(item.begin(), item.end());
@@ -51,8 +49,7 @@ TEST_P(PresetCut, CutsAtTheFirstTabOrTwelveCharactersAndUpperCases)
 
 INSTANTIATE_TEST_SUITE_P(Items, PresetCut, ::testing::ValuesIn(kCases));
 
-TEST(PresetCutLong, ItemOfOneHundredTwentySevenCharactersGivesItsFirstTwelve)
-{
+TEST(PresetCutLong, ItemOfOneHundredTwentySevenCharactersGivesItsFirstTwelve) {
     std::string item = "verylongname" + std::string(115, 'x');
     ASSERT_EQ(item.size(), 127u);
     std::vector<char> buf(item.begin(), item.end());

@@ -24,22 +24,30 @@ struct Sent {
     bool operator==(const Sent&) const = default;
 };
 
-void PrintTo(const Sent& s, std::ostream* os)
-{
+void PrintTo(const Sent& s, std::ostream* os) {
     switch (s.message) {
-    case LB_GETSELCOUNT: *os << "LB_GETSELCOUNT"; return;
-    case LB_GETSEL: *os << "LB_GETSEL " << s.index; return;
-    case LB_GETTEXTLEN: *os << "LB_GETTEXTLEN " << s.index; return;
-    case LB_GETTEXT: *os << "LB_GETTEXT " << s.index; return;
-    default: *os << "message 0x" << std::hex << s.message << std::dec << " " << s.index; return;
+        case LB_GETSELCOUNT:
+            *os << "LB_GETSELCOUNT";
+            return;
+        case LB_GETSEL:
+            *os << "LB_GETSEL " << s.index;
+            return;
+        case LB_GETTEXTLEN:
+            *os << "LB_GETTEXTLEN " << s.index;
+            return;
+        case LB_GETTEXT:
+            *os << "LB_GETTEXT " << s.index;
+            return;
+        default:
+            *os << "message 0x" << std::hex << s.message << std::dec << " " << s.index;
+            return;
     }
 }
 
 HWND gInner;
 std::vector<Sent> gLog;
 
-LRESULT LoggingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT LoggingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= LB_ADDSTRING && message <= LB_SETTOPINDEX) {
         gLog.push_back({message, static_cast<WPARAM>(message == LB_GETSELCOUNT ? 0 : wParam)});
         return SendMessage(gInner, message, wParam, lParam);
@@ -49,14 +57,16 @@ LRESULT LoggingListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 struct PresetOrder {
     const char* name;
-    HostList kind;                     // Single or Multiple
+    HostList kind;  // Single or Multiple
     std::vector<std::string> items;
     std::vector<int> selected;
     std::vector<Sent> expected;
     const char* preset;
 };
 
-void PrintTo(const PresetOrder& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PresetOrder& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PresetOrder kOrders[] = {
     {"NothingSelectedIsOneCount", HostList::Multiple, {"a.zip\t1", "b.zip\t2"}, {}, {{LB_GETSELCOUNT, 0}}, "tmp"},
@@ -86,8 +96,7 @@ protected:
     tzfe::TempTree tree;
 };
 
-TEST_P(PresetMessages, TheHostsListGetsTheMessagesOfTheTableInOrder)
-{
+TEST_P(PresetMessages, TheHostsListGetsTheMessagesOfTheTableInOrder) {
     const auto& [program, c] = GetParam();
     tz::Runtime rt(tree.options());
     tz::HeadlessDriver drv(rt);
@@ -99,12 +108,12 @@ TEST_P(PresetMessages, TheHostsListGetsTheMessagesOfTheTableInOrder)
     lc.lpfnWndProc = LoggingListProc;
     lc.lpszClassName = "TZLOGLIST";
     RegisterClass(&lc);
-    ASSERT_NE(CreateWindow("TZLOGLIST", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 10, host.window(), kHostList, 0, nullptr), 0);
+    ASSERT_NE(CreateWindow("TZLOGLIST", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 10, host.window(), kHostList, 0, nullptr),
+              0);
     const DWORD style = WS_CHILD | (c.kind == HostList::Multiple ? LBS_MULTIPLESEL : 0);
     gInner = CreateWindow("LISTBOX", "", style, 0, 0, 40, 10, host.window(), kInnerList, 0, nullptr);
     ASSERT_NE(gInner, 0);
-    for (const auto& item : c.items)
-        SendMessage(gInner, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    for (const auto& item : c.items) SendMessage(gInner, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     for (int index : c.selected) {
         if (c.kind == HostList::Multiple)
             SendMessage(gInner, LB_SETSEL, TRUE, MAKELPARAM(static_cast<WORD>(index), 0));

@@ -5,8 +5,7 @@
 
 namespace tzfe {
 
-inline std::string Shown(const std::string& text)
-{
+inline std::string Shown(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
         if (c == '\t') {

@@ -24,38 +24,36 @@ namespace tzfe {
 // One run of tazle: the files of the tree, the script, tazle's two panels, and the one archiver
 // start expected: its command line to the byte and the directory it runs in.
 struct ScriptCase {
-    std::string name;                 // the test's name
-    std::vector<std::string> files;   // below the root ("c/DL/game.lzh"); one ending in '/' is a directory
+    std::string name;                // the test's name
+    std::vector<std::string> files;  // below the root ("c/DL/game.lzh"); one ending in '/' is a directory
     std::string script;
     std::string source;
     std::string destination;
     std::string command;
-    std::string cwd;                  // below the root ("c/DL")
+    std::string cwd;  // below the root ("c/DL")
 };
 
-inline void PrintTo(const ScriptCase& c, std::ostream* os)
-{
+inline void PrintTo(const ScriptCase& c, std::ostream* os) {
     *os << c.name << ": tazle " << c.source << " " << c.destination << ", script:\n"
         << c.script << "expected \"" << c.command << "\" in " << c.cwd;
 }
 
-inline std::string ScriptCaseName(const ::testing::TestParamInfo<ScriptCase>& info) { return info.param.name; }
+inline std::string ScriptCaseName(const ::testing::TestParamInfo<ScriptCase>& info) {
+    return info.param.name;
+}
 
 class TazleScript {
 public:
-    TazleScript(std::initializer_list<const char*> modules)
-    {
+    TazleScript(std::initializer_list<const char*> modules) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tzhs-XXXXXX").string();
         root_ = std::filesystem::path(mkdtemp(pattern.data()));
-        for (const char* d : {"c/TAZLE", "d", "bin"})
-            std::filesystem::create_directories(root_ / d);
+        for (const char* d : {"c/TAZLE", "d", "bin"}) std::filesystem::create_directories(root_ / d);
         for (const char* m : modules)
             std::filesystem::copy_file(std::filesystem::path(TAZLE_MODULE_DIR) / m, root_ / "c/TAZLE" / m);
         for (const char* program : {"pkzip", "pkunzip", "lharc"})
             std::filesystem::create_symlink(tz::test::recorderProgram(), root_ / "bin" / program);
     }
-    ~TazleScript()
-    {
+    ~TazleScript() {
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -65,32 +63,37 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
     // A file of the tree, by its host path below the root ("c/DL/game.lzh").
-    void file(const std::string& path) const
-    {
+    void file(const std::string& path) const {
         std::filesystem::create_directories((root_ / path).parent_path());
         std::ofstream(root_ / path) << "data";
     }
 
     // Runs tazle on the script with the two paths; its exit status.
-    int run(const std::string& script, const std::string& source, const std::string& destination) const
-    {
+    int run(const std::string& script, const std::string& source, const std::string& destination) const {
         std::ofstream(root_ / "script.txt") << script;
-        std::vector<std::string> args = {std::string(TAZLE_BIN_DIR) + "/tazle", "--check-memory", "--headless", "--script",
-                                         (root_ / "script.txt").string(), "--drive", "C=" + (root_ / "c").string(),
-                                         "--drive", "D=" + (root_ / "d").string(), "--modules",
-                                         (root_ / "c/TAZLE").string(), "--settings", (root_ / "tazle.ini").string(),
-                                         source, destination};
-        std::vector<std::string> env = {"PATH=" + (root_ / "bin").string(),
-                                        "RECORDER_LOG=" + (root_ / "log").string()};
+        std::vector<std::string> args = {std::string(TAZLE_BIN_DIR) + "/tazle",
+                                         "--check-memory",
+                                         "--headless",
+                                         "--script",
+                                         (root_ / "script.txt").string(),
+                                         "--drive",
+                                         "C=" + (root_ / "c").string(),
+                                         "--drive",
+                                         "D=" + (root_ / "d").string(),
+                                         "--modules",
+                                         (root_ / "c/TAZLE").string(),
+                                         "--settings",
+                                         (root_ / "tazle.ini").string(),
+                                         source,
+                                         destination};
+        std::vector<std::string> env = {"PATH=" + (root_ / "bin").string(), "RECORDER_LOG=" + (root_ / "log").string()};
         for (char** e = environ; *e; e++)
             if (std::string(*e).rfind("ASAN_", 0) == 0 || std::string(*e).rfind("UBSAN_", 0) == 0)
                 env.push_back(*e);
         std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
+        for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -106,8 +109,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string output() const
-    {
+    std::string output() const {
         std::ifstream in(root_ / "out");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -115,8 +117,7 @@ public:
 
     // Exactly one archiver started, with this command line, in the host directory below the root
     // (such as "c/DL").
-    void expectRanOnce(const std::string& command, const std::string& cwd) const
-    {
+    void expectRanOnce(const std::string& command, const std::string& cwd) const {
         auto recs = records();
         ASSERT_EQ(recs.size(), 1u) << output();
         EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE"), command);
@@ -125,8 +126,7 @@ public:
 
     // The one checker of a run from tazle: makes the case's files, runs its script, and expects
     // exit status 0 and exactly the case's start. A failure names the case.
-    void checkRun(const ScriptCase& c) const
-    {
+    void checkRun(const ScriptCase& c) const {
         SCOPED_TRACE(::testing::PrintToString(c));
         for (const auto& f : c.files) {
             if (f.ends_with('/'))
@@ -141,8 +141,7 @@ public:
     // `opening` opens a dialog and types a password with a blank into it; OK is then refused with
     // the message, and after Enter tazle is back with nothing started and the password unshown.
     void expectPasswordRefused(const std::string& opening, const std::string& source,
-                               const std::string& destination) const
-    {
+                               const std::string& destination) const {
         const std::string script = opening +
                                    "click 1\n"
                                    "expect \"The password holds a blank\"\n"

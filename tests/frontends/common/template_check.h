@@ -27,8 +27,7 @@ struct ItemSpec {
 
 // String 1000 is the only string and names the only template, which is called `name`.
 inline void ExpectNamedByString1000(const tz::StringResource* strings, std::size_t nStrings,
-                                    const tz::DialogTemplate* dialogs, std::size_t nDialogs, const char* name)
-{
+                                    const tz::DialogTemplate* dialogs, std::size_t nDialogs, const char* name) {
     ASSERT_EQ(nStrings, 1u);
     EXPECT_EQ(strings[0].id, 1000u);
     EXPECT_STREQ(strings[0].text, name);
@@ -37,21 +36,19 @@ inline void ExpectNamedByString1000(const tz::StringResource* strings, std::size
 }
 
 // A modal frame with a caption and no system menu, at this place and size in dialog units.
-inline void ExpectModalFrame(const tz::DialogTemplate& t, const char* caption, short x, short y, short cx, short cy)
-{
+inline void ExpectModalFrame(const tz::DialogTemplate& t, const char* caption, short x, short y, short cx, short cy) {
     EXPECT_STREQ(t.caption, caption);
     EXPECT_EQ(t.x, x);
     EXPECT_EQ(t.y, y);
     EXPECT_EQ(t.cx, cx);
     EXPECT_EQ(t.cy, cy);
-    EXPECT_EQ(t.style, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME);   // no system menu
+    EXPECT_EQ(t.style, WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME);  // no system menu
 }
 
 // Every control as the table has it, in template order; none starts a group and no push button
 // is a default one.
 template <std::size_t N>
-void ExpectItems(const tz::DialogTemplate& t, const ItemSpec (&items)[N])
-{
+void ExpectItems(const tz::DialogTemplate& t, const ItemSpec (&items)[N]) {
     ASSERT_EQ(t.itemCount, N);
     for (std::size_t i = 0; i < t.itemCount; i++) {
         const tz::DialogItemTemplate& got = t.items[i];

@@ -21,7 +21,7 @@ const WORKBUF aWorkBufs[] = {
     {&hIncludeBuf, &lpIncludeBuf, BUFSIZE},
     {&hPassword, &lpPassword, PASSWORDSIZE},
 #ifdef TEST_BUFFER_FAILS
-    {&hZipFile, &lpZipFile, 0},   // a block of no bytes cannot be had
+    {&hZipFile, &lpZipFile, 0},  // a block of no bytes cannot be had
 #else
     {&hZipFile, &lpZipFile, BUFSIZE},
 #endif
@@ -30,8 +30,7 @@ const WORKBUF aWorkBufs[] = {
 };
 const int nWorkBufs = sizeof(aWorkBufs) / sizeof(aWorkBufs[0]);
 
-static BOOL Dlg_Test(HWND hDlg, UINT message, WPARAM wParam, LPARAM)
-{
+static BOOL Dlg_Test(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG)
         return TRUE;
     if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
@@ -46,8 +45,7 @@ config Config;
 static const config CfgDefaults = {1, 2, 3};
 const CONFIGINFO CfgInfo = {"\\", "tzltest.cfg", &Config, &CfgDefaults, sizeof(config)};
 
-int DoApp()
-{
+int DoApp() {
     gDoAppRuns++;
     win_chdir(lpSrcPath);
     CmdStart(lpCmdLine, gTestCommand.c_str());
@@ -79,13 +77,24 @@ const tz::ExportEntry aTestExports[] = {
     {"DLG_TEST", 2, AsFarProc(Dlg_Test)},
 };
 const tz::ModuleDescriptor TestDescriptor = {
-    "TZLTEST", "frame test front-end", tz::ModuleKind::Program, aTestExports, std::size(aTestExports), nullptr, 0,
-    WinMain, nullptr, 0, aTestStrings, std::size(aTestStrings), aTestDialogs, std::size(aTestDialogs),
+    "TZLTEST",
+    "frame test front-end",
+    tz::ModuleKind::Program,
+    aTestExports,
+    std::size(aTestExports),
+    nullptr,
+    0,
+    WinMain,
+    nullptr,
+    0,
+    aTestStrings,
+    std::size(aTestStrings),
+    aTestDialogs,
+    std::size(aTestDialogs),
 };
 
 }  // namespace
 
-const tz::ModuleDescriptor& TestFrontendDescriptor()
-{
+const tz::ModuleDescriptor& TestFrontendDescriptor() {
     return TestDescriptor;
 }

@@ -23,7 +23,7 @@ inline constexpr int IDC_TEST_EDIT = 10;
 extern std::string gTestCommand;
 extern std::string gTestPassword;
 extern std::string gTestTail;
-extern int gTestRefusal;   // CMD_OK, or the refusal DoApp reports in place of the build's result
+extern int gTestRefusal;  // CMD_OK, or the refusal DoApp reports in place of the build's result
 extern int gDoAppRuns;
 extern int gDoAppResult;
 

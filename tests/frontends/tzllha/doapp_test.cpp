@@ -8,20 +8,17 @@ namespace {
 
 class LharcDoApp : public tzfe::DoAppRun {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DoAppRun::SetUp();
         Config = {1, 0, IDC_LHA_ADD};
     }
 };
 
-TEST_F(LharcDoApp, StartsTheCommandAndReturnsZero)
-{
+TEST_F(LharcDoApp, StartsTheCommandAndReturnsZero) {
     tzfe::ExpectStarted(run({}), "lharc a /r D:\\tmp ");
 }
 
-TEST_F(LharcDoApp, AnEmptyDestinationIsRefusedWithAMessageAndNothingStarts)
-{
+TEST_F(LharcDoApp, AnEmptyDestinationIsRefusedWithAMessageAndNothingStarts) {
     tzfe::DoAppInputs in;
     in.dst = "";
     tzfe::ExpectRefused(run(in), "The destination path is empty, so the command was not run.");

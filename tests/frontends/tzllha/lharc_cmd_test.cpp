@@ -13,16 +13,15 @@ namespace {
 using tzfe::GuardedCmd;
 
 struct LharcCase {
-    config cfg;   // recur, selfx, files
+    config cfg;  // recur, selfx, files
     const char* dst;
     const char* name;
     const char* expected;
 };
 
-void PrintTo(const LharcCase& c, std::ostream* os)
-{
-    *os << "recur " << c.cfg.lha_recur << " selfx " << c.cfg.lha_selfx << " files " << c.cfg.lha_files << " to \"" << c.dst
-        << "\" name \"" << c.name << "\"";
+void PrintTo(const LharcCase& c, std::ostream* os) {
+    *os << "recur " << c.cfg.lha_recur << " selfx " << c.cfg.lha_selfx << " files " << c.cfg.lha_files << " to \""
+        << c.dst << "\" name \"" << c.name << "\"";
 }
 
 const LharcCase kCases[] = {
@@ -31,20 +30,19 @@ const LharcCase kCases[] = {
     {{0, 1, 102}, "D:\\", "tmp", "lharc u D:\\tmp "},
     {{1, 1, 103}, "D:\\ARC", "old.lzh", "lharc m /r D:\\ARC\\old.lzh "},
     {{0, 0, 0}, "D:\\ARC", "tmp", "lharc D:\\ARC\\tmp "},
-    {{0, 0, 100}, "D:\\ARC", "", "lharc a D:\\ARC\\ "},          // empty archive name
+    {{0, 0, 100}, "D:\\ARC", "", "lharc a D:\\ARC\\ "},           // empty archive name
     {{2, 0, 100}, "D:\\ARC", "tmp", "lharc a /r D:\\ARC\\tmp "},  // any non-zero recursion
     {{-1, 0, 100}, "D:\\ARC", "tmp", "lharc a /r D:\\ARC\\tmp "},
-    {{0, 0, 104}, "D:\\ARC", "tmp", "lharc D:\\ARC\\tmp "},       // outside the radio group
+    {{0, 0, 104}, "D:\\ARC", "tmp", "lharc D:\\ARC\\tmp "},  // outside the radio group
     {{0, 0, 99}, "D:\\ARC", "tmp", "lharc D:\\ARC\\tmp "},
     {{0, 0, 110}, "D:\\ARC", "tmp", "lharc D:\\ARC\\tmp "},
-    {{0, 0, 100}, "D:\\ARC\\", "tmp", "lharc a D:\\ARC\\tmp "},   // no second backslash
+    {{0, 0, 100}, "D:\\ARC\\", "tmp", "lharc a D:\\ARC\\tmp "},  // no second backslash
     {{0, 0, 100}, "D:\\ARC", "My Name.lzh", "lharc a D:\\ARC\\My Name.lzh "},
 };
 
 class LharcCmd : public ::testing::TestWithParam<LharcCase> {};
 
-TEST_P(LharcCmd, BuildsTheCommandToTheByte)
-{
+TEST_P(LharcCmd, BuildsTheCommandToTheByte) {
     const LharcCase& c = GetParam();
     char szCmd[BUFSIZE] = "garbage";
     EXPECT_EQ(BuildLharcCmd(szCmd, &c.cfg, c.dst, c.name), CMD_OK);
@@ -53,8 +51,7 @@ TEST_P(LharcCmd, BuildsTheCommandToTheByte)
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, LharcCmd, ::testing::ValuesIn(kCases));
 
-TEST(LharcCmdSelfExtracting, TakesNoPartInTheCommand)
-{
+TEST(LharcCmdSelfExtracting, TakesNoPartInTheCommand) {
     for (SHORT nFiles : {100, 101, 102, 103, 0}) {
         for (SHORT nRecur : {0, 1}) {
             config off = {nRecur, 0, nFiles};
@@ -68,8 +65,7 @@ TEST(LharcCmdSelfExtracting, TakesNoPartInTheCommand)
 }
 
 // "lharc a /r " + destination + "\" + a 19-character name + " ": 32 + the destination.
-TEST(LharcCmdLength, DestinationOfNinetyFiveCharactersFits)
-{
+TEST(LharcCmdLength, DestinationOfNinetyFiveCharactersFits) {
     const config cfg = {1, 0, 100};
     std::string dst = "D:\\" + std::string(92, 'D');
     GuardedCmd buf;
@@ -79,8 +75,7 @@ TEST(LharcCmdLength, DestinationOfNinetyFiveCharactersFits)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(LharcCmdLength, DestinationOfNinetySixCharactersIsRefused)
-{
+TEST(LharcCmdLength, DestinationOfNinetySixCharactersIsRefused) {
     const config cfg = {1, 0, 100};
     std::string dst = "D:\\" + std::string(93, 'D');
     GuardedCmd buf;
@@ -89,8 +84,7 @@ TEST(LharcCmdLength, DestinationOfNinetySixCharactersIsRefused)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(LharcCmdLength, OnlyTheTrailingBlankMissingIsRefusedToo)
-{
+TEST(LharcCmdLength, OnlyTheTrailingBlankMissingIsRefusedToo) {
     // 127 characters without the final blank: the blank itself would not fit.
     const config cfg = {1, 0, 100};
     std::string dst = "D:\\" + std::string(92, 'D');
@@ -100,8 +94,7 @@ TEST(LharcCmdLength, OnlyTheTrailingBlankMissingIsRefusedToo)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(LharcCmdDestination, EmptyDestinationIsRefused)
-{
+TEST(LharcCmdDestination, EmptyDestinationIsRefused) {
     const config cfg = {0, 0, 100};
     char szCmd[BUFSIZE] = "garbage";
     EXPECT_EQ(BuildLharcCmd(szCmd, &cfg, "", "tmp"), CMD_NODEST);

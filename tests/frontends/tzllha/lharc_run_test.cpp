@@ -22,16 +22,14 @@ protected:
     std::filesystem::path configFile() const override { return settingsFile("tzllha.cfg"); }
     std::filesystem::path cfg() const { return configFile(); }
 
-    std::vector<UINT> radioMarks() const
-    {
+    std::vector<UINT> radioMarks() const {
         return {checked(kAdd), checked(kFreshen), checked(kUpdate), checked(kMove)};
     }
 };
 
 class LharcWorked : public LharcRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
-TEST_P(LharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
-{
+TEST_P(LharcWorked, StartsTheCommandToTheByteInTheSourceDirectory) {
     checkRun(GetParam());
 }
 
@@ -39,26 +37,32 @@ TEST_P(LharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
 INSTANTIATE_TEST_SUITE_P(
     Runs, LharcWorked,
     ::testing::Values(
-        tzfe::RunCase{"AddToTmp", "set 130 \"tmp\"\nclick 1\n", "lharc a D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC",
-                      {0, 0, 100}},
-        tzfe::RunCase{"FreshenRecursive", "set 130 \"BACKUP\"\nclick 1\n", "lharc f /r D:\\ARC\\BACKUP ", "C:\\DOCS",
-                      "D:\\ARC", {1, 0, 101}},
-        tzfe::RunCase{"UpdateInTheRoot", "set 130 \"tmp\"\nclick 1\n", "lharc u D:\\tmp ", "C:\\DOCS", "D:\\",
-                      {0, 1, 102}},
-        tzfe::RunCase{"MoveRecursive", "set 130 \"old.lzh\"\nclick 1\n", "lharc m /r D:\\ARC\\old.lzh ", "C:\\DOCS",
-                      "D:\\ARC", {1, 1, 103}},
-        tzfe::RunCase{"NoModeWord", "set 130 \"tmp\"\nclick 1\n", "lharc D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC",
-                      {0, 0, 0}},
-        tzfe::RunCase{"EmptyName", "set 130 \"\"\nclick 1\n", "lharc a D:\\ARC\\ ", "C:\\DOCS", "D:\\ARC",
-                      {0, 0, 100}},
+        tzfe::RunCase{
+            "AddToTmp", "set 130 \"tmp\"\nclick 1\n", "lharc a D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC", {0, 0, 100}},
+        tzfe::RunCase{"FreshenRecursive",
+                      "set 130 \"BACKUP\"\nclick 1\n",
+                      "lharc f /r D:\\ARC\\BACKUP ",
+                      "C:\\DOCS",
+                      "D:\\ARC",
+                      {1, 0, 101}},
+        tzfe::RunCase{
+            "UpdateInTheRoot", "set 130 \"tmp\"\nclick 1\n", "lharc u D:\\tmp ", "C:\\DOCS", "D:\\", {0, 1, 102}},
+        tzfe::RunCase{"MoveRecursive",
+                      "set 130 \"old.lzh\"\nclick 1\n",
+                      "lharc m /r D:\\ARC\\old.lzh ",
+                      "C:\\DOCS",
+                      "D:\\ARC",
+                      {1, 1, 103}},
+        tzfe::RunCase{
+            "NoModeWord", "set 130 \"tmp\"\nclick 1\n", "lharc D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC", {0, 0, 0}},
+        tzfe::RunCase{"EmptyName", "set 130 \"\"\nclick 1\n", "lharc a D:\\ARC\\ ", "C:\\DOCS", "D:\\ARC", {0, 0, 100}},
         tzfe::RunCase{"FirstRunDefaultGivesAddToTmp", "click 1\n", "lharc a D:\\ARC\\tmp ", "C:\\DOCS", "D:\\ARC"},
         // 19 characters, the most the field keeps (a longer name is refused at OK)
         tzfe::RunCase{"TypedNameOfNineteen", "set 130 \"ABCDEFGHIJKLMNOPQRS\"\nclick 1\n",
                       "lharc a D:\\ARC\\ABCDEFGHIJKLMNOPQRS ", "C:\\DOCS", "D:\\ARC"}),
     tzfe::RunCaseName);
 
-TEST_F(LharcRun, ChoicesMadeInTheDialogGiveTheWorkedCommands)
-{
+TEST_F(LharcRun, ChoicesMadeInTheDialogGiveTheWorkedCommands) {
     // The fourth example, set by hand from a first run's defaults.
     openWith("C:\\DOCS", "D:\\ARC");
     EXPECT_EQ(radioMarks(), (std::vector<UINT>{1, 0, 0, 0}));
@@ -76,8 +80,7 @@ TEST_F(LharcRun, ChoicesMadeInTheDialogGiveTheWorkedCommands)
     EXPECT_EQ(onlyCommand(), "lharc m /r D:\\ARC\\old.lzh ");
 }
 
-TEST_F(LharcRun, FilesModeOutsideTheGroupMarksNoButtonAndWritesNoModeWord)
-{
+TEST_F(LharcRun, FilesModeOutsideTheGroupMarksNoButtonAndWritesNoModeWord) {
     std::filesystem::create_directories(moduleDir_);
     writeSettings(cfg(), {0, 0, 105});
     openWith("C:\\DOCS", "D:\\ARC");
@@ -86,8 +89,7 @@ TEST_F(LharcRun, FilesModeOutsideTheGroupMarksNoButtonAndWritesNoModeWord)
     EXPECT_EQ(onlyCommand(), "lharc D:\\ARC\\tmp ");
 }
 
-TEST_F(LharcRun, ChoosingARadioButtonSetsAnOutsideModeAgain)
-{
+TEST_F(LharcRun, ChoosingARadioButtonSetsAnOutsideModeAgain) {
     std::filesystem::create_directories(moduleDir_);
     writeSettings(cfg(), {0, 0, 105});
     openWith("C:\\DOCS", "D:\\ARC");
@@ -99,8 +101,7 @@ TEST_F(LharcRun, ChoosingARadioButtonSetsAnOutsideModeAgain)
     EXPECT_EQ(onlyCommand(), "lharc u D:\\ARC\\tmp ");
 }
 
-TEST_F(LharcRun, RecursionTwoFromTheFileWritesTheSwitchAndOneClickTurnsItOff)
-{
+TEST_F(LharcRun, RecursionTwoFromTheFileWritesTheSwitchAndOneClickTurnsItOff) {
     std::filesystem::create_directories(moduleDir_);
     writeSettings(cfg(), {2, 0, 100});
     openWith("C:\\DOCS", "D:\\ARC");
@@ -109,7 +110,7 @@ TEST_F(LharcRun, RecursionTwoFromTheFileWritesTheSwitchAndOneClickTurnsItOff)
     ASSERT_EQ(commands().size(), 1u);
     EXPECT_EQ(commands()[0], "lharc a /r D:\\ARC\\tmp ");
 
-    ASSERT_TRUE(open(kCaption));   // the file still holds 2
+    ASSERT_TRUE(open(kCaption));  // the file still holds 2
     ASSERT_TRUE(driver().click(kRecur));
     EXPECT_EQ(checked(kRecur), 0u);
     ASSERT_TRUE(driver().click(kSave));
@@ -119,8 +120,7 @@ TEST_F(LharcRun, RecursionTwoFromTheFileWritesTheSwitchAndOneClickTurnsItOff)
     EXPECT_EQ(commands()[1], "lharc a D:\\ARC\\tmp ");
 }
 
-TEST_F(LharcRun, SelfExtractingIsShownToggledSavedAndLoadedButLeavesTheCommand)
-{
+TEST_F(LharcRun, SelfExtractingIsShownToggledSavedAndLoadedButLeavesTheCommand) {
     openWith("C:\\DOCS", "D:\\ARC");
     ASSERT_TRUE(driver().click(kSelfx));
     EXPECT_EQ(checked(kSelfx), 1u);
@@ -134,8 +134,7 @@ TEST_F(LharcRun, SelfExtractingIsShownToggledSavedAndLoadedButLeavesTheCommand)
     EXPECT_EQ(onlyCommand(), "lharc a D:\\ARC\\tmp ");
 }
 
-TEST_F(LharcRun, LoadConfigRestoresTheMarksAndKeepsTheTypedName)
-{
+TEST_F(LharcRun, LoadConfigRestoresTheMarksAndKeepsTheTypedName) {
     std::filesystem::create_directories(moduleDir_);
     writeSettings(cfg(), {1, 0, 101});
     openWith("C:\\DOCS", "D:\\ARC");
@@ -152,8 +151,7 @@ TEST_F(LharcRun, LoadConfigRestoresTheMarksAndKeepsTheTypedName)
     EXPECT_EQ(onlyCommand(), "lharc f /r D:\\ARC\\Typed ");
 }
 
-TEST_F(LharcRun, AboutChangesNothingAndTheDialogStaysOpen)
-{
+TEST_F(LharcRun, AboutChangesNothingAndTheDialogStaysOpen) {
     openWith("C:\\DOCS", "D:\\ARC");
     HWND before = dlg();
     ASSERT_TRUE(driver().click(kAbout));
@@ -163,8 +161,7 @@ TEST_F(LharcRun, AboutChangesNothingAndTheDialogStaysOpen)
     EXPECT_TRUE(messageBoxes().empty());
 }
 
-TEST_F(LharcRun, CancelStartsNothingAndWritesNoSettings)
-{
+TEST_F(LharcRun, CancelStartsNothingAndWritesNoSettings) {
     std::filesystem::create_directories(moduleDir_);
     writeSettings(cfg(), {0, 0, 100});
     openWith("C:\\DOCS", "D:\\ARC");
@@ -177,8 +174,7 @@ TEST_F(LharcRun, CancelStartsNothingAndWritesNoSettings)
     EXPECT_FALSE(frontendRunning());
 }
 
-TEST_F(LharcRun, EmptyDestinationIsRefusedWithAMessage)
-{
+TEST_F(LharcRun, EmptyDestinationIsRefusedWithAMessage) {
     openWith("C:\\DOCS", "");
     choose(IDOK);
     EXPECT_TRUE(commands().empty());
@@ -187,8 +183,7 @@ TEST_F(LharcRun, EmptyDestinationIsRefusedWithAMessage)
     EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
 }
 
-TEST_F(LharcRun, DestinationTooLongIsRefusedWithAMessage)
-{
+TEST_F(LharcRun, DestinationTooLongIsRefusedWithAMessage) {
     // With "a ", "/r " and a 19-character name a destination of 96 characters does not fit.
     std::filesystem::create_directories(moduleDir_);
     writeSettings(cfg(), {1, 0, 100});
@@ -200,8 +195,7 @@ TEST_F(LharcRun, DestinationTooLongIsRefusedWithAMessage)
     EXPECT_NE(messageBoxes()[0].text.find("longer than 127 characters"), std::string::npos);
 }
 
-TEST_F(LharcRun, FailedStartIsReported)
-{
+TEST_F(LharcRun, FailedStartIsReported) {
     std::filesystem::remove(root_ / "bin" / "lharc");
     openWith("C:\\DOCS", "D:\\ARC");
     choose(IDOK);

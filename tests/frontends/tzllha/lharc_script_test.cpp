@@ -7,8 +7,7 @@ namespace {
 
 class LharcFromTazle : public ::testing::TestWithParam<tzfe::ScriptCase> {};
 
-TEST_P(LharcFromTazle, TheCommandNamesTheArchiveInTheDestinationAndRunsInTheSource)
-{
+TEST_P(LharcFromTazle, TheCommandNamesTheArchiveInTheDestinationAndRunsInTheSource) {
     tzfe::TazleScript t({"tzllha.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.checkRun(GetParam());
 }
@@ -23,7 +22,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, LharcFromTazle,
                                                             "set 130 \"BACKUP\"\n"
                                                             "click 1\n"
                                                             "wait\n",
-                                                            "C:\\DOCS", "D:\\ARC", "lharc f /r D:\\ARC\\BACKUP ",
+                                                            "C:\\DOCS",
+                                                            "D:\\ARC",
+                                                            "lharc f /r D:\\ARC\\BACKUP ",
                                                             "c/DOCS"}),
                          tzfe::ScriptCaseName);
 

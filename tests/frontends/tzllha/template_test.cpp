@@ -29,20 +29,17 @@ const tzfe::ItemSpec kItems[] = {
     {5, "BUTTON", "Save Config", 100, 47, 84, 14, CV | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-TEST(LharcTemplate, StringOneThousandNamesTheTemplate)
-{
+TEST(LharcTemplate, StringOneThousandNamesTheTemplate) {
     tzfe::ExpectNamedByString1000(aLharcStrings, nLharcStrings, aLharcDialogs, nLharcDialogs, "LHARC_DIALOG");
 }
 
-TEST(LharcTemplate, CaptionPlaceAndStyle)
-{
+TEST(LharcTemplate, CaptionPlaceAndStyle) {
     const tz::DialogTemplate& t = aLharcDialogs[0];
     tzfe::ExpectModalFrame(t, "Setup LHarc", 30, 62, 200, 124);
     EXPECT_EQ(t.fontName, nullptr);
 }
 
-TEST(LharcTemplate, EveryControlInTemplateOrder)
-{
+TEST(LharcTemplate, EveryControlInTemplateOrder) {
     tzfe::ExpectItems(aLharcDialogs[0], kItems);
 }
 

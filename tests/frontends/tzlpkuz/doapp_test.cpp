@@ -8,20 +8,17 @@ namespace {
 
 class PkunzipDoApp : public tzfe::DoAppRun {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DoAppRun::SetUp();
         Config = {1, 0, 0, 0};
     }
 };
 
-TEST_F(PkunzipDoApp, StartsTheCommandAndReturnsZero)
-{
+TEST_F(PkunzipDoApp, StartsTheCommandAndReturnsZero) {
     tzfe::ExpectStarted(run({}), "pkunzip -d C:\\WORK\\tmp D:\\");
 }
 
-TEST_F(PkunzipDoApp, AnEmptySourceIsRefusedWithAMessageAndNothingStarts)
-{
+TEST_F(PkunzipDoApp, AnEmptySourceIsRefusedWithAMessageAndNothingStarts) {
     tzfe::DoAppInputs in;
     in.src = "";
     tzfe::ExpectRefused(run(in), "The source path is empty, so the command was not run.");

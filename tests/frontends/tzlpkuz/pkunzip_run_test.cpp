@@ -27,8 +27,7 @@ protected:
     const char* caption() const override { return kCaption; }
     std::filesystem::path configFile() const override { return settingsFile("tzlpkuz.cfg", "tzlcfg"); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         FrontendRun::SetUp();
         std::filesystem::create_directories(moduleDir_ / "tzlcfg");
     }
@@ -36,8 +35,7 @@ protected:
 
 class PkunzipWorked : public PkunzipRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
-TEST_P(PkunzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
-{
+TEST_P(PkunzipWorked, StartsTheCommandToTheByteInTheSourceDirectory) {
     checkRun(GetParam());
     EXPECT_NE(GetParam().command.back(), ' ');
 }
@@ -46,39 +44,76 @@ TEST_P(PkunzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
 // name. The host's first item is selected.
 INSTANTIATE_TEST_SUITE_P(
     Runs, PkunzipWorked,
-    ::testing::Values(
-        tzfe::RunCase{"DirectoriesAndOverwrite", "click 101\nclick 103\nclick 1\n",
-                      "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "C:\\DOWNLOAD", "C:\\WORK", {},
-                      HostList::Multiple, {"files.zip\t1024\t01-02-91"}},
-        tzfe::RunCase{"NoBoxes", "click 1\n", "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "C:\\DOWNLOAD",
-                      "C:\\WORK", {}, HostList::Multiple, {"files.zip\t1024\t01-02-91"}},
-        tzfe::RunCase{"NewerFromTheRoot", "click 102\nclick 1\n", "pkunzip -n C:\\tmp D:\\", "C:\\", "D:\\", {},
-                      HostList::Multiple},
-        tzfe::RunCase{"NothingSelected", "click 1\n", "pkunzip C:\\DL\\tmp D:\\WORK", "C:\\DL", "D:\\WORK", {},
-                      HostList::Multiple},
-        // 19 characters, the most the field keeps (a longer name is refused at OK)
-        tzfe::RunCase{"TypedNameKeepsItsCase",
-                      "set 111 \"MixedCaseArchive_Na\"\nclick 1\n",
-                      "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
-                      {"files.zip\t1"}},
-        tzfe::RunCase{"PasswordWithoutUnscrambleWritesNoSwitch", "focus 110\ntype \"secret\"\nfocus 111\nclick 1\n",
-                      "pkunzip C:\\DL\\A.ZIP D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple, {"a.zip\t1"}},
-        tzfe::RunCase{"PasswordTakenWhenTheFieldLosesTheFocus",
-                      "click 101\nclick 103\nclick 100\nfocus 110\ntype \"abcde\"\nfocus 111\nclick 1\n",
-                      "pkunzip -d -o -sabcde C:\\DOWNLOAD\\FILES.ZIP C:\\WORK", "C:\\DOWNLOAD", "C:\\WORK", {},
-                      HostList::Multiple, {"files.zip\t1"}},
-        // Enter in the password field ends the dialog without the field losing the focus first.
-        tzfe::RunCase{"PasswordStillInItsFieldAtOkIsTaken", "click 100\nfocus 110\ntype \"abcde\"\nkey Enter\n",
-                      "pkunzip -sabcde C:\\DL\\A.ZIP D:\\WORK", "C:\\DL", "D:\\WORK", {}, HostList::Multiple,
-                      {"a.zip\t1"}}),
+    ::testing::Values(tzfe::RunCase{"DirectoriesAndOverwrite",
+                                    "click 101\nclick 103\nclick 1\n",
+                                    "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK",
+                                    "C:\\DOWNLOAD",
+                                    "C:\\WORK",
+                                    {},
+                                    HostList::Multiple,
+                                    {"files.zip\t1024\t01-02-91"}},
+                      tzfe::RunCase{"NoBoxes",
+                                    "click 1\n",
+                                    "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK",
+                                    "C:\\DOWNLOAD",
+                                    "C:\\WORK",
+                                    {},
+                                    HostList::Multiple,
+                                    {"files.zip\t1024\t01-02-91"}},
+                      tzfe::RunCase{"NewerFromTheRoot",
+                                    "click 102\nclick 1\n",
+                                    "pkunzip -n C:\\tmp D:\\",
+                                    "C:\\",
+                                    "D:\\",
+                                    {},
+                                    HostList::Multiple},
+                      tzfe::RunCase{"NothingSelected",
+                                    "click 1\n",
+                                    "pkunzip C:\\DL\\tmp D:\\WORK",
+                                    "C:\\DL",
+                                    "D:\\WORK",
+                                    {},
+                                    HostList::Multiple},
+                      // 19 characters, the most the field keeps (a longer name is refused at OK)
+                      tzfe::RunCase{"TypedNameKeepsItsCase",
+                                    "set 111 \"MixedCaseArchive_Na\"\nclick 1\n",
+                                    "pkunzip C:\\DL\\MixedCaseArchive_Na D:\\WORK",
+                                    "C:\\DL",
+                                    "D:\\WORK",
+                                    {},
+                                    HostList::Multiple,
+                                    {"files.zip\t1"}},
+                      tzfe::RunCase{"PasswordWithoutUnscrambleWritesNoSwitch",
+                                    "focus 110\ntype \"secret\"\nfocus 111\nclick 1\n",
+                                    "pkunzip C:\\DL\\A.ZIP D:\\WORK",
+                                    "C:\\DL",
+                                    "D:\\WORK",
+                                    {},
+                                    HostList::Multiple,
+                                    {"a.zip\t1"}},
+                      tzfe::RunCase{"PasswordTakenWhenTheFieldLosesTheFocus",
+                                    "click 101\nclick 103\nclick 100\nfocus 110\ntype \"abcde\"\nfocus 111\nclick 1\n",
+                                    "pkunzip -d -o -sabcde C:\\DOWNLOAD\\FILES.ZIP C:\\WORK",
+                                    "C:\\DOWNLOAD",
+                                    "C:\\WORK",
+                                    {},
+                                    HostList::Multiple,
+                                    {"files.zip\t1"}},
+                      // Enter in the password field ends the dialog without the field losing the focus first.
+                      tzfe::RunCase{"PasswordStillInItsFieldAtOkIsTaken",
+                                    "click 100\nfocus 110\ntype \"abcde\"\nkey Enter\n",
+                                    "pkunzip -sabcde C:\\DL\\A.ZIP D:\\WORK",
+                                    "C:\\DL",
+                                    "D:\\WORK",
+                                    {},
+                                    HostList::Multiple,
+                                    {"a.zip\t1"}}),
     tzfe::RunCaseName);
 
 // Runs a program by its full path and gives its exit status.
-int RunProgram(std::vector<std::string> args)
-{
+int RunProgram(std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
@@ -88,16 +123,14 @@ int RunProgram(std::vector<std::string> args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string FileText(const std::filesystem::path& p)
-{
+std::string FileText(const std::filesystem::path& p) {
     const auto bytes = tzfe::FileBytes(p);
     return {bytes.begin(), bytes.end()};
 }
 
 // The real pkunzip behind the dialog, with an archive that holds links out of the target and a
 // member that would go through one: the file outside stays as it was, the rest comes out.
-TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget)
-{
+TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget) {
     std::filesystem::remove(root_ / "bin" / "pkunzip");
     std::filesystem::create_symlink(std::filesystem::path(TAZLE_BIN_DIR) / "pkunzip", root_ / "bin" / "pkunzip");
     std::filesystem::create_symlink("/usr/bin/unzip", root_ / "bin" / "unzip");
@@ -120,8 +153,7 @@ TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget)
     ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", script, archive.string(), outside.string()}), 0);
 
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"evil.zip\t1"}, {0});
-    for (int id : {kDirs, kOverwrite})
-        ASSERT_TRUE(driver().click(id)) << driver().error();
+    for (int id : {kDirs, kOverwrite}) ASSERT_TRUE(driver().click(id)) << driver().error();
     choose(IDOK);
 
     EXPECT_EQ(onlyCommand(), "pkunzip -d -o C:\\DL\\EVIL.ZIP D:\\WORK");
@@ -141,17 +173,14 @@ TEST_F(PkunzipRun, TheRealPkunzipKeepsAHostileArchiveInsideTheTarget)
 // With the directories watched for changes, and by their times alone.
 class PkunzipKeptAlias : public PkunzipRun, public ::testing::WithParamInterface<bool> {
 protected:
-    void adjustOptions(tz::RuntimeOptions& options) const override
-    {
+    void adjustOptions(tz::RuntimeOptions& options) const override {
         options.trustedPrograms = {root_ / "bin" / "pkunzip"};
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         tz::dos::setChangeNoticesForTests(GetParam());
         PkunzipRun::SetUp();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         PkunzipRun::TearDown();
         tz::dos::setChangeNoticesForTests(true);
     }
@@ -160,8 +189,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(WatchedOrByTimes, PkunzipKeptAlias, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Watched" : "ByTimes"; });
 
-TEST_P(PkunzipKeptAlias, OkExtractsTheArchiveTheDialogShows)
-{
+TEST_P(PkunzipKeptAlias, OkExtractsTheArchiveTheDialogShows) {
     std::filesystem::remove(root_ / "bin" / "pkunzip");
     std::filesystem::create_symlink(std::filesystem::path(TAZLE_BIN_DIR) / "pkunzip", root_ / "bin" / "pkunzip");
     std::filesystem::create_symlink("/usr/bin/unzip", root_ / "bin" / "unzip");
@@ -179,7 +207,7 @@ TEST_P(PkunzipKeptAlias, OkExtractsTheArchiveTheDialogShows)
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {*shown + "\t1\tMy Documents.zip"}, {0});
     ASSERT_EQ(text(kName), "MYDOCU~1.ZIP");
 
-    zip("My Document.zip", "document.txt", "the other one");   // by another process
+    zip("My Document.zip", "document.txt", "the other one");  // by another process
     choose(IDOK);
 
     EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\MYDOCU~1.ZIP D:\\WORK");
@@ -193,11 +221,9 @@ TEST_P(PkunzipKeptAlias, OkExtractsTheArchiveTheDialogShows)
     EXPECT_EQ(fresh[0].hostName + "=" + fresh[0].dosName, "My Document.zip=MYDOCU~1.ZIP");
 }
 
-TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
-{
+TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1", "b.zip\t2"});
-    for (int id : {kUnscramble, kDirs, kNewer, kOverwrite})
-        EXPECT_EQ(checked(id), 0u) << id;
+    for (int id : {kUnscramble, kDirs, kNewer, kOverwrite}) EXPECT_EQ(checked(id), 0u) << id;
     EXPECT_EQ(text(kName), "tmp");
     EXPECT_EQ(text(kPassword), "");
     EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")), std::vector<unsigned char>(8, 0));
@@ -205,8 +231,7 @@ TEST_F(PkunzipRun, FirstRunShowsClearBoxesAndTmpAndMakesTheSettingsFile)
 
 class PkunzipPreset : public PkunzipRun, public ::testing::WithParamInterface<PresetCase> {};
 
-TEST_P(PkunzipPreset, FieldShowsTheNameOfTheFirstSelectedItem)
-{
+TEST_P(PkunzipPreset, FieldShowsTheNameOfTheFirstSelectedItem) {
     const PresetCase& p = GetParam();
     openWith("C:\\DL", "D:\\WORK", p.kind, p.items, p.selected);
     EXPECT_EQ(text(kName), p.preset);
@@ -218,11 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{HostList::Multiple, {"files.zip\t1024\t01-02-91"}, {0}, "FILES.ZIP"},
         PresetCase{HostList::Multiple, {"A.ZIP\t"}, {0}, "A.ZIP"},
         PresetCase{HostList::Multiple, {"DOCUMENTS123.ZIP"}, {0}, "DOCUMENTS123"},
-        PresetCase{HostList::Multiple, {"files.zip\t1"}, {}, "tmp"},
-        PresetCase{HostList::Multiple, {}, {}, "tmp"},
+        PresetCase{HostList::Multiple, {"files.zip\t1"}, {}, "tmp"}, PresetCase{HostList::Multiple, {}, {}, "tmp"},
         // several selected: the lowest index gives the name
-        PresetCase{HostList::Multiple, {"..\t<UP>", "alpha.zip\t1", "beta.zip\t2", "gamma.zip\t3"}, {3, 1, 2},
-                   "ALPHA.ZIP"},
+        PresetCase{
+            HostList::Multiple, {"..\t<UP>", "alpha.zip\t1", "beta.zip\t2", "gamma.zip\t3"}, {3, 1, 2}, "ALPHA.ZIP"},
         // a list of one selection answers the count with an error and gives its selected item
         PresetCase{HostList::Single, {"one.zip\t1", "two.zip\t2"}, {1}, "TWO.ZIP"},
         PresetCase{HostList::Single, {"one.zip\t1", "two.zip\t2"}, {}, "tmp"},
@@ -231,8 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{HostList::Multiple, {"verylongname.zip" + std::string(300, 'x')}, {0}, "VERYLONGNAME"},
         PresetCase{HostList::Multiple, {std::string(200, 'q') + "\tcolumns"}, {0}, "QQQQQQQQQQQQ"}));
 
-TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
-{
+TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     ASSERT_TRUE(driver().click(kUnscramble));
     EXPECT_EQ(checked(kUnscramble), 1u);
@@ -240,8 +263,7 @@ TEST_F(PkunzipRun, UnscrambleWithoutAPasswordWritesNoSwitch)
     EXPECT_EQ(onlyCommand(), "pkunzip C:\\DL\\A.ZIP D:\\WORK");
 }
 
-TEST_F(PkunzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithUnscrambleOn)
-{
+TEST_F(PkunzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithUnscrambleOn) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     ASSERT_TRUE(driver().click(kUnscramble));
     ASSERT_TRUE(driver().set(kPassword, "ABCDEFGHIJKLMNOPQRSTUVWXY"));
@@ -260,9 +282,8 @@ TEST_F(PkunzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithUnscrambleOn
     EXPECT_EQ(commands(), std::vector<std::string>{"pkunzip -sABCDEFGHIJKLMNOPQRS C:\\DL\\A.ZIP D:\\WORK"});
 }
 
-TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)
-{
-    std::filesystem::remove(root_ / "bin" / "pkunzip");   // no pkunzip to start
+TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport) {
+    std::filesystem::remove(root_ / "bin" / "pkunzip");  // no pkunzip to start
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     ASSERT_TRUE(driver().click(kUnscramble));
     ASSERT_TRUE(driver().set(kPassword, "abcde"));
@@ -275,19 +296,16 @@ TEST_F(PkunzipRun, PasswordIsMaskedInTheFailureReport)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(PkunzipRun, WithoutTheSettingsDirectoryEveryRunStartsClearAndNothingIsReported)
-{
+TEST_F(PkunzipRun, WithoutTheSettingsDirectoryEveryRunStartsClearAndNothingIsReported) {
     std::filesystem::remove(moduleDir_ / "tzlcfg");
     for (int run = 0; run < 2; ++run) {
         openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
         for (int id : {kUnscramble, kDirs, kNewer, kOverwrite})
             EXPECT_EQ(checked(id), 0u) << "run " << run << " box " << id;
-        for (int id : {kDirs, kNewer, kOverwrite})
-            ASSERT_TRUE(driver().click(id));
+        for (int id : {kDirs, kNewer, kOverwrite}) ASSERT_TRUE(driver().click(id));
         ASSERT_TRUE(driver().click(kSave));
-        ASSERT_TRUE(driver().click(kLoad));   // a file that cannot be made: back to the defaults
-        for (int id : {kDirs, kNewer, kOverwrite})
-            EXPECT_EQ(checked(id), 0u) << "run " << run << " box " << id;
+        ASSERT_TRUE(driver().click(kLoad));  // a file that cannot be made: back to the defaults
+        for (int id : {kDirs, kNewer, kOverwrite}) EXPECT_EQ(checked(id), 0u) << "run " << run << " box " << id;
         choose(IDCANCEL);
     }
     EXPECT_FALSE(std::filesystem::exists(moduleDir_ / "tzlcfg"));
@@ -295,25 +313,22 @@ TEST_F(PkunzipRun, WithoutTheSettingsDirectoryEveryRunStartsClearAndNothingIsRep
     EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(PkunzipRun, SavedSettingsComeBackAtTheNextRun)
-{
+TEST_F(PkunzipRun, SavedSettingsComeBackAtTheNextRun) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     ASSERT_TRUE(driver().click(kNewer));
     ASSERT_TRUE(driver().click(kUnscramble));
     ASSERT_TRUE(driver().click(kSave));
     choose(IDCANCEL);
-    EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")),
-              (std::vector<unsigned char>{0, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg")), (std::vector<unsigned char>{0, 0, 1, 0, 0, 0, 1, 0}));
 
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     EXPECT_EQ(checked(kNewer), 1u);
     EXPECT_EQ(checked(kUnscramble), 1u);
     EXPECT_EQ(checked(kDirs), 0u);
-    EXPECT_EQ(text(kPassword), "");   // never stored
+    EXPECT_EQ(text(kPassword), "");  // never stored
 }
 
-TEST_F(PkunzipRun, LoadConfigRestoresTheMarksAndKeepsNameAndPassword)
-{
+TEST_F(PkunzipRun, LoadConfigRestoresTheMarksAndKeepsNameAndPassword) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     ASSERT_TRUE(driver().click(kDirs));
     ASSERT_TRUE(driver().click(kUnscramble));
@@ -330,8 +345,7 @@ TEST_F(PkunzipRun, LoadConfigRestoresTheMarksAndKeepsNameAndPassword)
     EXPECT_EQ(onlyCommand(), "pkunzip -spw C:\\DL\\Typed.zip D:\\WORK");
 }
 
-TEST_F(PkunzipRun, AboutChangesNothingAndTheDialogStaysOpen)
-{
+TEST_F(PkunzipRun, AboutChangesNothingAndTheDialogStaysOpen) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     HWND before = dlg();
     ASSERT_TRUE(driver().click(kAbout));
@@ -341,8 +355,7 @@ TEST_F(PkunzipRun, AboutChangesNothingAndTheDialogStaysOpen)
     EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(PkunzipRun, CancelStartsNothingAndWritesNoSettings)
-{
+TEST_F(PkunzipRun, CancelStartsNothingAndWritesNoSettings) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     auto before = readBytes(settingsFile("tzlpkuz.cfg", "tzlcfg"));
     ASSERT_TRUE(driver().click(kDirs));
@@ -353,8 +366,7 @@ TEST_F(PkunzipRun, CancelStartsNothingAndWritesNoSettings)
     EXPECT_FALSE(frontendRunning());
 }
 
-TEST_F(PkunzipRun, EmptySourceIsRefusedWithAMessage)
-{
+TEST_F(PkunzipRun, EmptySourceIsRefusedWithAMessage) {
     openWith("", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     choose(IDOK);
     EXPECT_TRUE(commands().empty());
@@ -363,8 +375,7 @@ TEST_F(PkunzipRun, EmptySourceIsRefusedWithAMessage)
     EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
 }
 
-TEST_F(PkunzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
-{
+TEST_F(PkunzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.zip\t1"}, {0});
     ASSERT_TRUE(driver().click(kUnscramble));
     ASSERT_TRUE(driver().set(kPassword, "open sesame"));
@@ -377,8 +388,7 @@ TEST_F(PkunzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
               "command was not run. Choose a password without blanks.");
 }
 
-TEST_F(PkunzipRun, CommandTooLongIsRefusedWithAMessage)
-{
+TEST_F(PkunzipRun, CommandTooLongIsRefusedWithAMessage) {
     std::string src = "C:\\" + std::string(60, 'S');
     std::string dst = "D:\\" + std::string(60, 'D');
     openWith(src, dst, HostList::Multiple, {"a.zip\t1"}, {0});

@@ -31,20 +31,17 @@ const tzfe::ItemSpec kItems[] = {
     {5, "BUTTON", "Save Config", 6, 98, 88, 14, CV | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-TEST(PkunzipTemplate, StringOneThousandNamesTheTemplate)
-{
+TEST(PkunzipTemplate, StringOneThousandNamesTheTemplate) {
     tzfe::ExpectNamedByString1000(aPkunzipStrings, nPkunzipStrings, aPkunzipDialogs, nPkunzipDialogs, "PKUNZIP_DIALOG");
 }
 
-TEST(PkunzipTemplate, CaptionPlaceAndStyle)
-{
+TEST(PkunzipTemplate, CaptionPlaceAndStyle) {
     const tz::DialogTemplate& t = aPkunzipDialogs[0];
     tzfe::ExpectModalFrame(t, "Setup PKUnZip", 24, 44, 194, 134);
     EXPECT_EQ(t.fontName, nullptr);
 }
 
-TEST(PkunzipTemplate, EveryControlInTemplateOrder)
-{
+TEST(PkunzipTemplate, EveryControlInTemplateOrder) {
     tzfe::ExpectItems(aPkunzipDialogs[0], kItems);
 }
 

@@ -14,7 +14,7 @@ using tzfe::GuardedCmd;
 
 struct UnzipCase {
     const char* what;
-    config cfg;   // dirs, newer, overwrite, unscramble
+    config cfg;  // dirs, newer, overwrite, unscramble
     const char* src;
     const char* dst;
     const char* zip;
@@ -23,30 +23,68 @@ struct UnzipCase {
 };
 
 const UnzipCase kCases[] = {
-    {"dirs and overwrite", {1, 0, 1, 0}, "C:\\DOWNLOAD", "C:\\WORK", "FILES.ZIP", "",
+    {"dirs and overwrite",
+     {1, 0, 1, 0},
+     "C:\\DOWNLOAD",
+     "C:\\WORK",
+     "FILES.ZIP",
+     "",
      "pkunzip -d -o C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"},
-    {"no switch", {0, 0, 0, 0}, "C:\\DOWNLOAD", "C:\\WORK", "FILES.ZIP", "", "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"},
+    {"no switch",
+     {0, 0, 0, 0},
+     "C:\\DOWNLOAD",
+     "C:\\WORK",
+     "FILES.ZIP",
+     "",
+     "pkunzip C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"},
     {"drive roots", {0, 1, 0, 0}, "C:\\", "D:\\", "tmp", "", "pkunzip -n C:\\tmp D:\\"},
-    {"password after the other switches", {1, 0, 1, 1}, "C:\\DOWNLOAD", "C:\\WORK", "FILES.ZIP", "secret",
+    {"password after the other switches",
+     {1, 0, 1, 1},
+     "C:\\DOWNLOAD",
+     "C:\\WORK",
+     "FILES.ZIP",
+     "secret",
      "pkunzip -d -o -ssecret C:\\DOWNLOAD\\FILES.ZIP C:\\WORK"},
-    {"unscramble without a password", {0, 0, 0, 1}, "C:\\DL", "D:\\WORK", "A.ZIP", "", "pkunzip C:\\DL\\A.ZIP D:\\WORK"},
-    {"password without unscramble", {0, 0, 0, 0}, "C:\\DL", "D:\\WORK", "A.ZIP", "pw", "pkunzip C:\\DL\\A.ZIP D:\\WORK"},
+    {"unscramble without a password",
+     {0, 0, 0, 1},
+     "C:\\DL",
+     "D:\\WORK",
+     "A.ZIP",
+     "",
+     "pkunzip C:\\DL\\A.ZIP D:\\WORK"},
+    {"password without unscramble",
+     {0, 0, 0, 0},
+     "C:\\DL",
+     "D:\\WORK",
+     "A.ZIP",
+     "pw",
+     "pkunzip C:\\DL\\A.ZIP D:\\WORK"},
     {"first run default", {0, 0, 0, 0}, "C:\\DL", "D:\\WORK", "tmp", "", "pkunzip C:\\DL\\tmp D:\\WORK"},
-    {"destination kept as it is", {0, 0, 0, 0}, "C:\\DL", "D:\\WORK\\", "A.ZIP", "", "pkunzip C:\\DL\\A.ZIP D:\\WORK\\"},
+    {"destination kept as it is",
+     {0, 0, 0, 0},
+     "C:\\DL",
+     "D:\\WORK\\",
+     "A.ZIP",
+     "",
+     "pkunzip C:\\DL\\A.ZIP D:\\WORK\\"},
     {"any non-zero value is on", {2, -1, 7, 3}, "C:\\DL", "D:\\W", "X", "p", "pkunzip -d -n -o -sp C:\\DL\\X D:\\W"},
-    {"typed name keeps its case", {0, 0, 0, 0}, "C:\\DL", "D:\\W", "MixedCase.zip", "", "pkunzip C:\\DL\\MixedCase.zip D:\\W"},
+    {"typed name keeps its case",
+     {0, 0, 0, 0},
+     "C:\\DL",
+     "D:\\W",
+     "MixedCase.zip",
+     "",
+     "pkunzip C:\\DL\\MixedCase.zip D:\\W"},
     {"empty archive name", {0, 0, 0, 0}, "C:\\DL", "D:\\W", "", "", "pkunzip C:\\DL\\ D:\\W"},
 };
 
-void PrintTo(const UnzipCase& c, std::ostream* os)
-{
+void PrintTo(const UnzipCase& c, std::ostream* os) {
     *os << c.what;
 }
 
 class UnzipCmd : public ::testing::TestWithParam<UnzipCase> {};
 
-TEST_P(UnzipCmd, BuildsTheCommandToTheByte)
-{
+TEST_P(UnzipCmd, BuildsTheCommandToTheByte) {
     const UnzipCase& c = GetParam();
     char szCmd[BUFSIZE] = "garbage";
     EXPECT_EQ(BuildUnzipCmd(szCmd, &c.cfg, c.src, c.dst, c.zip, c.pass), CMD_OK);
@@ -56,8 +94,7 @@ TEST_P(UnzipCmd, BuildsTheCommandToTheByte)
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, UnzipCmd, ::testing::ValuesIn(kCases));
 
-TEST(UnzipCmdLength, ExactlyOneHundredTwentySevenCharactersFit)
-{
+TEST(UnzipCmdLength, ExactlyOneHundredTwentySevenCharactersFit) {
     // "pkunzip " + source + "\" + "FILES.ZIP" + " " + "D:\W" = 26 + the source's tail
     const config cfg = {0, 0, 0, 0};
     std::string src = "C:\\" + std::string(101, 'S');
@@ -68,8 +105,7 @@ TEST(UnzipCmdLength, ExactlyOneHundredTwentySevenCharactersFit)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(UnzipCmdLength, OneMoreIsRefusedAndNothingIsWrittenPast)
-{
+TEST(UnzipCmdLength, OneMoreIsRefusedAndNothingIsWrittenPast) {
     const config cfg = {0, 0, 0, 0};
     std::string src = "C:\\" + std::string(102, 'S');
     GuardedCmd buf;
@@ -78,8 +114,7 @@ TEST(UnzipCmdLength, OneMoreIsRefusedAndNothingIsWrittenPast)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(UnzipCmdLength, LongestPiecesAreRefused)
-{
+TEST(UnzipCmdLength, LongestPiecesAreRefused) {
     // Two paths of 127 characters, a 19-character name and password and every switch.
     const config cfg = {1, 1, 1, 1};
     std::string src = "C:\\" + std::string(124, 'S');
@@ -91,16 +126,14 @@ TEST(UnzipCmdLength, LongestPiecesAreRefused)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(UnzipCmdSource, EmptySourceIsRefused)
-{
+TEST(UnzipCmdSource, EmptySourceIsRefused) {
     const config cfg = {1, 0, 0, 0};
     char szCmd[BUFSIZE] = "garbage";
     EXPECT_EQ(BuildUnzipCmd(szCmd, &cfg, "", "D:\\WORK", "FILES.ZIP", ""), CMD_NOSOURCE);
     EXPECT_STREQ(szCmd, "");
 }
 
-TEST(UnzipCmdPassword, FailureReportShowsThePasswordAsAsterisks)
-{
+TEST(UnzipCmdPassword, FailureReportShowsThePasswordAsAsterisks) {
     const config cfg = {0, 0, 1, 1};
     char szCmd[BUFSIZE];
     ASSERT_EQ(BuildUnzipCmd(szCmd, &cfg, "C:\\DL", "D:\\W", "A.ZIP", "abcde"), CMD_OK);
@@ -108,11 +141,10 @@ TEST(UnzipCmdPassword, FailureReportShowsThePasswordAsAsterisks)
     char szMsg[MSGBUFSIZE];
     FormatRunFailure(szMsg, MSGBUFSIZE, szCmd, iCmdPassword, cbCmdPassword);
     EXPECT_STREQ(szMsg, "Could NOT run file pkunzip -o -s***** C:\\DL\\A.ZIP D:\\W");
-    EXPECT_STREQ(szCmd, "pkunzip -o -sabcde C:\\DL\\A.ZIP D:\\W");   // the command itself is unchanged
+    EXPECT_STREQ(szCmd, "pkunzip -o -sabcde C:\\DL\\A.ZIP D:\\W");  // the command itself is unchanged
 }
 
-TEST(UnzipCmdPassword, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten)
-{
+TEST(UnzipCmdPassword, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten) {
     const config on = {0, 0, 0, 1};
     for (const char* pass : {"two words", " lead", "trail "}) {
         char szCmd[BUFSIZE] = "garbage";
@@ -125,8 +157,7 @@ TEST(UnzipCmdPassword, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten)
     EXPECT_STREQ(szCmd, "pkunzip C:\\DL\\A.ZIP D:\\W");
 }
 
-TEST(UnzipCmdPassword, NoPasswordLeavesNothingToHide)
-{
+TEST(UnzipCmdPassword, NoPasswordLeavesNothingToHide) {
     const config cfg = {0, 0, 0, 1};
     char szCmd[BUFSIZE];
     ASSERT_EQ(BuildUnzipCmd(szCmd, &cfg, "C:\\DL", "D:\\W", "A.ZIP", ""), CMD_OK);

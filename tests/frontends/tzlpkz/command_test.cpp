@@ -28,16 +28,14 @@ struct Built {
     bool guardIntact;
 };
 
-Built Build(const Inputs& in)
-{
+Built Build(const Inputs& in) {
     tzfe::GuardedCmd buf;
     int r = BuildZipCmd(buf.text(), &in.cfg, in.dst.c_str(), in.zip.c_str(), in.pass.c_str(), in.exclude.c_str(),
                         in.include.c_str());
     return {r, buf.szCmd, buf.GuardIntact()};
 }
 
-TEST(PkzipCommand, FirstWorkedExample)
-{
+TEST(PkzipCommand, FirstWorkedExample) {
     Inputs in;
     in.cfg = {1, 0, 101, 121, 112, 0};
     in.exclude = "-xOLD.DOC -xTEMP.BAK ";
@@ -49,15 +47,13 @@ TEST(PkzipCommand, FirstWorkedExample)
     EXPECT_EQ(b.cmd, "pkzip -p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ");
 }
 
-TEST(PkzipCommand, SecondWorkedExample)
-{
+TEST(PkzipCommand, SecondWorkedExample) {
     Built b = Build(Inputs{});
     EXPECT_EQ(b.result, CMD_OK);
     EXPECT_EQ(b.cmd, "pkzip -a -k D:\\tmp ");
 }
 
-TEST(PkzipCommand, SecondExampleWithScrambleAndPassword)
-{
+TEST(PkzipCommand, SecondExampleWithScrambleAndPassword) {
     Inputs in;
     in.cfg.pkz_scramble = 1;
     in.pass = "abcde";
@@ -75,8 +71,7 @@ struct SwitchCase {
 
 class PkzipSwitches : public ::testing::TestWithParam<SwitchCase> {};
 
-TEST_P(PkzipSwitches, WritesTheSwitchesOfTheRecord)
-{
+TEST_P(PkzipSwitches, WritesTheSwitchesOfTheRecord) {
     Inputs in;
     in.cfg = GetParam().cfg;
     EXPECT_EQ(Build(in).cmd, GetParam().cmd) << GetParam().what;
@@ -100,19 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"every mode off the list", {0, 0, 0, 0, 0, 0}, "pkzip D:\\tmp "},
         SwitchCase{"all switches in their fixed order", {1, 1, 102, 121, 111, 0}, "pkzip -p -r -u -o -es D:\\tmp "}));
 
-TEST(PkzipCommand, PasswordNeedsBothScrambleAndText)
-{
+TEST(PkzipCommand, PasswordNeedsBothScrambleAndText) {
     Inputs in;
-    in.cfg.pkz_scramble = 1;   // scramble with an empty password
+    in.cfg.pkz_scramble = 1;  // scramble with an empty password
     EXPECT_EQ(Build(in).cmd, "pkzip -a -k D:\\tmp ");
-    in.cfg.pkz_scramble = 0;   // a password with scramble off
+    in.cfg.pkz_scramble = 0;  // a password with scramble off
     in.pass = "secret";
     EXPECT_EQ(Build(in).cmd, "pkzip -a -k D:\\tmp ");
     EXPECT_EQ(iCmdPassword, -1);
 }
 
-TEST(PkzipCommand, ExclusionsStandBeforeThePasswordAndInclusionsAfterTheArchive)
-{
+TEST(PkzipCommand, ExclusionsStandBeforeThePasswordAndInclusionsAfterTheArchive) {
     Inputs in;
     in.cfg.pkz_scramble = 2;
     in.pass = "pw";
@@ -129,8 +122,7 @@ struct PathCase {
 
 class PkzipArchivePath : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(PkzipArchivePath, JoinsDestinationAndName)
-{
+TEST_P(PkzipArchivePath, JoinsDestinationAndName) {
     Inputs in;
     in.dst = GetParam().dst;
     in.zip = GetParam().zip;
@@ -139,17 +131,15 @@ TEST_P(PkzipArchivePath, JoinsDestinationAndName)
     EXPECT_EQ(b.cmd, GetParam().cmd) << "destination \"" << GetParam().dst << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PkzipArchivePath,
-    ::testing::Values(PathCase{"C:\\ARCHIVE", "BACKUP", "pkzip -a -k C:\\ARCHIVE\\BACKUP "},
-                      PathCase{"D:\\", "tmp", "pkzip -a -k D:\\tmp "},             // no second backslash
-                      PathCase{"C:\\ARC\\", "x.zip", "pkzip -a -k C:\\ARC\\x.zip "},
-                      PathCase{"C:\\ARCHIVE", "", "pkzip -a -k C:\\ARCHIVE\\ "},   // empty name
-                      PathCase{"D:\\", "", "pkzip -a -k D:\\ "},
-                      PathCase{"C:\\A", "Mixed.Case", "pkzip -a -k C:\\A\\Mixed.Case "}));
+INSTANTIATE_TEST_SUITE_P(Table, PkzipArchivePath,
+                         ::testing::Values(PathCase{"C:\\ARCHIVE", "BACKUP", "pkzip -a -k C:\\ARCHIVE\\BACKUP "},
+                                           PathCase{"D:\\", "tmp", "pkzip -a -k D:\\tmp "},  // no second backslash
+                                           PathCase{"C:\\ARC\\", "x.zip", "pkzip -a -k C:\\ARC\\x.zip "},
+                                           PathCase{"C:\\ARCHIVE", "", "pkzip -a -k C:\\ARCHIVE\\ "},  // empty name
+                                           PathCase{"D:\\", "", "pkzip -a -k D:\\ "},
+                                           PathCase{"C:\\A", "Mixed.Case", "pkzip -a -k C:\\A\\Mixed.Case "}));
 
-TEST(PkzipCommand, AnEmptyDestinationIsRefused)
-{
+TEST(PkzipCommand, AnEmptyDestinationIsRefused) {
     // No directory for the archive: refused rather than made in whatever directory is current.
     Inputs in;
     in.cfg = {1, 1, 101, 121, 112, 1};
@@ -163,8 +153,7 @@ TEST(PkzipCommand, AnEmptyDestinationIsRefused)
     EXPECT_TRUE(b.guardIntact);
 }
 
-TEST(PkzipCommand, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten)
-{
+TEST(PkzipCommand, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten) {
     // The command tail is split at blanks: such a password would reach pkzip as two words.
     for (const char* pass : {"two words", " lead", "trail ", " "}) {
         Inputs in;
@@ -177,12 +166,11 @@ TEST(PkzipCommand, APasswordWithABlankIsRefusedOnlyWhenItWouldBeWritten)
         EXPECT_TRUE(b.guardIntact);
     }
     Inputs off;
-    off.pass = "two words";   // scramble off: no password is written, nothing to refuse
+    off.pass = "two words";  // scramble off: no password is written, nothing to refuse
     EXPECT_EQ(Build(off).result, CMD_OK);
 }
 
-TEST(PkzipCommand, The127thCharacterStillFits)
-{
+TEST(PkzipCommand, The127thCharacterStillFits) {
     Inputs in;
     // "pkzip -a -k " (12), the destination, the backslash, "tmp " (4): 127 in all.
     in.dst = "C:\\" + std::string(127 - 12 - 1 - 4 - 3, 'd');
@@ -198,30 +186,26 @@ struct LongCase {
     Inputs in;
 };
 
-Inputs LongDestination()
-{
+Inputs LongDestination() {
     Inputs in;
-    in.dst = "C:\\" + std::string(124, 'd');   // a full 127-character path
+    in.dst = "C:\\" + std::string(124, 'd');  // a full 127-character path
     return in;
 }
 
-Inputs LongMasks()
-{
+Inputs LongMasks() {
     Inputs in;
     in.exclude = std::string(60, 'e') + " ";
     in.include = std::string(60, 'i') + " ";
     return in;
 }
 
-Inputs OneOver()
-{
+Inputs OneOver() {
     Inputs in;
-    in.dst = "C:\\" + std::string(127 - 12 - 1 - 4 - 3 + 1, 'd');   // 128 in all
+    in.dst = "C:\\" + std::string(127 - 12 - 1 - 4 - 3 + 1, 'd');  // 128 in all
     return in;
 }
 
-Inputs LongPasswordAndName()
-{
+Inputs LongPasswordAndName() {
     Inputs in;
     in.cfg = {1, 1, 101, 121, 112, 1};
     in.dst = "C:\\" + std::string(60, 'd');
@@ -233,8 +217,7 @@ Inputs LongPasswordAndName()
 
 class PkzipTooLong : public ::testing::TestWithParam<LongCase> {};
 
-TEST_P(PkzipTooLong, IsRefusedAndNeverWrittenPastTheBuffer)
-{
+TEST_P(PkzipTooLong, IsRefusedAndNeverWrittenPastTheBuffer) {
     Built b = Build(GetParam().in);
     EXPECT_EQ(b.result, CMD_TOOLONG) << GetParam().what;
     EXPECT_EQ(b.cmd, "") << GetParam().what;

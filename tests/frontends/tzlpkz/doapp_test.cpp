@@ -11,20 +11,17 @@ namespace {
 
 class PkzipDoApp : public tzfe::DoAppRun {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DoAppRun::SetUp();
         Config = {0, 0, IDC_ADD, IDC_KEEPDATE, IDC_DEFAULT, 0};
     }
 };
 
-TEST_F(PkzipDoApp, StartsTheCommandAndReturnsZero)
-{
+TEST_F(PkzipDoApp, StartsTheCommandAndReturnsZero) {
     tzfe::ExpectStarted(run({}), "pkzip -a -k D:\\tmp ");
 }
 
-TEST_F(PkzipDoApp, AnEmptyDestinationIsRefusedWithAMessageAndNothingStarts)
-{
+TEST_F(PkzipDoApp, AnEmptyDestinationIsRefusedWithAMessageAndNothingStarts) {
     tzfe::DoAppInputs in;
     in.dst = "";
     in.exclude = "-xOLD.DOC ";
@@ -32,8 +29,7 @@ TEST_F(PkzipDoApp, AnEmptyDestinationIsRefusedWithAMessageAndNothingStarts)
     tzfe::ExpectRefused(run(in), "The destination path is empty, so the command was not run.");
 }
 
-TEST_F(PkzipDoApp, ACommandThatWouldNotFitIsRefusedWithItsOwnMessage)
-{
+TEST_F(PkzipDoApp, ACommandThatWouldNotFitIsRefusedWithItsOwnMessage) {
     tzfe::DoAppInputs in;
     in.dst = "C:\\" + std::string(120, 'd');
     tzfe::ExpectRefused(run(in), szCmdTooLong);

@@ -14,8 +14,7 @@ constexpr const char* kCaption = tzfe::kPkzipCaption;
 
 using PkzipWithoutInput = tzfe::PkzipFrontend;
 
-TEST_F(PkzipWithoutInput, TheNullDriverEndsTheDialogAsEscAndStartsNothing)
-{
+TEST_F(PkzipWithoutInput, TheNullDriverEndsTheDialogAsEscAndStartsNothing) {
     ASSERT_TRUE(open(kCaption)) << tzfe::ActiveCaption();
     ASSERT_TRUE(frontendRunning());
     tz::NullDriver none;
@@ -27,8 +26,7 @@ TEST_F(PkzipWithoutInput, TheNullDriverEndsTheDialogAsEscAndStartsNothing)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(PkzipWithoutInput, AScriptThatRunsOutEndsTheDialogTheSameWay)
-{
+TEST_F(PkzipWithoutInput, AScriptThatRunsOutEndsTheDialogTheSameWay) {
     ASSERT_TRUE(open(kCaption)) << tzfe::ActiveCaption();
     std::istringstream script("key Tab\nkey Tab\nscreen\n");
     tz::ScriptError error;

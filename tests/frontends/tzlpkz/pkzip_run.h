@@ -13,8 +13,7 @@ protected:
     const char* moduleName() const override { return "TZLPKZ"; }
     const char* caption() const override { return kPkzipCaption; }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         FrontendRun::SetUp();
         paths("C:\\WORK", "D:\\");
     }

@@ -24,26 +24,22 @@ constexpr const char* kMsgCaption = "Tazle! Application Message";
 class PkzipRun : public tzfe::PkzipFrontend {
 protected:
     // Starts the front-end and returns its open dialog.
-    HWND Open()
-    {
+    HWND Open() {
         EXPECT_TRUE(open(kCaption)) << ActiveCaption();
         return GetActiveWindow();
     }
-    void AddMask(int field, int add, const char* mask)
-    {
+    void AddMask(int field, int add, const char* mask) {
         ASSERT_TRUE(driver_->set(field, mask)) << driver_->error();
         ASSERT_TRUE(driver_->click(add)) << driver_->error();
     }
     LRESULT Count(HWND dlg, int list) { return SendDlgItemMessage(dlg, list, LB_GETCOUNT, 0, 0); }
-    std::string ListItem(HWND dlg, int list, int i)
-    {
+    std::string ListItem(HWND dlg, int list, int i) {
         char buf[128] = "";
         SendDlgItemMessage(dlg, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
         return buf;
     }
     // OK, then the command pkzip was started with, checked against the recorder's log.
-    std::string OkAndCommand()
-    {
+    std::string OkAndCommand() {
         EXPECT_TRUE(driver_->click(IDOK)) << driver_->error();
         runtime_->waitForPrograms();
         EXPECT_FALSE(runtime_->anyTaskAlive());
@@ -57,7 +53,7 @@ protected:
         EXPECT_EQ(recs.size(), 1u);
         if (!recs.empty()) {
             EXPECT_EQ(recs[0].envValue("TAZLE_COMMAND_LINE"), p.commandLine);
-            EXPECT_EQ(fs::path(recs[0].cwd), fs::canonical(tree_.work));   // started in the source directory
+            EXPECT_EQ(fs::path(recs[0].cwd), fs::canonical(tree_.work));  // started in the source directory
             EXPECT_EQ(fs::path(recs[0].argv[0]).filename(), "pkzip");
         }
         return p.commandLine;
@@ -68,23 +64,19 @@ protected:
 
 const std::vector<unsigned char> kDefaultBytes = {0, 0, 0, 0, 0x64, 0, 0x78, 0, 0x6E, 0, 0, 0};
 
-TEST_F(PkzipRun, FirstRunCreatesTheSettingsAndOpensWithTheDefaults)
-{
+TEST_F(PkzipRun, FirstRunCreatesTheSettingsAndOpensWithTheDefaults) {
     ASSERT_FALSE(fs::exists(CfgFile()));
     HWND dlg = Open();
     EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);
-    for (int id : {100, 110, 120})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
-    for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    for (int id : {100, 110, 120}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
+    for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     EXPECT_EQ(ItemText(dlg, 140), "tmp");
     EXPECT_EQ(ItemText(dlg, 131), "");
     EXPECT_EQ(Count(dlg, 152), 0);
     EXPECT_EQ(Count(dlg, 163), 0);
 }
 
-TEST_F(PkzipRun, AStartAfterTheFirstReadsNoDirectoryFromTheDisk)
-{
+TEST_F(PkzipRun, AStartAfterTheFirstReadsNoDirectoryFromTheDisk) {
     // The first start writes the settings file beside the module; once the directories on the
     // way have not changed for a while, a start takes them all from the kept listings.
     Open();
@@ -98,14 +90,13 @@ TEST_F(PkzipRun, AStartAfterTheFirstReadsNoDirectoryFromTheDisk)
     EXPECT_EQ(tz::dos::dosDirectoryReads(), before);
 }
 
-TEST_F(PkzipRun, FirstWorkedExampleToTheByte)
-{
+TEST_F(PkzipRun, FirstWorkedExampleToTheByte) {
     paths("C:\\WORK", "C:\\ARCHIVE");
     HWND dlg = Open();
-    driver_->click(132);   // Store Path Names
-    driver_->click(101);   // Add Changed
-    driver_->click(121);   // Use Latest Date
-    driver_->click(112);   // Maximal
+    driver_->click(132);  // Store Path Names
+    driver_->click(101);  // Add Changed
+    driver_->click(121);  // Use Latest Date
+    driver_->click(112);  // Maximal
     AddMask(153, 151, "OLD.DOC");
     AddMask(153, 151, "TEMP.BAK");
     AddMask(160, 162, "LETTER.TXT");
@@ -113,13 +104,12 @@ TEST_F(PkzipRun, FirstWorkedExampleToTheByte)
     driver_->set(140, "BACKUP");
     EXPECT_EQ(Count(dlg, 152), 2);
     EXPECT_EQ(OkAndCommand(), "pkzip -p -i -o -ex -xOLD.DOC -xTEMP.BAK C:\\ARCHIVE\\BACKUP LETTER.TXT MEMO.TXT  ");
-    EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);   // OK does not save
+    EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);  // OK does not save
 }
 
 class PkzipWorked : public PkzipRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
-TEST_P(PkzipWorked, StartsTheCommandToTheByteInTheSourceDirectory)
-{
+TEST_P(PkzipWorked, StartsTheCommandToTheByteInTheSourceDirectory) {
     checkRun(GetParam());
 }
 
@@ -138,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "pkzip -a -k -sabcde D:\\tmp ", "C:\\WORK", "D:\\"}),
     tzfe::RunCaseName);
 
-TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
-{
+TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt) {
     Open();
     driver_->click(130);
     driver_->set(131, "open sesame");
@@ -157,8 +146,7 @@ TEST_F(PkzipRun, APasswordWithABlankIsRefusedAtOkWithoutShowingIt)
     EXPECT_TRUE(records().empty());
 }
 
-TEST_F(PkzipRun, ScrambleWithAnEmptyPasswordIsRefusedAtOkAndTheDialogStays)
-{
+TEST_F(PkzipRun, ScrambleWithAnEmptyPasswordIsRefusedAtOkAndTheDialogStays) {
     HWND dlg = Open();
     driver_->click(130);
     driver_->set(140, "CLEAR");
@@ -171,7 +159,7 @@ TEST_F(PkzipRun, ScrambleWithAnEmptyPasswordIsRefusedAtOkAndTheDialogStays)
     EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
     driver_->key("enter");
     ASSERT_EQ(ActiveCaption(), kCaption);
-    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 131));   // back in the password field
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 131));  // back in the password field
     EXPECT_TRUE(runtime_->startedPrograms().empty());
     EXPECT_EQ(IsDlgButtonChecked(dlg, 130), 1u);
     EXPECT_EQ(ItemText(dlg, 140), "CLEAR");
@@ -184,8 +172,7 @@ TEST_F(PkzipRun, ScrambleWithAnEmptyPasswordIsRefusedAtOkAndTheDialogStays)
     EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
 }
 
-TEST_F(PkzipRun, ScrambleWithAPasswordTypedAfterTheRefusalRuns)
-{
+TEST_F(PkzipRun, ScrambleWithAPasswordTypedAfterTheRefusalRuns) {
     Open();
     driver_->click(130);
     driver_->click(IDOK);
@@ -199,11 +186,10 @@ TEST_F(PkzipRun, ScrambleWithAPasswordTypedAfterTheRefusalRuns)
     EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
 }
 
-TEST_F(PkzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithScrambleOn)
-{
+TEST_F(PkzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithScrambleOn) {
     HWND dlg = Open();
     driver_->click(130);
-    driver_->set(131, "ABCDEFGHIJKLMNOPQRST");   // 20 characters: the field keeps 19
+    driver_->set(131, "ABCDEFGHIJKLMNOPQRST");  // 20 characters: the field keeps 19
     driver_->click(IDOK);
     ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
     EXPECT_EQ(runtime_->messageBoxes()[0].text,
@@ -221,25 +207,22 @@ TEST_F(PkzipRun, APasswordLongerThanTheFieldKeepsIsRefusedAtOkWithScrambleOn)
     EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sABCDEFGHIJKLMNOPQRS D:\\tmp ");
 }
 
-TEST_F(PkzipRun, ALongPasswordWithScrambleOffIsNotUsedAndNotRefused)
-{
+TEST_F(PkzipRun, ALongPasswordWithScrambleOffIsNotUsedAndNotRefused) {
     Open();
     driver_->set(131, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp ");
 }
 
-TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder)
-{
+TEST_F(PkzipRun, MasksReachTheCommandInSortedOrder) {
     HWND dlg = Open();
     AddMask(153, 151, "TEMP.BAK");
     AddMask(153, 151, "OLD.DOC");
     EXPECT_EQ(ListItem(dlg, 152, 0), "OLD.DOC");
-    EXPECT_EQ(ItemText(dlg, 153), "");   // the field is emptied after Add
+    EXPECT_EQ(ItemText(dlg, 153), "");  // the field is emptied after Add
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k -xOLD.DOC -xTEMP.BAK D:\\tmp ");
 }
 
-TEST_F(PkzipRun, TheSameMaskTwiceGivesTwoSwitches)
-{
+TEST_F(PkzipRun, TheSameMaskTwiceGivesTwoSwitches) {
     HWND dlg = Open();
     AddMask(153, 151, "A.B");
     AddMask(153, 151, "A.B");
@@ -247,13 +230,12 @@ TEST_F(PkzipRun, TheSameMaskTwiceGivesTwoSwitches)
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k -xA.B -xA.B D:\\tmp ");
 }
 
-TEST_F(PkzipRun, DelRemovesTheFirstItemThatBeginsWithTheText)
-{
+TEST_F(PkzipRun, DelRemovesTheFirstItemThatBeginsWithTheText) {
     HWND dlg = Open();
     AddMask(153, 151, "DATA.BAS");
     AddMask(153, 151, "DATA.BAK");
-    AddMask(153, 151, "DATA.BA");   // keep the list honest: an item equal to the text also matches
-    driver_->click(150);                // the field is empty after Add: Del removes nothing
+    AddMask(153, 151, "DATA.BA");  // keep the list honest: an item equal to the text also matches
+    driver_->click(150);           // the field is empty after Add: Del removes nothing
     EXPECT_EQ(Count(dlg, 152), 3);
     driver_->set(153, "DATA.BA");
     driver_->click(150);
@@ -264,14 +246,13 @@ TEST_F(PkzipRun, DelRemovesTheFirstItemThatBeginsWithTheText)
     driver_->click(150);
     ASSERT_EQ(Count(dlg, 152), 1);
     EXPECT_EQ(ListItem(dlg, 152, 0), "DATA.BAS");
-    driver_->set(153, "data.bas");   // without regard to case
+    driver_->set(153, "data.bas");  // without regard to case
     driver_->click(150);
     EXPECT_EQ(Count(dlg, 152), 0);
     EXPECT_EQ(ItemText(dlg, 153), "");
 }
 
-TEST_F(PkzipRun, DelWithTextNoItemBeginsWithKeepsListAndField)
-{
+TEST_F(PkzipRun, DelWithTextNoItemBeginsWithKeepsListAndField) {
     HWND dlg = Open();
     AddMask(160, 162, "LETTER.TXT");
     driver_->set(160, "MEMO");
@@ -280,8 +261,7 @@ TEST_F(PkzipRun, DelWithTextNoItemBeginsWithKeepsListAndField)
     EXPECT_EQ(ItemText(dlg, 160), "MEMO");
 }
 
-TEST_F(PkzipRun, ChoosingAnItemShowsItAndDelRemovesIt)
-{
+TEST_F(PkzipRun, ChoosingAnItemShowsItAndDelRemovesIt) {
     HWND dlg = Open();
     AddMask(160, 162, "B.TXT");
     AddMask(160, 162, "A.TXT");
@@ -293,16 +273,14 @@ TEST_F(PkzipRun, ChoosingAnItemShowsItAndDelRemovesIt)
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k D:\\tmp A.TXT  ");
 }
 
-TEST_F(PkzipRun, AMaskOf25CharactersIsAddedAsItsFirst19)
-{
+TEST_F(PkzipRun, AMaskOf25CharactersIsAddedAsItsFirst19) {
     HWND dlg = Open();
     AddMask(153, 151, "ABCDEFGHIJKLMNOPQRSTUVWXY");
     ASSERT_EQ(Count(dlg, 152), 1);
     EXPECT_EQ(ListItem(dlg, 152, 0), "ABCDEFGHIJKLMNOPQRS");
 }
 
-TEST_F(PkzipRun, AddWithAnEmptyFieldDoesNothing)
-{
+TEST_F(PkzipRun, AddWithAnEmptyFieldDoesNothing) {
     HWND dlg = Open();
     driver_->click(151);
     driver_->click(162);
@@ -310,14 +288,12 @@ TEST_F(PkzipRun, AddWithAnEmptyFieldDoesNothing)
     EXPECT_EQ(Count(dlg, 163), 0);
 }
 
-TEST_F(PkzipRun, AnExclusionMaskThatWouldNotFitIsRefusedWithAMessage)
-{
+TEST_F(PkzipRun, AnExclusionMaskThatWouldNotFitIsRefusedWithAMessage) {
     HWND dlg = Open();
     // Each 19-character exclusion mask takes 22 characters: five fit in 127, a sixth does not.
     const char* masks[] = {"AAAAAAAAAAAAAAAAAA1", "AAAAAAAAAAAAAAAAAA2", "AAAAAAAAAAAAAAAAAA3", "AAAAAAAAAAAAAAAAAA4",
                            "AAAAAAAAAAAAAAAAAA5"};
-    for (const char* m : masks)
-        AddMask(153, 151, m);
+    for (const char* m : masks) AddMask(153, 151, m);
     EXPECT_EQ(Count(dlg, 152), 5);
     EXPECT_TRUE(runtime_->messageBoxes().empty());
     AddMask(153, 151, "AAAAAAAAAAAAAAAAAA6");
@@ -325,22 +301,20 @@ TEST_F(PkzipRun, AnExclusionMaskThatWouldNotFitIsRefusedWithAMessage)
     EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
     EXPECT_NE(runtime_->messageBoxes()[0].text.find("exclusion masks"), std::string::npos);
     EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
-    driver_->key("enter");   // close the message
+    driver_->key("enter");  // close the message
     ASSERT_EQ(ActiveCaption(), kCaption);
     EXPECT_EQ(Count(dlg, 152), 5);
-    EXPECT_EQ(ItemText(dlg, 153), "AAAAAAAAAAAAAAAAAA6");   // the refused mask stays in its field
+    EXPECT_EQ(ItemText(dlg, 153), "AAAAAAAAAAAAAAAAAA6");  // the refused mask stays in its field
     // A short one still fits: 5 * 22 + 4 = 114.
     AddMask(153, 151, "B");
     EXPECT_EQ(Count(dlg, 152), 6);
 }
 
-TEST_F(PkzipRun, AnInclusionMaskThatWouldNotFitIsRefusedWithAMessage)
-{
+TEST_F(PkzipRun, AnInclusionMaskThatWouldNotFitIsRefusedWithAMessage) {
     HWND dlg = Open();
     // Each 19-character inclusion mask takes 20 characters: six fit in 127, and then only 7 more.
-    for (int i = 0; i < 6; i++)
-        AddMask(160, 162, (std::string(18, 'I') + char('0' + i)).c_str());
-    AddMask(160, 162, "ABCDEF");   // 6 + 1 = 7: exactly 127
+    for (int i = 0; i < 6; i++) AddMask(160, 162, (std::string(18, 'I') + char('0' + i)).c_str());
+    AddMask(160, 162, "ABCDEF");  // 6 + 1 = 7: exactly 127
     EXPECT_EQ(Count(dlg, 163), 7);
     EXPECT_TRUE(runtime_->messageBoxes().empty());
     AddMask(160, 162, "Z");
@@ -350,12 +324,10 @@ TEST_F(PkzipRun, AnInclusionMaskThatWouldNotFitIsRefusedWithAMessage)
     EXPECT_EQ(Count(dlg, 163), 7);
 }
 
-TEST_F(PkzipRun, ACommandThatWouldNotFitIsNotStartedAndTheUserIsTold)
-{
+TEST_F(PkzipRun, ACommandThatWouldNotFitIsNotStartedAndTheUserIsTold) {
     // A destination of 100 characters and masks that fit their own texts but not the command.
     std::string deep = "D:\\" + std::string(8, 'A');
-    for (int i = 0; i < 10; i++)
-        deep += "\\" + std::string(8, 'B');
+    for (int i = 0; i < 10; i++) deep += "\\" + std::string(8, 'B');
     paths("C:\\WORK", deep);
     Open();
     AddMask(160, 162, "LETTER.TXT");
@@ -372,8 +344,7 @@ TEST_F(PkzipRun, ACommandThatWouldNotFitIsNotStartedAndTheUserIsTold)
     EXPECT_FALSE(runtime_->anyTaskAlive());
 }
 
-TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists)
-{
+TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists) {
     HWND dlg = Open();
     driver_->set(140, "KEEP");
     driver_->set(131, "pw");
@@ -387,10 +358,8 @@ TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists)
     driver_->click(133);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 100), 0u);
     driver_->click(4);
-    for (int id : {100, 110, 120})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
-    for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    for (int id : {100, 110, 120}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 1u) << id;
+    for (int id : {101, 102, 111, 112, 121, 123, 130, 132, 133}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     EXPECT_EQ(ItemText(dlg, 140), "KEEP");
     EXPECT_EQ(ItemText(dlg, 131), "pw");
     EXPECT_EQ(Count(dlg, 152), 1);
@@ -399,8 +368,7 @@ TEST_F(PkzipRun, LoadConfigRestoresTheMarksAndKeepsNamePasswordAndLists)
     EXPECT_EQ(OkAndCommand(), "pkzip -a -k -xX.X D:\\KEEP Y.Y  ");
 }
 
-TEST_F(PkzipRun, LoadConfigAfterTheFileWasDeletedGoesBackToTheDefaultsAndMakesItAgain)
-{
+TEST_F(PkzipRun, LoadConfigAfterTheFileWasDeletedGoesBackToTheDefaultsAndMakesItAgain) {
     HWND dlg = Open();
     driver_->click(102);
     fs::remove(CfgFile());
@@ -410,8 +378,7 @@ TEST_F(PkzipRun, LoadConfigAfterTheFileWasDeletedGoesBackToTheDefaultsAndMakesIt
     EXPECT_EQ(FileBytes(CfgFile()), kDefaultBytes);
 }
 
-TEST_F(PkzipRun, SaveConfigWritesEveryFieldAndKeepsTheSize)
-{
+TEST_F(PkzipRun, SaveConfigWritesEveryFieldAndKeepsTheSize) {
     Open();
     driver_->click(133);
     driver_->click(5);
@@ -426,8 +393,7 @@ TEST_F(PkzipRun, SaveConfigWritesEveryFieldAndKeepsTheSize)
     EXPECT_EQ(FileBytes(CfgFile()), (std::vector<unsigned char>{1, 0, 1, 0, 0x65, 0, 0x7B, 0, 0x6F, 0, 1, 0}));
 }
 
-TEST_F(PkzipRun, TheSavedChoicesOpenTheNextRun)
-{
+TEST_F(PkzipRun, TheSavedChoicesOpenTheNextRun) {
     Open();
     driver_->click(102);
     driver_->click(121);
@@ -441,19 +407,16 @@ TEST_F(PkzipRun, TheSavedChoicesOpenTheNextRun)
     EXPECT_EQ(OkAndCommand(), "pkzip -u -o -ex D:\\tmp ");
 }
 
-TEST_F(PkzipRun, AFileModeOffTheListIsLoadedUnchangedAndMarksNoButton)
-{
+TEST_F(PkzipRun, AFileModeOffTheListIsLoadedUnchangedAndMarksNoButton) {
     WriteBytes(CfgFile(), {0, 0, 0, 0, 105, 0, 0x78, 0, 0x6E, 0, 0, 0});
     HWND dlg = Open();
-    for (int id : {100, 101, 102})
-        EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
+    for (int id : {100, 101, 102}) EXPECT_EQ(IsDlgButtonChecked(dlg, id), 0u) << id;
     driver_->click(5);
     EXPECT_EQ(FileBytes(CfgFile())[4], 105);
     EXPECT_EQ(OkAndCommand(), "pkzip -k D:\\tmp ");
 }
 
-TEST_F(PkzipRun, TheDateButtonsAreOneGroup)
-{
+TEST_F(PkzipRun, TheDateButtonsAreOneGroup) {
     HWND dlg = Open();
     for (int chosen : {123, 121, 120}) {
         driver_->click(chosen);
@@ -462,8 +425,7 @@ TEST_F(PkzipRun, TheDateButtonsAreOneGroup)
     }
 }
 
-TEST_F(PkzipRun, AboutDoesNothingAndTheDialogStays)
-{
+TEST_F(PkzipRun, AboutDoesNothingAndTheDialogStays) {
     Open();
     driver_->click(3);
     EXPECT_EQ(ActiveCaption(), kCaption);
@@ -471,8 +433,7 @@ TEST_F(PkzipRun, AboutDoesNothingAndTheDialogStays)
     EXPECT_TRUE(runtime_->anyTaskAlive());
 }
 
-TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile)
-{
+TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile) {
     Open();
     auto before = FileBytes(CfgFile());
     auto stamp = fs::last_write_time(CfgFile());
@@ -489,8 +450,7 @@ TEST_F(PkzipRun, CancelAfterChangesStartsNothingAndWritesNoFile)
     EXPECT_EQ(fs::last_write_time(CfgFile()), stamp);
 }
 
-TEST_F(PkzipRun, ASecondStartReturnsAtOnceAndLeavesTheFirstAlone)
-{
+TEST_F(PkzipRun, ASecondStartReturnsAtOnceAndLeavesTheFirstAlone) {
     HWND dlg = Open();
     driver_->click(102);
     EXPECT_GE(WinExec("TZLPKZ 620 516", SW_SHOW), 32u);
@@ -501,8 +461,7 @@ TEST_F(PkzipRun, ASecondStartReturnsAtOnceAndLeavesTheFirstAlone)
     EXPECT_EQ(OkAndCommand(), "pkzip -u -k D:\\tmp ");
 }
 
-TEST_F(PkzipRun, AFailedStartShowsTheCommandWithThePasswordAsAsterisks)
-{
+TEST_F(PkzipRun, AFailedStartShowsTheCommandWithThePasswordAsAsterisks) {
     fs::remove(tree_.bin / "pkzip");
     Open();
     driver_->click(130);
@@ -514,33 +473,30 @@ TEST_F(PkzipRun, AFailedStartShowsTheCommandWithThePasswordAsAsterisks)
     EXPECT_EQ(m.text, "Could NOT run file pkzip -a -k -s***** D:\\tmp ");
     EXPECT_EQ(m.type, MB_OK);
     ASSERT_EQ(runtime_->startedPrograms().size(), 1u);
-    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");   // tried unchanged
+    EXPECT_EQ(runtime_->startedPrograms()[0].commandLine, "pkzip -a -k -sabcde D:\\tmp ");  // tried unchanged
     EXPECT_EQ(runtime_->startedPrograms()[0].result, EXEC_FILE_NOT_FOUND);
-    EXPECT_TRUE(runtime_->anyTaskAlive());   // until the user closes the message
+    EXPECT_TRUE(runtime_->anyTaskAlive());  // until the user closes the message
     driver_->key("enter");
     EXPECT_FALSE(runtime_->anyTaskAlive());
-    EXPECT_EQ(runtime_->messageBoxes().size(), 1u);   // nothing retried
+    EXPECT_EQ(runtime_->messageBoxes().size(), 1u);  // nothing retried
 }
 
-TEST_F(PkzipRun, AFailedStartOfALongCommandShowsAllOfIt)
-{
+TEST_F(PkzipRun, AFailedStartOfALongCommandShowsAllOfIt) {
     fs::remove(tree_.bin / "pkzip");
     std::string deep = "D:";
-    for (int i = 0; i < 11; i++)
-        deep += "\\" + std::string(8, 'B');   // 101 characters
+    for (int i = 0; i < 11; i++) deep += "\\" + std::string(8, 'B');  // 101 characters
     paths("C:\\WORK", deep);
     Open();
     driver_->set(140, "ABCDEFGHIJKL");
     driver_->click(IDOK);
     ASSERT_EQ(runtime_->messageBoxes().size(), 1u);
     std::string cmd = "pkzip -a -k " + deep + "\\ABCDEFGHIJKL ";
-    ASSERT_EQ(cmd.size(), 127u);   // a full command line: 146 characters with the message
+    ASSERT_EQ(cmd.size(), 127u);  // a full command line: 146 characters with the message
     EXPECT_EQ(runtime_->messageBoxes()[0].text, "Could NOT run file " + cmd);
     driver_->key("enter");
 }
 
-TEST_F(PkzipRun, AnEmptyDestinationIsRefusedWithAMessage)
-{
+TEST_F(PkzipRun, AnEmptyDestinationIsRefusedWithAMessage) {
     paths("C:\\WORK", "");
     Open();
     AddMask(160, 162, "LETTER.TXT");
@@ -549,7 +505,7 @@ TEST_F(PkzipRun, AnEmptyDestinationIsRefusedWithAMessage)
     EXPECT_EQ(runtime_->messageBoxes()[0].caption, kMsgCaption);
     EXPECT_EQ(runtime_->messageBoxes()[0].text, "The destination path is empty, so the command was not run.");
     EXPECT_EQ(runtime_->messageBoxes()[0].type, MB_OK);
-    EXPECT_TRUE(runtime_->anyTaskAlive());   // until the user closes the message
+    EXPECT_TRUE(runtime_->anyTaskAlive());  // until the user closes the message
     driver_->key("enter");
     runtime_->waitForPrograms();
     EXPECT_FALSE(runtime_->anyTaskAlive());
@@ -558,8 +514,7 @@ TEST_F(PkzipRun, AnEmptyDestinationIsRefusedWithAMessage)
     EXPECT_EQ(runtime_->messageBoxes().size(), 1u);
 }
 
-TEST_F(PkzipRun, AChangeIntoAMissingSourceGoesUnnoticed)
-{
+TEST_F(PkzipRun, AChangeIntoAMissingSourceGoesUnnoticed) {
     paths("C:\\NOSUCH", "D:\\", MakeDirs::No);
     Open();
     EXPECT_EQ(driver_->click(IDOK), true);

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 class PkzipFromTazle : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         t.file("c/work/LETTER.TXT");
         t.file("c/work/MEMO.TXT");
         fs::create_directories(t.root() / "c/archive");
@@ -25,8 +24,7 @@ protected:
     tzfe::TazleScript t{{"tzlpkz.exe", "tzlapp.dll", "tzhotkey.dll"}};
 };
 
-TEST_F(PkzipFromTazle, TheFirstWorkedExampleToTheByteInTheSourceDirectory)
-{
+TEST_F(PkzipFromTazle, TheFirstWorkedExampleToTheByteInTheSourceDirectory) {
     t.checkRun({"FirstWorkedExample",
                 {},
                 "click 1360\n"
@@ -49,11 +47,10 @@ TEST_F(PkzipFromTazle, TheFirstWorkedExampleToTheByteInTheSourceDirectory)
     EXPECT_EQ(bytes, std::string("\0\0\0\0\x64\0\x78\0\x6E\0\0\0", 12));
 }
 
-TEST_F(PkzipFromTazle, ACommandThatWouldNotFitIsRefusedAndTheUserIsTold)
-{
+TEST_F(PkzipFromTazle, ACommandThatWouldNotFitIsRefusedAndTheUserIsTold) {
     fs::path deep = t.root() / "c";
     std::string dos = "C:";
-    for (int i = 0; i < 11; i++) {   // a destination of 101 characters
+    for (int i = 0; i < 11; i++) {  // a destination of 101 characters
         deep /= "BBBBBBBB";
         dos += "\\BBBBBBBB";
     }
@@ -73,17 +70,16 @@ TEST_F(PkzipFromTazle, ACommandThatWouldNotFitIsRefusedAndTheUserIsTold)
     EXPECT_TRUE(t.records().empty());
 }
 
-TEST_F(PkzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns)
-{
-    t.expectPasswordRefused("click 1360\n"
-                            "expect \"Setup PKZip\"\n"
-                            "click 130\n"
-                            "set 131 \"open sesame\"\n",
-                            "C:\\WORK", "C:\\ARCHIVE");
+TEST_F(PkzipFromTazle, APasswordWithABlankIsRefusedAtOkAndNothingRuns) {
+    t.expectPasswordRefused(
+        "click 1360\n"
+        "expect \"Setup PKZip\"\n"
+        "click 130\n"
+        "set 131 \"open sesame\"\n",
+        "C:\\WORK", "C:\\ARCHIVE");
 }
 
-TEST_F(PkzipFromTazle, AnArchiveNameWithBlanksIsRefusedAtOkAndAFittingOneThenRuns)
-{
+TEST_F(PkzipFromTazle, AnArchiveNameWithBlanksIsRefusedAtOkAndAFittingOneThenRuns) {
     // Cut to 19 characters and split at its blanks, it would reach pkzip as another archive and masks.
     t.checkRun({"ArchiveNameWithBlanks",
                 {},

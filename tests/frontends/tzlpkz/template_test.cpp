@@ -62,13 +62,11 @@ const tzfe::ItemSpec kItems[] = {
     {5, "BUTTON", "Save Config", 196, 78, 84, 14, CV | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-TEST(PkzipTemplate, IsNamedByString1000)
-{
+TEST(PkzipTemplate, IsNamedByString1000) {
     tzfe::ExpectNamedByString1000(aPkzipStrings, nPkzipStrings, aPkzipDialogs, nPkzipDialogs, "PKZIP_DIALOG");
 }
 
-TEST(PkzipTemplate, DialogFrame)
-{
+TEST(PkzipTemplate, DialogFrame) {
     ASSERT_EQ(nPkzipDialogs, 1u);
     const tz::DialogTemplate& t = aPkzipDialogs[0];
     EXPECT_STREQ(t.name, "PKZIP_DIALOG");
@@ -77,8 +75,7 @@ TEST(PkzipTemplate, DialogFrame)
     EXPECT_EQ(t.pointSize, 8);
 }
 
-TEST(PkzipTemplate, EveryControlInTemplateOrder)
-{
+TEST(PkzipTemplate, EveryControlInTemplateOrder) {
     tzfe::ExpectItems(aPkzipDialogs[0], kItems);
 }
 

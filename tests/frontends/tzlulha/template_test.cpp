@@ -24,20 +24,17 @@ const tzfe::ItemSpec kItems[] = {
     {5, "BUTTON", "Load Tazle.INI", 8, 67, 76, 14, CV | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
-TEST(UnlharcTemplate, StringOneThousandNamesTheTemplate)
-{
+TEST(UnlharcTemplate, StringOneThousandNamesTheTemplate) {
     tzfe::ExpectNamedByString1000(aUnlharcStrings, nUnlharcStrings, aUnlharcDialogs, nUnlharcDialogs, "UNLHARC_DIALOG");
 }
 
-TEST(UnlharcTemplate, CaptionPlaceAndStyle)
-{
+TEST(UnlharcTemplate, CaptionPlaceAndStyle) {
     const tz::DialogTemplate& t = aUnlharcDialogs[0];
     tzfe::ExpectModalFrame(t, "Setup UnLHarc", 36, 48, 98, 120);
     EXPECT_EQ(t.fontName, nullptr);
 }
 
-TEST(UnlharcTemplate, EveryControlInTemplateOrder)
-{
+TEST(UnlharcTemplate, EveryControlInTemplateOrder) {
     tzfe::ExpectItems(aUnlharcDialogs[0], kItems);
 }
 

@@ -13,15 +13,14 @@ namespace {
 using tzfe::GuardedCmd;
 
 struct UnlharcCase {
-    config cfg;   // dirs
+    config cfg;  // dirs
     const char* src;
     const char* dst;
     const char* name;
     const char* expected;
 };
 
-void PrintTo(const UnlharcCase& c, std::ostream* os)
-{
+void PrintTo(const UnlharcCase& c, std::ostream* os) {
     *os << "dirs " << c.cfg.ulh_dirs << " from \"" << c.src << "\" to \"" << c.dst << "\" name \"" << c.name << "\"";
 }
 
@@ -30,7 +29,7 @@ const UnlharcCase kCases[] = {
     {{1}, "C:\\DL", "D:\\WORK", "GAME.LZH", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\"},
     {{0}, "C:\\", "D:\\WORK", "TOOLS.LZH", "lharc e -x -p C:\\TOOLS.LZH D:\\WORK\\"},
     {{0}, "C:\\DL", "D:\\WORK", "tmp", "lharc e -x -p C:\\DL\\tmp D:\\WORK\\"},
-    {{0}, "C:\\DL", "D:\\", "GAME.LZH", "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\"},   // root: two backslashes
+    {{0}, "C:\\DL", "D:\\", "GAME.LZH", "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\"},  // root: two backslashes
     {{0}, "C:\\DL", "D:\\WORK\\", "GAME.LZH", "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\\\"},
     {{2}, "C:\\DL", "D:\\WORK", "GAME.LZH", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\"},
     {{-1}, "C:\\DL", "D:\\WORK", "GAME.LZH", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\"},
@@ -40,8 +39,7 @@ const UnlharcCase kCases[] = {
 
 class UnlharcCmd : public ::testing::TestWithParam<UnlharcCase> {};
 
-TEST_P(UnlharcCmd, BuildsTheCommandToTheByte)
-{
+TEST_P(UnlharcCmd, BuildsTheCommandToTheByte) {
     const UnlharcCase& c = GetParam();
     char szCmd[BUFSIZE] = "garbage";
     EXPECT_EQ(BuildUnlharcCmd(szCmd, &c.cfg, c.src, c.dst, c.name), CMD_OK);
@@ -52,11 +50,10 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, UnlharcCmd, ::testing::ValuesIn(kCases)
 
 // "lharc e /r -x -p " + source + "\" + a 19-character name + " " + destination + "\":
 // 39 + both paths.
-TEST(UnlharcCmdLength, PathsOfEightyEightCharactersTogetherFit)
-{
+TEST(UnlharcCmdLength, PathsOfEightyEightCharactersTogetherFit) {
     const config cfg = {1};
-    std::string src = "C:\\" + std::string(41, 'S');   // 44
-    std::string dst = "D:\\" + std::string(41, 'D');   // 44
+    std::string src = "C:\\" + std::string(41, 'S');  // 44
+    std::string dst = "D:\\" + std::string(41, 'D');  // 44
     GuardedCmd buf;
     ASSERT_EQ(BuildUnlharcCmd(buf.szCmd, &cfg, src.c_str(), dst.c_str(), "ABCDEFGHIJKLMNOPQRS"), CMD_OK);
     EXPECT_EQ(std::strlen(buf.szCmd), 127u);
@@ -64,8 +61,7 @@ TEST(UnlharcCmdLength, PathsOfEightyEightCharactersTogetherFit)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(UnlharcCmdLength, EightyNineCharactersAreRefused)
-{
+TEST(UnlharcCmdLength, EightyNineCharactersAreRefused) {
     const config cfg = {1};
     std::string src = "C:\\" + std::string(41, 'S');
     std::string dst = "D:\\" + std::string(42, 'D');
@@ -75,8 +71,7 @@ TEST(UnlharcCmdLength, EightyNineCharactersAreRefused)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(UnlharcCmdLength, LongestPathsAreRefused)
-{
+TEST(UnlharcCmdLength, LongestPathsAreRefused) {
     const config cfg = {1};
     std::string src = "C:\\" + std::string(124, 'S');
     std::string dst = "D:\\" + std::string(124, 'D');
@@ -86,8 +81,7 @@ TEST(UnlharcCmdLength, LongestPathsAreRefused)
     EXPECT_TRUE(buf.GuardIntact());
 }
 
-TEST(UnlharcCmdSource, EmptySourceIsRefused)
-{
+TEST(UnlharcCmdSource, EmptySourceIsRefused) {
     const config cfg = {0};
     char szCmd[BUFSIZE] = "garbage";
     EXPECT_EQ(BuildUnlharcCmd(szCmd, &cfg, "", "D:\\WORK", "GAME.LZH"), CMD_NOSOURCE);

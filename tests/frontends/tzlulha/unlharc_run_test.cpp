@@ -27,39 +27,75 @@ protected:
 
 class UnlharcWorked : public UnlharcRun, public ::testing::WithParamInterface<tzfe::RunCase> {};
 
-TEST_P(UnlharcWorked, StartsTheCommandToTheByteInTheSourceDirectory)
-{
+TEST_P(UnlharcWorked, StartsTheCommandToTheByteInTheSourceDirectory) {
     checkRun(GetParam());
 }
 
 // The settings hold the directories switch; the host's first item is selected.
-INSTANTIATE_TEST_SUITE_P(
-    Runs, UnlharcWorked,
-    ::testing::Values(
-        tzfe::RunCase{"FromTheSelectedItem", "click 1\n", "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
-                      "D:\\WORK", {0}, HostList::Multiple, {"game.lzh\t2048\t01-02-91"}},
-        tzfe::RunCase{"WithDirectories", "click 1\n", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
-                      "D:\\WORK", {1}, HostList::Multiple, {"game.lzh\t2048\t01-02-91"}},
-        tzfe::RunCase{"FromTheRoot", "click 1\n", "lharc e -x -p C:\\TOOLS.LZH D:\\WORK\\", "C:\\", "D:\\WORK",
-                      {0}, HostList::Multiple, {"TOOLS.LZH\t999"}},
-        tzfe::RunCase{"NothingSelected", "click 1\n", "lharc e -x -p C:\\DL\\tmp D:\\WORK\\", "C:\\DL",
-                      "D:\\WORK", {0}, HostList::Multiple},
-        // a root destination gets a second backslash
-        tzfe::RunCase{"ToTheRoot", "click 1\n", "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\", "C:\\DL", "D:\\",
-                      {0}, HostList::Multiple, {"game.lzh\t1"}},
-        // any non-zero setting from the file adds the switch
-        tzfe::RunCase{"AnyNonZeroSetting", "click 1\n", "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "C:\\DL",
-                      "D:\\WORK", {2}, HostList::Multiple, {"game.lzh\t1"}},
-        // the field gives up the focus: its text is taken
-        // 19 characters, the most the field keeps (a longer name is refused at OK)
-        tzfe::RunCase{"TypedNameKeepsItsCase",
-                      "focus 130\nset 130 \"MixedCaseArchive_Na\"\nfocus 111\nclick 1\n",
-                      "lharc e -x -p C:\\DL\\MixedCaseArchive_Na D:\\WORK\\", "C:\\DL", "D:\\WORK", {},
-                      HostList::Multiple, {"game.lzh\t1"}}),
-    tzfe::RunCaseName);
+INSTANTIATE_TEST_SUITE_P(Runs, UnlharcWorked,
+                         ::testing::Values(tzfe::RunCase{"FromTheSelectedItem",
+                                                         "click 1\n",
+                                                         "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
+                                                         "C:\\DL",
+                                                         "D:\\WORK",
+                                                         {0},
+                                                         HostList::Multiple,
+                                                         {"game.lzh\t2048\t01-02-91"}},
+                                           tzfe::RunCase{"WithDirectories",
+                                                         "click 1\n",
+                                                         "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
+                                                         "C:\\DL",
+                                                         "D:\\WORK",
+                                                         {1},
+                                                         HostList::Multiple,
+                                                         {"game.lzh\t2048\t01-02-91"}},
+                                           tzfe::RunCase{"FromTheRoot",
+                                                         "click 1\n",
+                                                         "lharc e -x -p C:\\TOOLS.LZH D:\\WORK\\",
+                                                         "C:\\",
+                                                         "D:\\WORK",
+                                                         {0},
+                                                         HostList::Multiple,
+                                                         {"TOOLS.LZH\t999"}},
+                                           tzfe::RunCase{"NothingSelected",
+                                                         "click 1\n",
+                                                         "lharc e -x -p C:\\DL\\tmp D:\\WORK\\",
+                                                         "C:\\DL",
+                                                         "D:\\WORK",
+                                                         {0},
+                                                         HostList::Multiple},
+                                           // a root destination gets a second backslash
+                                           tzfe::RunCase{"ToTheRoot",
+                                                         "click 1\n",
+                                                         "lharc e -x -p C:\\DL\\GAME.LZH D:\\\\",
+                                                         "C:\\DL",
+                                                         "D:\\",
+                                                         {0},
+                                                         HostList::Multiple,
+                                                         {"game.lzh\t1"}},
+                                           // any non-zero setting from the file adds the switch
+                                           tzfe::RunCase{"AnyNonZeroSetting",
+                                                         "click 1\n",
+                                                         "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
+                                                         "C:\\DL",
+                                                         "D:\\WORK",
+                                                         {2},
+                                                         HostList::Multiple,
+                                                         {"game.lzh\t1"}},
+                                           // the field gives up the focus: its text is taken
+                                           // 19 characters, the most the field keeps (a longer name is refused at OK)
+                                           tzfe::RunCase{
+                                               "TypedNameKeepsItsCase",
+                                               "focus 130\nset 130 \"MixedCaseArchive_Na\"\nfocus 111\nclick 1\n",
+                                               "lharc e -x -p C:\\DL\\MixedCaseArchive_Na D:\\WORK\\",
+                                               "C:\\DL",
+                                               "D:\\WORK",
+                                               {},
+                                               HostList::Multiple,
+                                               {"game.lzh\t1"}}),
+                         tzfe::RunCaseName);
 
-TEST_F(UnlharcRun, FirstRunShowsAClearBoxAndTmp)
-{
+TEST_F(UnlharcRun, FirstRunShowsAClearBoxAndTmp) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"a.lzh\t1"});
     EXPECT_EQ(checked(kDirs), 0u);
     EXPECT_EQ(text(kName), "tmp");
@@ -68,8 +104,7 @@ TEST_F(UnlharcRun, FirstRunShowsAClearBoxAndTmp)
     EXPECT_EQ(onlyCommand(), "lharc e -x -p C:\\DL\\tmp D:\\WORK\\");
 }
 
-TEST_F(UnlharcRun, CreateDirectoriesSetInTheDialogStandsRightAfterTheCommandWord)
-{
+TEST_F(UnlharcRun, CreateDirectoriesSetInTheDialogStandsRightAfterTheCommandWord) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
     ASSERT_TRUE(driver().click(kDirs));
     EXPECT_EQ(checked(kDirs), 1u);
@@ -79,31 +114,29 @@ TEST_F(UnlharcRun, CreateDirectoriesSetInTheDialogStandsRightAfterTheCommandWord
     EXPECT_EQ(cmd, "lharc e /r -x -p C:\\DL\\GAME.LZH D:\\WORK\\");
 }
 
-TEST_F(UnlharcRun, DirsTwoFromTheFileIsOnAndOneClickTurnsItOff)
-{
+TEST_F(UnlharcRun, DirsTwoFromTheFileIsOnAndOneClickTurnsItOff) {
     writeSettings(cfg(), {2});
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
     EXPECT_NE(checked(kDirs), 0u);
     ASSERT_TRUE(driver().click(kDirs));
     EXPECT_EQ(checked(kDirs), 0u);
-    ASSERT_TRUE(driver().click(kLoadIni));   // "Load Tazle.INI" writes the file
+    ASSERT_TRUE(driver().click(kLoadIni));  // "Load Tazle.INI" writes the file
     EXPECT_EQ(readBytes(cfg()), (std::vector<unsigned char>{0, 0}));
     choose(IDOK);
     EXPECT_EQ(onlyCommand(), "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\");
 }
 
-TEST_F(UnlharcRun, SettingsButtonsKeepTheirTextsAndActions)
-{
+TEST_F(UnlharcRun, SettingsButtonsKeepTheirTextsAndActions) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
     EXPECT_EQ(text(kSetIni), "Set Tazle.INI");
     EXPECT_EQ(text(kLoadIni), "Load Tazle.INI");
     ASSERT_TRUE(driver().click(kDirs));
-    ASSERT_TRUE(driver().click(kLoadIni));   // writes
+    ASSERT_TRUE(driver().click(kLoadIni));  // writes
     EXPECT_EQ(readBytes(cfg()), (std::vector<unsigned char>{1, 0}));
     ASSERT_TRUE(driver().click(kDirs));
     EXPECT_EQ(checked(kDirs), 0u);
     ASSERT_TRUE(driver().set(kName, "Typed.lzh"));
-    ASSERT_TRUE(driver().click(kSetIni));    // reads back, keeps the name
+    ASSERT_TRUE(driver().click(kSetIni));  // reads back, keeps the name
     EXPECT_EQ(checked(kDirs), 1u);
     EXPECT_EQ(text(kName), "Typed.lzh");
     choose(IDOK);
@@ -112,8 +145,7 @@ TEST_F(UnlharcRun, SettingsButtonsKeepTheirTextsAndActions)
 
 class UnlharcPreset : public UnlharcRun, public ::testing::WithParamInterface<PresetCase> {};
 
-TEST_P(UnlharcPreset, FieldShowsTheNameOfTheFirstSelectedItem)
-{
+TEST_P(UnlharcPreset, FieldShowsTheNameOfTheFirstSelectedItem) {
     const PresetCase& p = GetParam();
     openWith("C:\\DL", "D:\\WORK", p.kind, p.items, p.selected);
     EXPECT_EQ(text(kName), p.preset);
@@ -133,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{HostList::None, {}, {}, "tmp"},
         PresetCase{HostList::Multiple, {"longarchive1.lzh" + std::string(200, 'z') + "\t1"}, {0}, "LONGARCHIVE1"}));
 
-TEST_F(UnlharcRun, AboutChangesNothingAndTheDialogStaysOpen)
-{
+TEST_F(UnlharcRun, AboutChangesNothingAndTheDialogStaysOpen) {
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
     HWND before = dlg();
     ASSERT_TRUE(driver().click(kAbout));
@@ -144,8 +175,7 @@ TEST_F(UnlharcRun, AboutChangesNothingAndTheDialogStaysOpen)
     EXPECT_TRUE(messageBoxes().empty());
 }
 
-TEST_F(UnlharcRun, CancelStartsNothingAndWritesNoSettings)
-{
+TEST_F(UnlharcRun, CancelStartsNothingAndWritesNoSettings) {
     writeSettings(cfg(), {0});
     openWith("C:\\DL", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
     ASSERT_TRUE(driver().click(kDirs));
@@ -157,8 +187,7 @@ TEST_F(UnlharcRun, CancelStartsNothingAndWritesNoSettings)
     EXPECT_FALSE(frontendRunning());
 }
 
-TEST_F(UnlharcRun, EmptySourceIsRefusedWithAMessage)
-{
+TEST_F(UnlharcRun, EmptySourceIsRefusedWithAMessage) {
     openWith("", "D:\\WORK", HostList::Multiple, {"game.lzh\t1"}, {0});
     choose(IDOK);
     EXPECT_TRUE(commands().empty());
@@ -167,8 +196,7 @@ TEST_F(UnlharcRun, EmptySourceIsRefusedWithAMessage)
     EXPECT_EQ(messageBoxes()[0].caption, "Tazle! Application Message");
 }
 
-TEST_F(UnlharcRun, PathsTooLongTogetherAreRefusedWithAMessage)
-{
+TEST_F(UnlharcRun, PathsTooLongTogetherAreRefusedWithAMessage) {
     writeSettings(cfg(), {1});
     openWith("C:\\" + std::string(41, 'S'), "D:\\" + std::string(42, 'D'), HostList::Multiple, {"game.lzh\t1"}, {0});
     ASSERT_TRUE(driver().set(kName, "ABCDEFGHIJKLMNOPQRS"));

@@ -7,8 +7,7 @@ namespace {
 
 class UnlharcFromTazle : public ::testing::TestWithParam<tzfe::ScriptCase> {};
 
-TEST_P(UnlharcFromTazle, ThePickedFileGivesTheArchiveAndTheDestinationGetsItsBackslash)
-{
+TEST_P(UnlharcFromTazle, ThePickedFileGivesTheArchiveAndTheDestinationGetsItsBackslash) {
     tzfe::TazleScript t({"tzlulha.exe", "tzlapp.dll", "tzhotkey.dll"});
     t.checkRun(GetParam());
 }
@@ -22,8 +21,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, UnlharcFromTazle,
                                                             "expect \"GAME.LZH\"\n"
                                                             "click 1\n"
                                                             "wait\n",
-                                                            "C:\\DL", "D:\\WORK",
-                                                            "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\", "c/DL"}),
+                                                            "C:\\DL",
+                                                            "D:\\WORK",
+                                                            "lharc e -x -p C:\\DL\\GAME.LZH D:\\WORK\\",
+                                                            "c/DL"}),
                          tzfe::ScriptCaseName);
 
 }  // namespace

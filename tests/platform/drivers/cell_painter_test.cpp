@@ -25,7 +25,9 @@ struct CaretCase {
     std::optional<CellPoint> caret;
 };
 
-void PrintTo(const CaretCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CaretCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<CaretCase> caretCases() {
     std::vector<CaretCase> cases;
@@ -52,14 +54,15 @@ std::vector<CaretCase> caretCases() {
 
 class CaretCell : public ::testing::TestWithParam<CaretCase> {};
 
-TEST_P(CaretCell, StandsWhereTheControlsCaretIs) { EXPECT_EQ(caretCell(GetParam().look), GetParam().caret); }
+TEST_P(CaretCell, StandsWhereTheControlsCaretIs) {
+    EXPECT_EQ(caretCell(GetParam().look), GetParam().caret);
+}
 
 INSTANTIATE_TEST_SUITE_P(Looks, CaretCell, ::testing::ValuesIn(caretCases()));
 
 std::string row(const Canvas& canvas, int y) {
     std::string out;
-    for (int x = 0; x < canvas.width(); ++x)
-        out += canvas.at(x, y).ch;
+    for (int x = 0; x < canvas.width(); ++x) out += canvas.at(x, y).ch;
     return out;
 }
 
@@ -68,7 +71,7 @@ TEST(CellPainter, DrawsEachKindFromItsLookAlone) {
     ControlLook check = at(LookKind::CheckBox, {0, 0, 8, 1});
     check.text = "Check";
     check.checked = true;
-    check.labelCells = 12;   // its label runs on past its own width
+    check.labelCells = 12;  // its label runs on past its own width
     paint(canvas, check);
     ControlLook button = at(LookKind::DefaultPushButton, {0, 1, 10, 1});
     button.text = "OK";
@@ -86,7 +89,7 @@ TEST(CellPainter, DrawsEachKindFromItsLookAlone) {
     EXPECT_EQ(row(canvas, 1).substr(0, 10), "[   OK   ]");
     EXPECT_EQ(canvas.at(4, 1).style, CellStyle::Mnemonic);
     EXPECT_EQ(row(canvas, 2).substr(0, 10), "******____");
-    EXPECT_EQ(row(canvas, 3).substr(0, 12), " one     x |");   // the tab goes to the text's column 8
+    EXPECT_EQ(row(canvas, 3).substr(0, 12), " one     x |");  // the tab goes to the text's column 8
     EXPECT_EQ(row(canvas, 4).substr(0, 12), ">two       v");
 }
 
@@ -95,12 +98,18 @@ TEST(CellPainter, AnItemShownAsTheHostNamesItKeepsItsColumnsAndItsOwnCharacters)
     ControlLook list = at(LookKind::ListBox, {0, 0, 24, 2});
     list.tabStops = {6};
     // "Łódź", then a letter of two cells and a combining mark, neither of which takes one cell.
-    list.items = {{"ABC~1\t??d?", false, "ABC~1\t\xC5\x81\xC3\xB3" "d\xC5\xBA \xE4\xB8\xAD" "e\xCC\x81"}, {"plain\tx"}};
+    list.items = {{"ABC~1\t??d?", false,
+                   "ABC~1\t\xC5\x81\xC3\xB3"
+                   "d\xC5\xBA \xE4\xB8\xAD"
+                   "e\xCC\x81"},
+                  {"plain\tx"}};
     list.caretIndex = 1;
     paint(canvas, list);
-    EXPECT_EQ(row(canvas, 0).substr(0, 15), " ABC~1 ?\xF3" "d? ?e?");
-    EXPECT_EQ(canvas.at(7, 0).wide, U'\u0141');   // Ł, which the set has no place for
-    EXPECT_EQ(canvas.at(8, 0).wide, 0u);          // ó, which it has
+    EXPECT_EQ(row(canvas, 0).substr(0, 15),
+              " ABC~1 ?\xF3"
+              "d? ?e?");
+    EXPECT_EQ(canvas.at(7, 0).wide, U'\u0141');  // Ł, which the set has no place for
+    EXPECT_EQ(canvas.at(8, 0).wide, 0u);         // ó, which it has
     EXPECT_EQ(canvas.at(10, 0).wide, U'\u017A');
     EXPECT_EQ(canvas.at(12, 0).wide, 0u);
     EXPECT_EQ(canvas.at(14, 0).wide, 0u);
@@ -150,13 +159,15 @@ struct ListFrameCase {
     const char* picture;
 };
 
-void PrintTo(const ListFrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<ListFrameCase> listFrameCases() {
     ControlLook field = at(LookKind::EditField, {2, 4, 5, 1});
     ControlLook wide = at(LookKind::StaticText, {2, 3, 4, 1});
     wide.text = "Runs on";
-    wide.labelCells = 8;   // its label runs on into the ring
+    wide.labelCells = 8;  // its label runs on into the ring
     return {
         {"InsideItsGroupTheFrameJoinsTheGroupsLowerLine", listDialog({10, 4, 8, 2}, field),
          "+----------------------+\n"

@@ -10,9 +10,15 @@ namespace {
 using namespace tz::term;
 using Outcome = DialogKeys::Outcome;
 
-KeyInput press(WORD vk, unsigned mods = 0) { return KeyInput{vk, 0, mods, KeyAction::Press, false, false}; }
-KeyInput release(WORD vk, unsigned mods = 0) { return KeyInput{vk, 0, mods, KeyAction::Release, false, true}; }
-KeyInput ctrlKey(KeyAction action) { return KeyInput{VK_CONTROL, 0, kModCtrl, action, true, true}; }
+KeyInput press(WORD vk, unsigned mods = 0) {
+    return KeyInput{vk, 0, mods, KeyAction::Press, false, false};
+}
+KeyInput release(WORD vk, unsigned mods = 0) {
+    return KeyInput{vk, 0, mods, KeyAction::Release, false, true};
+}
+KeyInput ctrlKey(KeyAction action) {
+    return KeyInput{VK_CONTROL, 0, kModCtrl, action, true, true};
+}
 
 TEST(DialogKeys, ThePrefixThenOOrCChoosesAndEveryOtherKeyGoesOn) {
     const KeyInput prefix = press(kVkCloseBracket, kModCtrl);
@@ -25,7 +31,9 @@ TEST(DialogKeys, ThePrefixThenOOrCChoosesAndEveryOtherKeyGoesOn) {
         {"c", {prefix, press('C')}, {Outcome::Swallow, Outcome::Cancel}},
         {"Ctrl still held", {prefix, press('O', kModCtrl)}, {Outcome::Swallow, Outcome::Ok}},
         // With key releases reported: the prefix's release and Ctrl's belong to it.
-        {"releases", {ctrlKey(KeyAction::Press), prefix, release(kVkCloseBracket, kModCtrl), ctrlKey(KeyAction::Release), press('C')},
+        {"releases",
+         {ctrlKey(KeyAction::Press), prefix, release(kVkCloseBracket, kModCtrl), ctrlKey(KeyAction::Release),
+          press('C')},
          {Outcome::Pass, Outcome::Swallow, Outcome::Swallow, Outcome::Swallow, Outcome::Cancel}},
         {"another key", {prefix, press('X'), press('O')}, {Outcome::Swallow, Outcome::Pass, Outcome::Pass}},
         {"Alt+O", {prefix, press('O', kModAlt)}, {Outcome::Swallow, Outcome::Pass}},
@@ -36,8 +44,7 @@ TEST(DialogKeys, ThePrefixThenOOrCChoosesAndEveryOtherKeyGoesOn) {
     for (const auto& c : cases) {
         DialogKeys keys;
         std::vector<Outcome> got;
-        for (const KeyInput& k : c.keys)
-            got.push_back(keys.feed(k));
+        for (const KeyInput& k : c.keys) got.push_back(keys.feed(k));
         EXPECT_EQ(got, c.expected) << c.what;
         EXPECT_FALSE(keys.prefixed()) << c.what;
     }

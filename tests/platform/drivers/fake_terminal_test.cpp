@@ -53,17 +53,14 @@ public:
             return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        for (int fd = 0; fd < 3; ++fd)
-            posix_spawn_file_actions_adddup2(&actions, pty_->slave(), fd);
+        for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, pty_->slave(), fd);
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
         std::vector<char*> args, envp;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        for (const auto& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         const int rc = ::posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -84,12 +81,13 @@ public:
         answerQueries();
     }
 
-    void send(const std::string& bytes) { [[maybe_unused]] ssize_t n = ::write(pty_->master(), bytes.data(), bytes.size()); }
+    void send(const std::string& bytes) {
+        [[maybe_unused]] ssize_t n = ::write(pty_->master(), bytes.data(), bytes.size());
+    }
 
     std::string text() const {
         std::string out;
-        for (int r = 0; r < rows_; ++r)
-            out += screen_.rowText(r) + "\n";
+        for (int r = 0; r < rows_; ++r) out += screen_.rowText(r) + "\n";
         return out;
     }
     const VtScreen& screen() const { return screen_; }
@@ -174,7 +172,7 @@ private:
                    static_cast<unsigned char>(output_[i]) <= 0x3F)
                 ++i;
             if (i >= output_.size()) {
-                scanned_ = esc;   // the rest is still coming
+                scanned_ = esc;  // the rest is still coming
                 return;
             }
             const std::string params = output_.substr(esc + 2, i - esc - 2);
@@ -232,8 +230,8 @@ protected:
             std::ofstream(dir / "tazle.ini") << settings;
         terminal.emplace(40, 100, kitty);
         return terminal->start(
-            {std::string(TAZLE_BIN_DIR) + "/tazle", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
-             "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"},
+            {std::string(TAZLE_BIN_DIR) + "/tazle", "--drive", "D=" + dir.string(), "--settings",
+             (dir / "tazle.ini").string(), "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"},
             {"TERM=" + term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=" + dir.string(),
              "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin", "RECORDER_LOG=" + (dir / "recorder.log").string(),
              "RECORDER_STDOUT=PKZIP stand-in output\n", "RECORDER_EXIT=3"});
@@ -279,7 +277,7 @@ TEST_F(TazleOnAFakeTerminal, OnAKittyTerminalAHotKeyFiresOnlyWhenItsKeyIsRelease
     auto status = terminal->waitExit();
     ASSERT_TRUE(status.has_value()) << terminal->text();
     EXPECT_EQ(*status, 0);
-    EXPECT_NE(terminal->output().find("\x1b[<u"), std::string::npos);   // kitty's flags popped
+    EXPECT_NE(terminal->output().find("\x1b[<u"), std::string::npos);  // kitty's flags popped
     EXPECT_EQ(terminal->flags(), 0);
 }
 
@@ -293,8 +291,8 @@ TEST_F(TazleOnAFakeTerminal, SigtermEndsTazleAndGivesTheTerminalBack) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
     const std::string after = terminal->output().substr(before);
-    EXPECT_NE(after.find("\x1b[<u"), std::string::npos);        // kitty's flags popped
-    EXPECT_NE(after.find("\x1b[?1000l"), std::string::npos);    // mouse reports off
+    EXPECT_NE(after.find("\x1b[<u"), std::string::npos);      // kitty's flags popped
+    EXPECT_NE(after.find("\x1b[?1000l"), std::string::npos);  // mouse reports off
     EXPECT_NE(after.find("stopped by SIGTERM"), std::string::npos);
     EXPECT_EQ(terminal->flags(), 0);
 }
@@ -303,7 +301,7 @@ TEST_F(TazleOnAFakeTerminal, WithoutTheProtocolEachReleaseFollowsItsPressAndModi
     ASSERT_TRUE(start(false, "xterm-256color", "rows 1\nentry 0 4 1 118 4 \"Recorder\" pkzip -hot\n"));
     ASSERT_TRUE(terminal->waitFor({"ALPHA.TXT", "Ctl F7"})) << terminal->text();
     EXPECT_FALSE(terminal->flagsPushed());
-    terminal->send("\x1b[18;5~");   // Ctrl+F7 as xterm sends it
+    terminal->send("\x1b[18;5~");  // Ctrl+F7 as xterm sends it
     ASSERT_TRUE(terminal->waitFor({"pkzip -hot", "Exit status 3"})) << terminal->text();
     ASSERT_EQ(records().size(), 1u);
 }
@@ -321,14 +319,14 @@ TEST_F(TazleOnAFakeTerminal, OnAMonochromeTerminalFocusAndMarksShowAsAttributes)
     })) << terminal->text();
     const int alpha = *terminal->rowOf("*ALPHA.TXT");
     const VtScreen::Cell marked = terminal->screen().cell(alpha, terminal->colOf(alpha, "ALPHA"));
-    EXPECT_TRUE(marked.bold);        // marked
-    EXPECT_FALSE(marked.reverse);    // but no longer the focused item
+    EXPECT_TRUE(marked.bold);      // marked
+    EXPECT_FALSE(marked.reverse);  // but no longer the focused item
     const int gamma = *terminal->rowOf("GAMMA.DOC");
     const VtScreen::Cell plain = terminal->screen().cell(gamma, terminal->colOf(gamma, "GAMMA"));
     EXPECT_FALSE(plain.bold);
     EXPECT_FALSE(plain.reverse);
     const int title = *terminal->rowOf("Tazle");
-    EXPECT_TRUE(terminal->screen().cell(title, terminal->colOf(title, "Tazle")).bold);   // the active caption
+    EXPECT_TRUE(terminal->screen().cell(title, terminal->colOf(title, "Tazle")).bold);  // the active caption
     // A monochrome terminal gets no colour at all: no SGR with a colour parameter.
     const std::regex colour("\x1b\\[([0-9]*;)*(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;[0-9]*)*m");
     EXPECT_FALSE(std::regex_search(terminal->output(), colour));

@@ -11,7 +11,8 @@ namespace {
 
 using namespace tz::term;
 
-KeyInput K(WORD vk, unsigned mods = 0, char32_t text = 0, KeyAction action = KeyAction::Press, bool releaseFollows = false) {
+KeyInput K(WORD vk, unsigned mods = 0, char32_t text = 0, KeyAction action = KeyAction::Press,
+           bool releaseFollows = false) {
     KeyInput k;
     k.vk = vk;
     k.mods = mods;
@@ -29,8 +30,9 @@ KeyInput Mod(WORD vk, KeyAction action, unsigned mods) {
 
 std::string describe(const TerminalEvent& e) {
     if (const auto* k = std::get_if<KeyInput>(&e))
-        return "key vk=" + std::to_string(k->vk) + " mods=" + std::to_string(k->mods) + " text=" +
-               std::to_string(static_cast<unsigned>(k->text)) + " action=" + std::to_string(static_cast<int>(k->action)) +
+        return "key vk=" + std::to_string(k->vk) + " mods=" + std::to_string(k->mods) +
+               " text=" + std::to_string(static_cast<unsigned>(k->text)) +
+               " action=" + std::to_string(static_cast<int>(k->action)) +
                (k->releaseFollows ? " release-follows" : "") + (k->modifierKey ? " modifier" : "");
     if (const auto* m = std::get_if<MouseInput>(&e))
         return "mouse b=" + std::to_string(m->button) + " " + std::to_string(m->col) + "," + std::to_string(m->row) +
@@ -41,8 +43,7 @@ std::string describe(const TerminalEvent& e) {
 
 std::string describeAll(const std::vector<TerminalEvent>& events) {
     std::string out;
-    for (const auto& e : events)
-        out += describe(e) + "; ";
+    for (const auto& e : events) out += describe(e) + "; ";
     return out;
 }
 
@@ -62,7 +63,7 @@ std::string printable(const std::string& bytes) {
 struct Case {
     std::string bytes;
     std::vector<TerminalEvent> expected;
-    bool releases = false;   // the terminal reports releases (kitty's event types)
+    bool releases = false;  // the terminal reports releases (kitty's event types)
 };
 
 void check(const std::vector<Case>& cases) {
@@ -73,8 +74,7 @@ void check(const std::vector<Case>& cases) {
         std::vector<TerminalEvent> got;
         for (auto events = d.take(); !events.empty(); events = d.take())
             got.insert(got.end(), events.begin(), events.end());
-        for (auto& e : d.flush())
-            got.push_back(e);
+        for (auto& e : d.flush()) got.push_back(e);
         EXPECT_EQ(describeAll(got), describeAll(c.expected)) << "bytes: " << printable(c.bytes);
         EXPECT_FALSE(d.pending()) << printable(c.bytes);
     }
@@ -234,7 +234,8 @@ TEST(InputDecoder, RepliesToTheDriversQueries) {
         {"\x1B[?0u", {TerminalReply{TerminalReply::Kind::KeyboardFlags, 0}}},
         {"\x1B[?31u", {TerminalReply{TerminalReply::Kind::KeyboardFlags, 31}}},
         {"\x1B[?62;22c", {TerminalReply{TerminalReply::Kind::DeviceAttributes, 0}}},
-        {"\x1B[I\x1B[O", {TerminalReply{TerminalReply::Kind::FocusIn, 0}, TerminalReply{TerminalReply::Kind::FocusOut, 0}}},
+        {"\x1B[I\x1B[O",
+         {TerminalReply{TerminalReply::Kind::FocusIn, 0}, TerminalReply{TerminalReply::Kind::FocusOut, 0}}},
     });
 }
 
@@ -250,13 +251,26 @@ TEST(InputDecoder, AReplyStopsTheTakeSoThatItsFlagsApplyToTheBytesAfterIt) {
 
 TEST(InputDecoder, NoiseIsDroppedAndWhatFollowsStillCounts) {
     check({
-        {"\x1B[99x" "a", {K('A', 0, 'a')}},               // an unknown final byte
-        {"\x1B[>1;2c" "b", {K('B', 0, 'b')}},             // secondary device attributes
-        {"\xFF" "c", {K('C', 0, 'c')}},                   // not UTF-8
-        {"\xC3(" "d", {K('9', kModShift, '('), K('D', 0, 'd')}},   // a lead byte without its follower
-        {"\x1B[200~x\x1B[201~", {K('X', 0, 'x')}},        // bracketed paste marks
-        {"\x1B[57344u" "e", {K('E', 0, 'e')}},            // an unassigned private key
-        {"\x1B[" + std::string(200, '1') + "u" "f", {K('F', 0, 'f')}},   // an absurd parameter
+        {"\x1B[99x"
+         "a",
+         {K('A', 0, 'a')}},  // an unknown final byte
+        {"\x1B[>1;2c"
+         "b",
+         {K('B', 0, 'b')}},  // secondary device attributes
+        {"\xFF"
+         "c",
+         {K('C', 0, 'c')}},  // not UTF-8
+        {"\xC3("
+         "d",
+         {K('9', kModShift, '('), K('D', 0, 'd')}},  // a lead byte without its follower
+        {"\x1B[200~x\x1B[201~", {K('X', 0, 'x')}},   // bracketed paste marks
+        {"\x1B[57344u"
+         "e",
+         {K('E', 0, 'e')}},  // an unassigned private key
+        {"\x1B[" + std::string(200, '1') +
+             "u"
+             "f",
+         {K('F', 0, 'f')}},  // an absurd parameter
     });
 }
 
@@ -270,7 +284,7 @@ TEST(InputDecoder, ASequenceSplitAcrossReadsWaitsForItsRest) {
     d.feed("A\x1B");
     auto events = d.take();
     EXPECT_EQ(describeAll(events), describeAll({K(VK_UP, kModCtrl)}));
-    EXPECT_TRUE(d.pending());   // the ESC may begin another sequence
+    EXPECT_TRUE(d.pending());  // the ESC may begin another sequence
     d.feed("[B");
     EXPECT_EQ(describeAll(d.take()), describeAll({K(VK_DOWN)}));
     EXPECT_FALSE(d.pending());
@@ -301,7 +315,7 @@ TEST(InputDecoder, CharactersKnowTheirKeys) {
         char32_t c;
         WORD vk;
         bool shift;
-    } cases[] = {{'a', 'A', false}, {'Z', 'Z', true}, {'0', '0', false}, {')', '0', true}, {'-', 0xBD, false},
+    } cases[] = {{'a', 'A', false}, {'Z', 'Z', true},  {'0', '0', false}, {')', '0', true},        {'-', 0xBD, false},
                  {'_', 0xBD, true}, {'"', 0xDE, true}, {'~', 0xC0, true}, {U'\u00E9', 0xDF, false}};
     for (const auto& c : cases) {
         TypedKey t = keyOfCharacter(c.c);

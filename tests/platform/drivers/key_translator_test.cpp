@@ -14,7 +14,8 @@ namespace {
 
 using namespace tz::term;
 
-KeyInput K(WORD vk, unsigned mods = 0, char32_t text = 0, KeyAction action = KeyAction::Press, bool releaseFollows = false) {
+KeyInput K(WORD vk, unsigned mods = 0, char32_t text = 0, KeyAction action = KeyAction::Press,
+           bool releaseFollows = false) {
     KeyInput k;
     k.vk = vk;
     k.mods = mods;
@@ -44,13 +45,14 @@ std::string log(const std::vector<tz::InputEvent>& events) {
 
 std::string run(KeyTranslator& t, const std::vector<KeyInput>& keys) {
     std::string out;
-    for (const auto& k : keys)
-        out += log(t.translate(k));
+    for (const auto& k : keys) out += log(t.translate(k));
     return out;
 }
 
 constexpr WORD S = VK_SHIFT, C = VK_CONTROL, A = VK_MENU;
-std::string n(WORD vk) { return std::to_string(vk); }
+std::string n(WORD vk) {
+    return std::to_string(vk);
+}
 
 TEST(KeyTranslator, WithoutReleaseReportsEachKeyIsReleasedAfterItsPressAndModifiersAroundIt) {
     struct {
@@ -62,8 +64,8 @@ TEST(KeyTranslator, WithoutReleaseReportsEachKeyIsReleasedAfterItsPressAndModifi
         {K('F', kModAlt, 'f'), "+" + n(A) + " +70:f -70 -" + n(A) + " "},
         // Ctrl types no character.
         {K('C', kModCtrl, 'c'), "+" + n(C) + " +67 -67 -" + n(C) + " "},
-        {K(VK_F1 + 4, kModCtrl | kModShift | kModAlt), "+" + n(C) + " +" + n(S) + " +" + n(A) + " +116 -116 -" + n(A) +
-                                                          " -" + n(S) + " -" + n(C) + " "},
+        {K(VK_F1 + 4, kModCtrl | kModShift | kModAlt),
+         "+" + n(C) + " +" + n(S) + " +" + n(A) + " +116 -116 -" + n(A) + " -" + n(S) + " -" + n(C) + " "},
         {K(VK_RETURN), "+13 -13 "},
         // A character of the old set arrives as its byte; one outside it as none.
         {K(0xDF, 0, U'\u00E9'), "+223:\xE9 -223 "},
@@ -108,7 +110,7 @@ TEST(KeyTranslator, AHeldModifierIsNotPressedTwiceAndReleaseAllLetsEverythingGo)
     EXPECT_EQ(run(t, {Mod(VK_MENU, KeyAction::Press), Mod(VK_MENU, KeyAction::Repeat)}), "+" + n(A) + " ");
     EXPECT_EQ(run(t, {K('Q', kModAlt, 'q', KeyAction::Press, true)}), "+81:q ");
     EXPECT_EQ(run(t, {Mod(VK_CONTROL, KeyAction::Press)}), "+" + n(C) + " ");
-    EXPECT_EQ(log(t.releaseAll()), "-81 -" + n(A) + " -" + n(C) + " ");   // Q waited for its release
+    EXPECT_EQ(log(t.releaseAll()), "-81 -" + n(A) + " -" + n(C) + " ");  // Q waited for its release
     EXPECT_TRUE(t.releaseAll().empty());
 }
 
@@ -146,8 +148,7 @@ TEST(KeyTranslator, TheRuntimeSeesTheModifiersInGetKeyStateAndTheKeyData) {
     };
     SetWindowsHook(WH_KEYBOARD, reinterpret_cast<FARPROC>(hook));
     KeyTranslator t;
-    for (const auto& e : t.translate(K(VK_F1 + 6, kModCtrl | kModAlt)))
-        rt.postInput(e);
+    for (const auto& e : t.translate(K(VK_F1 + 6, kModCtrl | kModAlt))) rt.postInput(e);
     rt.runUntilIdle();
     UnhookWindowsHook(WH_KEYBOARD, reinterpret_cast<FARPROC>(hook));
     seen = nullptr;
@@ -156,7 +157,7 @@ TEST(KeyTranslator, TheRuntimeSeesTheModifiersInGetKeyStateAndTheKeyData) {
     EXPECT_TRUE(log[0].data & KF_ALTDOWN_BIT);
     EXPECT_FALSE(log[0].data & KF_RELEASE_BIT);
     EXPECT_TRUE(log[1].data & KF_RELEASE_BIT);
-    EXPECT_TRUE(log[1].data & KF_ALTDOWN_BIT);   // released with its modifiers still held
+    EXPECT_TRUE(log[1].data & KF_ALTDOWN_BIT);  // released with its modifiers still held
     for (const auto& s : log) {
         EXPECT_TRUE(s.ctrl);
         EXPECT_TRUE(s.alt);

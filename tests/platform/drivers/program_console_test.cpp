@@ -102,8 +102,7 @@ TEST(VtScreen, KeysBecomeTheBytesATerminalSends) {
         {K('Y', 0, 'y', KeyAction::Release), ""},
     };
     VtScreen vt(5, 20);
-    for (const auto& c : cases)
-        EXPECT_EQ(hex(vt.encodeKey(c.key)), hex(c.bytes)) << c.key.vk;
+    for (const auto& c : cases) EXPECT_EQ(hex(vt.encodeKey(c.key)), hex(c.bytes)) << c.key.vk;
 }
 
 // The child side of a pty: what a program reads and writes.
@@ -206,7 +205,7 @@ TEST(ProgramConsole, StoppingAsksThenGivesTheGracePeriodBeforeTheKill) {
     const auto t0 = std::chrono::steady_clock::now();
     console.terminated(t0);
     EXPECT_EQ(console.stopping(), Stopping::Terminated);
-    console.keepRunning();   // too late to take back
+    console.keepRunning();  // too late to take back
     EXPECT_EQ(console.stopping(), Stopping::Terminated);
     EXPECT_FALSE(console.killDue(t0 + 1999ms, 2000ms));
     EXPECT_TRUE(console.killDue(t0 + 2000ms, 2000ms));
@@ -232,8 +231,9 @@ protected:
         dir = pattern;
         program = dir / "placing";
         // Shrugs off SIGTERM, says it takes back until the test lets it, then works on.
-        std::ofstream(program) << "#!/bin/sh\ntrap '' TERM\necho \"${TAZLE_STAGE_FD:-none}\" > " << (dir / "told").string()
-                               << "\nprintf T >&3 2>/dev/null\nwhile [ ! -e " << (dir / "done").string()
+        std::ofstream(program) << "#!/bin/sh\ntrap '' TERM\necho \"${TAZLE_STAGE_FD:-none}\" > "
+                               << (dir / "told").string() << "\nprintf T >&3 2>/dev/null\nwhile [ ! -e "
+                               << (dir / "done").string()
                                << " ]; do sleep 0.01; done\nprintf - >&3 2>/dev/null\nexec sleep 60\n";
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }

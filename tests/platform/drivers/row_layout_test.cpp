@@ -21,7 +21,7 @@ ControlLook at(LookKind kind, Rect cells, const char* text = "", HWND window = 0
     look.cells = cells;
     look.labelCells = cells.w;
     look.text = text;
-    look.clip = Rect{1, 1, 20, 10};   // the dialog's client area
+    look.clip = Rect{1, 1, 20, 10};  // the dialog's client area
     return look;
 }
 
@@ -52,10 +52,12 @@ WindowLook tallDialog() {
 struct DropCase {
     const char* name;
     int screenHeight;
-    std::vector<int> rows;   // the screen rows shown, top to bottom
+    std::vector<int> rows;  // the screen rows shown, top to bottom
 };
 
-void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RowsLaidCloser : public ::testing::TestWithParam<DropCase> {};
 
@@ -65,8 +67,7 @@ TEST_P(RowsLaidCloser, DropBlankRowsFirstThenLinesAcrossAndNothingElse) {
     ASSERT_EQ(layout.looks.size(), 1u);
     std::vector<int> rows;
     if (layout.closer.empty()) {
-        for (int y = 0; y < 12; ++y)
-            rows.push_back(y);
+        for (int y = 0; y < 12; ++y) rows.push_back(y);
     } else {
         ASSERT_EQ(layout.closer.size(), 1u);
         rows = layout.closer[0].rows;
@@ -75,9 +76,8 @@ TEST_P(RowsLaidCloser, DropBlankRowsFirstThenLinesAcrossAndNothingElse) {
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(layout.looks[0].cells.h, static_cast<int>(c.rows.size()));
     // Each shown row stands for its screen row, in the dialog and on either side of it.
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(layout.screenRow(5, static_cast<int>(i)), rows[i]) << i;
-    EXPECT_EQ(layout.screenRow(40, 3), 3);   // beside the dialog
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(layout.screenRow(5, static_cast<int>(i)), rows[i]) << i;
+    EXPECT_EQ(layout.screenRow(40, 3), 3);  // beside the dialog
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +95,7 @@ TEST(RowLayout, EntriesKeepTheirColumnsAndOrderAndALineOnRowsThatWentIsLeftOut) 
     const WindowLook before = tallDialog();
     const RowLayout layout = layRowsCloser({before}, 8);
     const WindowLook& after = layout.looks[0];
-    ASSERT_EQ(after.entries.size(), before.entries.size() - 1);   // the line across is gone
+    ASSERT_EQ(after.entries.size(), before.entries.size() - 1);  // the line across is gone
     const std::vector<HWND> order = {kDialog, 8, 9, 10, 11, 13};
     for (std::size_t i = 0; i < order.size(); ++i) {
         const ControlLook& e = after.entries[i];
@@ -108,14 +108,14 @@ TEST(RowLayout, EntriesKeepTheirColumnsAndOrderAndALineOnRowsThatWentIsLeftOut) 
         EXPECT_EQ(e.cells.x, was->cells.x) << i;
         EXPECT_EQ(e.cells.w, was->cells.w) << i;
     }
-    EXPECT_EQ(after.entries[2].cells.y, 1);   // "First", on row 3 before
-    EXPECT_EQ(after.entries[3].cells.y, 2);   // the group from row 5, 3 rows high
+    EXPECT_EQ(after.entries[2].cells.y, 1);  // "First", on row 3 before
+    EXPECT_EQ(after.entries[3].cells.y, 2);  // the group from row 5, 3 rows high
     EXPECT_EQ(after.entries[3].cells.h, 3);
-    EXPECT_EQ(after.entries[5].cells.y, 5);   // the list, both rows
+    EXPECT_EQ(after.entries[5].cells.y, 5);  // the list, both rows
     EXPECT_EQ(after.entries[5].cells.h, 2);
-    EXPECT_EQ(after.entries[1].cells.y, 1);   // the line down, on the rows that stayed
+    EXPECT_EQ(after.entries[1].cells.y, 1);  // the line down, on the rows that stayed
     EXPECT_EQ(after.entries[1].cells.h, 6);
-    EXPECT_EQ(after.entries[2].clip.y, 1);   // the client area, on the rows that stayed
+    EXPECT_EQ(after.entries[2].clip.y, 1);  // the client area, on the rows that stayed
     EXPECT_EQ(after.entries[2].clip.h, 6);
 
     Canvas canvas = paintScreen(layout.looks, 22, 8);

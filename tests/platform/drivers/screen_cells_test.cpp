@@ -21,19 +21,45 @@ std::vector<std::string> glyphs(const Canvas& c, const CellOwners* owners = null
         std::string row;
         for (int x = 0; x < c.width(); ++x) {
             switch (frameGlyph(c, x, y, owners)) {
-            case Glyph::None: row += c.at(x, y).ch; break;
-            case Glyph::HLine: row += "─"; break;
-            case Glyph::VLine: row += "│"; break;
-            case Glyph::UpperLeft: row += "┌"; break;
-            case Glyph::UpperRight: row += "┐"; break;
-            case Glyph::LowerLeft: row += "└"; break;
-            case Glyph::LowerRight: row += "┘"; break;
-            case Glyph::LeftTee: row += "├"; break;
-            case Glyph::RightTee: row += "┤"; break;
-            case Glyph::TopTee: row += "┬"; break;
-            case Glyph::BottomTee: row += "┴"; break;
-            case Glyph::Cross: row += "┼"; break;
-            case Glyph::Block: row += "█"; break;
+                case Glyph::None:
+                    row += c.at(x, y).ch;
+                    break;
+                case Glyph::HLine:
+                    row += "─";
+                    break;
+                case Glyph::VLine:
+                    row += "│";
+                    break;
+                case Glyph::UpperLeft:
+                    row += "┌";
+                    break;
+                case Glyph::UpperRight:
+                    row += "┐";
+                    break;
+                case Glyph::LowerLeft:
+                    row += "└";
+                    break;
+                case Glyph::LowerRight:
+                    row += "┘";
+                    break;
+                case Glyph::LeftTee:
+                    row += "├";
+                    break;
+                case Glyph::RightTee:
+                    row += "┤";
+                    break;
+                case Glyph::TopTee:
+                    row += "┬";
+                    break;
+                case Glyph::BottomTee:
+                    row += "┴";
+                    break;
+                case Glyph::Cross:
+                    row += "┼";
+                    break;
+                case Glyph::Block:
+                    row += "█";
+                    break;
             }
         }
         rows.push_back(row);
@@ -60,7 +86,7 @@ TEST(ScreenCells, FramesThatTouchJoinAndTextKeepsItsCharacters) {
     Canvas c(7, 3);
     c.frame(0, 0, 4, 3);
     c.frame(3, 0, 4, 3);
-    c.text(1, 1, "-|", 2, CellStyle::Normal);     // text that looks like lines stays text
+    c.text(1, 1, "-|", 2, CellStyle::Normal);  // text that looks like lines stays text
     EXPECT_EQ(glyphs(c), (std::vector<std::string>{
                              "┌──┬──┐",
                              "│-|│  │",
@@ -77,8 +103,8 @@ TEST(ScreenCells, AVerticalLineBesideACornerDoesNotMakeItATee) {
 
 TEST(ScreenCells, ADialogOverAWindowKeepsItsOwnCorners) {
     Canvas c(8, 4);
-    c.frame(0, 0, 8, 4);   // the window below
-    c.frame(3, 1, 5, 3);   // a dialog over its right part
+    c.frame(0, 0, 8, 4);  // the window below
+    c.frame(3, 1, 5, 3);  // a dialog over its right part
     CellOwners owners(8, 4);
     owners.fill(0, 0, 8, 4, 0);
     owners.fill(3, 1, 5, 3, 1);
@@ -133,10 +159,10 @@ TEST(ScreenCells, Windows1252CharactersBecomeTheirCodePoints) {
     EXPECT_EQ(codePointOf('A'), U'A');
     EXPECT_EQ(codePointOf('\xE9'), U'\u00E9');
     EXPECT_EQ(codePointOf('\x80'), U'\u20AC');
-    EXPECT_EQ(codePointOf('\x81'), U'?');   // unassigned
+    EXPECT_EQ(codePointOf('\x81'), U'?');  // unassigned
     Canvas c(1, 1);
     c.put(0, 0, '\x07');
-    EXPECT_EQ(screenCellAt(c, 0, 0, CellOwners(1, 1)).ch, U'?');   // a control byte never reaches the terminal
+    EXPECT_EQ(screenCellAt(c, 0, 0, CellOwners(1, 1)).ch, U'?');  // a control byte never reaches the terminal
 }
 
 TEST(Viewport, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {

@@ -52,7 +52,7 @@ protected:
         auto tmux = tz::test::findProgram("tmux");
         if (!tmux)
             GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/tzterm-XXXXXX";   // short: a socket path has a small limit
+        char pattern[] = "/tmp/tzterm-XXXXXX";  // short: a socket path has a small limit
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
         fs::create_directories(dir / "src");
@@ -81,27 +81,33 @@ protected:
     bool start(int width = 100, int height = 40, const std::vector<std::string>& wrapper = {}) {
         std::vector<std::string> command = wrapper;
         command.insert(command.end(), {
-            "env",
-            "LANG=C.UTF-8",
-            "LC_ALL=C.UTF-8",
-            "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin",
-            "RECORDER_LOG=" + (dir / "recorder.log").string(),
-            "RECORDER_STDOUT=PKZIP stand-in output\n",
-            "RECORDER_EXIT=3",
-            std::string(TAZLE_BIN_DIR) + "/tazle",
-            "--check-memory",
-            "--drive", "D=" + dir.string(),
-            "--settings", (dir / "tazle.ini").string(),
-            "--modules", (dir / "modules").string(),
-            "D:\\SRC", "D:\\DST",
-        });
+                                          "env",
+                                          "LANG=C.UTF-8",
+                                          "LC_ALL=C.UTF-8",
+                                          "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin",
+                                          "RECORDER_LOG=" + (dir / "recorder.log").string(),
+                                          "RECORDER_STDOUT=PKZIP stand-in output\n",
+                                          "RECORDER_EXIT=3",
+                                          std::string(TAZLE_BIN_DIR) + "/tazle",
+                                          "--check-memory",
+                                          "--drive",
+                                          "D=" + dir.string(),
+                                          "--settings",
+                                          (dir / "tazle.ini").string(),
+                                          "--modules",
+                                          (dir / "modules").string(),
+                                          "D:\\SRC",
+                                          "D:\\DST",
+                                      });
         if (!session->start(width, height, command))
             return false;
         return waitFor({"ALPHA.TXT", "Row 1 of"});
     }
 
     // Polls the screen until every text shows (or, with `absent`, none does), within kPatience.
-    bool waitUntil(const std::function<bool(const std::string&)>& ready) { return session->waitUntil(ready, last, kPatience); }
+    bool waitUntil(const std::function<bool(const std::string&)>& ready) {
+        return session->waitUntil(ready, last, kPatience);
+    }
     bool waitFor(const std::vector<std::string>& texts) {
         return waitUntil([&](const std::string& s) { return tz::test::Tmux::showsAll(s, texts); });
     }
@@ -123,8 +129,7 @@ protected:
     static std::vector<std::u32string> rowsOf(const std::string& screen) {
         std::vector<std::u32string> rows;
         std::istringstream in(screen);
-        for (std::string line; std::getline(in, line);)
-            rows.push_back(decodeUtf8(line));
+        for (std::string line; std::getline(in, line);) rows.push_back(decodeUtf8(line));
         return rows;
     }
     // The host fills a terminal of width by height: its frame's corners and Quit at the right edge.
@@ -143,7 +148,7 @@ protected:
 
     fs::path dir;
     std::optional<Tmux> session;
-    std::string last;   // the screen as last read
+    std::string last;  // the screen as last read
 };
 
 TEST_F(TazleInTmux, TheHostsPanelsShowAfterStart) {
@@ -172,15 +177,16 @@ TEST_F(TazleInTmux, MarkingTwoFilesAndStartingPkzipFromItsButtonRunsTheArchiverI
     EXPECT_TRUE(records().empty());
 
     session->keys({"Enter"});
-    ASSERT_TRUE(waitFor({"Exit status 3", "PKZIP stand-in output", "pkzip -a -k D:\\DST\\tmp", "Enter or Esc closes"})) << last;
+    ASSERT_TRUE(waitFor({"Exit status 3", "PKZIP stand-in output", "pkzip -a -k D:\\DST\\tmp", "Enter or Esc closes"}))
+        << last;
     EXPECT_EQ(last.find("Setup PKZip"), std::string::npos) << last;
 
     auto log = records();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].argv, (std::vector<std::string>{"pkzip", "-a", "-k", "D:\\DST\\tmp"}));
     EXPECT_EQ(fs::path(log[0].cwd), fs::canonical(dir / "src"));
-    EXPECT_FALSE(log[0].stdinIsNull);   // the window's pty
-    EXPECT_EQ(log[0].openDescriptors, 3);   // and nothing else of tazle's
+    EXPECT_FALSE(log[0].stdinIsNull);      // the window's pty
+    EXPECT_EQ(log[0].openDescriptors, 3);  // and nothing else of tazle's
 
     // Enter closes the window; the host is back, with the marks.
     session->keys({"Enter"});
@@ -192,11 +198,11 @@ TEST_F(TazleInTmux, TheProgramWindowShowsTheCommandWithThePasswordAsAsterisks) {
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(clickOn("PKZip")) << last;
     ASSERT_TRUE(waitFor({"Setup PKZip", "Password"})) << last;
-    ASSERT_TRUE(clickOn("On")) << last;   // Scramble
+    ASSERT_TRUE(clickOn("On")) << last;  // Scramble
     ASSERT_TRUE(waitFor({"[X] On"})) << last;
     auto label = locate(last, "Password");
     ASSERT_TRUE(label.has_value()) << last;
-    session->click({label->col, label->row + 2});   // the password field, below its label
+    session->click({label->col, label->row + 2});  // the password field, below its label
     session->literal("Hush1234");
     ASSERT_TRUE(waitFor({"********"})) << last;
     session->keys({"Enter"});
@@ -227,11 +233,12 @@ TEST_F(TazleInTmux, EscInAFrontEndsDialogStartsNothing) {
 }
 
 TEST_F(TazleInTmux, AHotKeyProgrammedThroughTheDialogStartsItsProgram) {
-    writeSettings("rows 2\n"
-                  "entry 0 0 0 0 0 \"PKZip\" TZLPKZ\n"
-                  "entry 0 4 0 0 0 \"Recorder\" pkzip -hot\n");
+    writeSettings(
+        "rows 2\n"
+        "entry 0 0 0 0 0 \"PKZip\" TZLPKZ\n"
+        "entry 0 4 0 0 0 \"Recorder\" pkzip -hot\n");
     ASSERT_TRUE(start()) << last;
-    session->keys({"M-h"});   // Alt+H: Set Hot Key; the next button chosen gets its key
+    session->keys({"M-h"});  // Alt+H: Set Hot Key; the next button chosen gets its key
     ASSERT_TRUE(waitFor({"Choose the button"})) << last;
     ASSERT_TRUE(clickOn("Recorder")) << last;
     ASSERT_TRUE(waitFor({"Program Hot Keys", "None"})) << last;
@@ -256,8 +263,9 @@ TEST_F(TazleInTmux, AHotKeyProgrammedThroughTheDialogStartsItsProgram) {
 }
 
 TEST_F(TazleInTmux, AProgramsQuestionIsAnsweredInItsWindow) {
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(clickOn("Ask")) << last;
     ASSERT_TRUE(waitFor({"Overwrite A.TXT (y/n)?", "Running"})) << last;
@@ -273,8 +281,9 @@ TEST_F(TazleInTmux, AProgramsQuestionIsAnsweredInItsWindow) {
 }
 
 TEST_F(TazleInTmux, CtrlCInAProgramsWindowInterruptsTheProgram) {
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(clickOn("Ask")) << last;
     ASSERT_TRUE(waitFor({"Overwrite A.TXT (y/n)?", "Running", "Ctrl+C interrupts it, F12 ends it"})) << last;
@@ -287,13 +296,14 @@ TEST_F(TazleInTmux, CtrlCInAProgramsWindowInterruptsTheProgram) {
 
 TEST_F(TazleInTmux, F12EndsAProgramThatIgnoresCtrlCAndSigtermAfterAsking) {
     tz::test::writeStubbornProgram(dir / "bin" / "stubborn");
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(clickOn("Stubborn")) << last;
     ASSERT_TRUE(waitFor({"stubborn is running", "F12 ends it"})) << last;
     session->keys({"C-c"});
-    ASSERT_TRUE(waitFor({"^C"})) << last;   // echoed by its terminal, and ignored
+    ASSERT_TRUE(waitFor({"^C"})) << last;  // echoed by its terminal, and ignored
     // Asked, and told no: it runs on.
     session->keys({"F12"});
     ASSERT_TRUE(waitFor({"End the program? y: SIGTERM, SIGKILL after 2 s; any other key: no"})) << last;
@@ -353,11 +363,12 @@ TEST_F(TazleInTmux, EndingPkunzipWhileItPlacesFilesLeavesTheTargetAsItWas) {
     ASSERT_EQ(made.status, 0) << made.out;
     fs::create_directories(target / "d000");
     std::ofstream(target / "mine.txt") << "mine";
-    std::ofstream(target / "d000" / "f000000.txt") << "the user's";   // replaced first
+    std::ofstream(target / "d000" / "f000000.txt") << "the user's";  // replaced first
     const auto before = treeOf(target);
     // The real stand-in, beside tazle.
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(clickOn("Extract")) << last;
     ASSERT_TRUE(waitFor({"F12 ends it"})) << last;
@@ -366,8 +377,7 @@ TEST_F(TazleInTmux, EndingPkunzipWhileItPlacesFilesLeavesTheTargetAsItWas) {
     // Told yes once a tenth is placed, well before the end even in a slow build.
     const fs::path late = target / "d010" / "f010000.txt";
     const auto until = std::chrono::steady_clock::now() + 120s;
-    while (!fs::exists(late) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    while (!fs::exists(late) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(fs::exists(late)) << session->screen();
     session->keys({"y"});
     ASSERT_TRUE(waitUntil([](const std::string& s) { return s.find("Ended by signal") != std::string::npos; })) << last;
@@ -409,14 +419,16 @@ TEST_F(TazleInTmux, APanelFollowsItsDirectoryReplacedAndMovesUpWhenItGoes) {
 
 TEST_F(TazleInTmux, ASmallTerminalShowsThePartWithTheFocusAndSaysSo) {
     // 60 columns are fewer than the host lays out in (62 with its frame); the notice fits them.
-    ASSERT_TRUE(session->start(60, 20, {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
-                                        "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
-                                        "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"}));
-    ASSERT_TRUE(waitFor({"Terminal 60x20 too small for 62x20, view at column 1, row 1", "D:\\SRC", "ALPHA.TXT"})) << last;
+    ASSERT_TRUE(
+        session->start(60, 20,
+                       {"env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", std::string(TAZLE_BIN_DIR) + "/tazle",
+                        "--check-memory", "--drive", "D=" + dir.string(), "--settings", (dir / "tazle.ini").string(),
+                        "--modules", (dir / "modules").string(), "D:\\SRC", "D:\\DST"}));
+    ASSERT_TRUE(waitFor({"Terminal 60x20 too small for 62x20, view at column 1, row 1", "D:\\SRC", "ALPHA.TXT"}))
+        << last;
     EXPECT_EQ(last.find("[  Quit  ]"), std::string::npos) << last;
     // Tab to the Quit button, far right and low: the view follows.
-    for (int i = 0; i < 6; ++i)
-        session->keys({"Tab"});
+    for (int i = 0; i < 6; ++i) session->keys({"Tab"});
     ASSERT_TRUE(waitFor({"Quit"})) << last;
 
     // Grown, the terminal shows everything and the status line goes.
@@ -431,14 +443,13 @@ TEST_F(TazleInTmux, QuitEndsTazleAndGivesTheTerminalBack) {
     ASSERT_TRUE(start()) << last;
     session->keys({"M-q"});
     const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (!session->ended() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    while (!session->ended() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(session->ended()) << session->screen();
     // The exit status, where tmux has it (the test on a terminal of its own always checks it).
     if (auto status = session->exitStatus()) {
         EXPECT_EQ(*status, 0) << session->screen();
     }
-    EXPECT_EQ(session->screen().find("ALPHA.TXT"), std::string::npos);   // the alternate screen is gone
+    EXPECT_EQ(session->screen().find("ALPHA.TXT"), std::string::npos);  // the alternate screen is gone
 }
 
 TEST(TazleTerminalOptions, WithoutATerminalOrWithAMissingDirectoryTazleSaysSoAndFails) {
@@ -457,7 +468,8 @@ TEST(TazleTerminalOptions, WithoutATerminalOrWithAMissingDirectoryTazleSaysSoAnd
 
     ProgramRun help = runProgram({tazle, "--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--drive", "--headless", "--script", "--settings", "--modules", "--check-memory", "--help"})
+    for (const char* option :
+         {"--drive", "--headless", "--script", "--settings", "--modules", "--check-memory", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("Enter or Esc closes"), std::string::npos) << help.out;
 }
@@ -480,7 +492,8 @@ TEST_F(TazleInTmux, ResizingWithADialogOpenRedrawsEveryPartAndKeepsTheFocusInVie
 
     session->resize(120, 40);
     ASSERT_TRUE(waitUntil([](const std::string& s) {
-        return hostFills(s, 120, 40) && s.find("Setup PKZip") != std::string::npos && s.find("ZZMASK") != std::string::npos;
+        return hostFills(s, 120, 40) && s.find("Setup PKZip") != std::string::npos &&
+               s.find("ZZMASK") != std::string::npos;
     })) << last;
     EXPECT_EQ(last.find("too small"), std::string::npos) << last;
 
@@ -502,8 +515,9 @@ TEST_F(TazleInTmux, ResizingWithADialogOpenRedrawsEveryPartAndKeepsTheFocusInVie
 
     session->keys({"Escape"});
     ASSERT_TRUE(waitGone("Setup PKZip")) << last;
-    ASSERT_TRUE(waitUntil([](const std::string& s) { return hostFills(s, 80, 24) && s.find("too small") == std::string::npos; }))
-        << last;
+    ASSERT_TRUE(waitUntil([](const std::string& s) {
+        return hostFills(s, 80, 24) && s.find("too small") == std::string::npos;
+    })) << last;
     EXPECT_TRUE(records().empty());
 }
 
@@ -525,8 +539,9 @@ TEST_F(TazleInTmux, TheStatusLineShowsTheRealNameOfAFileListedUnderItsAlias) {
 }
 
 TEST_F(TazleInTmux, TheKeyboardLeavesTheHotKeyDialogWithOkAndWithCancel) {
-    writeSettings("rows 1\n"
-                  "entry 0 4 0 0 0 \"Recorder\" pkzip -hot\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 4 0 0 0 \"Recorder\" pkzip -hot\n");
     ASSERT_TRUE(start()) << last;
     session->keys({"M-h"});
     ASSERT_TRUE(clickOn("Recorder")) << last;
@@ -538,7 +553,7 @@ TEST_F(TazleInTmux, TheKeyboardLeavesTheHotKeyDialogWithOkAndWithCancel) {
     ASSERT_TRUE(waitFor({"Ctl F7"})) << last;
     session->keys({"C-]", "o"});
     ASSERT_TRUE(waitGone("Program Hot Keys")) << last;
-    ASSERT_TRUE(waitFor({"Ctl F7"})) << last;   // under the button now
+    ASSERT_TRUE(waitFor({"Ctl F7"})) << last;  // under the button now
     auto saved = [&] {
         std::ifstream in(dir / "tazle.ini");
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -562,15 +577,16 @@ TEST_F(TazleInTmux, TheKeyboardLeavesTheHotKeyDialogWithOkAndWithCancel) {
 // F4 and a button open the host's "Edit Button" dialog, drawn as every dialog is: a label typed
 // there names the button, its hot key is cleared, and the button then starts its command.
 TEST_F(TazleInTmux, EditButtonGivesAButtonItsLabelAndClearsItsHotKey) {
-    writeSettings("rows 1\n"
-                  "entry 0 4 1 118 4 \"\" pkzip -edited\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 4 1 118 4 \"\" pkzip -edited\n");
     ASSERT_TRUE(start()) << last;
     ASSERT_TRUE(waitFor({"pkzip -edited", "Ctl F7"})) << last;
     session->keys({"F4"});
     ASSERT_TRUE(waitFor({"Choose the button to edit"})) << last;
     ASSERT_TRUE(clickOn("pkzip -edited")) << last;
     ASSERT_TRUE(waitFor({"Edit Button", "Label:", "Command:", "Clear Hot Key", "Ctl F7"})) << last;
-    session->literal("Rec");   // the label field has the focus
+    session->literal("Rec");  // the label field has the focus
     ASSERT_TRUE(clickOn("Clear Hot Key")) << last;
     ASSERT_TRUE(waitFor({"None"})) << last;
     ASSERT_TRUE(clickOn("OK")) << last;
@@ -599,8 +615,7 @@ TEST_F(TazleInTmux, EnterPressesTheFocusedButtonAndADoubleClickEntersADirectory)
     std::ofstream(dir / "src" / "SUB" / "INNER.DAT") << "x\n";
     ASSERT_TRUE(start()) << last;
     // From the source list: the destination list, four tools, Quit, then the PKZip button.
-    for (int i = 0; i < 7; ++i)
-        session->keys({"Tab"});
+    for (int i = 0; i < 7; ++i) session->keys({"Tab"});
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"Setup PKZip"})) << last;
     session->keys({"Escape"});
@@ -640,11 +655,9 @@ AttributedScreen parseAttributed(const std::string& captured) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (cells[i] == U'\x1b' && i + 1 < cells.size() && cells[i + 1] == U'[') {
                 std::size_t end = i + 2;
-                while (end < cells.size() && cells[end] != U'm' && end - i < 40)
-                    ++end;
+                while (end < cells.size() && cells[end] != U'm' && end - i < 40) ++end;
                 std::string params;
-                for (std::size_t k = i + 2; k < end; ++k)
-                    params += static_cast<char>(cells[k]);
+                for (std::size_t k = i + 2; k < end; ++k) params += static_cast<char>(cells[k]);
                 std::stringstream ps(params);
                 for (std::string p; std::getline(ps, p, ';');) {
                     if (p.empty() || p == "0")
@@ -678,11 +691,34 @@ std::optional<Cell> focusCell(const AttributedScreen& s) {
 TEST_F(TazleInTmux, SetupPkzipIsWholeAt80By24AndTheFocusShowsAtEveryTab) {
     ASSERT_TRUE(start(80, 24)) << last;
     ASSERT_TRUE(clickOn("PKZip")) << last;
-    const std::vector<std::string> labels = {
-        "Setup PKZip", "Files", "Add ", "Add Changed", "Update", "Compression", "Default", "Fast", "Maximal", "Date",
-        "Keep Same Date", "Use Latest Date", "Today", "Scramble", "On", "Password", "Store Path Names",
-        "Recurse SubDirs", "Archive Name:", "Exclusion Masks", "Inclusion Masks", "[Del ]", "[Add ]", "Ok", "Cancel",
-        "About PKZip", "Load Config", "Save Config"};
+    const std::vector<std::string> labels = {"Setup PKZip",
+                                             "Files",
+                                             "Add ",
+                                             "Add Changed",
+                                             "Update",
+                                             "Compression",
+                                             "Default",
+                                             "Fast",
+                                             "Maximal",
+                                             "Date",
+                                             "Keep Same Date",
+                                             "Use Latest Date",
+                                             "Today",
+                                             "Scramble",
+                                             "On",
+                                             "Password",
+                                             "Store Path Names",
+                                             "Recurse SubDirs",
+                                             "Archive Name:",
+                                             "Exclusion Masks",
+                                             "Inclusion Masks",
+                                             "[Del ]",
+                                             "[Add ]",
+                                             "Ok",
+                                             "Cancel",
+                                             "About PKZip",
+                                             "Load Config",
+                                             "Save Config"};
     ASSERT_TRUE(waitFor(labels)) << last;
     EXPECT_EQ(last.find("too small"), std::string::npos) << last;
     const auto rows = rowsOf(last);
@@ -712,13 +748,16 @@ TEST_F(TazleInTmux, SetupPkzipIsWholeAt80By24AndTheFocusShowsAtEveryTab) {
     // Every Tab shows the focus on the screen, on a control of its own, and 25 Tabs come round.
     std::vector<std::pair<int, int>> seen;
     for (int i = 0; i < 25; ++i) {
-        const std::optional<Cell> before = seen.empty() ? std::nullopt : std::optional<Cell>(Cell{seen.back().first, seen.back().second});
+        const std::optional<Cell> before =
+            seen.empty() ? std::nullopt : std::optional<Cell>(Cell{seen.back().first, seen.back().second});
         session->keys({"Tab"});
         std::optional<Cell> at;
         ASSERT_TRUE(waitUntil([&](const std::string&) {
             at = focusCell(parseAttributed(session->run({"capture-pane", "-e", "-p", "-t", "tz"}).out));
             return at && (!before || at->col != before->col || at->row != before->row);
-        })) << "Tab " << i + 1 << "\n" << last;
+        })) << "Tab "
+            << i + 1 << "\n"
+            << last;
         EXPECT_LT(at->row, 24);
         seen.emplace_back(at->col, at->row);
     }
@@ -746,7 +785,8 @@ TEST_F(TazleInTmux, WhereItFitsSetupPkzipKeepsTheRowsItsTemplateLaysOut) {
     EXPECT_EQ(masks->row, caption->row + 19) << last;
     const auto rows = rowsOf(last);
     ASSERT_GT(rows.size(), static_cast<std::size_t>(caption->row + 28));
-    const std::u32string& bottom = rows[static_cast<std::size_t>(caption->row + 28)];   // 216 units: 27 rows and the frame
+    const std::u32string& bottom =
+        rows[static_cast<std::size_t>(caption->row + 28)];  // 216 units: 27 rows and the frame
     EXPECT_NE(bottom.find(U"┘"), std::u32string::npos) << last;
     EXPECT_EQ(last.find("too small"), std::string::npos) << last;
     session->keys({"Escape"});
@@ -798,12 +838,13 @@ TEST_F(FileKeysInTmux, F5CopiesTheMarkedItemsWithFoldersAndLinksAndTheCaretsItem
     ASSERT_TRUE(waitFor({"Copy 1 file and 1 folder to:", "D:\\DST"})) << last;
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"Copied: 3 files, 2 folders to D:\\DST"})) << last;
-    EXPECT_EQ(treeOf(dir / "dst"), (std::vector<std::string>{"BETA.TXT", "FOLDER", "FOLDER/INNER", "FOLDER/INNER/DEEP.TXT", "FOLDER/LINK"}));
+    EXPECT_EQ(treeOf(dir / "dst"),
+              (std::vector<std::string>{"BETA.TXT", "FOLDER", "FOLDER/INNER", "FOLDER/INNER/DEEP.TXT", "FOLDER/LINK"}));
     EXPECT_EQ(fs::read_symlink(dir / "dst" / "FOLDER" / "LINK"), "../../dst");
     // Nothing marked: the caret's file, offered under its own name in the other panel.
-    session->keys({"Space", "Up", "Up", "Space"});   // BETA's mark off, FOLDER's off
+    session->keys({"Space", "Up", "Up", "Space"});  // BETA's mark off, FOLDER's off
     ASSERT_TRUE(waitFor({" FOLDER", " BETA.TXT"})) << last;
-    session->keys({"Down", "Down", "Down", "F5"});   // GAMMA.DOC
+    session->keys({"Down", "Down", "Down", "F5"});  // GAMMA.DOC
     ASSERT_TRUE(waitFor({"Copy D:\\SRC\\GAMMA.DOC to:", "D:\\DST\\GAMMA.DOC"})) << last;
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"Copied: 1 file to D:\\DST"})) << last;
@@ -812,8 +853,7 @@ TEST_F(FileKeysInTmux, F5CopiesTheMarkedItemsWithFoldersAndLinksAndTheCaretsItem
 }
 
 TEST_F(FileKeysInTmux, TheOverwriteQuestionNamesTheFileAndAllAndNoneAnswerForTheRest) {
-    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
-        std::ofstream(dir / "dst" / name) << "old\n";
+    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"}) std::ofstream(dir / "dst" / name) << "old\n";
     ASSERT_TRUE(start()) << last;
     session->keys({"Down", "Space", "Down", "Space", "Down", "Space"});
     ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", "*GAMMA.DOC"})) << last;
@@ -821,21 +861,20 @@ TEST_F(FileKeysInTmux, TheOverwriteQuestionNamesTheFileAndAllAndNoneAnswerForThe
     ASSERT_TRUE(waitFor({"Copy 3 files to:"})) << last;
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"D:\\DST\\ALPHA.TXT is there already.", "Replace it?", "Yes", "None"})) << last;
-    session->keys({"M-n"});   // No for this one
+    session->keys({"M-n"});  // No for this one
     ASSERT_TRUE(waitFor({"D:\\DST\\BETA.TXT is there already."})) << last;
-    session->keys({"M-a"});   // All: BETA and GAMMA without another question
+    session->keys({"M-a"});  // All: BETA and GAMMA without another question
     ASSERT_TRUE(waitFor({"Copied: 2 files to D:\\DST (1 left as they were)"})) << last;
-    EXPECT_EQ(fs::file_size(dir / "dst" / "ALPHA.TXT"), 4u);   // "old\n"
-    EXPECT_EQ(fs::file_size(dir / "dst" / "BETA.TXT"), 9u);    // "BETA.TXT\n"
+    EXPECT_EQ(fs::file_size(dir / "dst" / "ALPHA.TXT"), 4u);  // "old\n"
+    EXPECT_EQ(fs::file_size(dir / "dst" / "BETA.TXT"), 9u);   // "BETA.TXT\n"
     EXPECT_EQ(fs::file_size(dir / "dst" / "GAMMA.DOC"), 10u);
 
-    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
-        std::ofstream(dir / "dst" / name) << "old\n";
+    for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"}) std::ofstream(dir / "dst" / name) << "old\n";
     session->keys({"F5"});
     ASSERT_TRUE(waitFor({"Copy 3 files to:"})) << last;
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"D:\\DST\\ALPHA.TXT is there already."})) << last;
-    session->keys({"M-o"});   // None
+    session->keys({"M-o"});  // None
     ASSERT_TRUE(waitFor({"Copied: 0 files to D:\\DST (3 left as they were)"})) << last;
     for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
         EXPECT_EQ(fs::file_size(dir / "dst" / name), 4u) << name;
@@ -866,7 +905,7 @@ TEST_F(FileKeysInTmux, F6MovesOrRenamesF7MakesAFolderAndAfterDotDotTheCaretIsOnT
     EXPECT_TRUE(fs::is_directory(dir / "src" / "NEWDIR"));
     session->keys({"Enter"});
     ASSERT_TRUE(waitFor({"D:\\SRC\\NEWDIR ", "Row 1 of 4   Made"})) << last;
-    session->keys({"Enter"});   // on ..
+    session->keys({"Enter"});  // on ..
     ASSERT_TRUE(waitFor({"Row 1 of 4   NEWDIR"})) << last;
 }
 
@@ -880,16 +919,16 @@ TEST_F(FileKeysInTmux, F8AsksFirstNamingHowManyFilesAndFoldersThenDeletesAllUnde
     ASSERT_TRUE(waitFor({"*FOLDER", "*ALPHA.TXT"})) << last;
     session->keys({"F8"});
     ASSERT_TRUE(waitFor({"Delete 1 file and 1 folder in D:\\SRC with all in it?"})) << last;
-    session->keys({"Escape"});   // No: nothing goes
+    session->keys({"Escape"});  // No: nothing goes
     ASSERT_TRUE(waitGone("Delete 1 file")) << last;
     EXPECT_TRUE(fs::exists(dir / "src" / "FOLDER" / "INNER" / "DEEP.TXT"));
     session->keys({"F8"});
     ASSERT_TRUE(waitFor({"Delete 1 file and 1 folder in D:\\SRC with all in it?"})) << last;
-    session->keys({"Enter"});   // Yes
+    session->keys({"Enter"});  // Yes
     ASSERT_TRUE(waitFor({"Deleted: 3 files, 2 folders from D:\\SRC"})) << last;
     EXPECT_FALSE(fs::exists(dir / "src" / "FOLDER"));
     EXPECT_FALSE(fs::exists(dir / "src" / "ALPHA.TXT"));
-    EXPECT_TRUE(fs::exists(dir / "dst" / "KEEP.TXT"));   // where the link pointed
+    EXPECT_TRUE(fs::exists(dir / "dst" / "KEEP.TXT"));  // where the link pointed
     // The caret's file, nothing marked: the caret stayed at its place, on GAMMA.DOC now.
     session->keys({"Up", "F8"});
     ASSERT_TRUE(waitFor({"Delete D:\\SRC\\BETA.TXT?"})) << last;
@@ -924,16 +963,17 @@ TEST_F(FileKeysInTmux, EscStopsALongCopyBetweenFilesShowingHowFarItGotAndLeavesN
     const auto left = treeOf(dir / "dst" / "MANY");
     EXPECT_GT(left.size(), 0u);
     EXPECT_LT(left.size(), 20000u);
-    for (const auto& name : left)
-        EXPECT_EQ(name.rfind(".tazle-part-", 0), std::string::npos) << name;
+    for (const auto& name : left) EXPECT_EQ(name.rfind(".tazle-part-", 0), std::string::npos) << name;
 }
 
 TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFile) {
     if (runProgram({"/usr/bin/unshare", "-Urm", "/bin/true"}).status != 0)
         GTEST_SKIP() << "no mount namespace of our own here: a small disk cannot be mounted";
     std::ofstream(dir / "src" / "BIG.DAT") << std::string(300 * 1024, 'b');
-    ASSERT_TRUE(start(100, 40, {"/usr/bin/unshare", "-Urm", TMPFS_RUN, (dir / "dst").string(), "256", "--", "/usr/bin/env"})) << last;
-    session->keys({"Down", "Space", "Down", "Space"});   // ALPHA.TXT, BETA.TXT first, then BIG.DAT
+    ASSERT_TRUE(
+        start(100, 40, {"/usr/bin/unshare", "-Urm", TMPFS_RUN, (dir / "dst").string(), "256", "--", "/usr/bin/env"}))
+        << last;
+    session->keys({"Down", "Space", "Down", "Space"});  // ALPHA.TXT, BETA.TXT first, then BIG.DAT
     session->keys({"Down", "Space"});
     ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT", "*BIG.DAT"})) << last;
     session->keys({"F5"});
@@ -952,7 +992,7 @@ TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFi
     ASSERT_TRUE(waitFor({"Row 1 of", "Hidden files shown"})) << last;
     std::u32string destination;
     const auto rows = rowsOf(last);
-    for (std::size_t i = 2; i < 30 && i < rows.size(); ++i)   // the lists' rows, above the status line
+    for (std::size_t i = 2; i < 30 && i < rows.size(); ++i)  // the lists' rows, above the status line
         if (rows[i].size() > 50)
             destination += rows[i].substr(50, 30) + U"\n";
     EXPECT_NE(destination.find(U"ALPHA.TXT      10"), std::u32string::npos) << last;
@@ -964,9 +1004,11 @@ TEST_F(FileKeysInTmux, ACopyOntoAFullDiskStopsSayingWhatWasDoneAndLeavesNoHalfFi
 TEST_F(FileKeysInTmux, ACopyOntoAReadOnlyDiskStopsSayingSoAndWritesNothing) {
     if (runProgram({"/usr/bin/unshare", "-Urm", "/bin/true"}).status != 0)
         GTEST_SKIP() << "no mount namespace of our own here: a read-only disk cannot be mounted";
-    ASSERT_TRUE(start(100, 40, {"/usr/bin/unshare", "-Urm", TMPFS_RUN, (dir / "dst").string(), "256", "--read-only", "--",
-                                "/usr/bin/env"})) << last;
-    session->keys({"Down", "Space", "Down", "Space"});   // ALPHA.TXT and BETA.TXT
+    ASSERT_TRUE(start(
+        100, 40,
+        {"/usr/bin/unshare", "-Urm", TMPFS_RUN, (dir / "dst").string(), "256", "--read-only", "--", "/usr/bin/env"}))
+        << last;
+    session->keys({"Down", "Space", "Down", "Space"});  // ALPHA.TXT and BETA.TXT
     ASSERT_TRUE(waitFor({"*ALPHA.TXT", "*BETA.TXT"})) << last;
     session->keys({"F5"});
     ASSERT_TRUE(waitFor({"Copy 2 files to:"})) << last;
@@ -1020,7 +1062,7 @@ TEST_F(PanelKeysInTmux, TypedLettersMoveTheCaretToANameThatBeginsSoAndAPauseStar
     ASSERT_TRUE(waitFor({"Row 1 of 4   BIG.DAT"})) << last;
     std::this_thread::sleep_for(1500ms);
     session->literal("b");
-    ASSERT_TRUE(waitFor({"Row 1 of 4   BETA.TXT"})) << last;   // wrapped round
+    ASSERT_TRUE(waitFor({"Row 1 of 4   BETA.TXT"})) << last;  // wrapped round
     // The real name of one shown under its alias counts too.
     std::this_thread::sleep_for(1500ms);
     session->literal("zebra-n");
@@ -1038,7 +1080,7 @@ TEST_F(PanelKeysInTmux, CtrlGTakesThePanelToATypedDosOrHostPathAndSaysWhyNotToAB
     ASSERT_TRUE(start(120, 30)) << last;
     const auto pathAt = [&](const std::string& path) {
         const auto at = locate(last, path + " ");
-        return at && at->col == 1 && at->row == 1;   // the source panel's path line
+        return at && at->col == 1 && at->row == 1;  // the source panel's path line
     };
     session->keys({"C-g"});
     ASSERT_TRUE(waitFor({"Go To", "Go to a DOS or host path:", "D:\\SRC"})) << last;
@@ -1073,8 +1115,9 @@ TEST_F(PanelKeysInTmux, CtrlGTakesThePanelToATypedDosOrHostPathAndSaysWhyNotToAB
 }
 
 TEST_F(PanelKeysInTmux, TabPassesOverTheButtonsThatHaveNoCommand) {
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Recorder\" pkzip -five\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Recorder\" pkzip -five\n");
     ASSERT_TRUE(start()) << last;
     // From the source list: the other list, < Row, Row >, Set Hot Key, Swap, Quit, then the one
     // button with a command.
@@ -1083,7 +1126,7 @@ TEST_F(PanelKeysInTmux, TabPassesOverTheButtonsThatHaveNoCommand) {
     session->keys({"Escape"});
     ASSERT_TRUE(waitGone("Exit status 3")) << last;
     // Backwards from the source list, past the empty buttons at the end of the row.
-    session->keys({"Tab"});   // the focus back on the source list
+    session->keys({"Tab"});  // the focus back on the source list
     session->keys({"BTab", "Enter"});
     ASSERT_TRUE(waitFor({"pkzip -five", "Exit status 3"})) << last;
     EXPECT_EQ(records().size(), 2u);
@@ -1092,12 +1135,11 @@ TEST_F(PanelKeysInTmux, TabPassesOverTheButtonsThatHaveNoCommand) {
 TEST_F(PanelKeysInTmux, TheRealNameIsWholeInAWidePanelAndInItsOwnCharacters) {
     // 105 characters: longer than an item's 127 with the columns before it.
     std::string longName = "A report on the yearly figures of every branch";
-    while (longName.size() < 101)
-        longName += " and more";
+    while (longName.size() < 101) longName += " and more";
     longName = longName.substr(0, 101) + ".txt";
     ASSERT_EQ(longName.size(), 105u);
     std::ofstream(dir / "src" / longName) << "long\n";
-    const std::string foreign = "Ωμέγα Привет.txt";   // no place in Windows-1252
+    const std::string foreign = "Ωμέγα Привет.txt";  // no place in Windows-1252
     std::ofstream(dir / "src" / foreign) << "foreign\n";
     ASSERT_TRUE(start(300, 30)) << last;
     ASSERT_TRUE(waitFor({longName, foreign})) << last;
@@ -1119,16 +1161,17 @@ TEST_F(PanelKeysInTmux, TheKeyBarNamesTheKeysAsFarAsTheRowHasRoom) {
     const auto bar = locate(last, "F5 Copy");
     const auto quit = locate(last, "[  Quit  ]");
     ASSERT_TRUE(bar && quit) << last;
-    EXPECT_EQ(bar->row, quit->row) << last;   // between Swap and Quit
+    EXPECT_EQ(bar->row, quit->row) << last;  // between Swap and Quit
     session->resize(160, 30);
     ASSERT_TRUE(waitFor({"F4 Edit  F5 Copy  F6 Move  F7 MkDir  F8 Delete  Alt+. Hidden  Ctrl+G Go to"})) << last;
 }
 
 TEST_F(PanelKeysInTmux, AHotKeyProgrammedOnF5StartsItsButtonRatherThanACopy) {
-    writeSettings("rows 1\n"
-                  "entry 0 5 1 116 0 \"Recorder\" pkzip -f5\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 1 116 0 \"Recorder\" pkzip -f5\n");
     ASSERT_TRUE(start()) << last;
-    ASSERT_TRUE(waitFor({"F5"})) << last;   // the key under its button
+    ASSERT_TRUE(waitFor({"F5"})) << last;  // the key under its button
     session->keys({"Down", "F5"});
     ASSERT_TRUE(waitFor({"pkzip -f5", "Exit status 3"})) << last;
     EXPECT_EQ(last.find("Copy D:\\SRC"), std::string::npos) << last;

@@ -59,10 +59,14 @@ TEST(KeyNames, ChordsParseAndNameEachOther) {
         bool alt, ctrl, shift;
     };
     const Case cases[] = {
-        {"A", 'A', false, false, false},       {"5", '5', false, false, false},
-        {"F5", VK_F1 + 4, false, false, false}, {"enter", VK_RETURN, false, false, false},
-        {"Esc", VK_ESCAPE, false, false, false}, {"Num7", VK_NUMPAD0 + 7, false, false, false},
-        {"alt+ctrl+shift+F16", VK_F16, true, true, true}, {"ctrl+Num+", VK_ADD, false, true, false},
+        {"A", 'A', false, false, false},
+        {"5", '5', false, false, false},
+        {"F5", VK_F1 + 4, false, false, false},
+        {"enter", VK_RETURN, false, false, false},
+        {"Esc", VK_ESCAPE, false, false, false},
+        {"Num7", VK_NUMPAD0 + 7, false, false, false},
+        {"alt+ctrl+shift+F16", VK_F16, true, true, true},
+        {"ctrl+Num+", VK_ADD, false, true, false},
     };
     for (const auto& c : cases) {
         auto k = parseKeyChord(c.text);
@@ -88,8 +92,7 @@ TEST(KeyNames, ModifiersReadInAnyCaseAndANameBeyondTheBoundIsRefused) {
 
     // Exactly at the bound: repeated modifiers, then F5 written with leading zeros.
     std::string atBound;
-    while (atBound.size() + 5 + 2 <= kMaxKeyNameLength)
-        atBound += "ctrl+";
+    while (atBound.size() + 5 + 2 <= kMaxKeyNameLength) atBound += "ctrl+";
     atBound += "F" + std::string(kMaxKeyNameLength - atBound.size() - 2, '0') + "5";
     ASSERT_EQ(atBound.size(), kMaxKeyNameLength);
     k = parseKeyChord(atBound);
@@ -99,8 +102,7 @@ TEST(KeyNames, ModifiersReadInAnyCaseAndANameBeyondTheBoundIsRefused) {
     EXPECT_FALSE(parseKeyChord("ctrl+" + atBound)) << "one modifier more is beyond the bound";
 
     std::string endless;
-    for (int i = 0; i < 20000; ++i)
-        endless += "ctrl+";
+    for (int i = 0; i < 20000; ++i) endless += "ctrl+";
     EXPECT_FALSE(parseKeyChord(endless + "A"));
     EXPECT_FALSE(virtualKeyOf(std::string(100000, 'F')));
     EXPECT_FALSE(virtualKeyOf("F" + std::string(100000, '0') + "5"));
@@ -167,19 +169,20 @@ protected:
 
 TEST_F(ScriptRunTest, EveryCommandWorksTheDialog) {
     ScriptError error;
-    ASSERT_TRUE(run("type \"hello\"\n"
-                    "focus 11\n"
-                    "type \"pw\"\n"
-                    "set 10 \"replaced text\"\n"
-                    "click 20\n"
-                    "pick 31 \"BAN\"\n"
-                    "press shift\n"
-                    "key Tab\n"
-                    "release shift\n"
-                    "expect \"Test Edits\"\n"
-                    "screen\n"
-                    "wait\n",
-                    &error))
+    ASSERT_TRUE(
+        run("type \"hello\"\n"
+            "focus 11\n"
+            "type \"pw\"\n"
+            "set 10 \"replaced text\"\n"
+            "click 20\n"
+            "pick 31 \"BAN\"\n"
+            "press shift\n"
+            "key Tab\n"
+            "release shift\n"
+            "expect \"Test Edits\"\n"
+            "screen\n"
+            "wait\n",
+            &error))
         << error.text();
     HWND dlg = GetActiveWindow();
     char buf[32];
@@ -203,7 +206,7 @@ TEST_F(ScriptRunTest, AFailingCommandEndsTheRunWithItsLine) {
     EXPECT_FALSE(run("key A\nclick 999\nkey Enter\n", &error));
     EXPECT_EQ(error.line, 2);
     EXPECT_EQ(error.message, "no control 999 in the active window");
-    EXPECT_EQ(result, -100);   // the Enter after it never ran
+    EXPECT_EQ(result, -100);  // the Enter after it never ran
     EXPECT_FALSE(run("expect \"not on the screen\"\n", &error));
     EXPECT_EQ(error.message, "the screen does not show \"not on the screen\"");
 }

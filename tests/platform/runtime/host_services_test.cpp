@@ -76,8 +76,7 @@ TEST_F(HostServices, ADirectoryIsListedInHostNameOrderWithItsDosNames) {
 TEST_F(HostServices, AModuleIsNamedInAnyCaseWithOrWithoutPathOrExtensionAndAProgramIsNot) {
     for (const char* line : {"TESTLIB", "testlib 1 2", "testlib.dll", "C:\\MODS\\TESTLIB.DLL x", "TESTPRGA"})
         EXPECT_TRUE(startsSystemModule(line)) << line;
-    for (const char* line : {"pkzip TESTLIB", "", "   ", "C:\\"})
-        EXPECT_FALSE(startsSystemModule(line)) << line;
+    for (const char* line : {"pkzip TESTLIB", "", "   ", "C:\\"}) EXPECT_FALSE(startsSystemModule(line)) << line;
 }
 
 TEST_F(HostServices, AFailedStartOfAModuleLeavesItsReason) {

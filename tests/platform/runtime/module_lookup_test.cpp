@@ -35,12 +35,12 @@ protected:
 TEST_F(ModuleLookup, ByNameWithoutRegardToCase) {
     struct Case {
         const char* name;
-        const char* file;   // "-": none
+        const char* file;  // "-": none
     };
     const Case cases[] = {
-        {"PROG", "prog.exe"},   {"prog.dll", "Prog.dll"}, {"Lib", "LIB.DLL"},     {"lib.dll", "LIB.DLL"},
-        {"ZED", "Zed.Exe"},     {"OTHER", "other.dll"},   {"data.ini", "data.ini"}, {"DATA", "-"},
-        {"SUB", "-"},           {"sub.exe", "-"},         {"missing", "-"},
+        {"PROG", "prog.exe"}, {"prog.dll", "Prog.dll"}, {"Lib", "LIB.DLL"},       {"lib.dll", "LIB.DLL"},
+        {"ZED", "Zed.Exe"},   {"OTHER", "other.dll"},   {"data.ini", "data.ini"}, {"DATA", "-"},
+        {"SUB", "-"},         {"sub.exe", "-"},         {"missing", "-"},
     };
     for (const auto& c : cases) EXPECT_EQ(located(c.name), c.file) << c.name;
 }
@@ -60,7 +60,7 @@ TEST_F(ModuleLookup, ChangesByAnotherProcessAreSeen) {
     struct Change {
         const char* command;
         const char* name;
-        const char* file;   // "-": none
+        const char* file;  // "-": none
     };
     const Change changes[] = {
         {"touch Added.exe", "ADDED", "Added.exe"},

@@ -18,7 +18,9 @@ struct CommandCase {
     bool module;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class CommandRule : public ::testing::TestWithParam<CommandCase> {
 protected:
@@ -38,18 +40,17 @@ TEST_P(CommandRule, SplitsTheLineAndTellsAModuleFromAnOutsideProgram) {
     EXPECT_EQ(runtime->startsModule(c.line), c.module);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CommandRule,
-    ::testing::Values(CommandCase{"TESTPRGA 620 12", "TESTPRGA", "620 12", true},
-                      CommandCase{"testprga.exe x", "testprga.exe", "x", true},
-                      CommandCase{"C:\\MODS\\TestPrgA.EXE", "C:\\MODS\\TestPrgA.EXE", "", true},
-                      CommandCase{"  testprgb  two  blanks", "testprgb", " two  blanks", true},
-                      CommandCase{"TESTLIB", "TESTLIB", "", true},   // a module, though no program
-                      CommandCase{"testprog", "testprog", "", true},  // built into the program
-                      CommandCase{"pkzip -a x.zip", "pkzip", "-a x.zip", false},
-                      CommandCase{"testprga.txt", "testprga.txt", "", true},   // the stem names it
-                      CommandCase{"/usr/bin/true", "/usr/bin/true", "", false},
-                      CommandCase{"   ", "", "", false}, CommandCase{"", "", "", false}));
+INSTANTIATE_TEST_SUITE_P(Lines, CommandRule,
+                         ::testing::Values(CommandCase{"TESTPRGA 620 12", "TESTPRGA", "620 12", true},
+                                           CommandCase{"testprga.exe x", "testprga.exe", "x", true},
+                                           CommandCase{"C:\\MODS\\TestPrgA.EXE", "C:\\MODS\\TestPrgA.EXE", "", true},
+                                           CommandCase{"  testprgb  two  blanks", "testprgb", " two  blanks", true},
+                                           CommandCase{"TESTLIB", "TESTLIB", "", true},  // a module, though no program
+                                           CommandCase{"testprog", "testprog", "", true},  // built into the program
+                                           CommandCase{"pkzip -a x.zip", "pkzip", "-a x.zip", false},
+                                           CommandCase{"testprga.txt", "testprga.txt", "", true},  // the stem names it
+                                           CommandCase{"/usr/bin/true", "/usr/bin/true", "", false},
+                                           CommandCase{"   ", "", "", false}, CommandCase{"", "", "", false}));
 
 TEST(CommandRuleWithoutALine, IsNoModule) {
     Runtime runtime(test::defaultOptions());

@@ -39,7 +39,7 @@ TEST_F(RuntimeTest, TwoProgramsShareOneLibraryWhichStartsZeroedAfterUnloading) {
     runtime->runUntilIdle();
     ASSERT_EQ(sink->messages().size(), 2u);
     EXPECT_EQ(sink->messages()[0].wParam, 1);
-    EXPECT_EQ(sink->messages()[1].wParam, 2);   // the second program saw the first one's bump
+    EXPECT_EQ(sink->messages()[1].wParam, 2);  // the second program saw the first one's bump
 
     // Both ended: the library is gone from the process, not only from the runtime's table.
     EXPECT_FALSE(runtime->modules().isLoaded("TESTLIB"));
@@ -75,8 +75,7 @@ TEST_F(RuntimeTest, ASecondStartOfARunningModuleGetsTheRunningInstance) {
         SendMessage(report, WM_USER, hInstance, static_cast<LPARAM>(hPrev));
         if (std::string(cmd) == "stay") {
             MSG msg;
-            while (GetMessage(&msg, 0, 0, 0))
-                DispatchMessage(&msg);
+            while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
         }
         return 0;
     });
@@ -95,7 +94,9 @@ TEST_F(RuntimeTest, AMissingProgramGivesFileNotFound) {
     EXPECT_EQ(WinExec("", SW_SHOW), EXEC_FILE_NOT_FOUND);
 }
 
-TEST_F(RuntimeTest, ALibraryIsNoProgram) { EXPECT_EQ(WinExec("TESTLIB", SW_SHOW), EXEC_NOT_A_PROGRAM); }
+TEST_F(RuntimeTest, ALibraryIsNoProgram) {
+    EXPECT_EQ(WinExec("TESTLIB", SW_SHOW), EXEC_NOT_A_PROGRAM);
+}
 
 TEST_F(RuntimeTest, ExportsAreFoundByNameWithoutRegardToCaseAndByOrdinal) {
     HINSTANCE lib = LoadLibrary("TESTLIB");
@@ -133,7 +134,7 @@ TEST_F(RuntimeTest, AStalePointerPastGlobalUnlockPointsAtMovedStorage) {
     first[0] = 'x';
     GlobalUnlock(h);
     auto* second = static_cast<char*>(GlobalLock(h));
-    EXPECT_NE(first, second);   // moved: an old pointer no longer reaches the block
+    EXPECT_NE(first, second);  // moved: an old pointer no longer reaches the block
     EXPECT_EQ(second[0], 'x');
     GlobalUnlock(h);
     GlobalFree(h);
@@ -176,7 +177,8 @@ TEST_F(OutsideProgramTest, RunsInTheMappedDirectoryWithBlankSplitArgumentsAndNoS
     runtime->waitForPrograms();
     auto records = test::readRecorderLog(log);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].args(), (std::vector<std::string>{"-a", "x;rm", "-rf", "~", "$(touch", "gotcha)", "`id`", "D:\\tmp"}));
+    EXPECT_EQ(records[0].args(),
+              (std::vector<std::string>{"-a", "x;rm", "-rf", "~", "$(touch", "gotcha)", "`id`", "D:\\tmp"}));
     EXPECT_EQ(std::filesystem::path(records[0].cwd), root / "disk" / "work");
     EXPECT_EQ(records[0].envValue("TAZLE_COMMAND_LINE"), std::string(line));
     EXPECT_NE(records[0].envValue("TAZLE_DRIVES")->find("D=" + (root / "disk").string()), std::string::npos);
@@ -187,7 +189,7 @@ TEST_F(OutsideProgramTest, RunsInTheMappedDirectoryWithBlankSplitArgumentsAndNoS
 
 TEST_F(OutsideProgramTest, DriveSelectionOfAnUnmappedLetterLeavesTheDriveUnchanged) {
     BYTE before = DosGetCurrentDisk();
-    DosSelectDisk(16);   // Q: has no mapping
+    DosSelectDisk(16);  // Q: has no mapping
     EXPECT_EQ(DosGetCurrentDisk(), before);
     DosSelectDisk(3);
     EXPECT_EQ(DosGetCurrentDisk(), 3);

@@ -99,7 +99,7 @@ TEST_F(DialogTest, PlainRadioButtonsAndCheckBoxesKeepTheirMarkUntilTheProcedureS
     EXPECT_EQ(IsDlgButtonChecked(dialog, 20), 0u);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 21), 0u);
     CheckRadioButton(dialog, 20, 20, 20);
-    CheckDlgButton(dialog, 21, 2);   // any non-zero value marks a plain check box
+    CheckDlgButton(dialog, 21, 2);  // any non-zero value marks a plain check box
     EXPECT_EQ(IsDlgButtonChecked(dialog, 20), 1u);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 21), 1u);
 }
@@ -118,18 +118,17 @@ TEST_F(DialogTest, SortedListBoxOrdersWithoutRegardToCaseAndSelectsByPrefix) {
     EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("data.ba")), 1);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("zz")), LB_ERR);
-    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), LB_ERR);   // a list with one selection
+    EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), LB_ERR);  // a list with one selection
     EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 2, 0), 8);
     EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 3, 0), LB_ERR);
     EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 1, 0), 2);
-    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);   // the selected item went
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);  // the selected item went
     EXPECT_EQ(SendMessage(list, LB_GETSEL, 5, 0), LB_ERR);
 }
 
 TEST_F(DialogTest, PickingInAListOfSeveralSelectionsAddsToTheSelection) {
     HWND list = GetDlgItem(dialog, 31);
-    for (const char* s : {"one", "two", "three"})
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"one", "two", "three"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     ASSERT_TRUE(driver->pick(31, "TH"));
     ASSERT_TRUE(driver->pick(31, "one"));
     EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
@@ -141,8 +140,7 @@ TEST_F(DialogTest, PickingInAListOfSeveralSelectionsAddsToTheSelection) {
 
 TEST_F(DialogTest, PickingInANotifyingListSendsSelChange) {
     HWND list = GetDlgItem(dialog, 30);
-    for (const char* s : {"b", "a"})
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"b", "a"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     gLog.clear();
     ASSERT_TRUE(driver->pick(30, "b"));
     ASSERT_FALSE(commands(30).empty());
@@ -159,12 +157,12 @@ TEST_F(DialogTest, KeysWorkTheDialogAsTheOldDialogManagerDid) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 11));
     ASSERT_TRUE(driver->key("shift+Tab"));
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
-    ASSERT_TRUE(driver->key("alt+R"));   // "&Radio"
+    ASSERT_TRUE(driver->key("alt+R"));  // "&Radio"
     EXPECT_EQ(commands(20).size(), 1u);
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 20));
     ASSERT_TRUE(driver->key("Space"));
     EXPECT_EQ(commands(20).size(), 2u);
-    ASSERT_TRUE(driver->key("alt+N"));   // the label "&Name" chooses the field after it
+    ASSERT_TRUE(driver->key("alt+N"));  // the label "&Name" chooses the field after it
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 10));
     ASSERT_TRUE(driver->key("Esc"));
     EXPECT_EQ(result, 0);
@@ -203,14 +201,12 @@ TEST_F(DialogTest, ControlsTellTheDialogManagerWhatTheyAre) {
         {10, DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS},
         {30, DLGC_WANTARROWS | DLGC_WANTCHARS},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SendDlgItemMessage(dialog, c.id, WM_GETDLGCODE, 0, 0), c.code) << c.id;
+    for (const auto& c : cases) EXPECT_EQ(SendDlgItemMessage(dialog, c.id, WM_GETDLGCODE, 0, 0), c.code) << c.id;
 }
 
 TEST_F(DialogTest, ADoubleClickOnAnItemSendsDblClkAndLeavesTheMarksAsTheFirstClickSetThem) {
     HWND list = GetDlgItem(dialog, 30);
-    for (const char* s : {"a", "b"})
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"a", "b"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     gLog.clear();
     ASSERT_TRUE(driver->pick(30, "b", HeadlessDriver::Clicks::Double));
     const auto notes = commands(30);
@@ -228,8 +224,7 @@ TEST_F(DialogTest, ADoubleClickOnAnItemSendsDblClkAndLeavesTheMarksAsTheFirstCli
 
 TEST_F(DialogTest, TheCaretOfAListOfSeveralSelectionsIsSetWithoutMarkingAndItsMovesAreNotified) {
     HWND multi = GetDlgItem(dialog, 31);
-    for (const char* s : {"one", "two", "three"})
-        SendMessage(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"one", "two", "three"}) SendMessage(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     EXPECT_EQ(SendMessage(multi, LB_SETCARETINDEX, 3, 0), LB_ERR);
     EXPECT_EQ(SendMessage(multi, LB_SETCARETINDEX, 0, 0), 0);
     EXPECT_EQ(SendMessage(multi, LB_GETCARETINDEX, 0, 0), 0);
@@ -241,16 +236,15 @@ TEST_F(DialogTest, TheCaretOfAListOfSeveralSelectionsIsSetWithoutMarkingAndItsMo
 }
 
 TEST_F(DialogTest, TabStopsInDialogUnitsLineUpTheColumnsOfAList) {
-    HWND list = GetDlgItem(dialog, 31);   // at (150, 36) units: text from cell 3 + 37 + 1
+    HWND list = GetDlgItem(dialog, 31);  // at (150, 36) units: text from cell 3 + 37 + 1
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("A\t1"));
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("LONGNAME\t2"));
-    const int stops[] = {40};   // 10 cells
+    const int stops[] = {40};  // 10 cells
     SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
     const std::string screen = driver->screen();
     std::vector<std::string> rows;
     std::istringstream in(screen);
-    for (std::string l; std::getline(in, l);)
-        rows.push_back(l);
+    for (std::string l; std::getline(in, l);) rows.push_back(l);
     const int first = 3 + 37;
     ASSERT_GT(rows.size(), 8u);
     EXPECT_EQ(rows[3 + 4].substr(static_cast<std::size_t>(first), 12), " A         1") << screen;
@@ -263,11 +257,11 @@ TEST(DialogUnits, BothEdgesAreConvertedSoThatControlsApartInUnitsStayApartInCell
         Rect cells;
     } cases[] = {
         {0, 0, 296, 216, {0, 0, 74, 27}},
-        {98, 40, 86, 12, {24, 5, 22, 1}},      // a check box whose label needs its last cell
-        {8, 146, 136, 54, {2, 18, 34, 7}},     // a group box ...
-        {76, 160, 58, 33, {19, 20, 14, 4}},    // ... and the list inside it, above its bottom frame
+        {98, 40, 86, 12, {24, 5, 22, 1}},    // a check box whose label needs its last cell
+        {8, 146, 136, 54, {2, 18, 34, 7}},   // a group box ...
+        {76, 160, 58, 33, {19, 20, 14, 4}},  // ... and the list inside it, above its bottom frame
         {6, 114, 41, 14, {1, 14, 10, 2}},
-        {3, 3, 1, 1, {0, 0, 1, 1}},            // never less than a cell
+        {3, 3, 1, 1, {0, 0, 1, 1}},  // never less than a cell
     };
     for (const auto& c : cases) {
         const Rect r = dialogUnitsToCells(c.x, c.y, c.cx, c.cy);
@@ -311,17 +305,19 @@ TEST_F(DialogTest, TheScreenShowsTheCaptionAndEveryControlAtItsCell) {
     std::string screen = driver->screen();
     std::vector<std::string> rows;
     std::istringstream in(screen);
-    for (std::string l; std::getline(in, l);)
-        rows.push_back(l);
+    for (std::string l; std::getline(in, l);) rows.push_back(l);
     // Template at (8, 16) units: frame at cell (2, 2), client area from (3, 3).
-    auto at = [&](int col, int row) { return row < static_cast<int>(rows.size()) && col < static_cast<int>(rows[row].size()) ? rows[row].substr(col) : std::string(); };
+    auto at = [&](int col, int row) {
+        return row < static_cast<int>(rows.size()) && col < static_cast<int>(rows[row].size()) ? rows[row].substr(col)
+                                                                                               : std::string();
+    };
     EXPECT_EQ(at(2, 2).substr(0, 1), "+");
     EXPECT_NE(rows[2].find(" Test Edits "), std::string::npos);
-    EXPECT_EQ(at(3 + 1, 3 + 0).substr(0, 4), "Name");           // static at (4, 4) units
-    EXPECT_EQ(at(3 + 12, 3 + 2).substr(0, 6), "******");        // password field at (48, 20)
-    EXPECT_EQ(at(3 + 1, 3 + 4).substr(0, 9), "( ) Radio");       // radio at (4, 36)
-    EXPECT_EQ(at(3 + 1, 3 + 6).substr(0, 9), "[ ] Check");       // check box at (4, 52)
-    EXPECT_EQ(at(3 + 1, 3 + 10).substr(0, 1), "[");              // OK at (4, 80)
+    EXPECT_EQ(at(3 + 1, 3 + 0).substr(0, 4), "Name");       // static at (4, 4) units
+    EXPECT_EQ(at(3 + 12, 3 + 2).substr(0, 6), "******");    // password field at (48, 20)
+    EXPECT_EQ(at(3 + 1, 3 + 4).substr(0, 9), "( ) Radio");  // radio at (4, 36)
+    EXPECT_EQ(at(3 + 1, 3 + 6).substr(0, 9), "[ ] Check");  // check box at (4, 52)
+    EXPECT_EQ(at(3 + 1, 3 + 10).substr(0, 1), "[");         // OK at (4, 80)
     EXPECT_NE(at(3 + 1, 3 + 10).find("Ok"), std::string::npos);
     EXPECT_NE(at(3 + 15, 3 + 10).find("Cancel"), std::string::npos);
     EXPECT_EQ(screen.find("secret"), std::string::npos);
@@ -359,12 +355,12 @@ TEST_F(DialogTest, AClickThatActivatesADialogGivesTheFocusBackToItsLastControl) 
 
     InputEvent click;
     click.kind = InputEvent::Kind::Click;
-    click.target = first;   // its frame, not a control
+    click.target = first;  // its frame, not a control
     runtime->postInput(click);
     runtime->runUntilIdle();
     EXPECT_EQ(GetActiveWindow(), first);
     EXPECT_EQ(GetFocus(), GetDlgItem(first, 11));
-    ASSERT_TRUE(driver->key("Escape"));   // to the first dialog, which ends
+    ASSERT_TRUE(driver->key("Escape"));  // to the first dialog, which ends
     EXPECT_EQ(result, 0);
 }
 

@@ -16,7 +16,8 @@ bool gSwallowInSecond = false;
 
 template <int N>
 LRESULT Hook(int code, WPARAM wParam, LPARAM lParam) {
-    gCalls.push_back("hook" + std::to_string(N) + (lParam & KF_RELEASE_BIT ? " up " : " down ") + std::to_string(wParam));
+    gCalls.push_back("hook" + std::to_string(N) + (lParam & KF_RELEASE_BIT ? " up " : " down ") +
+                     std::to_string(wParam));
     if (N == 2 && gSwallowInSecond)
         return 1;
     return DefHookProc(code, wParam, lParam, &gNext[N - 1]);

@@ -54,7 +54,7 @@ constexpr int kClientUnitsX = 3 * 4, kClientUnitsY = 3 * 8;
 struct ControlCase {
     int id;
     LookKind kind;
-    Rect templateUnits;   // relative to the dialog's client area, as the template gives it
+    Rect templateUnits;  // relative to the dialog's client area, as the template gives it
     std::string text;
     int mnemonic;
 };
@@ -79,7 +79,8 @@ TEST_F(LooksTest, EachControlPublishesItsKindItsTemplateRectangleAndItsLabel) {
         EXPECT_EQ(look.units.y, kClientUnitsY + c.templateUnits.y);
         EXPECT_EQ(look.units.w, c.templateUnits.w);
         EXPECT_EQ(look.units.h, c.templateUnits.h);
-        const Rect cells = dialogUnitsToCells(c.templateUnits.x, c.templateUnits.y, c.templateUnits.w, c.templateUnits.h);
+        const Rect cells =
+            dialogUnitsToCells(c.templateUnits.x, c.templateUnits.y, c.templateUnits.w, c.templateUnits.h);
         EXPECT_EQ(look.cells.x, 3 + cells.x);
         EXPECT_EQ(look.cells.y, 3 + cells.y);
         EXPECT_EQ(look.cells.w, cells.w);
@@ -176,12 +177,11 @@ TEST_F(LooksTest, AListPublishesItsItemsTopCaretAndSelection) {
     EXPECT_EQ(list.items[5].text, "foxtrot");
     EXPECT_EQ(list.caretIndex, 4);
     EXPECT_FALSE(list.multipleSelection);
-    EXPECT_TRUE(list.scrollBar);   // six items in four rows
-    EXPECT_EQ(list.topIndex, 1);   // the selection was scrolled into view
+    EXPECT_TRUE(list.scrollBar);  // six items in four rows
+    EXPECT_EQ(list.topIndex, 1);  // the selection was scrolled into view
 
     HWND several = GetDlgItem(dialog, 31);
-    for (const char* s : {"one", "two", "three"})
-        SendMessage(several, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"one", "two", "three"}) SendMessage(several, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendMessage(several, LB_SETSEL, TRUE, MAKELPARAM(2, 0));
     list = lookOf(31);
     EXPECT_TRUE(list.multipleSelection);
@@ -264,7 +264,8 @@ TEST_F(LooksTest, AWindowMadeInCellsHasFourUnitsACellAcrossAndEightDown) {
 
 TEST_F(LooksTest, AGroupBoxLeavesAClickInsideItToWhatItFrames) {
     // The group box lies over the radio button; the click at the button's cell reaches it.
-    HWND group = CreateWindow("BUTTON", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 3, 30, 4, dialog, 0, 0, nullptr);
+    HWND group =
+        CreateWindow("BUTTON", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 3, 30, 4, dialog, 0, 0, nullptr);
     ASSERT_NE(group, 0);
     const ControlLook radio = lookOf(20);
     EXPECT_EQ(runtime->windows().windowAt(radio.cells.x, radio.cells.y), GetDlgItem(dialog, 20));
@@ -291,7 +292,7 @@ TEST_F(LooksTest, APointInDialogUnitsFindsTheControlUnderIt) {
         {listLook.units.x, listLook.units.y, list},
         {listLook.units.x + listLook.units.w - 1, listLook.units.y + listLook.units.h - 1, list},
         {okLook.units.x + 5, okLook.units.y + 3, ok},
-        {kClientUnitsX + 1, kClientUnitsY + 100, dialog},   // between the controls: the dialog
+        {kClientUnitsX + 1, kClientUnitsY + 100, dialog},  // between the controls: the dialog
     };
     for (const Point& p : points) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));

@@ -19,42 +19,47 @@ std::vector<std::string> gLog;
 
 std::string notificationName(WORD code) {
     switch (code) {
-    case BN_CLICKED: return "BN_CLICKED";
-    case EN_SETFOCUS: return "EN_SETFOCUS";
-    case EN_KILLFOCUS: return "EN_KILLFOCUS";
-    case EN_CHANGE: return "EN_CHANGE";
-    case LBN_SELCHANGE: return "LBN_SELCHANGE";
-    default: return std::to_string(code);
+        case BN_CLICKED:
+            return "BN_CLICKED";
+        case EN_SETFOCUS:
+            return "EN_SETFOCUS";
+        case EN_KILLFOCUS:
+            return "EN_KILLFOCUS";
+        case EN_CHANGE:
+            return "EN_CHANGE";
+        case LBN_SELCHANGE:
+            return "LBN_SELCHANGE";
+        default:
+            return std::to_string(code);
     }
 }
 
 BOOL LoggingDlgProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        gLog.push_back("WM_INITDIALOG");
-        return TRUE;
-    case WM_SHOWWINDOW:
-        gLog.push_back("WM_SHOWWINDOW");
-        return FALSE;
-    case WM_COMMAND:
-        gLog.push_back("WM_COMMAND " + std::to_string(wParam) + " " +
-                       notificationName(HIWORD(static_cast<std::uintptr_t>(lParam))));
-        if (wParam == IDOK || wParam == IDCANCEL) {
-            const int result = wParam == IDOK ? 7 : 0;
-            gLog.push_back("EndDialog " + std::to_string(result));
-            EndDialog(hDlg, result);
+        case WM_INITDIALOG:
+            gLog.push_back("WM_INITDIALOG");
             return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_SHOWWINDOW:
+            gLog.push_back("WM_SHOWWINDOW");
+            return FALSE;
+        case WM_COMMAND:
+            gLog.push_back("WM_COMMAND " + std::to_string(wParam) + " " +
+                           notificationName(HIWORD(static_cast<std::uintptr_t>(lParam))));
+            if (wParam == IDOK || wParam == IDCANCEL) {
+                const int result = wParam == IDOK ? 7 : 0;
+                gLog.push_back("EndDialog " + std::to_string(result));
+                EndDialog(hDlg, result);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
 std::string joined(const std::vector<std::string>& log) {
     std::string out;
-    for (const std::string& entry : log)
-        out += "\n  " + entry;
+    for (const std::string& entry : log) out += "\n  " + entry;
     return out;
 }
 
@@ -83,7 +88,7 @@ protected:
 struct DialogCase {
     const char* name;
     std::function<void(Runtime&, HeadlessDriver&)> steps;
-    std::vector<std::string> expected;   // after the opening
+    std::vector<std::string> expected;  // after the opening
 };
 
 const std::vector<std::string> kOpening = {"WM_INITDIALOG", "WM_SHOWWINDOW", "WM_COMMAND 10 EN_SETFOCUS"};
@@ -143,7 +148,7 @@ TEST_F(MessageOrder, FromTheOpenDialogToItsEnd) {
 // ---- the hook chain ----------------------------------------------------------------------------------
 
 FARPROC gNext[3];
-int gSwallowIn = 0;   // the hook that swallows, 0: none
+int gSwallowIn = 0;  // the hook that swallows, 0: none
 
 template <int N>
 LRESULT LoggingHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -166,19 +171,24 @@ LRESULT LoggingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 struct HookCase {
     const char* name;
     int swallowIn;
-    int unhook;   // the hook taken out before the key, 0: none
+    int unhook;  // the hook taken out before the key, 0: none
     std::vector<std::string> expected;
 };
 
 TEST(HookChainOrder, HooksRunNewestFirstBeforeTheWindowThatGetsTheKey) {
     const std::vector<HookCase> cases = {
-        {"all pass it on", 0, 0,
-         {"hook3 down 65", "hook2 down 65", "hook1 down 65", "WM_KEYDOWN 65", "WM_CHAR 97", "hook3 up 65", "hook2 up 65",
-          "hook1 up 65", "WM_KEYUP 65"}},
+        {"all pass it on",
+         0,
+         0,
+         {"hook3 down 65", "hook2 down 65", "hook1 down 65", "WM_KEYDOWN 65", "WM_CHAR 97", "hook3 up 65",
+          "hook2 up 65", "hook1 up 65", "WM_KEYUP 65"}},
         {"the middle one swallows", 2, 0, {"hook3 down 65", "hook2 down 65", "hook3 up 65", "hook2 up 65"}},
         {"the newest swallows", 3, 0, {"hook3 down 65", "hook3 up 65"}},
-        {"the middle one taken out", 0, 2,
-         {"hook3 down 65", "hook1 down 65", "WM_KEYDOWN 65", "WM_CHAR 97", "hook3 up 65", "hook1 up 65", "WM_KEYUP 65"}},
+        {"the middle one taken out",
+         0,
+         2,
+         {"hook3 down 65", "hook1 down 65", "WM_KEYDOWN 65", "WM_CHAR 97", "hook3 up 65", "hook1 up 65",
+          "WM_KEYUP 65"}},
     };
     for (const HookCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +207,7 @@ TEST(HookChainOrder, HooksRunNewestFirstBeforeTheWindowThatGetsTheKey) {
         gNext[2] = SetWindowsHook(WH_KEYBOARD, AsFarProc(LoggingHook<3>));
         if (c.unhook == 2) {
             UnhookWindowsHook(WH_KEYBOARD, AsFarProc(LoggingHook<2>));
-            gNext[2] = gNext[1];   // what the newer hook now calls, as it would be told
+            gNext[2] = gNext[1];  // what the newer hook now calls, as it would be told
         }
         ASSERT_TRUE(driver.key("A"));
         EXPECT_EQ(gLog, c.expected) << "log:" << joined(gLog);

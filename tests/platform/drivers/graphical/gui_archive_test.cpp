@@ -52,7 +52,8 @@ protected:
         return shot->layout.find(kSourceList);
     }
     static bool hasRow(const LayoutControl& list, const std::string& start) {
-        return std::any_of(list.rows.begin(), list.rows.end(), [&](const std::string& r) { return r.starts_with(start); });
+        return std::any_of(list.rows.begin(), list.rows.end(),
+                           [&](const std::string& r) { return r.starts_with(start); });
     }
     bool keys(const std::vector<std::string>& names) const {
         std::vector<std::string> args = {"key", "--delay", "40"};
@@ -70,11 +71,11 @@ TEST_P(ArchiveInGui, EnterOpensTheArchiveF3ViewsAMemberAndF5CopiesMarkedMembersO
     ASSERT_TRUE(waitForWindow([](const Layout& l) { return l.caption == "Tazle" && l.findText("D:\\SRC\\GAME.ZIP"); }))
         << [&] {
                std::string all;
-               for (const auto& [file, layout] : layouts())
-                   all += file.string() + ":\n" + tz::test::readText(file);
+               for (const auto& [file, layout] : layouts()) all += file.string() + ":\n" + tz::test::readText(file);
                return all;
            }();
-    const LayoutControl* list = sourceList([](const LayoutControl& l) { return hasRow(l, "DATA") && hasRow(l, "README.TXT"); });
+    const LayoutControl* list =
+        sourceList([](const LayoutControl& l) { return hasRow(l, "DATA") && hasRow(l, "README.TXT"); });
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(hasRow(*list, "GAME.ZIP"));
 

@@ -34,7 +34,9 @@ constexpr const char* kHost = "Tazle";
 
 enum class Desktop { Bare, WindowManager };
 
-std::string nameOf(Desktop d) { return d == Desktop::Bare ? "BareServer" : "WindowManager"; }
+std::string nameOf(Desktop d) {
+    return d == Desktop::Bare ? "BareServer" : "WindowManager";
+}
 
 // The fixture on a bare X server or under openbox.
 class PkzipsDialog : public TazleInXvfb {
@@ -82,11 +84,11 @@ protected:
     }
 
     std::vector<std::string> query(const std::string& what) const {
-        const auto r = tz::test::runProgram({std::string(TAZLE_BIN_DIR) + "/tazle-x-query", what}, {"DISPLAY=" + x->display()});
+        const auto r =
+            tz::test::runProgram({std::string(TAZLE_BIN_DIR) + "/tazle-x-query", what}, {"DISPLAY=" + x->display()});
         std::vector<std::string> lines;
         std::istringstream in(r.out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
     // The title of the topmost window shown.
@@ -97,8 +99,7 @@ protected:
     // What the X server says, for a failure's message.
     std::string desktopState() const {
         std::string out = "stack (topmost first):";
-        for (const auto& line : query("stack"))
-            out += " [" + line + "]";
+        for (const auto& line : query("stack")) out += " [" + line + "]";
         const auto focus = query("focus");
         return out + "; keyboard: " + (focus.empty() ? "?" : focus.front());
     }
@@ -144,8 +145,9 @@ protected:
             if (!list->rows[i].starts_with(startsWith))
                 continue;
             const int row = static_cast<int>(i) - list->top;
-            return x->click(shot->layout.screenX + list->rect.x + list->rect.w / 3,
-                            shot->layout.screenY + list->rect.y + 1 + row * shot->layout.baseY + shot->layout.baseY / 2);
+            return x->click(
+                shot->layout.screenX + list->rect.x + list->rect.w / 3,
+                shot->layout.screenY + list->rect.y + 1 + row * shot->layout.baseY + shot->layout.baseY / 2);
         }
         return false;
     }
@@ -157,12 +159,16 @@ TEST_P(OnTheDesktop, AnArchiversQuestionComesInFrontAndIsAnsweredByKeysAlone) {
     fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "pkunzip", dir / "bin" / "pkunzip");
     fs::create_directories(dir / "stage");
     std::ofstream(dir / "stage" / "ALPHA.TXT") << "from the archive\n";
-    ASSERT_EQ(tz::test::runProgram({"zip", "-q", "-j", (dir / "src" / "TEST.ZIP").string(), (dir / "stage" / "ALPHA.TXT").string()}).status, 0);
+    ASSERT_EQ(tz::test::runProgram(
+                  {"zip", "-q", "-j", (dir / "src" / "TEST.ZIP").string(), (dir / "stage" / "ALPHA.TXT").string()})
+                  .status,
+              0);
     std::ofstream(dir / "dst" / "ALPHA.TXT") << "already there\n";
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForWindow([](const Layout& l) {
         const LayoutControl* list = l.caption == kHost ? l.find(kSourceList) : nullptr;
-        return list && std::any_of(list->rows.begin(), list->rows.end(), [](const std::string& r) { return r.starts_with("TEST.ZIP"); });
+        return list && std::any_of(list->rows.begin(), list->rows.end(),
+                                   [](const std::string& r) { return r.starts_with("TEST.ZIP"); });
     }));
     ASSERT_TRUE(clickRow("TEST.ZIP"));
     ASSERT_TRUE(waitForWindow([](const Layout& l) {
@@ -173,7 +179,7 @@ TEST_P(OnTheDesktop, AnArchiversQuestionComesInFrontAndIsAnsweredByKeysAlone) {
     ASSERT_TRUE(waitForKeyboard("Setup PKUnZip")) << desktopState();
     EXPECT_EQ(topmost(), "Setup PKUnZip") << desktopState();
     parkPointer();
-    ASSERT_TRUE(keys({"Return"}));   // OK
+    ASSERT_TRUE(keys({"Return"}));  // OK
 
     const std::string title = "pkunzip D:\\SRC\\TEST.ZIP D:\\DST";
     auto asking = waitForProgramKeyboard("Overwrite (yes/no/all/none)?");
@@ -185,7 +191,7 @@ TEST_P(OnTheDesktop, AnArchiversQuestionComesInFrontAndIsAnsweredByKeysAlone) {
     ASSERT_TRUE(done.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt") << "\n" << desktopState();
     EXPECT_EQ(tz::test::readText(dir / "dst" / "ALPHA.TXT"), "from the archive\n");
 
-    ASSERT_TRUE(keys({"Return"}));   // closes the ended program's window
+    ASSERT_TRUE(keys({"Return"}));  // closes the ended program's window
     ASSERT_TRUE(waitProgramGone()) << desktopState();
     expectKeysReachTheHost();
     EXPECT_EQ(topmost(), kHost) << desktopState();
@@ -235,10 +241,10 @@ TEST_P(OnTheDesktop, TheKeyboardGoesToEachNewWindowAndBackWhenItCloses) {
 // does it.
 TEST_P(OnTheDesktop, AClickGivesAWindowTheKeyboard) {
     fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-prompter", dir / "bin" / "tazle-prompter");
-    for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"})
-        std::ofstream(dir / "dst" / name) << name << "\n";
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT"}) std::ofstream(dir / "dst" / name) << name << "\n";
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
     ASSERT_TRUE(start());
     const Layout host = shot->layout;
     ASSERT_TRUE(clickOn("Ask"));
@@ -300,7 +306,7 @@ TEST_P(OnTheDesktop, TheFirstWindowFitsTheScreenAndShowsItsLists) {
 TEST_P(OnTheDesktop, F5CopiesToTheOtherPanelAndF8DeletesAfterAsking) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForKeyboard(kHost)) << desktopState();
-    ASSERT_TRUE(clickRow("BETA.TXT")) << desktopState();   // marks it, the caret on it
+    ASSERT_TRUE(clickRow("BETA.TXT")) << desktopState();  // marks it, the caret on it
     ASSERT_TRUE(waitForWindow([](const Layout& l) {
         const LayoutControl* c = l.caption == kHost ? l.find(kSourceList) : nullptr;
         return c && c->focused && c->selected.size() > 2 && c->selected[2];
@@ -349,8 +355,8 @@ enum class Opened { Host, Button, SetHotKey, BlankPassword };
 struct CaptionCase {
     const char* name;
     Opened how;
-    const char* button;    // the host's button that opens it
-    const char* caption;   // nullptr: the message box, whatever its caption
+    const char* button;   // the host's button that opens it
+    const char* caption;  // nullptr: the message box, whatever its caption
     bool systemMenu;
 };
 
@@ -396,8 +402,7 @@ TEST_P(CaptionBox, StandsInTheCaptionExactlyWithTheSystemMenuStyle) {
     const Box square{border, border, bar, bar};
     int face = 0;
     for (int y = square.y; y < square.y + square.h; ++y)
-        for (int px = square.x; px < square.x + square.w; ++px)
-            face += shot->picture.at(px, y) == kButtonFace ? 1 : 0;
+        for (int px = square.x; px < square.x + square.w; ++px) face += shot->picture.at(px, y) == kButtonFace ? 1 : 0;
     if (c.systemMenu)
         EXPECT_GT(face, square.w * square.h / 2) << l.caption << ": no system menu box drawn";
     else
@@ -437,7 +442,8 @@ TEST_F(TazleInXvfb, TheHostsNamesEndBeforeTheirNextColumn) {
         if (row.find('~') != std::string::npos || row.starts_with("WWW") || row.starts_with("MMM")) {
             EXPECT_GT(shot->picture.countOther(name, kWhite, kHighlight), 0) << row << ": its name is not drawn";
         }
-        EXPECT_EQ(shot->picture.countOther(gap, kWhite, kHighlight), 0) << row << ": its name runs into the next column";
+        EXPECT_EQ(shot->picture.countOther(gap, kWhite, kHighlight), 0)
+            << row << ": its name runs into the next column";
         const Box dateGap{list.stops[1] - 3, top + 2, 3, l.baseY - 4};
         EXPECT_EQ(shot->picture.countOther(dateGap, kWhite, kHighlight), 0) << row << ": its size runs into the date";
     }

@@ -31,13 +31,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tz::test::Box;
+using tz::test::kPatience;
 using tz::test::Layout;
 using tz::test::LayoutControl;
 using tz::test::Picture;
 using tz::test::Rgb;
 using tz::test::Shot;
 using tz::test::TazleInXvfb;
-using tz::test::kPatience;
 
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kButtonFace{192, 192, 192};
@@ -116,7 +116,8 @@ void expectDrawn(const Picture& p, const LayoutControl& c, int lineHeight) {
     } else if (c.part == "edit" || c.part == "list") {
         expectFrame(p, r, 0, what);
         if (!c.rows.empty() || !c.text.empty()) {
-            EXPECT_GT(p.countOther(Box{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, kWhite, kWhite), 0) << what << ": empty inside";
+            EXPECT_GT(p.countOther(Box{r.x + 1, r.y + 1, r.w - 2, r.h - 2}, kWhite, kWhite), 0)
+                << what << ": empty inside";
         }
     } else if (c.part == "group") {
         // Its frame starts half a line down; the caption stands over the top line.
@@ -129,7 +130,8 @@ void expectDrawn(const Picture& p, const LayoutControl& c, int lineHeight) {
             EXPECT_TRUE(p.isBlack(x, r.y + r.h - 1)) << what << ": bottom edge at x " << x;
         EXPECT_TRUE(p.isBlack(r.x + 1, top) && p.isBlack(r.x + r.w - 2, top)) << what << ": top line";
         if (hasLabel(c.text)) {
-            EXPECT_GT(p.countOther(Box{r.x + 1, r.y, r.w - 2, lineHeight}, kWhite, kWhite), 0) << what << ": no caption";
+            EXPECT_GT(p.countOther(Box{r.x + 1, r.y, r.w - 2, lineHeight}, kWhite, kWhite), 0)
+                << what << ": no caption";
         }
     } else if (c.part == "black") {
         EXPECT_TRUE(p.isBlack(r.x + r.w / 2, r.y + r.h / 2)) << what;
@@ -140,7 +142,8 @@ void expectDrawn(const Picture& p, const LayoutControl& c, int lineHeight) {
         const Box mark{r.x, r.y, std::min(r.w, lineHeight), r.h};
         EXPECT_GT(p.countOther(mark, kWhite, kWhite), 0) << what << ": no mark";
         if (hasLabel(c.text)) {
-            EXPECT_GT(p.countOther(Box{r.x + lineHeight, r.y, r.w - lineHeight, r.h}, kWhite, kWhite), 0) << what << ": no label";
+            EXPECT_GT(p.countOther(Box{r.x + lineHeight, r.y, r.w - lineHeight, r.h}, kWhite, kWhite), 0)
+                << what << ": no label";
         }
     } else if (c.part == "text") {
         if (hasLabel(c.text)) {
@@ -174,13 +177,14 @@ TEST_F(TazleInXvfb, TheHostIsDrawnWhereItsLayoutSays) {
     const LayoutControl* source = l.find(301);
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->focused);
-    EXPECT_EQ(source->rows.size(), 4u);   // "..", then the three files
+    EXPECT_EQ(source->rows.size(), 4u);  // "..", then the three files
 }
 
 TEST_F(TazleInXvfb, TheHostFollowsItsWindowsSize) {
     ASSERT_TRUE(start());
     const int width = shot->layout.width, height = shot->layout.height;
-    ASSERT_TRUE(x->xdotool({"search", "--name", "^Tazle$", "windowsize", std::to_string(width + 200), std::to_string(height + 100)}));
+    ASSERT_TRUE(x->xdotool(
+        {"search", "--name", "^Tazle$", "windowsize", std::to_string(width + 200), std::to_string(height + 100)}));
     // The screen takes the new size in whole cells, and the host lays itself out over it.
     ASSERT_TRUE(waitForWindow([&](const Layout& l) { return l.caption == "Tazle" && l.width > width + 150; }));
     const Layout& l = shot->layout;
@@ -198,8 +202,8 @@ TEST_F(TazleInXvfb, TheHostFollowsItsWindowsSize) {
 }
 
 struct FrontEndCase {
-    const char* button;   // on the host's row of buttons
-    const char* module;   // the file of the module it starts
+    const char* button;  // on the host's row of buttons
+    const char* module;  // the file of the module it starts
 };
 
 class FrontEndDialog : public TazleInXvfb, public ::testing::WithParamInterface<FrontEndCase> {};
@@ -219,7 +223,7 @@ void expectDrawnAsTemplate(const Shot& shot, const tz::DialogTemplate& t) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < t.itemCount; ++i) {
         const tz::DialogItemTemplate& item = t.items[i];
-        if (!(item.style & 0x10000000L))   // not WS_VISIBLE
+        if (!(item.style & 0x10000000L))  // not WS_VISIBLE
             continue;
         ASSERT_LT(next, l.controls.size()) << "item " << i << " is not drawn";
         const LayoutControl& drawn = l.controls[next++];
@@ -256,8 +260,9 @@ INSTANTIATE_TEST_SUITE_P(EveryFrontEnd, FrontEndDialog,
 // The host's own "Edit Button" dialog, opened with F4 and a button, is drawn at its template's
 // geometry as the front-ends' dialogs are, and a label typed there names the button.
 TEST_F(TazleInXvfb, EditButtonIsDrawnAtItsTemplatesGeometryAndNamesTheButton) {
-    writeSettings("rows 1\n"
-                  "entry 0 4 0 0 0 \"\" pkzip -edited\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 4 0 0 0 \"\" pkzip -edited\n");
     ASSERT_TRUE(start());
     ASSERT_TRUE(x->key("F4"));
     auto statusSays = [](const std::string& text) {
@@ -286,8 +291,9 @@ TEST_F(TazleInXvfb, EditButtonIsDrawnAtItsTemplatesGeometryAndNamesTheButton) {
 
 TEST_F(TazleInXvfb, AHotKeyFiresOnTheRealReleaseOfItsKey) {
     // Ctrl+F7 starts the recorder; the trap acts on the key's release, not on its press.
-    writeSettings("rows 1\n"
-                  "entry 0 4 1 118 4 \"Recorder\" pkzip -hot\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 4 1 118 4 \"Recorder\" pkzip -hot\n");
     ASSERT_TRUE(start());
     const Layout& host = shot->layout;
     ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(host.screenX + host.width / 2),
@@ -314,7 +320,7 @@ TEST_F(TazleInXvfb, AClickOnOkInPkzipsDialogMakesTheArchive) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn("PKZip"));
     ASSERT_TRUE(waitForCaption("Setup PKZip"));
-    const LayoutControl* ok = shot->layout.find(1);   // IDOK
+    const LayoutControl* ok = shot->layout.find(1);  // IDOK
     ASSERT_NE(ok, nullptr);
     ASSERT_TRUE(clickOn(*ok));
     auto program = waitForProgram([](const std::string& t) { return t.find("Exit status 0") != std::string::npos; });
@@ -343,11 +349,13 @@ TEST_F(TazleInXvfb, AClickOnOkInPkzipsDialogMakesTheArchive) {
 
 TEST_F(TazleInXvfb, AProgramsQuestionIsAnsweredWithKeysTypedInItsWindow) {
     fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-prompter", dir / "bin" / "tazle-prompter");
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Ask\" tazle-prompter A.TXT\n");
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn("Ask"));
-    auto asking = waitForProgram([](const std::string& t) { return t.find("Overwrite A.TXT (y/n)?") != std::string::npos; });
+    auto asking =
+        waitForProgram([](const std::string& t) { return t.find("Overwrite A.TXT (y/n)?") != std::string::npos; });
     ASSERT_TRUE(asking.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
     EXPECT_NE(asking->find("foot Running"), std::string::npos) << *asking;
     // Over the program's window the keys go to the program: "q" would be Quit's letter in the host.
@@ -377,17 +385,21 @@ TEST_F(TazleInXvfb, AProgramsQuestionIsAnsweredWithKeysTypedInItsWindow) {
 // after the grace, and the window stays to say so.
 TEST_F(TazleInXvfb, ClosingAProgramsWindowEndsItEvenWhenItIgnoresSigterm) {
     tz::test::writeStubbornProgram(dir / "bin" / "stubborn");
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Stubborn\" stubborn\n");
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn("Stubborn"));
-    auto running = waitForProgram([](const std::string& t) { return t.find("stubborn is running") != std::string::npos; });
+    auto running =
+        waitForProgram([](const std::string& t) { return t.find("stubborn is running") != std::string::npos; });
     ASSERT_TRUE(running.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
     const std::string closer = std::string(TAZLE_BIN_DIR) + "/tazle-wm-close";
     ASSERT_EQ(tz::test::runProgram({closer, "stubborn"}, {"DISPLAY=" + x->display()}).status, 0);
-    auto ending = waitForProgram([](const std::string& t) { return t.find("foot Ending - SIGTERM sent") != std::string::npos; });
+    auto ending =
+        waitForProgram([](const std::string& t) { return t.find("foot Ending - SIGTERM sent") != std::string::npos; });
     ASSERT_TRUE(ending.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
-    auto killed = waitForProgram([](const std::string& t) { return t.find("Ended by signal 9 (SIGKILL)") != std::string::npos; });
+    auto killed =
+        waitForProgram([](const std::string& t) { return t.find("Ended by signal 9 (SIGKILL)") != std::string::npos; });
     ASSERT_TRUE(killed.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
     ASSERT_TRUE(x->key("Escape"));
     EXPECT_TRUE(waitForCaption("Tazle"));
@@ -418,19 +430,20 @@ TEST_F(TazleInXvfb, ClosingPkunzipsWindowWhileItPlacesFilesLeavesTheTargetAsItWa
     ASSERT_EQ(made.status, 0) << made.out;
     fs::create_directories(target / "d000");
     std::ofstream(target / "mine.txt") << "mine";
-    std::ofstream(target / "d000" / "f000000.txt") << "the user's";   // replaced first
+    std::ofstream(target / "d000" / "f000000.txt") << "the user's";  // replaced first
     const auto before = treeOf(target);
-    writeSettings("rows 1\n"
-                  "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
+    writeSettings(
+        "rows 1\n"
+        "entry 0 5 0 0 0 \"Extract\" pkunzip -o -d D:\\MANY.ZIP D:\\OUT\n");
     ASSERT_TRUE(start());
     ASSERT_TRUE(clickOn("Extract"));
     const fs::path late = target / "d010" / "f010000.txt";
     const auto until = std::chrono::steady_clock::now() + 120s;
-    while (!fs::exists(late) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
+    while (!fs::exists(late) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(fs::exists(late));
     const std::string closer = std::string(TAZLE_BIN_DIR) + "/tazle-wm-close";
-    ASSERT_EQ(tz::test::runProgram({closer, "pkunzip -o -d D:\\MANY.ZIP D:\\OUT"}, {"DISPLAY=" + x->display()}).status, 0);
+    ASSERT_EQ(tz::test::runProgram({closer, "pkunzip -o -d D:\\MANY.ZIP D:\\OUT"}, {"DISPLAY=" + x->display()}).status,
+              0);
     auto ended = waitForProgram([](const std::string& t) { return t.find("Ended by signal") != std::string::npos; });
     ASSERT_TRUE(ended.has_value()) << tz::test::readText(dir / "shots" / "program-1.txt");
     EXPECT_NE(ended->find("Ended by signal 15 (SIGTERM)"), std::string::npos) << *ended;
@@ -472,7 +485,8 @@ TEST_F(TazleInXvfb, EscInAFrontEndsDialogStartsNothing) {
     ASSERT_TRUE(clickOn("PKZip"));
     ASSERT_TRUE(waitForCaption("Setup PKZip"));
     const Layout& l = shot->layout;
-    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(l.screenX + l.width / 2), std::to_string(l.screenY + 4)}));
+    ASSERT_TRUE(
+        x->xdotool({"mousemove", "--sync", std::to_string(l.screenX + l.width / 2), std::to_string(l.screenY + 4)}));
     ASSERT_TRUE(x->key("Escape"));
     ASSERT_TRUE(waitGone("Setup PKZip"));
     EXPECT_TRUE(waitForCaption("Tazle"));
@@ -506,7 +520,8 @@ TEST(TazleGui, IsAProgramOfItsOwnThatTazleHandsOver) {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     fs::copy_file(fs::path(TAZLE_BIN_DIR) / "tazle", dir / "tazle");
-    const auto r = tz::test::runProgram({(dir / "tazle").string(), "--gui", "--settings", (dir / "tazle.ini").string()});
+    const auto r =
+        tz::test::runProgram({(dir / "tazle").string(), "--gui", "--settings", (dir / "tazle.ini").string()});
     std::error_code ec;
     fs::remove_all(dir, ec);
     EXPECT_EQ(r.status, 1) << r.out;
@@ -544,8 +559,8 @@ protected:
     // The screen's pixel in the middle of a list's row (counted from its top row shown).
     std::pair<int, int> rowPoint(int id, int row) const {
         const LayoutControl& l = list(id);
-        return {shot->layout.screenX + l.rect.x + l.rect.w / 3, shot->layout.screenY + l.rect.y + 1 + row * shot->layout.baseY +
-                                                                    shot->layout.baseY / 2};
+        return {shot->layout.screenX + l.rect.x + l.rect.w / 3,
+                shot->layout.screenY + l.rect.y + 1 + row * shot->layout.baseY + shot->layout.baseY / 2};
     }
     bool waitForList(int id, const std::function<bool(const LayoutControl&)>& ready) {
         return waitForWindow([&](const Layout& l) {
@@ -578,25 +593,29 @@ TEST_F(HostPanelsInXvfb, ADragThroughAListOfOneSelectionMovesTheSelectionWithThe
     const auto [x0, y0] = rowPoint(kDestinationList, 1);
     const auto [x1, y1] = rowPoint(kDestinationList, 4);
     ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(x0), std::to_string(y0), "mousedown", "1"}));
-    ASSERT_TRUE(waitForList(kDestinationList, [](const LayoutControl& c) { return c.selected.size() > 1 && c.selected[1]; }));
+    ASSERT_TRUE(
+        waitForList(kDestinationList, [](const LayoutControl& c) { return c.selected.size() > 1 && c.selected[1]; }));
     for (int y = y0 + 2; y <= y1; y += 4)
         ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(x1), std::to_string(y)}));
     ASSERT_TRUE(x->xdotool({"mouseup", "1"}));
-    ASSERT_TRUE(waitForList(kDestinationList, [](const LayoutControl& c) { return c.selected.size() > 4 && c.selected[4]; }));
+    ASSERT_TRUE(
+        waitForList(kDestinationList, [](const LayoutControl& c) { return c.selected.size() > 4 && c.selected[4]; }));
     const LayoutControl& l = list(kDestinationList);
-    for (std::size_t i = 0; i < l.selected.size(); ++i)
-        EXPECT_EQ(l.selected[i], i == 4) << l.rows[i];
+    for (std::size_t i = 0; i < l.selected.size(); ++i) EXPECT_EQ(l.selected[i], i == 4) << l.rows[i];
 }
 
 TEST_F(HostPanelsInXvfb, ADoubleClickOnADirectoryOpensIt) {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(waitForList(kSourceList, [](const LayoutControl& c) { return c.rows.size() > 1 && c.rows[1].starts_with("LETTERS"); }));
+    ASSERT_TRUE(waitForList(
+        kSourceList, [](const LayoutControl& c) { return c.rows.size() > 1 && c.rows[1].starts_with("LETTERS"); }));
     const auto [px, py] = rowPoint(kSourceList, 1);
-    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(x->xdotool({"mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "--repeat", "2",
+                            "--delay", "80", "1"}));
     EXPECT_TRUE(waitForWindow([](const Layout& l) {
         const LayoutControl* path = l.find(300);
         const LayoutControl* files = l.find(kSourceList);
-        return path && files && path->text == "D:\\SRC\\LETTERS" && files->rows.size() == 2 && files->rows[1].starts_with("DEAR.TXT");
+        return path && files && path->text == "D:\\SRC\\LETTERS" && files->rows.size() == 2 &&
+               files->rows[1].starts_with("DEAR.TXT");
     }));
 }
 

@@ -18,14 +18,28 @@ SDL_KeyboardEvent keyEvent(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE,
 
 TEST(SdlKeys, BecomeTheOldPlatformsVirtualKeys) {
     const std::pair<SDL_Keycode, WORD> cases[] = {
-        {SDLK_a, 'A'},           {SDLK_z, 'Z'},          {SDLK_0, '0'},        {SDLK_9, '9'},
-        {SDLK_F1, VK_F1},        {SDLK_F7, 118},         {SDLK_F12, VK_F1 + 11}, {SDLK_RETURN, VK_RETURN},
-        {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_TAB, VK_TAB}, {SDLK_BACKSPACE, VK_BACK},
-        {SDLK_LSHIFT, VK_SHIFT}, {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU}, {SDLK_PAGEDOWN, VK_NEXT},
-        {SDLK_KP_7, VK_NUMPAD0 + 7}, {SDLK_SEMICOLON, 0xBA}, {SDLK_QUOTE, 0xDE}, {SDLK_UNKNOWN, 0},
+        {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},
+        {SDLK_0, '0'},
+        {SDLK_9, '9'},
+        {SDLK_F1, VK_F1},
+        {SDLK_F7, 118},
+        {SDLK_F12, VK_F1 + 11},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_TAB, VK_TAB},
+        {SDLK_BACKSPACE, VK_BACK},
+        {SDLK_LSHIFT, VK_SHIFT},
+        {SDLK_RCTRL, VK_CONTROL},
+        {SDLK_LALT, VK_MENU},
+        {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_KP_7, VK_NUMPAD0 + 7},
+        {SDLK_SEMICOLON, 0xBA},
+        {SDLK_QUOTE, 0xDE},
+        {SDLK_UNKNOWN, 0},
     };
-    for (const auto& [sdl, vk] : cases)
-        EXPECT_EQ(tz::gui::virtualKeyOf(sdl), vk) << SDL_GetKeyName(sdl);
+    for (const auto& [sdl, vk] : cases) EXPECT_EQ(tz::gui::virtualKeyOf(sdl), vk) << SDL_GetKeyName(sdl);
 }
 
 TEST(SdlKeys, ReportPressRepeatAndReleaseWithTheirModifiers) {

@@ -49,15 +49,16 @@ protected:
     }
 
     Colour pixel(int x, int y) const {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
         const Uint32 v = row[x];
-        return Colour{static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+        return Colour{static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                      static_cast<unsigned char>(v)};
     }
     int count(const PixelRect& r, Colour c) const {
         int n = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-                n += pixel(x, y) == c ? 1 : 0;
+            for (int x = r.x; x < r.x + r.w; ++x) n += pixel(x, y) == c ? 1 : 0;
         return n;
     }
 
@@ -71,7 +72,7 @@ protected:
 
     std::optional<Font> font;
     BaseUnits base;
-    bool systemMenu = false;   // the painted window's style has WS_SYSMENU
+    bool systemMenu = false;  // the painted window's style has WS_SYSMENU
     SceneWindow window;
     FrameGeometry geometry;
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, SDL_FreeSurface};
@@ -194,7 +195,7 @@ TEST_F(Painted, TheLetterAfterTheMarkIsUnderlined) {
     const int underline = r.y + font->ascent() + 1;
     const PixelRect under{r.x + font->width("Archive "), underline, font->width("N"), 1};
     const int plain = count(under, colours::kBlack);
-    c.mnemonic = 8;   // "&Name"
+    c.mnemonic = 8;  // "&Name"
     paint(c, &r);
     EXPECT_EQ(count(under, colours::kBlack), under.w);
     EXPECT_LT(plain, under.w);
@@ -236,7 +237,7 @@ TEST_F(Painted, AListColumnEndsBeforeTheNextStop) {
     PixelRect r;
     SceneControl c = control(LookKind::ListBox, "", UnitRect{4, 4, 150, 30});
     c.border = true;
-    c.tabStops = {52};   // 13 cells
+    c.tabStops = {52};  // 13 cells
     c.rows = {ListRow{"WWWWWWWW.WWW\t1", false}};
     paint(c, &r);
     const int stop = listColumnX(window.controls.front(), r, 52, base);
@@ -244,12 +245,15 @@ TEST_F(Painted, AListColumnEndsBeforeTheNextStop) {
     const int rowTop = r.y + 1, rowHeight = base.y;
     EXPECT_GT(count(PixelRect{r.x + 2, rowTop, stop - r.x - 6, rowHeight}, colours::kWhite), 0);
     EXPECT_LT(count(PixelRect{r.x + 3, rowTop, stop - r.x - 6, rowHeight}, colours::kWhite),
-              (stop - r.x - 6) * rowHeight) << "the name is drawn";
-    EXPECT_EQ(count(PixelRect{stop - 3, rowTop, 3, rowHeight}, colours::kWhite), 3 * rowHeight) << "the gap before the size";
+              (stop - r.x - 6) * rowHeight)
+        << "the name is drawn";
+    EXPECT_EQ(count(PixelRect{stop - 3, rowTop, 3, rowHeight}, colours::kWhite), 3 * rowHeight)
+        << "the gap before the size";
     // The size stands at its stop, not pushed on to a later one.
     const int sizeWidth = font->width("1");
     EXPECT_LT(count(PixelRect{stop, rowTop, sizeWidth + 1, rowHeight}, colours::kWhite), (sizeWidth + 1) * rowHeight);
-    EXPECT_EQ(count(PixelRect{stop + sizeWidth + 2, rowTop, r.x + r.w - 1 - (stop + sizeWidth + 2), rowHeight}, colours::kWhite),
+    EXPECT_EQ(count(PixelRect{stop + sizeWidth + 2, rowTop, r.x + r.w - 1 - (stop + sizeWidth + 2), rowHeight},
+                    colours::kWhite),
               (r.x + r.w - 1 - (stop + sizeWidth + 2)) * rowHeight);
 }
 

@@ -80,8 +80,7 @@ std::optional<Layout> parseLayout(const std::string& text) {
                 else if (flag == "caret")
                     in >> c.caret;
                 else if (flag == "stops")
-                    for (int stop; in >> stop;)
-                        c.stops.push_back(stop);
+                    for (int stop; in >> stop;) c.stops.push_back(stop);
             }
             layout->controls.push_back(c);
         } else if (word == "row" && layout && !layout->controls.empty()) {
@@ -90,7 +89,8 @@ std::optional<Layout> parseLayout(const std::string& text) {
             std::istringstream rest(quote == std::string::npos ? "" : line.substr(quote));
             if (readQuoted(rest, &rowText)) {
                 layout->controls.back().rows.push_back(rowText);
-                layout->controls.back().selected.push_back(line.substr(0, quote).find(" selected") != std::string::npos);
+                layout->controls.back().selected.push_back(line.substr(0, quote).find(" selected") !=
+                                                           std::string::npos);
             }
         }
     }
@@ -110,11 +110,12 @@ std::optional<Picture> Picture::load(const std::filesystem::path& bmp) {
     p.height_ = s->h;
     p.pixels_.resize(static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h));
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             const std::uint32_t v = row[x];
-            p.pixels_[static_cast<std::size_t>(y * s->w + x)] =
-                Rgb{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+            p.pixels_[static_cast<std::size_t>(y * s->w + x)] = Rgb{
+                static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
         }
     }
     SDL_FreeSurface(s);
@@ -123,7 +124,7 @@ std::optional<Picture> Picture::load(const std::filesystem::path& bmp) {
 
 Rgb Picture::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return Rgb{1, 2, 3};   // off the picture: no colour the driver draws
+        return Rgb{1, 2, 3};  // off the picture: no colour the driver draws
     return pixels_[static_cast<std::size_t>(y * width_ + x)];
 }
 

@@ -20,8 +20,8 @@ struct LayoutControl {
     std::string text;
     bool focused = false;
     bool checked = false;
-    int top = 0, caret = -1;   // list boxes
-    std::vector<int> stops;    // where a list's columns after the first start, in the window's pixels
+    int top = 0, caret = -1;  // list boxes
+    std::vector<int> stops;   // where a list's columns after the first start, in the window's pixels
     std::vector<std::string> rows;
     std::vector<bool> selected;
 };
@@ -34,8 +34,8 @@ struct Layout {
     Box client;
     int baseX = 0, baseY = 0;
     bool active = false;
-    bool keyboard = false;     // it has the keyboard
-    bool systemMenu = false;   // its caption shows the system menu box
+    bool keyboard = false;    // it has the keyboard
+    bool systemMenu = false;  // its caption shows the system menu box
     std::vector<LayoutControl> controls;
 
     const LayoutControl* find(int id) const;

@@ -46,8 +46,7 @@ protected:
         char pattern[] = "/tmp/tzgui-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
-        for (const char* sub : {"src", "dst", "bin", "shots"})
-            fs::create_directories(dir / sub);
+        for (const char* sub : {"src", "dst", "bin", "shots"}) fs::create_directories(dir / sub);
         for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"})
             std::ofstream(dir / "src" / name) << name << "\n";
         fs::create_symlink(fs::path(TAZLE_BIN_DIR) / "tazle-recorder", dir / "bin" / "pkzip");
@@ -76,7 +75,8 @@ protected:
              "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin", "RECORDER_LOG=" + (dir / "recorder.log").string(),
              "RECORDER_STDOUT=PKZIP stand-in output\n", "RECORDER_EXIT=3",
              // What SDL's D-Bus use leaves at exit is SDL's; a leak of tazle's still fails.
-             "LSAN_OPTIONS=print_suppressions=0:suppressions=" TAZLE_SOURCE_DIR "/tests/platform/drivers/graphical/lsan_sdl.supp"},
+             "LSAN_OPTIONS=print_suppressions=0:suppressions=" TAZLE_SOURCE_DIR
+             "/tests/platform/drivers/graphical/lsan_sdl.supp"},
             dir / "tazle.log");
         return pid > 0 && waitForWindow([](const Layout& l) { return l.caption == "Tazle" && l.findText("D:\\SRC"); });
     }
@@ -123,8 +123,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + kPatience;
         do {
             bool shown = false;
-            for (const auto& [file, layout] : layouts())
-                shown = shown || layout.caption == caption;
+            for (const auto& [file, layout] : layouts()) shown = shown || layout.caption == caption;
             if (!shown)
                 return true;
             std::this_thread::sleep_for(30ms);

@@ -22,8 +22,7 @@ Window findByName(Display* display, Window under, const char* title) {
     unsigned count = 0;
     Window found = 0;
     if (XQueryTree(display, under, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findByName(display, children[i], title);
+        for (unsigned i = 0; i < count && !found; ++i) found = findByName(display, children[i], title);
         if (children)
             XFree(children);
     }

@@ -30,8 +30,7 @@ std::string titleWithin(Display* display, Window window) {
     unsigned count = 0;
     std::string found;
     if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && found.empty(); ++i)
-            found = titleWithin(display, children[i]);
+        for (unsigned i = 0; i < count && found.empty(); ++i) found = titleWithin(display, children[i]);
         if (children)
             XFree(children);
     }

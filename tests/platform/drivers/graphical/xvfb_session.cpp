@@ -51,10 +51,10 @@ std::optional<XvfbSession> XvfbSession::start(std::string* why) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const pid_t pid = spawnProgram({xvfb->string(), "-displayfd", "3", "-screen", "0",
-                                    std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                                    "-nolisten", "tcp", "-noreset"},
-                            {}, &actions);
+    const pid_t pid = spawnProgram(
+        {xvfb->string(), "-displayfd", "3", "-screen", "0",
+         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp", "-noreset"},
+        {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (pid == 0) {
@@ -135,6 +135,8 @@ bool XvfbSession::click(int x, int y) const {
     return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
-bool XvfbSession::key(const std::string& name) const { return xdotool({"key", name}); }
+bool XvfbSession::key(const std::string& name) const {
+    return xdotool({"key", name});
+}
 
 }  // namespace tz::test

@@ -13,6 +13,18 @@ static int TestWinMain(HINSTANCE, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, in
 }
 
 static const char* const aImports[] = {"TESTLIB"};
-static const tz::ModuleDescriptor descriptor{TESTPROG_NAME, "runtime test program", tz::ModuleKind::Program, nullptr, 0,
-                                             aImports, 1, TestWinMain, nullptr, 0, nullptr, 0, nullptr, 0};
+static const tz::ModuleDescriptor descriptor{TESTPROG_NAME,
+                                             "runtime test program",
+                                             tz::ModuleKind::Program,
+                                             nullptr,
+                                             0,
+                                             aImports,
+                                             1,
+                                             TestWinMain,
+                                             nullptr,
+                                             0,
+                                             nullptr,
+                                             0,
+                                             nullptr,
+                                             0};
 TAZLE_MODULE(descriptor)
