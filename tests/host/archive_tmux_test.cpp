@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -30,7 +31,8 @@ using tz::arc::test::writeFile;
 constexpr auto kPatience = 20s;
 constexpr char kPassword[] = "Qz8Vw3Lp";
 
-// The command lines of every process this user may read, joined.
+// The command lines of every process this user may read, joined. A process that ends while it is
+// read is passed over.
 std::string everyCommandLine() {
     std::string all;
     DIR* proc = ::opendir("/proc");
@@ -39,8 +41,12 @@ std::string everyCommandLine() {
     while (const dirent* e = ::readdir(proc)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9')
             continue;
-        std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-        all.append(std::istreambuf_iterator<char>(in), {});
+        const int fd = ::open((std::string("/proc/") + e->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(n));
+        ::close(fd);
         all += '\n';
     }
     ::closedir(proc);
