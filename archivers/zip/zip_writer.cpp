@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/fd.h"
+
 namespace tz::arc::zip {
 namespace {
 
@@ -180,17 +182,9 @@ std::string zipVerdict(const PreparedZipMember& m) {
 }
 
 void ZipWriter::write(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwErrno("write archive");
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset_ += static_cast<std::uint64_t>(n);
-    }
+    if (!writeFully(fd_, data, size))
+        throwErrno("write archive");
+    offset_ += size;
 }
 
 void ZipWriter::write(const std::vector<std::uint8_t>& bytes) {
