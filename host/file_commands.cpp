@@ -164,18 +164,23 @@ std::string FileCommands::copyOrMove(const PanelChoice& from, const PanelChoice&
     const auto typed = askName(instance_, dialog_, verb, verb + " " + what + " to:", initial);
     if (!typed || typed->empty())
         return {};
-    fs::path target = targetOf(*typed, from);
+    // The name offered is the item's DOS name (an alias, or in the view's case): taken as it
+    // stands, the item keeps its own name there.
+    const bool asOffered = from.names.size() == 1 && !to.dir.empty() && *typed == initial;
+    fs::path target = asOffered ? to.dir : targetOf(*typed, from);
     std::string newName;
-    if (target.empty() || (!isDirectory(target) && from.names.size() != 1)) {
-        tell(*typed + " is not a folder.");
-        return {};
-    }
-    if (!isDirectory(target) || (from.names.size() == 1 && target == from.dir / from.names[0])) {
-        newName = target.filename().string();
-        target = target.parent_path();
-        if (!isDirectory(target)) {
-            tell(*typed + " is not in a folder that is there.");
+    if (!asOffered) {
+        if (target.empty() || (!isDirectory(target) && from.names.size() != 1)) {
+            tell(*typed + " is not a folder.");
             return {};
+        }
+        if (!isDirectory(target) || (from.names.size() == 1 && target == from.dir / from.names[0])) {
+            newName = target.filename().string();
+            target = target.parent_path();
+            if (!isDirectory(target)) {
+                tell(*typed + " is not in a folder that is there.");
+                return {};
+            }
         }
     }
     std::vector<fs::path> sources;

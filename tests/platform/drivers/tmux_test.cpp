@@ -852,6 +852,31 @@ TEST_F(FileKeysInTmux, F5CopiesTheMarkedItemsWithFoldersAndLinksAndTheCaretsItem
     EXPECT_TRUE(fs::exists(dir / "src" / "GAMMA.DOC"));
 }
 
+// The name offered for one item is its DOS name (an alias, or as the view spells it): taken as
+// offered, the copy and the move keep the item's own host name.
+TEST_F(FileKeysInTmux, OneItemCopiedOrMovedAsOfferedKeepsItsOwnName) {
+    std::ofstream(dir / "src" / "My Long Name.txt") << "long\n";
+    std::ofstream(dir / "src" / "note.txt") << "note\n";
+    ASSERT_TRUE(start()) << last;
+    session->keys({"Down"});
+    session->literal("my");  // the caret to the long name
+    ASSERT_TRUE(waitFor({"Row 1 of 4   My Long Name.txt"})) << last;
+    session->keys({"F5"});
+    ASSERT_TRUE(waitFor({"Copy D:\\SRC\\MYLONG~1.TXT to:", "D:\\DST\\MYLONG~1.TXT"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Copied: 1 file to D:\\DST"})) << last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // a new prefix
+    session->literal("no");
+    ASSERT_TRUE(waitFor({"Row 1 of 4   note.txt"})) << last;
+    session->keys({"F6"});
+    ASSERT_TRUE(waitFor({"Move D:\\SRC\\", "to:"})) << last;
+    session->keys({"Enter"});
+    ASSERT_TRUE(waitFor({"Moved: 1 file to D:\\DST"})) << last;
+    EXPECT_EQ(treeOf(dir / "dst"), (std::vector<std::string>{"My Long Name.txt", "note.txt"}));
+    EXPECT_TRUE(fs::exists(dir / "src" / "My Long Name.txt"));
+    EXPECT_FALSE(fs::exists(dir / "src" / "note.txt"));
+}
+
 TEST_F(FileKeysInTmux, TheOverwriteQuestionNamesTheFileAndAllAndNoneAnswerForTheRest) {
     for (const char* name : {"ALPHA.TXT", "BETA.TXT", "GAMMA.DOC"}) std::ofstream(dir / "dst" / name) << "old\n";
     ASSERT_TRUE(start()) << last;
