@@ -10,6 +10,7 @@
 
 #include "common/dos_listing.h"
 #include "common/exit_status.h"
+#include "common/path_parts.h"
 #include "common/terminal_text.h"
 #include "lha/lha_reader.h"
 #include "tzhost.h"
@@ -57,12 +58,6 @@ std::vector<std::string> partsOf(const std::string& stored, bool& leaves) {
         start = end + 1;
     }
     return parts;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) path += (i ? "/" : "") + parts[i];
-    return path;
 }
 
 // A stored name for the screen: controls escaped, in the character set.
@@ -168,7 +163,7 @@ void ArchiveFolder::add(ArchiveItem item, const std::string& stored) {
         return;
     }
     if (item.isDirectory)
-        folders_[joined(parts, parts.size())];
+        folders_[arc::joinedPath(parts, parts.size())];
     parent.byName.emplace(item.hostName, parent.items.size());
     parent.items.push_back(std::move(item));
 }
@@ -185,7 +180,7 @@ ArchiveFolder::Folder& ArchiveFolder::folderAt(const std::vector<std::string>& p
             folder->byName.emplace(dir.hostName, folder->items.size());
             folder->items.push_back(std::move(dir));
         }
-        folder = &folders_[joined(parts, depth + 1)];
+        folder = &folders_[arc::joinedPath(parts, depth + 1)];
     }
     return *folder;
 }
@@ -225,7 +220,7 @@ void ArchiveFolder::name(Folder& folder) {
 }
 
 const std::vector<ArchiveItem>* ArchiveFolder::itemsIn(const std::vector<std::string>& folder) {
-    const auto it = folders_.find(joined(folder, folder.size()));
+    const auto it = folders_.find(arc::joinedPath(folder, folder.size()));
     if (it == folders_.end())
         return nullptr;
     if (!it->second.named)
@@ -234,15 +229,15 @@ const std::vector<ArchiveItem>* ArchiveFolder::itemsIn(const std::vector<std::st
 }
 
 bool ArchiveFolder::hasFolder(const std::vector<std::string>& path) const {
-    return !path.empty() && folders_.count(joined(path, path.size())) > 0;
+    return !path.empty() && folders_.count(arc::joinedPath(path, path.size())) > 0;
 }
 
 std::vector<ArchiveFolder::MemberFile> ArchiveFolder::filesAt(const std::vector<std::string>& path) const {
     std::vector<MemberFile> files;
     if (path.empty())
         return files;
-    const std::string at = joined(path, path.size());
-    const auto parent = folders_.find(joined(path, path.size() - 1));
+    const std::string at = arc::joinedPath(path, path.size());
+    const auto parent = folders_.find(arc::joinedPath(path, path.size() - 1));
     if (parent != folders_.end())
         if (const auto it = parent->second.byName.find(path.back()); it != parent->second.byName.end()) {
             const ArchiveItem& item = parent->second.items[it->second];

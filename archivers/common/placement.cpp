@@ -31,6 +31,7 @@
 #include "common/commit_journal.h"
 #include "common/exit_status.h"
 #include "common/fd.h"
+#include "common/path_parts.h"
 #include "common/program.h"
 #include "common/stop_signals.h"
 #include "dos/dos_directory.h"
@@ -40,16 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kNothingDone[] = " (nothing was extracted)";
-
-std::string joined(const std::vector<std::string>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            path += '/';
-        path += parts[i];
-    }
-    return path;
-}
 
 Failure errnoFailure(int err, const std::string& what) {
     if (err == ENAMETOOLONG)
@@ -162,12 +153,12 @@ public:
         int parent = root_.get();
         std::size_t i = count;
         for (; i > 0; --i)
-            if (const int fd = dirs_.find(joined(parts, i)); fd >= 0) {
+            if (const int fd = dirs_.find(joinedPath(parts, i)); fd >= 0) {
                 parent = fd;
                 break;
             }
         for (; i < count; ++i) {
-            const std::string key = joined(parts, i + 1);
+            const std::string key = joinedPath(parts, i + 1);
             int fd = openDirectory(parent, parts[i]);
             if (fd < 0 && errno == ENOENT) {
                 journal_.makingDirectory(key);
@@ -229,7 +220,7 @@ public:
                    const MayReplace& mayReplace) {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
-        const std::string key = joined(parts, parts.size());
+        const std::string key = joinedPath(parts, parts.size());
         if (unnamed >= 0) {
             if (!there) {
                 const auto who = identityOf(unnamed);
@@ -273,7 +264,7 @@ public:
                    const std::vector<std::string>& parts, bool there, const MayReplace& mayReplace) {
         const int dir = directory(parts, parts.size() - 1);
         const std::string& name = parts.back();
-        const std::string key = joined(parts, parts.size());
+        const std::string key = joinedPath(parts, parts.size());
         int fd = there ? -1 : createFile(dir, name, mode, key);
         if (fd < 0) {
             if (!there && errno != EEXIST)
@@ -735,10 +726,10 @@ public:
         const int fd = open(parts, count - 1, error);
         if (fd < 0)
             return error;
-        Directory& dir = dirs_[joined(parts, count - 1)];
+        Directory& dir = dirs_[joinedPath(parts, count - 1)];
         const std::string& name = parts[count - 1];
         if (!dir.names && ++dir.looks > kLooksBeforeListing && !dir.listingFailed)
-            readNames(fd, dir, rule(joined(parts, count - 1), fd));
+            readNames(fd, dir, rule(joinedPath(parts, count - 1), fd));
         if (dir.names && ruledOut(dir, name))
             return ENOENT;
         return ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
@@ -747,7 +738,7 @@ public:
     // Whether the directory parts[0..count) holds names without regard to case; one still to be
     // made, or one that cannot tell, follows the directory it is in.
     bool caseBlind(const std::vector<std::string>& parts, std::size_t count) {
-        const std::string key = joined(parts, count);
+        const std::string key = joinedPath(parts, count);
         if (const auto it = rules_.find(key); it != rules_.end() && it->second != CaseRule::Unsure)
             return it->second == CaseRule::Blind;
         int error = 0;
@@ -794,7 +785,7 @@ private:
     // The directory parts[0..count), opened part by part without following links; -1 and
     // `error` set when it cannot be.
     int open(const std::vector<std::string>& parts, std::size_t count, int& error) {
-        const std::string key = joined(parts, count);
+        const std::string key = joinedPath(parts, count);
         if (const int fd = fds_.find(key); fd >= 0)
             return fd;
         if (count == 0 && root_ && root_->get() >= 0)
@@ -939,7 +930,8 @@ fs::path Placer::hostPath(const std::vector<std::string>& parts, std::size_t cou
 }
 
 void Placer::refuse(const std::vector<std::string>& parts, const std::string& why) const {
-    throw Failure(ExitStatus::FileError, "cannot extract " + joined(parts, parts.size()) + ": " + why + kNothingDone);
+    throw Failure(ExitStatus::FileError,
+                  "cannot extract " + joinedPath(parts, parts.size()) + ": " + why + kNothingDone);
 }
 
 void Placer::check(const std::vector<std::string>& parts, bool directory) {
@@ -960,7 +952,7 @@ void Placer::check(const std::vector<std::string>& parts, bool directory) {
     bool onDisk = true;
     const std::size_t directories = directory ? parts.size() : parts.size() - 1;
     for (std::size_t i = 0; i < directories; ++i) {
-        const std::string key = joined(landed, i + 1);
+        const std::string key = joinedPath(landed, i + 1);
         if (const auto it = planned_.find(key); it != planned_.end()) {
             if (!it->second)
                 refuse(parts, "a file of the archive has the name " + key);
@@ -983,7 +975,7 @@ void Placer::check(const std::vector<std::string>& parts, bool directory) {
     }
     if (directory)
         return;
-    const std::string key = joined(landed, parts.size());
+    const std::string key = joinedPath(landed, parts.size());
     if (const auto it = planned_.find(key); it != planned_.end() && it->second)
         refuse(parts, "a directory of the archive has that name");
     struct stat st {};
@@ -1032,7 +1024,7 @@ void Placer::note(ExtractedFile extracted, std::vector<std::string> parts) {
         return;  // made with its permissions when it is written
     if ((extracted.mode & 07777) != mode &&
         (item.fd >= 0 ? ::fchmod(item.fd, mode) : ::chmod(item.source.c_str(), mode)) != 0)
-        throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
+        throw errnoFailure(errno, "cannot extract " + joinedPath(item.parts, item.parts.size()));
 }
 
 void Placer::addDirectory(const std::vector<std::string>& parts) {
@@ -1064,7 +1056,7 @@ void Placer::decide() {
         // Two members the target cannot hold apart land on one name.
         const auto folded = foldedParts(item.parts);
         const std::vector<std::string>& landed = folded ? *folded : item.parts;
-        const std::string key = joined(landed, landed.size());
+        const std::string key = joinedPath(landed, landed.size());
         const auto earlier = writer.find(key);
         std::optional<std::time_t> existing;
         if (earlier != writer.end())
@@ -1162,7 +1154,8 @@ void Placer::commit() {
     {
         std::unordered_set<std::string> parents;
         for (const Item& item : items_)
-            if (item.chosen && !item.parts.empty() && parents.insert(joined(item.parts, item.parts.size() - 1)).second)
+            if (item.chosen && !item.parts.empty() &&
+                parents.insert(joinedPath(item.parts, item.parts.size() - 1)).second)
                 tz::dos::unwatchUntilNextLook(hostPath(item.parts, item.parts.size() - 1));
     }
     // The intents of the files from memory go to the journal a batch at a time, not one write each.
@@ -1176,7 +1169,7 @@ void Placer::commit() {
                 std::vector<std::string> keys;
                 for (std::size_t j = i; j < announcedUpTo; ++j)
                     if (items_[j].chosen && items_[j].contents)
-                        keys.push_back(joined(items_[j].parts, items_[j].parts.size()));
+                        keys.push_back(joinedPath(items_[j].parts, items_[j].parts.size()));
                 moves.announceWrites(std::move(keys));
             }
             // A stop takes the commit back: a stopped run leaves the target as it was.
@@ -1190,7 +1183,7 @@ void Placer::commit() {
                 moves.placeFile(item.source, item.fd, item.parts, item.there, taken(item));
                 // A write the file system put off fails at the close: then nothing is placed.
                 if (const int fd = std::exchange(item.fd, -1); fd >= 0 && ::close(fd) != 0)
-                    throw errnoFailure(errno, "cannot extract " + joined(item.parts, item.parts.size()));
+                    throw errnoFailure(errno, "cannot extract " + joinedPath(item.parts, item.parts.size()));
             }
         }
         moves.finish();

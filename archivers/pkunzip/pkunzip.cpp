@@ -22,6 +22,7 @@
 #include "common/dos_listing.h"
 #include "common/dos_view.h"
 #include "common/fd.h"
+#include "common/path_parts.h"
 #include "common/placement.h"
 #include "common/process.h"
 #include "common/program.h"
@@ -53,12 +54,6 @@ bool wanted(const Options& options, const PathsDosView& names, const std::vector
         return true;
     return std::any_of(options.masks.begin(), options.masks.end(),
                        [&](const std::string& mask) { return names.picksName(mask, landed); });
-}
-
-std::string joinedParts(const std::vector<std::string>& parts) {
-    std::string path;
-    for (const auto& p : parts) path += (path.empty() ? "" : "/") + p;
-    return path;
 }
 
 // Part by part, as paths compare.
@@ -535,12 +530,12 @@ std::optional<std::string> fileWhereADirectoryIs(const std::vector<zip::ZipEntry
         if (parts.empty() || leftOut.count(m.name) > 0)
             continue;
         for (std::size_t n = 1; n < parts.size(); ++n)
-            directories.insert(joinedParts({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n)}));
+            directories.insert(joinedPath({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n)}));
         if (m.isDirectory)
-            directories.insert(joinedParts(parts));
+            directories.insert(joinedPath(parts));
     }
     for (const auto& m : members)
-        if (!m.isDirectory && leftOut.count(m.name) == 0 && directories.count(joinedParts(safeParts(m.name))) > 0)
+        if (!m.isDirectory && leftOut.count(m.name) == 0 && directories.count(joinedPath(safeParts(m.name))) > 0)
             return m.name;
     return std::nullopt;
 }
@@ -580,7 +575,7 @@ std::vector<Unpacked> unzipInto(const fs::path& unpacked, const fs::path& work, 
         const auto parts = safeParts(m.name);
         if (!m.isDirectory && !m.isSymlink && Progress::showsFor(m.size) && !parts.empty() &&
             leftOut.count(m.name) == 0)
-            large.push_back({unpacked / joinedParts(partsWithoutControls(parts)), m.size, m.name});
+            large.push_back({unpacked / joinedPath(partsWithoutControls(parts)), m.size, m.name});
     }
     std::size_t current = 0;
     std::optional<Progress> progress;
@@ -710,7 +705,7 @@ ExitStatus run(const Command& command) {
             archive->host, members, rooms, work.path(),
             [&](const std::vector<std::string>& parts) { return wanted(options, names, landing(options, parts)); },
             [&](const std::vector<std::string>& parts) {
-                return view.show(target / joinedParts(landing(options, partsWithoutControls(parts))));
+                return view.show(target / joinedPath(landing(options, partsWithoutControls(parts))));
             });
     std::vector<Unpacked> entries;
     if (unpackedHere) {
@@ -723,14 +718,14 @@ ExitStatus run(const Command& command) {
         // unzip names a member by its stored name, or as it writes it; looked up only for a
         // message, so a large archive costs nothing here.
         const auto shownMember = [&](const zip::ZipEntry& m) {
-            return view.show(target / joinedParts(landing(options, partsWithoutControls(safeParts(m.name)))));
+            return view.show(target / joinedPath(landing(options, partsWithoutControls(safeParts(m.name)))));
         };
         const zip::ShownName shown = [&](std::string_view name) -> std::optional<std::string> {
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (m.isDirectory || partsWithoutControls(parts).empty())
                     continue;
-                for (const auto& spelt : {m.name, joinedParts(parts), joinedParts(partsWithoutControls(parts))})
+                for (const auto& spelt : {m.name, joinedPath(parts), joinedPath(partsWithoutControls(parts))})
                     if (name == spelt || name == escapeControls(spelt))  // as unzip prints it, too
                         return shownMember(m);
             }
@@ -757,12 +752,12 @@ ExitStatus run(const Command& command) {
         // unzip skips a member it cannot unscramble; any that did not come out means a wrong password.
         if (scrambled > 0) {
             std::unordered_set<std::string> cameOut;
-            for (const auto& entry : entries) cameOut.insert(joinedParts(partsWithoutControls(entry.parts)));
+            for (const auto& entry : entries) cameOut.insert(joinedPath(partsWithoutControls(entry.parts)));
             for (const auto& m : members) {
                 const auto parts = safeParts(m.name);
                 if (!m.encrypted || m.isDirectory || leftOut.count(m.name) > 0 || parts.empty())
                     continue;
-                if (cameOut.count(joinedParts(partsWithoutControls(parts))) == 0)
+                if (cameOut.count(joinedPath(partsWithoutControls(parts))) == 0)
                     throw Failure(ExitStatus::BadPassword,
                                   "wrong password for the scrambled files (nothing was extracted)");
             }
@@ -804,14 +799,14 @@ ExitStatus run(const Command& command) {
             continue;
         ++matched;
         if (entry.type == fs::file_type::symlink) {
-            warn(kProgram, "skipped symbolic link " + joinedParts(parts));
+            warn(kProgram, "skipped symbolic link " + joinedPath(parts));
             continue;
         }
         if (entry.type != fs::file_type::regular) {
-            warn(kProgram, "skipped " + joinedParts(parts) + ": not a plain file");
+            warn(kProgram, "skipped " + joinedPath(parts) + ": not a plain file");
             continue;
         }
-        fs::path source = entry.source.empty() ? unpacked / joinedParts(parts) : std::move(entry.source);
+        fs::path source = entry.source.empty() ? unpacked / joinedPath(parts) : std::move(entry.source);
         placer.add(ExtractedFile{std::move(source), entry.mode, entry.modified, entry.file.release(),
                                  std::move(entry.contents)},
                    std::move(landed));
