@@ -1,4 +1,5 @@
 #include "kernel/process_launcher.h"
+#include "kernel/program_search.h"
 
 #include "dos/alias_pins.h"
 #include "dos/drive_table.h"
@@ -27,6 +28,22 @@ namespace fs = std::filesystem;
 using tz::ProcessLauncher;
 using tz::test::readRecorderLog;
 using Words = std::vector<std::string>;
+
+// The search path's directories: empty entries (the current directory, to a shell) are passed
+// over; an empty PATH gives the system's default path.
+TEST(PathDirectories, EmptyEntriesArePassedOverAndNoPathGivesTheSystemsDefault) {
+    const std::vector<std::pair<std::string, std::vector<fs::path>>> cases = {
+        {"/a:/b", {"/a", "/b"}},
+        {":/a::/b:", {"/a", "/b"}},
+        {":", {}},
+        {"/only", {"/only"}},
+    };
+    for (const auto& [path, dirs] : cases) EXPECT_EQ(tz::pathDirectories(path), dirs) << path;
+    const auto fallback = tz::pathDirectories("");
+    EXPECT_FALSE(fallback.empty());
+    EXPECT_TRUE(std::find(fallback.begin(), fallback.end(), fs::path("/bin")) != fallback.end() ||
+                std::find(fallback.begin(), fallback.end(), fs::path("/usr/bin")) != fallback.end());
+}
 
 constexpr const char* kDrives = "C=/;D=/srv/my%3Bfiles";
 
