@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/handover.h"
+
 namespace tz::arc {
 
-inline constexpr char kCommandLineVariable[] = "TAZLE_COMMAND_LINE";
+using handover::kCommandLineVariable;
 
 enum class PasswordSwitch { None, DashS };
 

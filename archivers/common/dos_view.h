@@ -12,10 +12,11 @@
 
 #include "dos/dos_directory.h"
 #include "dos/drive_table.h"
+#include "kernel/handover.h"
 
 namespace tz::arc {
 
-inline constexpr char kDrivesVariable[] = "TAZLE_DRIVES";
+using handover::kDrivesVariable;
 
 struct HostPath {
     std::filesystem::path host;

@@ -4,6 +4,8 @@
 // directory goes with the unwinding, and the program then ends by the same signal.
 #pragma once
 
+#include "kernel/handover.h"
+
 namespace tz::arc {
 
 // Thrown where a stop signal is noticed. Deliberately no std::exception: no error handler
@@ -42,7 +44,7 @@ void restoreSignalMaskInChild();
 enum class Stage : char { Working = '-', Placing = 'P', TakingBack = 'T' };
 
 // The environment's variable that names the descriptor.
-inline constexpr char kStageVariable[] = "TAZLE_STAGE_FD";
+using handover::kStageVariable;
 
 // Takes over the descriptor named in the environment (a socket), closed on
 // exec, and drops the variable, so that no helper sees it. catchStopSignals() calls it.

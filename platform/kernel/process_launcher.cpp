@@ -2,6 +2,7 @@
 
 #include "dos/alias_pins.h"
 #include "kernel/child_session.h"
+#include "kernel/handover.h"
 #include "kernel/program_search.h"
 #include "kernel/unique_fd.h"
 
@@ -29,11 +30,10 @@ namespace {
 
 constexpr UINT kFirstHandle = 32;
 constexpr UINT kLastHandle = 0xFFFF;
-constexpr std::string_view kDrivesVariable = "TAZLE_DRIVES";
-constexpr std::string_view kCommandLineVariable = "TAZLE_COMMAND_LINE";
-constexpr std::string_view kStageVariable = "TAZLE_STAGE_FD";
-// The descriptor a trusted program is told its stage on.
-constexpr int kStageFd = 3;
+using handover::kCommandLineVariable;
+using handover::kDrivesVariable;
+using handover::kStageFd;
+using handover::kStageVariable;
 
 std::string valueOf(const std::vector<std::string>& environment, std::string_view name) {
     for (const auto& entry : environment) {
