@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "liblhasa_decode.h"
 #include "test_support.h"
-
-extern "C" {
-#include <lhasa.h>
-}
 
 namespace tz::arc::lha {
 namespace {
@@ -61,26 +58,9 @@ TEST(Crc16, EveryLengthAndAlignmentAgreesWithTheBitwiseCrc) {
 // liblhasa computes the same CRC while it decodes a stored member.
 TEST(Crc16, AgreesWithLiblhasa) {
     const std::string data = test::makeText(50000, 3);
-    struct Source {
-        const std::string* data;
-        std::size_t at = 0;
-    } source{&data};
-    auto callback = [](void* buf, size_t len, void* user) -> size_t {
-        auto* s = static_cast<Source*>(user);
-        const size_t n = std::min(len, s->data->size() - s->at);
-        std::memcpy(buf, s->data->data() + s->at, n);
-        s->at += n;
-        return n;
-    };
-    char method[] = "-lh0-";
-    LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(method), callback, &source, data.size());
-    ASSERT_NE(decoder, nullptr);
-    std::vector<std::uint8_t> out(data.size() + 16);
-    std::size_t total = 0;
-    for (size_t n; (n = lha_decoder_read(decoder, out.data() + total, out.size() - total)) > 0;) total += n;
-    EXPECT_EQ(total, data.size());
-    EXPECT_EQ(lha_decoder_get_crc(decoder), crc16(bytesOf(data)));
-    lha_decoder_free(decoder);
+    const auto decoded = test::decodeWithLiblhasa("-lh0-", bytesOf(data), data.size());
+    EXPECT_EQ(decoded.data.size(), data.size());
+    EXPECT_EQ(decoded.crc, crc16(bytesOf(data)));
 }
 
 }  // namespace

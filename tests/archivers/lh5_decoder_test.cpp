@@ -9,9 +9,7 @@
 
 #include "lha/lh5_encoder.h"
 
-extern "C" {
-#include <lhasa.h>
-}
+#include "liblhasa_decode.h"
 
 namespace tz::arc::lha {
 namespace {
@@ -40,32 +38,6 @@ Result decodeOurs(const char* method, const Bytes& compressed, std::uint64_t siz
                                r.largestPiece = std::max(r.largestPiece, n);
                            });
     return r;
-}
-
-Bytes decodeLiblhasa(const char* method, const Bytes& compressed, std::size_t size) {
-    struct Source {
-        const Bytes* data;
-        std::size_t at = 0;
-    } source{&compressed};
-    auto callback = [](void* buf, size_t len, void* user) -> size_t {
-        auto* s = static_cast<Source*>(user);
-        const size_t n = std::min(len, s->data->size() - s->at);
-        std::memcpy(buf, s->data->data() + s->at, n);
-        s->at += n;
-        return n;
-    };
-    LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(const_cast<char*>(method)), callback, &source, size);
-    Bytes out(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const std::size_t n = lha_decoder_read(decoder, out.data() + got, std::min<std::size_t>(1 << 16, size - got));
-        if (n == 0)
-            break;
-        got += n;
-    }
-    lha_decoder_free(decoder);
-    out.resize(got);
-    return out;
 }
 
 Bytes randomBytes(std::size_t n, unsigned seed, unsigned alphabet = 256) {
@@ -112,7 +84,7 @@ TEST_P(Lh5DecodeRoundTrip, OursAndLiblhasaGiveTheOriginalBytes) {
         EXPECT_TRUE(ours.data == c.data) << "reads of " << readSize;
         EXPECT_LE(ours.largestPiece, kLargestPiece);
     }
-    EXPECT_TRUE(decodeLiblhasa("-lh5-", packed, c.data.size()) == c.data);
+    EXPECT_TRUE(test::decodeWithLiblhasa("-lh5-", packed, c.data.size()).data == c.data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, Lh5DecodeRoundTrip,
@@ -145,7 +117,7 @@ TEST(Lh5Decoder, NeverGivesMoreThanTheSizeItWasTold) {
         const Result r = decodeOurs("-lh5-", packed, size);
         EXPECT_EQ(r.given, size);
         EXPECT_TRUE(std::equal(r.data.begin(), r.data.end(), data.begin()));
-        EXPECT_TRUE(r.data == decodeLiblhasa("-lh5-", packed, size));
+        EXPECT_TRUE(r.data == test::decodeWithLiblhasa("-lh5-", packed, size).data);
     }
 }
 

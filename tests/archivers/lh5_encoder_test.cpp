@@ -7,45 +7,11 @@
 #include <vector>
 
 #include "lha/crc16.h"
+#include "liblhasa_decode.h"
 #include "test_support.h"
-
-extern "C" {
-#include <lhasa.h>
-}
 
 namespace tz::arc::lha {
 namespace {
-
-struct Decoded {
-    std::string data;
-    std::uint16_t crc = 0;
-};
-
-// Decodes with liblhasa's -lh5- decoder, the reader that the archives must satisfy.
-Decoded decodeWithLiblhasa(const std::vector<std::uint8_t>& compressed, std::size_t originalSize) {
-    struct Source {
-        const std::vector<std::uint8_t>* data;
-        std::size_t at = 0;
-    } source{&compressed};
-    auto callback = [](void* buf, size_t len, void* user) -> size_t {
-        auto* s = static_cast<Source*>(user);
-        const size_t n = std::min(len, s->data->size() - s->at);
-        std::memcpy(buf, s->data->data() + s->at, n);
-        s->at += n;
-        return n;
-    };
-    char method[] = "-lh5-";
-    LHADecoder* decoder = lha_decoder_new(lha_decoder_for_name(method), callback, &source, originalSize);
-    if (decoder == nullptr)
-        throw std::runtime_error("no lh5 decoder");
-    Decoded out;
-    std::vector<std::uint8_t> buf(1 << 16);
-    for (size_t n; (n = lha_decoder_read(decoder, buf.data(), buf.size())) > 0;)
-        out.data.append(reinterpret_cast<const char*>(buf.data()), n);
-    out.crc = lha_decoder_get_crc(decoder);
-    lha_decoder_free(decoder);
-    return out;
-}
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -110,9 +76,9 @@ class Lh5RoundTrip : public ::testing::TestWithParam<Case> {};
 TEST_P(Lh5RoundTrip, LiblhasaDecodesTheOriginalBytes) {
     const Case& c = GetParam();
     const auto compressed = lh5Compress(bytesOf(c.data), c.settings);
-    const Decoded decoded = decodeWithLiblhasa(compressed, c.data.size());
+    const auto decoded = test::decodeWithLiblhasa("-lh5-", compressed, c.data.size());
     ASSERT_EQ(decoded.data.size(), c.data.size());
-    EXPECT_TRUE(decoded.data == c.data) << "decoded bytes differ";
+    EXPECT_TRUE(std::string(decoded.data.begin(), decoded.data.end()) == c.data) << "decoded bytes differ";
     EXPECT_EQ(decoded.crc, crc16(bytesOf(c.data)));
 }
 
