@@ -137,7 +137,7 @@ UnzipLine readUnzipLine(std::string_view line) {
     // Progress, notes that need no word of ours, and the continuation lines of the ones above.
     for (const char* plain : {"Archive:  ", "inflating: ", "extracting: ", "creating: ", "linking: ", "testing: ",
                               "finishing deferred symbolic links", "(attempting to re-compensate)",
-                              "appears to use backslashes as path separators", "stripped absolute path spec",
+                              "appears to use backslashes as path separators", "stripped absolute path",
                               "continuing with", "file #", "At least one error was detected", "unable to process",
                               "error:  cannot create", "unzip:  cannot find", "note:  didn't find end-of-central-dir"})
         if (contains(text, plain))

@@ -92,7 +92,7 @@ TEST(InfoZip, UnzipLinesAreRead) {
         {"warning [archive.zip]:  zipfile is empty", UnzipSays::Empty, ""},
         {"[archive.zip] a.txt password: ", UnzipSays::Nothing, ""},
         {"  inflating: a.txt", UnzipSays::Nothing, ""},
-        {"warning:  stripped absolute path spec from /abs/x.txt", UnzipSays::Nothing, ""},
+        {"warning:  stripped absolute path from /abs/x.txt", UnzipSays::Nothing, ""},
         {"", UnzipSays::Nothing, ""},
         {"something \x1b[2J new", UnzipSays::Other, ""},
     };
