@@ -309,6 +309,12 @@ std::vector<CraftedZip> craftedZips() {
     pastTheEnd.offset = 0x7FFF0000;
     HandMember lying{"big.bin", kZeros, true};
     lying.size = 100;
+    // Large enough to be inflated straight into a mapping of its file (and, incompressible, read
+    // through a mapping of the archive), lying about its size.
+    HandMember largeLying{"large.bin", std::string(10u << 20, '\0'), true};
+    largeLying.size = 9u << 20;
+    HandMember largeRandom{"random.bin", makeRandom(9u << 20, 11), true};
+    largeRandom.size = static_cast<std::uint32_t>((9u << 20) - 4096);
     // A name unzip has to deal with, so that the archive is not read in-process.
     const HandMember odd{"odd\\name.txt", "odd"};
     return {
@@ -318,6 +324,8 @@ std::vector<CraftedZip> craftedZips() {
         {"HeaderPastTheEnd", {{first, pastTheEnd}}, 6, {"damaged", "b.txt"}},
         {"InflatesPastItsSize", {{first, lying}}, 6, {"damaged", "big.bin"}},
         {"InflatesPastItsSizeForUnzip", {{first, lying, odd}}, 6, {"damaged", "larger than its directory says"}},
+        {"ALargeMemberInflatesPastItsSize", {{first, largeLying}}, 6, {"damaged", "large.bin"}},
+        {"ALargeIncompressibleMemberInflatesPastItsSize", {{first, largeRandom}}, 6, {"damaged", "random.bin"}},
         {"StubBeforeTheArchive", {{first, zeros, {"d/c.txt", "third", true}}, kStub}, 0, {"Extracting"}},
         {"StubAndMembersSharingData", {{first, zeros, sharing1}, kStub}, 6, {"damaged", "z0.bin", "z1.bin"}},
     };
@@ -446,6 +454,43 @@ TEST_P(HostileLha, RefusedAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, HostileLha, ::testing::ValuesIn(craftedLhas()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes changed inside a member's -lh5- data, at several places: the decoder reads them without a
+// fault, and the archive is refused as damaged with nothing written, or (a change that leaves what
+// decodes as it was, as in a block's length past the member's end) extracted as it was made.
+TEST_F(ArchiverTest, AnLhaMemberWhoseCompressedDataAreChangedNeverComesOutChanged) {
+    const std::string text = makeText(200000, 5);
+    writeLha(dst / "H.LZH", {file("a.txt", "A"), file("big.txt", text)}, root.path());
+    const std::string original = readFile(dst / "H.LZH");
+    const auto* h = reinterpret_cast<const std::uint8_t*>(original.data());
+    const std::size_t second = h[0] + 2u + (h[7] | h[8] << 8 | h[9] << 16 | static_cast<std::uint32_t>(h[10]) << 24);
+    const auto* h2 = reinterpret_cast<const std::uint8_t*>(original.data() + second);
+    const std::size_t data = second + h2[0] + 2u;
+    const std::size_t packed = h2[7] | h2[8] << 8 | h2[9] << 16 | static_cast<std::uint32_t>(h2[10]) << 24;
+    ASSERT_EQ(std::string(original, second + 2, 5), "-lh5-");
+    writeFile(work / "mine.txt", "mine");
+    const auto before = snapshotTree(work);
+    int refused = 0;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{3}, packed / 4, packed / 2, packed - 2}) {
+        SCOPED_TRACE("changed at " + std::to_string(at));
+        std::string bytes = original;
+        bytes[data + at] = static_cast<char>(bytes[data + at] ^ 0x5A);
+        writeFile(dst / "H.LZH", bytes);
+        const auto r = command("lharc e /r D:\\H.LZH E:\\");
+        EXPECT_TRUE(leftovers(work).empty());
+        if (r.exitCode == 0) {
+            EXPECT_TRUE(readFile(work / "big.txt") == text) << r.output;
+            std::filesystem::remove(work / "a.txt");
+            std::filesystem::remove(work / "big.txt");
+        } else {
+            ++refused;
+            EXPECT_EQ(r.exitCode, 6) << r.output;
+            EXPECT_NE(r.output.find("damaged"), std::string::npos) << r.output;
+        }
+        EXPECT_EQ(snapshotTree(work), before) << r.output;
+    }
+    EXPECT_GE(refused, 3);
+}
 
 class UmaskGuard {
 public:
