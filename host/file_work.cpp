@@ -180,6 +180,10 @@ std::optional<bool> FileJob::settleStanding(Step& step, const AskOverwrite& ask)
         return std::nullopt;
     if (S_ISDIR(there.st_mode))
         return fail(step.to, EISDIR);
+    return askToReplace(step, ask);
+}
+
+std::optional<bool> FileJob::askToReplace(Step& step, const AskOverwrite& ask) {
     switch (mayReplace(step.to, ask)) {
         case Overwrite::Yes:
         case Overwrite::All:
@@ -356,19 +360,8 @@ bool FileJob::moveStep(Step& step, const AskOverwrite& ask) {
         }
         if (fromDir != toDir)
             return fail(step.to, toDir ? EISDIR : ENOTDIR);
-        switch (mayReplace(step.to, ask)) {
-            case Overwrite::Yes:
-            case Overwrite::All:
-                step.replace = true;
-                break;
-            case Overwrite::Stop:
-                stop();
-                return false;
-            default:
-                ++skipped_;
-                skippedBytes_ += step.counts.bytes;
-                return true;
-        }
+        if (const auto done = askToReplace(step, ask))
+            return *done;
     }
     if (renameInto(step.from, step.to, step.replace)) {
         done_.files += step.counts.files;

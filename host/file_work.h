@@ -94,6 +94,8 @@ private:
     // What stands at a copy's place, settled by the question: nullopt to go on (replacing it where
     // so answered), else the step's result (left as it is, or the job ended).
     std::optional<bool> settleStanding(Step& step, const AskOverwrite& ask);
+    // The question about what stands at the step's place, answered: the same results.
+    std::optional<bool> askToReplace(Step& step, const AskOverwrite& ask);
     bool fail(const std::filesystem::path& at, int error);
     void dropOpenCopy();
 

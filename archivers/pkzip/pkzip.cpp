@@ -127,6 +127,20 @@ bool ownWriterTakes(const Options& options, bool archiveExists, const std::vecto
 }
 
 // Makes `output` with our writer: members compressed on the cores, written in their order.
+// Runs a write to the new archive; a failure ends the run, naming the archive.
+template <typename Write>
+void writingTo(const std::string& shownArchive, Write&& write) {
+    try {
+        write();
+    } catch (const std::system_error& e) {
+        if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
+            throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + shownArchive);
+        throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
+    } catch (const std::length_error&) {
+        throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
+    }
+}
+
 void writeOwnArchive(const std::vector<Planned>& plan, const fs::path& output, const std::string& shownArchive) {
     const Fd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (out.get() < 0)
@@ -164,26 +178,10 @@ void writeOwnArchive(const std::vector<Planned>& plan, const fs::path& output, c
         } catch (const std::length_error&) {
             throw Failure(ExitStatus::FileError, "cannot read " + shown(*p.file));
         }
-        try {
-            writer.add(member);
-        } catch (const std::system_error& e) {
-            if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-                throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + shownArchive);
-            throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
-        } catch (const std::length_error&) {
-            throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
-        }
+        writingTo(shownArchive, [&] { writer.add(member); });
         say("    adding: " + shown(*p.file) + " (" + zip::zipVerdict(member) + ")");
     }
-    try {
-        writer.finish();
-    } catch (const std::system_error& e) {
-        if (statusForErrno(e.code().value()) == ExitStatus::DiskFull)
-            throw Failure(ExitStatus::DiskFull, "the disk is full while writing " + shownArchive);
-        throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
-    } catch (const std::length_error&) {
-        throw Failure(ExitStatus::FileError, "cannot write " + shownArchive);
-    }
+    writingTo(shownArchive, [&] { writer.finish(); });
 }
 
 }  // namespace
