@@ -775,7 +775,14 @@ TEST_F(TazleInTmux, SetupPkzipIsWholeAt80By24AndTheFocusShowsAtEveryTab) {
 TEST_F(TazleInTmux, WhereItFitsSetupPkzipKeepsTheRowsItsTemplateLaysOut) {
     ASSERT_TRUE(start(100, 40)) << last;
     ASSERT_TRUE(clickOn("PKZip")) << last;
-    ASSERT_TRUE(waitFor({"Setup PKZip", "Exclusion Masks", "Save Config"})) << last;
+    // The whole dialog drawn, down to its frame's last line, not a screen caught half way.
+    ASSERT_TRUE(waitUntil([](const std::string& screen) {
+        const auto top = locate(screen, "Setup PKZip");
+        const auto rows = rowsOf(screen);
+        return top && locate(screen, "Files") && locate(screen, "Save Config") && locate(screen, "Exclusion Masks") &&
+               rows.size() > static_cast<std::size_t>(top->row + 28) &&
+               rows[static_cast<std::size_t>(top->row + 28)].find(U"┘") != std::u32string::npos;
+    })) << last;
     const auto caption = locate(last, "Setup PKZip"), masks = locate(last, "Exclusion Masks"),
                files = locate(last, "Files"), save = locate(last, "Save Config");
     ASSERT_TRUE(caption && masks && files && save) << last;
