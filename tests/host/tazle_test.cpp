@@ -205,15 +205,16 @@ TEST_F(TazleTest, ADirectoryIsEnteredAndLeftWithEnter) {
 }
 
 // A directory tazle may not read says so on the status line, and ".." still leads out of it. Tests
-// run as root, who reads every directory: tazle runs as nobody then, through setpriv.
+// run as root, who reads every directory: tazle runs without root's capabilities then, through
+// setpriv.
 TEST_F(TazleTest, AnUnreadableDirectorySaysWhyAndDotDotLeadsOut) {
     std::vector<std::string> as;
     if (::geteuid() == 0) {
+        // Root without its capabilities: the locked directory is locked for it too, while the
+        // build (wherever it lies, whatever its modes) stays its own.
         if (::access("/usr/bin/setpriv", X_OK) != 0)
             GTEST_SKIP() << "setpriv is not installed";
-        as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+        as = {"/usr/bin/setpriv", "--inh-caps=-all", "--bounding-set=-all", "--"};
     }
     fs::create_directories(root / "src" / "LOCKED");
     std::ofstream(root / "src" / "LOCKED" / "SECRET.TXT") << "s";
